@@ -1,0 +1,49 @@
+// tessellon-cli: a headless front end to the editor's operations.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "container/game.h"
+
+namespace tessellon::cli {
+
+// Bad usage: reported as one line with a pointer to --help, exit status 2.
+struct UsageError {
+  std::string message;
+};
+// A failed operation (unreadable or invalid file, failed save): exit status 1.
+struct CommandError {
+  std::string message;
+};
+
+struct Command {
+  const char* name;
+  const char* usage;    // arguments, as shown by --help
+  const char* summary;  // one line, as shown by --help
+  // Runs with the arguments after the command name; returns the exit status.
+  // Throws UsageError or CommandError.
+  int (*run)(const std::vector<std::string>& args);
+};
+
+std::vector<Command> ListCommands();     // new, list, info, add, insert, ...
+std::vector<Command> PictureCommands();  // set-picture, get-picture
+std::vector<Command> BatchCommands();    // import-pictures, import-roms, export-html
+
+// Shared helpers for the command files.
+// Parses a non-negative index; -1 stands for "no selection" (past the end).
+unsigned ParseIndex(const std::string& text);
+// Splits off "-o OUT" (anywhere among the arguments); returns the output path or "".
+std::string TakeOutputOption(std::vector<std::string>& args);
+// Takes a flag such as "--verbose" out of the arguments; true when it was there.
+bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
+// Takes "--name VALUE" out of the arguments; returns VALUE or "" when absent.
+std::string TakeValueOption(std::vector<std::string>& args, const std::string& option);
+
+// Reads FILE into a library or throws CommandError with a clear message.
+GameLibrary OpenLibrary(const std::string& path);
+// Saves, or throws CommandError with the system's reason.
+void SaveLibrary(const GameLibrary& library, const std::string& path);
+
+}  // namespace tessellon::cli
+

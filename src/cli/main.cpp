@@ -1,0 +1,72 @@
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace {
+
+using tessellon::cli::Command;
+
+std::vector<Command> AllCommands() {
+  std::vector<Command> all = tessellon::cli::ListCommands();
+  for (auto group : {tessellon::cli::PictureCommands(), tessellon::cli::BatchCommands()}) {
+    all.insert(all.end(), group.begin(), group.end());
+  }
+  return all;
+}
+
+void PrintHelp(const std::vector<Command>& commands) {
+  std::printf(
+      "Usage: tessellon-cli COMMAND ARGUMENTS...\n"
+      "Reads, changes and checks MDB.DAT game lists of the Vantor handheld.\n"
+      "Commands that change a list save it back to FILE, or to OUT with -o OUT.\n"
+      "Indices are 0-based; -1 or an index past the end means the end of the list.\n\n"
+      "Commands:\n");
+  for (const Command& command : commands) {
+    const std::string head = std::string(command.name) + " " + command.usage;
+    std::printf("  %-40s %s\n", head.c_str(), command.summary);
+  }
+  std::printf("\n  %-40s %s\n  %-40s %s\n", "--help", "show this help", "--version",
+              "show the version");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<Command> commands = AllCommands();
+  if (argc < 2) {
+    std::fprintf(stderr, "tessellon-cli: no command given; see tessellon-cli --help\n");
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintHelp(commands);
+    return 0;
+  }
+  if (name == "--version") {
+    std::printf("tessellon-cli %s\n", TESSELLON_VERSION);
+    return 0;
+  }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& command : commands) {
+    if (name != command.name) continue;
+    try {
+      return command.run(args);
+    } catch (const tessellon::cli::UsageError& error) {
+      std::fprintf(stderr, "tessellon-cli %s: %s (usage: %s %s)\n", command.name,
+                   error.message.c_str(), command.name, command.usage);
+      return 2;
+    } catch (const tessellon::cli::CommandError& error) {
+      std::fprintf(stderr, "tessellon-cli %s: %s\n", command.name, error.message.c_str());
+      return 1;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "tessellon-cli %s: %s\n", command.name, error.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "tessellon-cli: unknown command '%s'; see tessellon-cli --help\n",
+               name.c_str());
+  return 2;
+}

@@ -1,0 +1,32 @@
+// The operations that change the number and order of games. None of them
+// touches Modified: marking the list as changed is the calling command's job.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "container/game.h"
+
+namespace tessellon {
+
+// The window's "no selection" (-1) reaches these as the largest unsigned
+// value, so it always counts as a position past the end.
+inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+// Appends a game with the filtered name and a blank (black) picture.
+void AddGame(GameLibrary& library, std::string_view name);
+// Inserts at index, or appends when index >= Count.
+void InsertGame(GameLibrary& library, std::uint32_t index, std::string_view name);
+// Nothing when index >= Count.
+void DeleteGame(GameLibrary& library, std::uint32_t index);
+// A move, not an exchange; to past the end means the last place; nothing when from >= Count.
+void MoveGame(GameLibrary& library, std::uint32_t from, std::uint32_t to);
+// No games and no selection; FilePath and Modified stay.
+void ClearLibrary(GameLibrary& library);
+// Name order (Latin letters without case, then UTF-16 code values); no selection afterwards.
+// Returns true when the order of the games changed.
+bool SortGames(GameLibrary& library);
+// True when a's name sorts strictly before b's.
+bool CompareGameNames(const Game& a, const Game& b);
+
+}  // namespace tessellon

@@ -1,0 +1,55 @@
+// The picture block codec: 64-colour palette and 210 tiles of 8 x 8 pixels at
+// 6 bits each, and the reduction of any picture to at most 63 colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+#include "container/game.h"
+#include "picture/bitmap.h"
+
+namespace tessellon {
+
+inline constexpr int kTileColumns = 15;
+inline constexpr int kTileRows = 14;
+inline constexpr int kTileCount = kTileColumns * kTileRows;  // 210
+inline constexpr std::size_t kPaletteOffset = 8;
+inline constexpr std::size_t kTilesOffset = 264;
+inline constexpr std::size_t kTileBytes = 48;
+
+struct TilePlace {
+  std::uint8_t column;
+  std::uint8_t row;
+};
+// Place (tile column, tile row) of tile number t, built from its rule.
+extern const std::array<TilePlace, kTileCount> TileOrder;
+
+// Entry 0 is reserved; entries 1..n hold the reduced colours (black stored as
+// 1), the rest are 0. A value: BuildPalette returns it, the encoder takes it.
+using PaletteTable = std::array<TColor, 64>;
+
+// Thrown when a picture is smaller than 120 x 112.
+class PictureTooSmall : public std::invalid_argument {
+ public:
+  PictureTooSmall() : std::invalid_argument("picture smaller than 120 x 112") {}
+};
+
+// Sets the bitmap to 120 x 112 and writes every pixel from the block.
+void DecodePicture(ConstPictureBytes block, Bitmap& bitmap);
+
+// The palette of the top-left 120 x 112 pixels. Throws PictureTooSmall.
+PaletteTable BuildPalette(const Bitmap& bitmap);
+// The nearest used entry by truncated distance; ties go to the lower index.
+std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color);
+// 1 + the highest non-zero entry among 1..63, or 1 when all are zero.
+int UsedPaletteCount(const PaletteTable& palette);
+// BuildPalette, cut to 120 x 112, and repaint every pixel with its nearest
+// palette colour. Throws PictureTooSmall before touching anything.
+PaletteTable ReducePalette(Bitmap& bitmap);
+
+// Writes the whole block: signature, palette, tiles, zeros elsewhere.
+void EncodePicture(const Bitmap& bitmap, const PaletteTable& palette, PictureBytes block);
+
+}  // namespace tessellon

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_cli.h"
+
+namespace tessellon {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempDir;
+
+TEST(Cli, ListEditingCommandsChangeTheFile) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  EXPECT_EQ(ReadBytes(file).size(), 320u);
+  ASSERT_EQ(RunCli({"add", file, "beta", "Alpha.", "Жук zed"}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tbeta\n1\tAlpha\n2\t zed\n");
+  ASSERT_EQ(RunCli({"insert", file, "0", "first"}).status, 0);
+  ASSERT_EQ(RunCli({"move", file, "0", "-1"}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tbeta\n1\tAlpha\n2\t zed\n3\tfirst\n");
+  ASSERT_EQ(RunCli({"delete", file, "9"}).status, 0) << "past the end does nothing";
+  ASSERT_EQ(RunCli({"rename", file, "2", "Zed: the game"}).status, 0);
+  ASSERT_EQ(RunCli({"sort", file}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n1\tbeta\n2\tfirst\n3\tZed the game\n");
+}
+
+TEST(Cli, OutputOptionLeavesTheInputAlone) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  const std::string out = dir.File("out.dat");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  ASSERT_EQ(RunCli({"add", file, "one", "-o", out}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "");
+  EXPECT_EQ(RunCli({"list", out}).out, "0\tone\n");
+}
+
+TEST(Cli, InfoReportsHeaderAndChecksums) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  ASSERT_EQ(RunCli({"add", file, "a", "b"}).status, 0);
+  auto bytes = ReadBytes(file);
+  bytes[256 + 2] ^= 0x40;  // damage the first entry's stored checksum
+  testing::WriteBytes(file, bytes);
+  const auto run = RunCli({"info", file});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("games: 2"), std::string::npos);
+  EXPECT_NE(run.out.find("first picture offset: 448\n"), std::string::npos);
+  EXPECT_NE(run.out.find("game 0: entry checksum MISMATCH"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("game 1: entry checksum ok, picture checksum ok"), std::string::npos);
+}
+
+TEST(Cli, FailuresAreOneLineNonZeroAndWriteNothing) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  const auto before = ReadBytes(file);
+  testing::WriteBytes(dir.File("junk.dat"), {1, 2, 3});
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"delete", file, "x1"}, 2},
+      {{"move", file, "1"}, 2},
+      {{"bogus"}, 2},
+      {{"list", dir.File("missing.dat")}, 1},
+      {{"list", dir.File("junk.dat")}, 1},
+      {{"add", file, "x", "-o", dir.File("no/such/dir.dat")}, 1},
+  };
+  for (const Case& c : cases) {
+    const auto run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[0];
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST(Cli, HelpListsEveryCommand) {
+  const auto run = RunCli({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* name : {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
+    EXPECT_NE(run.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tessellon

@@ -1,0 +1,124 @@
+#include "container/list_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container/codepage.h"
+#include "container/names.h"
+
+namespace tessellon {
+namespace {
+
+GameLibrary LibraryOf(const std::vector<std::string>& names) {
+  GameLibrary library;
+  for (const auto& name : names) AddGame(library, name);
+  return library;
+}
+
+std::vector<std::string> Names(const GameLibrary& library) {
+  std::vector<std::string> names;
+  for (const Game& game : library.Games) names.push_back(Utf16ToUtf8(EntryToName(game.Entry())));
+  return names;
+}
+
+using Names_ = std::vector<std::string>;
+
+TEST(ListOps, AddedGameHasFilteredNameAndBlankPicture) {
+  GameLibrary library;
+  library.Modified = true;
+  AddGame(library, "Tank Battle 2.");
+  ASSERT_EQ(library.Count(), 1u);
+  EXPECT_EQ(Names(library), Names_{"Tank Battle 2"});
+  const auto picture = library.Games[0].Picture();
+  EXPECT_EQ(std::string(picture.begin() + 4, picture.begin() + 8), "0101");
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), 0), 16384 - 4);
+  EXPECT_EQ(library.Games[0].Entry()[60], 0x68);
+  EXPECT_EQ(library.Games[0].Entry()[61], 0x28);
+  EXPECT_TRUE(library.Modified);
+}
+
+TEST(ListOps, InsertAtFrontMiddleAndPastTheEnd) {
+  struct Case {
+    std::uint32_t index;
+    Names_ expected;
+  };
+  for (const Case& c : {Case{0, {"N", "A", "B"}}, Case{1, {"A", "N", "B"}},
+                        Case{2, {"A", "B", "N"}}, Case{kNoIndex, {"A", "B", "N"}}}) {
+    GameLibrary library = LibraryOf({"A", "B"});
+    InsertGame(library, c.index, "N");
+    EXPECT_EQ(Names(library), c.expected) << c.index;
+  }
+}
+
+TEST(ListOps, DeleteOutOfRangeDoesNothing) {
+  GameLibrary library = LibraryOf({"A", "B", "C"});
+  DeleteGame(library, 3);
+  DeleteGame(library, kNoIndex);
+  EXPECT_EQ(Names(library), (Names_{"A", "B", "C"}));
+  DeleteGame(library, 1);
+  EXPECT_EQ(Names(library), (Names_{"A", "C"}));
+}
+
+TEST(ListOps, MoveIsAMoveNotAnExchange) {
+  struct Case {
+    std::uint32_t from, to;
+    Names_ expected;
+  };
+  const Case cases[] = {
+      {3, 0, {"D", "A", "B", "C"}}, {2, 0, {"C", "A", "B", "D"}}, {0, 3, {"B", "C", "D", "A"}},
+      {1, 9, {"A", "C", "D", "B"}}, {5, 0, {"A", "B", "C", "D"}}, {2, 2, {"A", "B", "C", "D"}},
+      {1, 2, {"A", "C", "B", "D"}},
+  };
+  for (const Case& c : cases) {
+    GameLibrary library = LibraryOf({"A", "B", "C", "D"});
+    MoveGame(library, c.from, c.to);
+    EXPECT_EQ(Names(library), c.expected) << c.from << "->" << c.to;
+  }
+}
+
+TEST(ListOps, SortIgnoresCaseOfLatinLettersOnly) {
+  GameLibrary library = LibraryOf({"beta", "Alpha", "_x", "alpha2", "Zed", "{z", "9"});
+  library.SelectedIndex = 2;
+  EXPECT_TRUE(SortGames(library));
+  EXPECT_EQ(Names(library), (Names_{"9", "_x", "Alpha", "alpha2", "beta", "Zed", "{z"}));
+  EXPECT_EQ(library.SelectedIndex, -1);
+  library.SelectedIndex = 0;
+  EXPECT_FALSE(SortGames(library)) << "a sorted list is left as it is";
+  EXPECT_EQ(library.SelectedIndex, -1);
+}
+
+TEST(ListOps, SortMovesWholeRecords) {
+  GameLibrary library = LibraryOf({"b", "c", "a"});
+  for (std::size_t i = 0; i < 3; ++i) library.Games[i].Picture()[100] = static_cast<std::uint8_t>(i);
+  SortGames(library);
+  EXPECT_EQ(Names(library), (Names_{"a", "b", "c"}));
+  EXPECT_EQ(library.Games[0].Picture()[100], 2);
+  EXPECT_EQ(library.Games[1].Picture()[100], 0);
+  EXPECT_EQ(library.Games[2].Picture()[100], 1);
+}
+
+TEST(ListOps, CompareUsesCodeValuesBeyondAscii) {
+  GameLibrary library = LibraryOf({"a", "b"});
+  // Cyrillic letters stay as they are and sort after every ASCII character.
+  library.Games[1].Entry()[4] = 0xC0;  // А
+  EXPECT_TRUE(CompareGameNames(library.Games[0], library.Games[1]));
+  EXPECT_FALSE(CompareGameNames(library.Games[1], library.Games[0]));
+  EXPECT_FALSE(CompareGameNames(library.Games[0], library.Games[0]));
+}
+
+TEST(ListOps, ClearKeepsPathAndModified) {
+  GameLibrary library = LibraryOf({"A"});
+  library.FilePath = "/x/MDB.DAT";
+  library.Modified = true;
+  library.SelectedIndex = 0;
+  ClearLibrary(library);
+  EXPECT_EQ(library.Count(), 0u);
+  EXPECT_EQ(library.SelectedIndex, -1);
+  EXPECT_EQ(library.FilePath, "/x/MDB.DAT");
+  EXPECT_TRUE(library.Modified);
+}
+
+}  // namespace
+}  // namespace tessellon

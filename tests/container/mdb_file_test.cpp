@@ -1,0 +1,231 @@
+#include "container/mdb_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "container/list_ops.h"
+#include "container/names.h"
+#include "container/scramble.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+
+GameLibrary SampleLibrary(std::size_t count) {
+  GameLibrary library;
+  for (std::size_t i = 0; i < count; ++i) {
+    AddGame(library, "Game " + std::to_string(i));
+    auto picture = library.Games[i].Picture();
+    for (std::size_t b = 8; b < kPictureDataLength; ++b) {
+      picture[b] = static_cast<std::uint8_t>(b * 7 + i);
+    }
+  }
+  return library;
+}
+
+MdbReadResult ReadPath(const std::string& path, GameLibrary& library) {
+  library.FilePath = path;
+  return ReadMdbFile(library);
+}
+
+// A file built by hand: a scrambled header with the given count and picture
+// offset, then whatever bytes follow.
+Bytes HeaderBytes(std::uint32_t countField, std::uint32_t pictureOffset) {
+  auto header = BuildMdbHeader(0);
+  for (int i = 0; i < 4; ++i) {
+    header[36 + i] = static_cast<std::uint8_t>(countField >> (8 * i));
+    header[40 + i] = static_cast<std::uint8_t>(pictureOffset >> (8 * i));
+  }
+  ScrambleBlock(header, 4, 4, 256, 256);
+  return Bytes(header.begin(), header.end());
+}
+
+TEST(MdbFile, EmptyLibraryWrites320Bytes) {
+  TempDir dir;
+  const std::string path = dir.File("MDB.DAT");
+  ASSERT_TRUE(WriteMdbFile(GameLibrary{}, path).Ok());
+  Bytes bytes = ReadBytes(path);
+  ASSERT_EQ(bytes.size(), 320u);
+  UnscrambleBlock(bytes, 256);
+  EXPECT_EQ(bytes[36], 0);
+  EXPECT_EQ(bytes[40] | (bytes[41] << 8), 320);
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 24), "CSZ_RK02V100");
+  EXPECT_TRUE(std::all_of(bytes.begin() + 256, bytes.end(), [](auto b) { return b == 0; }));
+  GameLibrary read;
+  EXPECT_EQ(ReadPath(path, read), MdbReadOk);
+  EXPECT_EQ(read.Count(), 0u);
+}
+
+TEST(MdbFile, LargeListLayoutAndByteForByteRoundTrip) {
+  TempDir dir;
+  const GameLibrary library = SampleLibrary(913);
+  const std::string first = dir.File("first.dat");
+  ASSERT_TRUE(WriteMdbFile(library, first).Ok());
+  Bytes bytes = ReadBytes(first);
+  ASSERT_EQ(bytes.size(), 15017344u);
+  Bytes header(bytes.begin(), bytes.begin() + 256);
+  UnscrambleBlock(header, 256);
+  EXPECT_EQ(Bytes(header.begin() + 40, header.begin() + 44), (Bytes{0x80, 0xE5, 0x00, 0x00}));
+
+  GameLibrary read;
+  ASSERT_EQ(ReadPath(first, read), MdbReadOk);
+  ASSERT_EQ(read.Count(), 913u);
+  for (std::size_t i = 0; i < 913; ++i) {
+    ASSERT_TRUE(std::equal(library.Games[i].bytes.begin() + 4, library.Games[i].bytes.begin() + 64,
+                           read.Games[i].bytes.begin() + 4));
+    ASSERT_TRUE(std::equal(library.Games[i].Picture().begin() + 4, library.Games[i].Picture().end(),
+                           read.Games[i].Picture().begin() + 4));
+  }
+  const std::string second = dir.File("second.dat");
+  ASSERT_TRUE(WriteMdbFile(read, second).Ok());
+  EXPECT_EQ(ReadBytes(second), bytes);
+}
+
+TEST(MdbFile, MalformedFilesAreInvalidAndLeaveNoGames) {
+  TempDir dir;
+  Bytes valid;
+  {
+    const std::string path = dir.File("valid.dat");
+    ASSERT_TRUE(WriteMdbFile(SampleLibrary(3), path).Ok());
+    valid = ReadBytes(path);
+  }
+  Bytes lastBlockSigned = valid;
+  {
+    // Re-scramble the last picture block with "0100" as its signature.
+    const std::size_t at = valid.size() - 16384;
+    Bytes block(valid.begin() + static_cast<long>(at), valid.end());
+    UnscrambleBlock(block, 16384);
+    block[7] = '0';
+    ScrambleBlock(block, 4, 4, 16384, 16384);
+    std::copy(block.begin(), block.end(), lastBlockSigned.begin() + static_cast<long>(at));
+  }
+  Bytes huge = HeaderBytes(65535, 256 + 64 * 65536);
+  huge.resize(1024);
+  Bytes farOffset = HeaderBytes(1, 0xFFFFF000u);
+  farOffset.resize(40000);
+  const std::pair<const char*, Bytes> cases[] = {
+      {"empty", Bytes{}},
+      {"255 bytes", Bytes(255, 0)},
+      {"65535 games in 1 KB", huge},
+      {"picture offset near 4 GB", farOffset},
+      {"truncated last block", Bytes(valid.begin(), valid.end() - 1)},
+      {"bad signature in last block", lastBlockSigned},
+  };
+  for (const auto& [label, bytes] : cases) {
+    const std::string path = dir.File("case.dat");
+    WriteBytes(path, bytes);
+    GameLibrary library = SampleLibrary(2);
+    EXPECT_EQ(ReadPath(path, library), MdbReadInvalid) << label;
+    EXPECT_EQ(library.Count(), 0u) << label;
+  }
+}
+
+TEST(MdbFile, CountIsSixteenBitsAndOffsetsAreTakenFromTheHeader) {
+  TempDir dir;
+  // 02 00 01 00 reads as two games; pictures start 100 bytes later than usual.
+  const GameLibrary library = SampleLibrary(2);
+  Bytes bytes = HeaderBytes(0x00010002, 256 + 64 * 3 + 100);
+  for (const Game& game : library.Games) {
+    Bytes entry(game.bytes.begin(), game.bytes.begin() + 64);
+    ScrambleBlock(entry, 4, 4, 60, 64);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+  }
+  bytes.insert(bytes.end(), 64 + 100, 0xCC);
+  for (const Game& game : library.Games) {
+    Bytes block(game.Picture().begin(), game.Picture().end());
+    ScrambleBlock(block, 4, 4, 16384, 16384);
+    bytes.insert(bytes.end(), block.begin(), block.end());
+  }
+  const std::string path = dir.File("odd.dat");
+  WriteBytes(path, bytes);
+  GameLibrary read;
+  ASSERT_EQ(ReadPath(path, read), MdbReadOk);
+  ASSERT_EQ(read.Count(), 2u);
+  EXPECT_EQ(EntryToName(read.Games[1].Entry()), u"Game 1");
+  EXPECT_TRUE(std::equal(library.Games[1].Picture().begin() + 4, library.Games[1].Picture().end(),
+                         read.Games[1].Picture().begin() + 4));
+}
+
+TEST(MdbFile, UnopenableFileIsAReadError) {
+  TempDir dir;
+  GameLibrary library = SampleLibrary(1);
+  EXPECT_EQ(ReadPath(dir.File("missing.dat"), library), MdbReadError);
+  EXPECT_EQ(library.Count(), 0u);
+  EXPECT_EQ(ReadPath(dir.Path().string(), library), MdbReadError) << "a folder";
+}
+
+TEST(MdbFile, SaveIntoMissingFolderIsACreateFailureWithTheSystemReason) {
+  TempDir dir;
+  const MdbWriteOutcome outcome = WriteMdbFile(SampleLibrary(1), dir.File("no/such/MDB.DAT"));
+  EXPECT_EQ(outcome.kind, MdbWriteOutcome::CreateFailure);
+  EXPECT_EQ(outcome.reason, "No such file or directory");
+}
+
+TEST(MdbFile, FailedSaveLeavesTheOldFileIntactAndNoTemporaryFile) {
+  TempDir dir;
+  const std::string path = dir.File("MDB.DAT");
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), path).Ok());
+  const Bytes before = ReadBytes(path);
+
+  // A file size limit makes the write fail part-way, as a full disk would.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 100000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const MdbWriteOutcome outcome = WriteMdbFile(SampleLibrary(50), path);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(outcome.kind, MdbWriteOutcome::WriteFailure);
+  EXPECT_FALSE(outcome.reason.empty());
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(MdbFile, SaveFollowsLinksKeepsPermissionsAndRefusesNonRegularTargets) {
+  TempDir dir;
+  const std::string real = dir.File("real.dat");
+  const std::string link = dir.File("link.dat");
+  ASSERT_TRUE(WriteMdbFile(GameLibrary{}, real).Ok());
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  std::filesystem::create_symlink("real.dat", link);
+
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(1), link).Ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(real).size(), 320u + 16448u);
+  struct stat info {};
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+  const std::string fifo = dir.File("pipe.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const MdbWriteOutcome outcome = WriteMdbFile(SampleLibrary(1), fifo);
+  EXPECT_EQ(outcome.kind, MdbWriteOutcome::CreateFailure);
+  EXPECT_NE(outcome.reason.find("Not a regular file"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+TEST(MdbFile, MoreGamesThanTheCountCanHoldAreRefused) {
+  TempDir dir;
+  GameLibrary library;
+  library.Games.resize(kMaxGamesInFile + 1);
+  const std::string path = dir.File("big.dat");
+  EXPECT_EQ(WriteMdbFile(library, path).kind, MdbWriteOutcome::TooManyGames);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace tessellon
