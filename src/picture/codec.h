@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "container/game.h"
 #include "picture/bitmap.h"
@@ -22,9 +23,34 @@ inline constexpr std::size_t kTileBytes = 48;
 struct TilePlace {
   std::uint8_t column;
   std::uint8_t row;
+  constexpr bool operator==(const TilePlace&) const = default;
 };
-// Place (tile column, tile row) of tile number t, built from its rule.
-extern const std::array<TilePlace, kTileCount> TileOrder;
+
+// The tile order's rule: cells of up to 4 x 4 tiles (cell columns start at
+// tile columns 0, 4, 8, 12, the last 3 wide; cell rows at tile rows 0, 4, 8,
+// 12, the last 2 high), cells taken column by column (top to bottom, then the
+// next cell column), and within a cell the tiles column by column.
+constexpr std::array<TilePlace, kTileCount> BuildTileOrder() {
+  std::array<TilePlace, kTileCount> order{};
+  int t = 0;
+  for (int cellColumn = 0; cellColumn < kTileColumns; cellColumn += 4) {
+    for (int cellRow = 0; cellRow < kTileRows; cellRow += 4) {
+      const int columnEnd = cellColumn + 4 < kTileColumns ? cellColumn + 4 : kTileColumns;
+      const int rowEnd = cellRow + 4 < kTileRows ? cellRow + 4 : kTileRows;
+      for (int column = cellColumn; column < columnEnd; ++column) {
+        for (int row = cellRow; row < rowEnd; ++row) {
+          order[static_cast<std::size_t>(t++)] = {static_cast<std::uint8_t>(column),
+                                                  static_cast<std::uint8_t>(row)};
+        }
+      }
+    }
+  }
+  return order;
+}
+
+// Place (tile column, tile row) of tile number t, built from its rule at
+// compile time. Both the decoder and the encoder use this one table.
+inline constexpr std::array<TilePlace, kTileCount> TileOrder = BuildTileOrder();
 
 // Entry 0 is reserved; entries 1..n hold the reduced colours (black stored as
 // 1), the rest are 0. A value: BuildPalette returns it, the encoder takes it.
@@ -45,11 +71,18 @@ PaletteTable BuildPalette(const Bitmap& bitmap);
 std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color);
 // 1 + the highest non-zero entry among 1..63, or 1 when all are zero.
 int UsedPaletteCount(const PaletteTable& palette);
+// The merge passes of BuildPalette on a list of distinct colours, in place:
+// afterwards it holds at most 63 colours (a list of 63 or fewer is left as
+// it is). Exposed for tests and tools; BuildPalette is the normal entry.
+void MergeColourList(std::vector<TColor>& colours);
+
 // BuildPalette, cut to 120 x 112, and repaint every pixel with its nearest
 // palette colour. Throws PictureTooSmall before touching anything.
 PaletteTable ReducePalette(Bitmap& bitmap);
 
-// Writes the whole block: signature, palette, tiles, zeros elsewhere.
+// Writes the whole block: signature, palette, tiles, zeros elsewhere. Reads
+// only the top-left 120 x 112 pixels; throws PictureTooSmall (before writing
+// anything) when the bitmap is smaller than that.
 void EncodePicture(const Bitmap& bitmap, const PaletteTable& palette, PictureBytes block);
 
 }  // namespace tessellon

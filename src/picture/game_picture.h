@@ -1,0 +1,20 @@
+// Adding a game together with its picture (Part 1.5, AddGameWithPicture).
+#pragma once
+
+#include <string_view>
+
+#include "container/game.h"
+#include "picture/bitmap.h"
+#include "picture/codec.h"
+
+namespace tessellon {
+
+// Appends a game with the filtered 8-bit name (SanitizeGameName, NameToEntry)
+// whose picture block EncodePicture writes from `picture` with `palette`.
+// `picture` is meant to be the 120 x 112 picture that ReducePalette has just
+// reduced, and `palette` what that ReducePalette returned. Throws
+// PictureTooSmall (leaving the library unchanged) for a picture below 120 x 112.
+void AddGameWithPicture(GameLibrary& library, std::string_view name, const Bitmap& picture,
+                        const PaletteTable& palette);
+
+}  // namespace tessellon

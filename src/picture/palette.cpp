@@ -1,0 +1,176 @@
+// The palette reduction of Part 2.2: BuildPalette, NearestPaletteIndex,
+// UsedPaletteCount, ReducePalette.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "picture/codec.h"
+#include "picture/nearest_search.h"
+
+namespace tessellon {
+namespace detail {
+
+NearestSearch::NearestSearch(const PaletteTable& palette) {
+  entries_ = UsedPaletteCount(palette) - 1;
+  for (int i = 0; i < kLanes; ++i) {
+    if (i < entries_) {
+      const TColor colour = palette[static_cast<std::size_t>(i + 1)];
+      red_[i] = RedOf(colour);
+      green_[i] = GreenOf(colour);
+      blue_[i] = BlueOf(colour);
+    } else {
+      // Farther from every colour than any real entry: never the nearest.
+      red_[i] = green_[i] = blue_[i] = 10000;
+    }
+  }
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr std::size_t kMaxPaletteColours = 63;
+
+// The distinct colours of the top-left 120 x 112 pixels in the order the scan
+// first meets them: bottom row first, each row from right to left.
+std::vector<TColor> CollectColours(const Bitmap& bitmap) {
+  // Open addressing over 2^15 slots (at most 13440 colours, so never more
+  // than 41% full); an empty slot holds a value no 24-bit colour has.
+  constexpr std::size_t kSlots = 1u << 15;
+  constexpr TColor kEmpty = 0xFFFFFFFFu;
+  std::vector<TColor> seen(kSlots, kEmpty);
+  std::vector<TColor> colours;
+  colours.reserve(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+  for (int y = kPictureHeight - 1; y >= 0; --y) {
+    for (int x = kPictureWidth - 1; x >= 0; --x) {
+      const TColor colour = bitmap.Pixel(x, y);
+      std::size_t slot = (colour * 2654435761u) >> 17;
+      while (seen[slot] != kEmpty && seen[slot] != colour) slot = (slot + 1) & (kSlots - 1);
+      if (seen[slot] == kEmpty) {
+        seen[slot] = colour;
+        colours.push_back(colour);
+      }
+    }
+  }
+  return colours;
+}
+
+void RequireFullSize(const Bitmap& bitmap) {
+  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) {
+    throw PictureTooSmall();
+  }
+}
+
+}  // namespace
+
+int UsedPaletteCount(const PaletteTable& palette) {
+  for (int i = 63; i >= 1; --i) {
+    if (palette[static_cast<std::size_t>(i)] != 0) return i + 1;
+  }
+  return 1;
+}
+
+std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
+  // Squared distances are compared; the root is taken only on an
+  // improvement. e < best (truncated) holds exactly when D < best^2.
+  const int count = UsedPaletteCount(palette);
+  std::uint8_t best = 0;
+  std::uint64_t bestSquared = UINT64_MAX;  // bestDistance = 2^32 - 1: anything is nearer
+  for (int i = 1; i < count; ++i) {
+    const std::uint32_t squared = detail::SquaredDistance(color, palette[static_cast<std::size_t>(i)]);
+    if (squared < bestSquared) {
+      const std::uint64_t distance = detail::IntegerSqrt(squared);
+      best = static_cast<std::uint8_t>(i);
+      bestSquared = distance * distance;
+    }
+  }
+  return best;
+}
+
+// The merge passes, with the threshold T carried from pass to pass.
+//
+// The spec leaves open what happens when a pass removes nothing and the
+// threshold that the next pass computes is not above this pass's one: the
+// list would then never change again and the passes would never end (this
+// happens at T = 1 for smooth gradients whose neighbours differ by 1). Our
+// rule: after a pass that removed nothing, the next pass's threshold is at
+// least this pass's threshold plus one, T = max(computed T, previous T + 1).
+//
+// It changes nothing for pictures whose passes end by themselves: in those,
+// every pass that removes nothing is followed by a pass whose computed
+// threshold is already higher (were it not, the list would stay the same
+// and, the step being monotonic in T, no later threshold would be higher, so
+// the passes would not end). And it always ends: each pass that removes
+// nothing raises the threshold by at least one, and at T = 442 every pair is
+// closer than T (distances are at most 441.7), so a removal follows within
+// at most 442 passes, and every removal shortens the list.
+void MergeColourList(std::vector<TColor>& list) {
+  std::uint64_t threshold = 0;
+  bool lastPassRemovedNothing = false;
+  while (list.size() > kMaxPaletteColours) {
+    const std::size_t n = list.size();
+    const std::uint64_t previous = threshold;
+    // 1. Accumulate onto the carried threshold.
+    for (std::size_t i = 0; i + 1 < n; ++i) threshold += detail::Distance(list[i], list[i + 1]);
+    // 2. Threshold.
+    threshold = threshold * 339 / (200 * static_cast<std::uint64_t>(n));
+    if (lastPassRemovedNothing) threshold = std::max(threshold, previous + 1);
+    const std::uint64_t limit = threshold * threshold;
+    // 3. Merge scan, compacting in place. Pair (j, j + 1) of the list at the
+    // start of the pass is compared; removing j keeps j + 1 and moves on to
+    // (j + 2, j + 3), which is the spec's "i + 1 after a removal".
+    std::size_t write = 0;
+    std::size_t j = 0;
+    std::size_t length = n;
+    while (j + 1 < n) {
+      if (detail::SquaredDistance(list[j], list[j + 1]) < limit) {
+        --length;  // list[j] goes, list[j + 1] stays
+        list[write++] = list[j + 1];
+        j += 2;
+        if (length <= kMaxPaletteColours) break;
+      } else {
+        list[write++] = list[j];
+        j += 1;
+      }
+    }
+    // The rest of the list (the last colour, or everything after an early stop).
+    for (; j < n; ++j) list[write++] = list[j];
+    list.resize(write);
+    lastPassRemovedNothing = write == n;
+  }
+}
+
+PaletteTable BuildPalette(const Bitmap& bitmap) {
+  RequireFullSize(bitmap);
+  std::vector<TColor> list = CollectColours(bitmap);
+  MergeColourList(list);
+  PaletteTable palette{};
+  for (std::size_t j = 1; j <= list.size(); ++j) {
+    palette[j] = list[j - 1] != 0 ? list[j - 1] : 1;  // black is stored as red 1
+  }
+  return palette;
+}
+
+PaletteTable ReducePalette(Bitmap& bitmap) {
+  PaletteTable palette = BuildPalette(bitmap);
+  bitmap.Resize(kPictureWidth, kPictureHeight);
+  const detail::NearestSearch search(palette);
+  // Colours repeat in most pictures: remember recent answers.
+  constexpr std::size_t kCacheSize = 1024;
+  std::vector<TColor> cachedColour(kCacheSize, 0xFFFFFFFFu);
+  std::vector<TColor> cachedResult(kCacheSize, 0);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const TColor colour = bitmap.Pixel(x, y);
+      const std::size_t slot = (colour * 2654435761u) >> 22;
+      if (cachedColour[slot] != colour) {
+        cachedColour[slot] = colour;
+        cachedResult[slot] = palette[search.Find(colour)];
+      }
+      bitmap.SetPixel(x, y, cachedResult[slot]);
+    }
+  }
+  return palette;
+}
+
+}  // namespace tessellon
