@@ -1,0 +1,64 @@
+// Which text each line of lang.dat replaces, and the steps that apply a
+// LanguageList to the message texts and to the windows' captions.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "ui/language/language_list.h"
+
+namespace tessellon::ui {
+
+// Slots 0 to 23 are the message texts (MessageTable), numbered like the lines.
+inline constexpr int kMessageSlotCount = 24;
+
+enum class CaptionWindow { Main, About, Progress };
+
+// One caption that a line of the file replaces.
+struct CaptionSlot {
+  int slot;
+  CaptionWindow window;
+  // The control's name in its window: a menu, menu item, group box, label or
+  // button; "AboutForm" and "ProgressForm" stand for the window caption.
+  std::string_view control;
+  // The built-in text, UTF-8 (QString::fromUtf8); blanks are part of it.
+  std::string_view defaultText;
+};
+
+// Slots 24 to 70 in slot order. Slot 52 belongs to no caption and is absent.
+extern const std::array<CaptionSlot, 46> kCaptionSlots;
+
+// The table entry for a slot, or nullptr for a slot without a caption.
+const CaptionSlot* FindCaptionSlot(int slot);
+
+// The main window's captions, the About window's and the progress window's.
+inline constexpr int kMainCaptionFirst = 24;
+inline constexpr int kMainCaptionLast = 66;
+inline constexpr int kAboutCaptionFirst = 67;
+inline constexpr int kAboutCaptionLast = 69;
+inline constexpr int kProgressCaptionSlot = 70;
+
+using MessageSetter = std::function<void(int slot, const QString& text)>;
+using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;
+
+// Sets message slots 0, 1, 2, ... 23 in this order from the file's lines, line
+// 2 after ExpandLineBreakEscapes, and stops silently at the first line the
+// file does not have. Returns true when all 24 were set.
+bool ApplyMessageSlots(const LanguageList& list, const MessageSetter& set);
+bool ApplyMessageSlots(const LanguageList& list, std::span<QString, kMessageSlotCount> messages);
+
+// Sets the captions of slots first to last in slot order, passing over slots
+// without a caption, and stops silently at the first line the file does not
+// have. Returns true when the range was applied to its end.
+bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const CaptionSetter& set);
+
+// The main window's language step: the messages, then, only when the file has
+// all 24 message lines, the captions of slots 24 to 66. Lines the file lacks
+// leave their texts, and every later one, at the default.
+void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
+                             const CaptionSetter& setCaption);
+
+}  // namespace tessellon::ui

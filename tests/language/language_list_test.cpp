@@ -1,0 +1,156 @@
+#include "ui/language/language_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QStringList>
+#include <string>
+
+#include "container/codepage.h"
+#include "support/temp_dir.h"
+
+namespace tessellon::ui {
+namespace {
+
+QByteArray Bytes(std::string_view text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// UTF-16 bytes of text with its byte-order mark.
+QByteArray Utf16(const QString& text, bool bigEndian) {
+  QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  for (QChar c : text) {
+    const char high = static_cast<char>(c.unicode() >> 8);
+    const char low = static_cast<char>(c.unicode() & 0xFF);
+    bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+  }
+  return bytes;
+}
+
+QStringList Read(const QByteArray& bytes) { return LanguageList::FromBytes(bytes).Lines(); }
+
+TEST(LanguageList, SplitsAtEveryKindOfLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"CR, LF and CR LF", "a\rb\nc\r\n", {"a", "b", "c"}},
+      {"no break at the end", "a\r\nb", {"a", "b"}},
+      {"one break alone", "\r\n", {""}},
+      {"empty lines kept", "a\n\n\r\rb\n", {"a", "", "", "", "b"}},
+      {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
+      {"blanks and backslashes kept", " x \\n \t\r\n", {" x \\n \t"}},
+      {"NUL ends the text", std::string("a\nb\0c\nd", 7), {"a", "b"}},
+      {"NUL first", std::string("\0a\nb", 4), {}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(Bytes(c.bytes)), c.lines) << c.name;
+}
+
+TEST(LanguageList, ByteOrderMarksPickTheEncoding) {
+  const QString text = QStringLiteral("Файл\r\nПравка ё №\r\n");
+  const QStringList expected{QStringLiteral("Файл"), QStringLiteral("Правка ё №")};
+  const std::string utf8 = text.toStdString();
+
+  EXPECT_EQ(Read(Bytes("\xEF\xBB\xBF" + utf8)), expected);
+  EXPECT_EQ(Read(Bytes(Utf8ToCp1251(utf8))), expected);
+  EXPECT_EQ(Read(Utf16(text, /*bigEndian=*/false)), expected);
+  EXPECT_EQ(Read(Utf16(text, /*bigEndian=*/true)), expected);
+  // UTF-8 without a mark is taken as Windows-1251, not guessed.
+  EXPECT_NE(Read(Bytes(utf8)), expected);
+  // The mark is not part of the first line.
+  EXPECT_EQ(Read(Bytes("\xEF\xBB\xBF")), QStringList{});
+  EXPECT_EQ(Read(QByteArray("\xFF\xFE")), QStringList{});
+}
+
+TEST(LanguageList, Utf16NulAndOddLength) {
+  QByteArray bytes = Utf16(QStringLiteral("ab\ncd"), false);
+  bytes.append('\x41');  // half of a unit: dropped
+  EXPECT_EQ(Read(bytes), (QStringList{"ab", "cd"}));
+
+  bytes = Utf16(QStringLiteral("ab"), true);
+  bytes.append(QByteArray(2, '\0')).append(Utf16(QStringLiteral("cd"), true).sliced(2));
+  EXPECT_EQ(Read(bytes), QStringList{"ab"});
+}
+
+TEST(LanguageList, InvalidUtf8AfterTheMarkLeavesEveryDefault) {
+  const char* const invalid[] = {
+      "\xFF",              // never valid
+      "\x80",              // lone continuation byte
+      "\xC0\x80",          // overlong NUL
+      "\xE0\x80\xAF",      // overlong slash
+      "\xED\xA0\x80",      // UTF-16 surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xD0",              // cut off at the end of the file
+  };
+  for (const char* bad : invalid) {
+    const LanguageList list =
+        LanguageList::FromBytes(Bytes(std::string("\xEF\xBB\xBFline 0\r\nline 1 ") + bad));
+    EXPECT_TRUE(list.IsEmpty()) << QByteArray(bad).toHex().constData();
+  }
+  // The whole file must decode, even past a NUL.
+  EXPECT_TRUE(LanguageList::FromBytes(Bytes(std::string("\xEF\xBB\xBF"
+                                                        "a\0\xFF",
+                                                        6)))
+                  .IsEmpty());
+}
+
+TEST(LanguageList, KeepsOnlyTheLinesThatHaveSlots) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += std::to_string(i) + "\r\n";
+  const LanguageList list = LanguageList::FromBytes(Bytes(text));
+  EXPECT_EQ(list.Count(), kLanguageSlotCount);
+  EXPECT_EQ(list.Line(70), QStringLiteral("70"));
+  EXPECT_TRUE(list.Has(70));
+  EXPECT_FALSE(list.Has(71));
+  EXPECT_FALSE(list.Has(-1));
+  EXPECT_EQ(list.Line(71), std::nullopt);
+}
+
+TEST(LanguageList, FromFile) {
+  testing::TempDir dir;
+  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("lang.dat"))).IsEmpty());
+  // A folder where the file should be reads as no file.
+  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.Path().string())).IsEmpty());
+
+  testing::WriteBytes(dir.File("empty.dat"), {});
+  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("empty.dat"))).IsEmpty());
+
+  // 10 MB: three lines, the last one long, then a NUL and more text.
+  std::vector<unsigned char> big(10 * 1024 * 1024, 'x');
+  const std::string head =
+      "\xEF\xBB\xBF"
+      "first\r\nsecond\n";
+  std::copy(head.begin(), head.end(), big.begin());
+  big[5'000'000] = 0;
+  testing::WriteBytes(dir.File("big.dat"), big);
+  const LanguageList list = LanguageList::FromFile(QString::fromStdString(dir.File("big.dat")));
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Line(0), QStringLiteral("first"));
+  EXPECT_EQ(list.Line(2)->size(), 5'000'000 - static_cast<qsizetype>(head.size()));
+}
+
+TEST(LanguageList, EscapeOnlyTurnsBackslashNIntoLfCr) {
+  struct Case {
+    QString in;
+    QString out;
+  };
+  const Case cases[] = {
+      {"A\\nB", "A\n\rB"},
+      {"\\n\\n", "\n\r\n\r"},
+      {"\\\\n", "\\\n\r"},
+      {"\\N \\t n\\", "\\N \\t n\\"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandLineBreakEscapes(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(LanguageList, PathIsLangDatInTheProgramFolder) {
+  EXPECT_EQ(LanguageFilePath(QStringLiteral("/opt/tessellon/bin")),
+            QStringLiteral("/opt/tessellon/bin/lang.dat"));
+}
+
+}  // namespace
+}  // namespace tessellon::ui

@@ -1,0 +1,143 @@
+#include "ui/language/language_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "container/codepage.h"
+
+namespace tessellon::ui {
+namespace {
+
+// A file of lines "L0", "L1", ... with the given lines replaced.
+LanguageList FileOf(int count, const std::map<int, std::string>& replaced = {}) {
+  std::string text = "\xEF\xBB\xBF";
+  for (int i = 0; i < count; ++i) {
+    const auto it = replaced.find(i);
+    text += (it != replaced.end() ? it->second : "L" + std::to_string(i)) + "\r\n";
+  }
+  return LanguageList::FromBytes(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// What the three windows' creation steps set, slot by slot, in order.
+struct Applied {
+  std::vector<int> order;
+  std::map<int, QString> texts;
+  std::map<int, std::string_view> controls;
+};
+
+Applied ApplyAll(const LanguageList& list) {
+  Applied applied;
+  const auto message = [&](int slot, const QString& text) {
+    applied.order.push_back(slot);
+    applied.texts[slot] = text;
+  };
+  const auto caption = [&](const CaptionSlot& c, const QString& text) {
+    applied.order.push_back(c.slot);
+    applied.texts[c.slot] = text;
+    applied.controls[c.slot] = c.control;
+  };
+  ApplyMainWindowLanguage(list, message, caption);
+  ApplyCaptionSlots(list, kProgressCaptionSlot, kProgressCaptionSlot, caption);
+  ApplyCaptionSlots(list, kAboutCaptionFirst, kAboutCaptionLast, caption);
+  return applied;
+}
+
+std::vector<int> Range(int first, int last, int skipped = -1) {
+  std::vector<int> order;
+  for (int s = first; s <= last; ++s) {
+    if (s != skipped) order.push_back(s);
+  }
+  return order;
+}
+
+TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
+  struct Case {
+    int lines;
+    std::vector<int> applied;
+  };
+  std::vector<int> all = Range(0, 66, 52);
+  all.push_back(70);
+  for (int s : {67, 68, 69}) all.push_back(s);
+  std::vector<int> about68 = Range(0, 66, 52);
+  about68.insert(about68.end(), {67, 68});
+  const Case cases[] = {
+      {0, {}},                 // no file
+      {20, Range(0, 19)},      // messages only, up to the missing line
+      {24, Range(0, 23)},      // messages, no caption
+      {30, Range(0, 29)},      // NFile to NImportImages
+      {52, Range(0, 51)},      // up to NHelpIndex
+      {53, Range(0, 51)},      // line 52 is passed over, 53 missing
+      {67, Range(0, 66, 52)},  // the main window only
+      {69, about68},           // About caption and text, not the button
+      {71, all},               // everything, progress caption included
+      {90, all},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ApplyAll(FileOf(c.lines)).order, c.applied) << c.lines << " lines";
+  }
+}
+
+TEST(LanguageSlots, TextsReachTheirControls) {
+  const Applied applied = ApplyAll(FileOf(71));
+  EXPECT_EQ(applied.texts.at(0), QStringLiteral("L0"));
+  EXPECT_EQ(applied.texts.at(23), QStringLiteral("L23"));
+  const std::map<int, std::string_view> some{
+      {24, "NFile"},       {30, "NImportList"}, {51, "NHelpIndex"}, {53, "NAbout"},
+      {54, "ListGroup"},   {66, "SaveButton"},  {67, "AboutForm"},  {68, "TextLabel"},
+      {69, "CloseButton"}, {70, "ProgressForm"}};
+  for (const auto& [slot, control] : some) {
+    EXPECT_EQ(applied.controls.at(slot), control) << slot;
+    EXPECT_EQ(applied.texts.at(slot), QStringLiteral("L%1").arg(slot));
+  }
+}
+
+TEST(LanguageSlots, OnlyLineTwoConvertsBackslashN) {
+  std::array<QString, kMessageSlotCount> messages;
+  ApplyMessageSlots(FileOf(24, {{2, "A\\nB"}, {9, "A\\nB"}}), messages);
+  EXPECT_EQ(messages[2], QString("A\n\rB"));
+  EXPECT_EQ(messages[9], QString("A\\nB"));
+  // The list itself keeps line 2 as written.
+  EXPECT_EQ(FileOf(24, {{2, "A\\nB"}}).Line(2), QString("A\\nB"));
+}
+
+TEST(LanguageSlots, EmptyLinesAreEmptyTexts) {
+  std::array<QString, kMessageSlotCount> messages;
+  messages.fill(QStringLiteral("default"));
+  EXPECT_TRUE(ApplyMessageSlots(FileOf(24, {{2, ""}, {23, ""}}), messages));
+  EXPECT_EQ(messages[2], QString());
+  EXPECT_EQ(messages[23], QString());
+  EXPECT_EQ(messages[22], QStringLiteral("L22"));
+}
+
+TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
+  std::string text;
+  for (const CaptionSlot& c : kCaptionSlots) text += std::string(c.defaultText) + "\r\n";
+  const std::string cp1251 = Utf8ToCp1251(text);
+  const std::string utf8 = "\xEF\xBB\xBF" + text;
+  const LanguageList fromAnsi = LanguageList::FromBytes(QByteArray(cp1251.data(), cp1251.size()));
+  const LanguageList fromUtf8 = LanguageList::FromBytes(QByteArray(utf8.data(), utf8.size()));
+  ASSERT_EQ(fromUtf8.Count(), static_cast<int>(kCaptionSlots.size()));
+  EXPECT_EQ(fromAnsi.Lines(), fromUtf8.Lines());
+  EXPECT_EQ(fromUtf8.Line(42), QStringLiteral("  О программе Tessellon"));
+}
+
+TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
+  for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
+    const CaptionSlot* caption = FindCaptionSlot(slot);
+    const bool expected = slot >= kMainCaptionFirst && slot <= kProgressCaptionSlot && slot != 52;
+    ASSERT_EQ(caption != nullptr, expected) << slot;
+    if (caption) {
+      EXPECT_EQ(caption->slot, slot);
+    }
+  }
+  EXPECT_EQ(FindCaptionSlot(54)->defaultText, " Список игр: ");
+  EXPECT_EQ(FindCaptionSlot(70)->window, CaptionWindow::Progress);
+  EXPECT_EQ(FindCaptionSlot(68)->window, CaptionWindow::About);
+}
+
+}  // namespace
+}  // namespace tessellon::ui
