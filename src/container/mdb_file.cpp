@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +17,9 @@ namespace tessellon {
 namespace {
 
 constexpr std::uint32_t kEntryChecksumEnd = 60;
-// Picture blocks gathered into one read call; well under IOV_MAX.
-constexpr std::size_t kBlocksPerRead = 256;
+// Picture blocks read per call into a scratch buffer small enough to stay in
+// cache while they are unscrambled into their records.
+constexpr std::size_t kBlocksPerRead = 16;
 // Scrambled picture blocks staged per write call: 32 blocks, 512 KiB.
 constexpr std::size_t kBlocksPerWrite = 32;
 
@@ -64,45 +64,6 @@ ssize_t ReadFully(int fd, std::uint8_t* buffer, std::size_t size, off_t offset) 
   return static_cast<ssize_t>(done);
 }
 
-// Reads picture blocks [first, last) straight into their records, many per call.
-// Returns the number of whole blocks read, or -1 on an error.
-long ReadPictureBlocks(int fd, std::vector<Game>& games, std::size_t first, std::size_t last,
-                       std::uint64_t offset) {
-  iovec parts[kBlocksPerRead];
-  std::size_t whole = first;
-  while (whole < last) {
-    const std::size_t batch = std::min(kBlocksPerRead, last - whole);
-    for (std::size_t k = 0; k < batch; ++k) {
-      parts[k].iov_base = games[whole + k].Picture().data();
-      parts[k].iov_len = kPictureBlockSize;
-    }
-    const std::uint64_t at = offset + (whole - first) * kPictureBlockSize;
-    const ssize_t got = preadv(fd, parts, static_cast<int>(batch), static_cast<off_t>(at));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    const std::size_t blocks = static_cast<std::size_t>(got) / kPictureBlockSize;
-    if (blocks < batch) {
-      // A short read: finish the partial block one read at a time so that a
-      // slow device is not mistaken for the end of the file.
-      whole += blocks;
-      const std::size_t partial = static_cast<std::size_t>(got) % kPictureBlockSize;
-      std::uint8_t* block = games[whole].Picture().data();
-      const ssize_t rest = ReadFully(fd, block + partial, kPictureBlockSize - partial,
-                                     static_cast<off_t>(at + blocks * kPictureBlockSize + partial));
-      if (rest < 0) return -1;
-      if (static_cast<std::size_t>(rest) + partial < kPictureBlockSize) {
-        return static_cast<long>(whole - first);
-      }
-      ++whole;
-      continue;
-    }
-    whole += batch;
-  }
-  return static_cast<long>(whole - first);
-}
-
 MdbReadResult ReadInto(int fd, std::vector<Game>& games) {
   struct stat info {};
   if (fstat(fd, &info) != 0) return MdbReadError;
@@ -121,7 +82,9 @@ MdbReadResult ReadInto(int fd, std::vector<Game>& games) {
   if (fileSize < pictures + kPictureBlockSize * count) return MdbReadInvalid;
   if (fileSize < kHeaderSize + kEntrySize * count) return MdbReadInvalid;
 
-  games.assign(count, Game{});
+  // Every byte of every record is overwritten below, so records kept from an
+  // earlier read need no clearing; a failed read empties the list anyway.
+  games.resize(count);
 
   // The entries lie contiguously after the header: one read, then spread.
   std::vector<std::uint8_t> entries(kEntrySize * count);
@@ -133,17 +96,23 @@ MdbReadResult ReadInto(int fd, std::vector<Game>& games) {
     UnscrambleBlock(games[i].Entry(), kEntrySize);
   }
 
-  const long blocks = ReadPictureBlocks(fd, games, 0, count, pictures);
-  if (blocks < 0) return MdbReadError;
-  if (static_cast<std::size_t>(blocks) < count) return MdbReadInvalid;
-
   std::size_t bad = 0;
-  for (Game& game : games) {
-    UnscrambleBlock(game.Picture(), kPictureBlockSize);
-    const auto picture = game.Picture();
-    if (!std::equal(kPictureSignature.begin(), kPictureSignature.end(),
-                    picture.begin() + kPictureSignatureOffset)) {
-      ++bad;  // keep going: every block is read even after a bad one
+  std::vector<std::uint8_t> scratch(kBlocksPerRead * kPictureBlockSize);
+  for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
+    const std::size_t batch = std::min<std::size_t>(kBlocksPerRead, count - first);
+    const ssize_t got = ReadFully(fd, scratch.data(), batch * kPictureBlockSize,
+                                  static_cast<off_t>(pictures + first * kPictureBlockSize));
+    if (got < 0) return MdbReadError;
+    if (static_cast<std::size_t>(got) < batch * kPictureBlockSize) return MdbReadInvalid;
+    for (std::size_t k = 0; k < batch; ++k) {
+      const auto picture = games[first + k].Picture();
+      UnscrambleCopy(std::span<const std::uint8_t>(scratch.data() + k * kPictureBlockSize,
+                                                   kPictureBlockSize),
+                     picture);
+      if (!std::equal(kPictureSignature.begin(), kPictureSignature.end(),
+                      picture.begin() + kPictureSignatureOffset)) {
+        ++bad;  // keep going: every block is read even after a bad one
+      }
     }
   }
   return bad == 0 ? MdbReadOk : MdbReadInvalid;

@@ -17,6 +17,9 @@ void ScrambleBlock(std::span<std::uint8_t> block, std::uint32_t checksumStart,
 // The checksum is never verified; bytes 0-1 come back as zero.
 void UnscrambleBlock(std::span<std::uint8_t> block, std::uint32_t length);
 
+// UnscrambleBlock from one buffer into another of the same (even) length.
+void UnscrambleCopy(std::span<const std::uint8_t> stored, std::span<std::uint8_t> plain);
+
 // The checksum ScrambleBlock would store for the given range of plain bytes.
 std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t start,
                             std::uint32_t end);
