@@ -139,5 +139,27 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   EXPECT_EQ(FindCaptionSlot(68)->window, CaptionWindow::About);
 }
 
+// The English file users copy as lang.dat must fill every slot the way the
+// built-in texts do: the same blanks around captions, breaks only in line 2.
+TEST(LanguageSlots, EnglishFileFillsEverySlot) {
+  const LanguageList list =
+      LanguageList::FromFile(QStringLiteral(TESSELLON_SOURCE_DIR "/assets/lang/en.dat"));
+  ASSERT_EQ(list.Count(), kLanguageSlotCount);
+  const Applied applied = ApplyAll(list);
+  EXPECT_EQ(applied.order.size(), 24u + kCaptionSlots.size());
+  EXPECT_TRUE(applied.texts.at(2).contains(QStringLiteral("\n\r")));
+  for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    EXPECT_FALSE(list.Line(slot)->contains(QStringLiteral("\\n")) && slot != 2) << slot;
+    if (const CaptionSlot* c = FindCaptionSlot(slot)) {
+      const QString text = *list.Line(slot);
+      const QString def = QString::fromUtf8(c->defaultText.data(), c->defaultText.size());
+      EXPECT_EQ(text.startsWith(u' '), def.startsWith(u' ')) << slot;
+      EXPECT_EQ(text.startsWith(QStringLiteral("  ")), def.startsWith(QStringLiteral("  ")));
+      EXPECT_EQ(text.endsWith(u' '), def.endsWith(u' ')) << slot;
+    }
+  }
+  EXPECT_EQ(applied.texts.at(23), QStringLiteral("Tessellon - MDB.DAT Editor"));
+}
+
 }  // namespace
 }  // namespace tessellon::ui
