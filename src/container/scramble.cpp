@@ -45,17 +45,42 @@ void XorPairs(const std::uint8_t* from, std::uint8_t* to, std::uint32_t begin, s
 
 std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t start,
                             std::uint32_t end) {
+  // Byte i is shifted left by i mod 25. Shifting distributes over the
+  // wrapping sum, so bytes are first summed per position in a period of 400
+  // bytes (a multiple of 25 and of 16), 16 at a time in 16-bit lanes, and
+  // each of the 400 column sums is shifted once at the end.
+  using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+  using Wide16 = std::uint16_t __attribute__((vector_size(32)));
+  constexpr std::uint32_t kPeriod = 400;
+  constexpr std::uint32_t kVectors = kPeriod / 16;
+  // 16-bit lanes hold 257 rounds of 255 at most; flush to 32 bits before that.
+  constexpr std::uint32_t kRoundsPerFlush = 256;
+
   const std::uint8_t* bytes = block.data() + start;
   const std::uint32_t length = end - start;
-  std::uint32_t sum = 0;
+  std::uint32_t columns[kPeriod] = {};
+  Wide16 lanes[kVectors] = {};
+  std::uint32_t rounds = 0;
+  const auto flush = [&] {
+    for (std::uint32_t v = 0; v < kVectors; ++v) {
+      for (std::uint32_t k = 0; k < 16; ++k) columns[v * 16 + k] += lanes[v][k];
+      lanes[v] = Wide16{};
+    }
+    rounds = 0;
+  };
   std::uint32_t i = 0;
-  // The shift runs 0..24 and starts again: whole rounds of 25 have fixed shifts.
-  for (; i + 25 <= length; i += 25) {
-    std::uint32_t round = 0;
-    for (std::uint32_t k = 0; k < 25; ++k) round += static_cast<std::uint32_t>(bytes[i + k]) << k;
-    sum += round;
+  for (; i + kPeriod <= length; i += kPeriod) {
+    for (std::uint32_t v = 0; v < kVectors; ++v) {
+      Bytes16 chunk;
+      std::memcpy(&chunk, bytes + i + v * 16, 16);
+      lanes[v] += __builtin_convertvector(chunk, Wide16);
+    }
+    if (++rounds == kRoundsPerFlush) flush();
   }
-  for (std::uint32_t k = 0; i < length; ++i, ++k) sum += static_cast<std::uint32_t>(bytes[i]) << k;
+  flush();
+  for (std::uint32_t k = 0; i < length; ++i, ++k) columns[k] += bytes[i];
+  std::uint32_t sum = 0;
+  for (std::uint32_t k = 0; k < kPeriod; ++k) sum += columns[k] << (k % 25);
   return sum;
 }
 
