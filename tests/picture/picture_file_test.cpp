@@ -1,0 +1,330 @@
+// Picture files: readers chosen by extension, exact writers, bad input.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "picture/picture_file.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+Bitmap Noise(int width, int height, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bitmap bitmap(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, random() & 0xFFFFFF);
+  }
+  return bitmap;
+}
+
+// A picture of exactly `count` colours (count >= 1).
+Bitmap WithColours(int count, int width = 120, int height = 112) {
+  std::mt19937 random(static_cast<std::uint32_t>(count));
+  std::vector<TColor> colours;
+  std::set<TColor> seen;
+  while (static_cast<int>(colours.size()) < count) {
+    const TColor c = random() & 0xFFFFFF;
+    if (seen.insert(c).second) colours.push_back(c);
+  }
+  Bitmap bitmap(width, height);
+  for (int i = 0; i < width * height; ++i) {
+    bitmap.SetPixel(i % width, i / width, colours[static_cast<std::size_t>(i < count ? i : static_cast<int>(random() % static_cast<unsigned>(count)))]);
+  }
+  return bitmap;
+}
+
+Bytes QtEncode(const QImage& image, const char* format, int quality = -1) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(quality);
+  EXPECT_TRUE(writer.write(image)) << format;
+  return Bytes(data.begin(), data.end());
+}
+
+QImage PhotoImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  std::mt19937 random(4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      image.setPixel(x, y, qRgb((x + static_cast<int>(random() % 20)) % 256, (y * 2) % 256, (x + y) % 256));
+    }
+  }
+  return image;
+}
+
+Bytes Save(const Bitmap& bitmap, PictureFormat format) {
+  Bytes bytes;
+  EXPECT_EQ(SavePictureBytes(bitmap, format, bytes), "");
+  return bytes;
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void AppendChunk(Bytes& png, const char* type, const Bytes& payload) {
+  const auto length = static_cast<std::uint32_t>(payload.size());
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(length >> shift));
+  Bytes body(type, type + 4);
+  body.insert(body.end(), payload.begin(), payload.end());
+  png.insert(png.end(), body.begin(), body.end());
+  const std::uint32_t crc = Crc32(body.data(), body.size());
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
+}
+
+// A valid-looking PNG that declares width x height RGB pixels but holds only
+// a few bytes of (zlib) data.
+Bytes HugePng(std::uint32_t width, std::uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  for (std::uint32_t value : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  AppendChunk(png, "IHDR", ihdr);
+  AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+TEST(PictureFormatFromPath, ByExtensionInAnyCase) {
+  EXPECT_EQ(PictureFormatFromPath("a.bmp"), PictureFormat::Bmp);
+  EXPECT_EQ(PictureFormatFromPath("photo.JPG"), PictureFormat::Jpeg);
+  EXPECT_EQ(PictureFormatFromPath("/x/y.Jpeg"), PictureFormat::Jpeg);
+  EXPECT_EQ(PictureFormatFromPath("a.b.GIF"), PictureFormat::Gif);
+  EXPECT_EQ(PictureFormatFromPath(".png"), PictureFormat::Png);
+  EXPECT_EQ(PictureFormatFromPath("x.pngx"), std::nullopt);
+  EXPECT_EQ(PictureFormatFromPath("png"), std::nullopt);
+  EXPECT_EQ(PictureFormatFromPath("dir.png/file"), std::nullopt);
+  EXPECT_EQ(PictureFormatFromPath("x.tif"), std::nullopt);
+}
+
+TEST(PictureFiles, PngRoundTripIsExactAndRgb8) {
+  const Bitmap bitmap = Noise(130, 117, 1);
+  const Bytes png = Save(bitmap, PictureFormat::Png);
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(png[24], 8) << "bit depth";
+  EXPECT_EQ(png[25], 2) << "colour type RGB";
+  const PictureLoadResult read = LoadPictureBytes(png, PictureFormat::Png);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap, bitmap);
+}
+
+TEST(PictureFiles, BmpIs24BitAndExact) {
+  const Bitmap bitmap = Noise(121, 113, 2);  // rows padded to 4 bytes
+  const Bytes bmp = Save(bitmap, PictureFormat::Bmp);
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(bmp[28], 24) << "bits per pixel";
+  const PictureLoadResult read = LoadPictureBytes(bmp, PictureFormat::Bmp);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap, bitmap);
+}
+
+TEST(PictureFiles, JpegIsQuality100) {
+  const Bitmap bitmap = WithColours(40);
+  const Bytes jpeg = Save(bitmap, PictureFormat::Jpeg);
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  // Quality 100 scales every quantisation value to 1.
+  bool sawTable = false;
+  for (std::size_t i = 0; i + 4 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDB) continue;
+    const std::size_t length = static_cast<std::size_t>(jpeg[i + 2] << 8 | jpeg[i + 3]);
+    for (std::size_t at = i + 4; at < i + 2 + length; at += 65) {
+      ASSERT_EQ(jpeg[at] >> 4, 0) << "8-bit table";
+      for (std::size_t k = 1; k <= 64; ++k) ASSERT_EQ(jpeg[at + k], 1);
+      sawTable = true;
+    }
+  }
+  EXPECT_TRUE(sawTable);
+  const PictureLoadResult read = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  ASSERT_EQ(read.bitmap.Width(), 120);
+  ASSERT_EQ(read.bitmap.Height(), 112);
+}
+
+TEST(PictureFiles, GifRoundTripIsExact) {
+  for (int count : {1, 2, 3, 63, 64, 129, 256}) {
+    const Bitmap bitmap = WithColours(count, 120 + count % 7, 112 + count % 5);
+    const Bytes gif = Save(bitmap, PictureFormat::Gif);
+    ASSERT_GT(gif.size(), 13u);
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 3), "GIF");
+    const int tableBits = (gif[10] & 7) + 1;
+    int expectedSize = 2;  // the smallest power of two that holds the colours
+    while (expectedSize < count) expectedSize *= 2;
+    EXPECT_EQ(1 << tableBits, expectedSize) << count;
+    const PictureLoadResult read = LoadPictureBytes(gif, PictureFormat::Gif);
+    ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+    EXPECT_EQ(read.bitmap, bitmap) << count << " colours";
+  }
+}
+
+TEST(PictureFiles, GifRefusesMoreThan256Colours) {
+  TempDir dir;
+  const std::string path = dir.File("x.gif");
+  const std::string reason = SavePictureFile(WithColours(257), path, PictureFormat::Gif);
+  EXPECT_NE(reason.find("256"), std::string::npos) << reason;
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PictureFiles, SaveAndLoadThroughFiles) {
+  TempDir dir;
+  const Bitmap bitmap = WithColours(63);
+  for (const char* name : {"a.bmp", "b.GIF", "c.png", "d.jpg"}) {
+    const std::string path = dir.File(name);
+    ASSERT_EQ(SavePictureFile(bitmap, path, *PictureFormatFromPath(path)), "") << name;
+    const PictureLoadResult read = LoadPictureFile(path);
+    ASSERT_EQ(read.kind, PictureLoadResult::Ok) << name << ": " << read.reason;
+    if (std::string(name) != "d.jpg") {
+      EXPECT_EQ(read.bitmap, bitmap) << name;
+    }
+  }
+  // An existing file is replaced.
+  const std::string path = dir.File("c.png");
+  ASSERT_EQ(SavePictureFile(Bitmap(130, 120, MakeColor(1, 2, 3)), path, PictureFormat::Png), "");
+  EXPECT_EQ(LoadPictureFile(path).bitmap, Bitmap(130, 120, MakeColor(1, 2, 3)));
+  EXPECT_NE(SavePictureFile(bitmap, dir.File("no/such/folder/x.png"), PictureFormat::Png), "");
+}
+
+TEST(PictureFiles, UpperCaseJpgIsReadAsJpeg) {
+  TempDir dir;
+  const std::string path = dir.File("photo.JPG");
+  WriteBytes(path, QtEncode(PhotoImage(160, 120), "jpeg", 90));
+  const PictureLoadResult read = LoadPictureFile(path);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap.Width(), 160);
+  EXPECT_EQ(read.bitmap.Height(), 120);
+}
+
+TEST(PictureFiles, TransparentPixelsAreComposedOverWhite) {
+  QImage image(4, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(10, 20, 30, 0));
+  image.setPixel(1, 0, qRgba(255, 0, 0, 128));
+  image.setPixel(2, 0, qRgba(10, 20, 30, 255));
+  image.setPixel(3, 0, qRgba(0, 0, 0, 64));
+  const PictureLoadResult read = LoadPictureBytes(QtEncode(image, "png"), PictureFormat::Png);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap.Pixel(0, 0), MakeColor(255, 255, 255));
+  EXPECT_EQ(read.bitmap.Pixel(1, 0), MakeColor(255, 127, 127));
+  EXPECT_EQ(read.bitmap.Pixel(2, 0), MakeColor(10, 20, 30));
+  EXPECT_EQ(read.bitmap.Pixel(3, 0), MakeColor(191, 191, 191));
+}
+
+int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+TEST(PictureFiles, GifTransparentIndexIsWhite) {
+  Bytes gif;
+  int error = 0;
+  GifFileType* file = EGifOpen(&gif, AppendBytes, &error);
+  ASSERT_NE(file, nullptr);
+  GifColorType colours[2] = {{200, 10, 10}, {0, 0, 0}};
+  ColorMapObject* map = GifMakeMapObject(2, colours);
+  EGifSetGifVersion(file, true);
+  ASSERT_EQ(EGifPutScreenDesc(file, 2, 1, 8, 0, map), GIF_OK);
+  GraphicsControlBlock control{};
+  control.TransparentColor = 1;
+  GifByteType extension[4];
+  EGifGCBToExtension(&control, extension);
+  ASSERT_EQ(EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, 4, extension), GIF_OK);
+  ASSERT_EQ(EGifPutImageDesc(file, 0, 0, 2, 1, false, nullptr), GIF_OK);
+  GifPixelType line[2] = {0, 1};
+  ASSERT_EQ(EGifPutLine(file, line, 2), GIF_OK);
+  EGifCloseFile(file, &error);
+  GifFreeMapObject(map);
+  const PictureLoadResult read = LoadPictureBytes(gif, PictureFormat::Gif);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap.Pixel(0, 0), MakeColor(200, 10, 10));
+  EXPECT_EQ(read.bitmap.Pixel(1, 0), MakeColor(255, 255, 255));
+}
+
+TEST(PictureFiles, DamagedFilesAreLoadErrors) {
+  const Bitmap bitmap = WithColours(200, 200, 150);
+  for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif}) {
+    const Bytes whole = Save(bitmap, format);
+    for (double part : {0.1, 0.5, 0.95}) {
+      const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(static_cast<double>(whole.size()) * part));
+      EXPECT_EQ(LoadPictureBytes(cut, format).kind, PictureLoadResult::LoadError)
+          << static_cast<int>(format) << " cut to " << part;
+    }
+  }
+  const Bytes jpeg = QtEncode(PhotoImage(640, 480), "jpeg", 90);
+  const Bytes truncated(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+  const PictureLoadResult cut = LoadPictureBytes(truncated, PictureFormat::Jpeg);
+  EXPECT_EQ(cut.kind, PictureLoadResult::LoadError);
+  EXPECT_NE(cut.reason, "");
+  Bytes damaged = jpeg;
+  std::mt19937 random(8);
+  for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 300; ++i) damaged[i] = static_cast<std::uint8_t>(random());
+  EXPECT_EQ(LoadPictureBytes(damaged, PictureFormat::Jpeg).kind, PictureLoadResult::LoadError);
+  Bytes headerDamaged = jpeg;
+  for (std::size_t i = 2; i < 40; ++i) headerDamaged[i] = 0xEE;
+  EXPECT_EQ(LoadPictureBytes(headerDamaged, PictureFormat::Jpeg).kind, PictureLoadResult::LoadError);
+  for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif, PictureFormat::Jpeg}) {
+    EXPECT_EQ(LoadPictureBytes({}, format).kind, PictureLoadResult::LoadError);
+  }
+}
+
+TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
+  const auto start = std::chrono::steady_clock::now();
+  const PictureLoadResult read = LoadPictureBytes(HugePng(30000, 30000), PictureFormat::Png);
+  EXPECT_EQ(read.kind, PictureLoadResult::TooLarge) << read.reason;
+  EXPECT_NE(read.reason.find("30000 x 30000"), std::string::npos) << read.reason;
+  EXPECT_TRUE(read.bitmap.Empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Within the pixel limit the same damaged data is an ordinary load error.
+  EXPECT_EQ(LoadPictureBytes(HugePng(300, 200), PictureFormat::Png).kind, PictureLoadResult::LoadError);
+}
+
+TEST(PictureFiles, ContentMustMatchTheExtension) {
+  TempDir dir;
+  WriteBytes(dir.File("x.png"), {'h', 'e', 'l', 'l', 'o', '\n'});
+  const PictureLoadResult text = LoadPictureFile(dir.File("x.png"));
+  EXPECT_EQ(text.kind, PictureLoadResult::LoadError);
+  EXPECT_NE(text.reason, "");
+  WriteBytes(dir.File("png.jpg"), Save(WithColours(5), PictureFormat::Png));
+  EXPECT_EQ(LoadPictureFile(dir.File("png.jpg")).kind, PictureLoadResult::LoadError);
+  WriteBytes(dir.File("bmp.gif"), Save(WithColours(5), PictureFormat::Bmp));
+  EXPECT_EQ(LoadPictureFile(dir.File("bmp.gif")).kind, PictureLoadResult::LoadError);
+  EXPECT_EQ(LoadPictureFile(dir.File("missing.png")).kind, PictureLoadResult::LoadError);
+  std::filesystem::create_directory(dir.File("shots.png"));
+  EXPECT_EQ(LoadPictureFile(dir.File("shots.png")).kind, PictureLoadResult::LoadError);
+  WriteBytes(dir.File("x.tiff"), Save(WithColours(5), PictureFormat::Png));
+  EXPECT_EQ(LoadPictureFile(dir.File("x.tiff")).kind, PictureLoadResult::UnknownFormat);
+}
+
+TEST(PictureFiles, SmallPicturesLoad) {
+  // Refusing pictures below 120 x 112 is the callers' rule, not the reader's.
+  const PictureLoadResult read = LoadPictureBytes(Save(Bitmap(1, 1, MakeColor(9, 9, 9)), PictureFormat::Png), PictureFormat::Png);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok);
+  EXPECT_EQ(read.bitmap, Bitmap(1, 1, MakeColor(9, 9, 9)));
+}
+
+}  // namespace
+}  // namespace tessellon
