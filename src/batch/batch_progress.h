@@ -1,0 +1,29 @@
+// What the batch commands tell their caller while they run, and how many
+// threads they may use. Shared by the imports and the export.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace tessellon {
+
+struct BatchProgress {
+  std::uint32_t percent = 0;  // the position of the progress bar, 0 to 100
+  std::uint32_t done = 0;     // items finished so far
+  std::uint32_t total = 0;    // items the command will go through
+};
+
+// Called on the thread that started the command, always in item order, so a
+// window may repaint from it and a terminal may redraw a bar.
+using ProgressCallback = std::function<void(const BatchProgress&)>;
+
+struct BatchOptions {
+  // Threads that read, reduce and write pictures; 0 = one per core, 1 = all
+  // work on the calling thread. The result is the same for every value.
+  unsigned workers = 0;
+};
+
+// The number of worker threads that `options` asks for on this machine.
+unsigned WorkerCount(const BatchOptions& options);
+
+}  // namespace tessellon

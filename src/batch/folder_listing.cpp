@@ -1,0 +1,72 @@
+#include "batch/folder_listing.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "container/codepage.h"
+
+namespace tessellon {
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool FolderEntryLess(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Equal but for case: plain bytes decide (string_view compares as unsigned char).
+  return a < b;
+}
+
+FolderListing ListFolder(const std::string& folder) {
+  FolderListing listing;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    listing.error = std::strerror(errno);
+    return listing;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        listing.error = std::strerror(errno);
+        listing.names.clear();
+        closedir(dir);
+        return listing;
+      }
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name.empty() || name == "." || name == "..") continue;
+    listing.names.emplace_back(name);
+  }
+  closedir(dir);
+  std::sort(listing.names.begin(), listing.names.end(),
+            [](const std::string& a, const std::string& b) { return FolderEntryLess(a, b); });
+  listing.ok = true;
+  return listing;
+}
+
+std::string_view EntryExtension(std::string_view entry) {
+  const std::size_t dot = entry.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : entry.substr(dot);
+}
+
+std::string_view EntryGameName(std::string_view entry) {
+  const std::size_t dot = entry.rfind('.');
+  return dot == std::string_view::npos ? entry : entry.substr(0, dot);
+}
+
+std::size_t NameLengthInUnits(std::string_view utf8Name) { return Utf8ToUtf16(utf8Name).size(); }
+
+}  // namespace tessellon

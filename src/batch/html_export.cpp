@@ -1,0 +1,217 @@
+#include "batch/html_export.h"
+
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "batch/ordered_work.h"
+#include "container/codepage.h"
+#include "container/names.h"
+#include "container/safe_write.h"
+#include "picture/codec.h"
+#include "picture/picture_file.h"
+
+namespace tessellon {
+namespace {
+
+constexpr const char* kPageHead[] = {
+    "<html>",
+    "<head><title>Sega Vantor Games</title></head>",
+    "<body>",
+    "<table border=1>",
+};
+constexpr const char* kPageTail[] = {
+    "</table>",
+    "</body></html>",
+};
+constexpr std::string_view kLineEnd = "\r\n";
+
+void AppendEscaped(std::u16string& out, std::u16string_view name) {
+  for (char16_t c : name) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += u"&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// In the link only: "%" and "#" would otherwise start an escape or a
+// fragment, and the browser would look for another file.
+std::u16string LinkName(std::u16string_view name) {
+  std::u16string out;
+  for (char16_t c : name) {
+    if (c == u'%') {
+      out += u"%25";
+    } else if (c == u'#') {
+      out += u"%23";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string CatalogueRow(std::u16string_view name, std::uint32_t number) {
+  std::u16string row = u"<tr><td><img src=\"images\\";
+  AppendEscaped(row, LinkName(name));
+  row += u".png\"></img></td><td valign=\"middle\">";
+  for (char c : std::to_string(number)) row += static_cast<char16_t>(c);
+  row += u". ";
+  AppendEscaped(row, name);
+  row += u"</td></tr>";
+  return Utf16ToCp1251(row);
+}
+
+// Names read from a file may hold any byte. A name that would leave the
+// images folder, or make a file name no one can type, gets no picture.
+bool IsSafePictureName(std::u16string_view name) {
+  for (char16_t c : name) {
+    if (c == u'/' || c == u'\\' || c == u':' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+// The name that decides which file a game overwrites; case is folded so that
+// games whose files coincide on a case-blind file system are written in order too.
+std::string CollisionKey(std::string fileName) {
+  for (char& c : fileName) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return fileName;
+}
+
+struct GameOutcome {
+  bool written = false;
+  std::string reason;
+};
+
+// Writes of games that share a file name happen in library order, so the
+// later game's picture is the one left, as when one thread does all the work.
+class WriteOrder {
+ public:
+  explicit WriteOrder(std::size_t count) : finished_(count, 0), previous_(count, kNone) {}
+
+  void SetPrevious(std::size_t i, std::size_t previous) { previous_[i] = previous; }
+  void WaitForTurn(std::size_t i) {
+    if (previous_[i] == kNone) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return finished_[previous_[i]] != 0; });
+  }
+  void Finish(std::size_t i) {
+    {
+      std::lock_guard lock(mutex_);
+      finished_[i] = 1;
+    }
+    changed_.notify_all();
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<char> finished_;
+  std::vector<std::size_t> previous_;
+};
+
+}  // namespace
+
+HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::string& pagePath,
+                                     const ProgressCallback& progress,
+                                     const BatchOptions& options) {
+  HtmlExportResult result;
+  const std::size_t count = library.Games.size();
+
+  std::string lines;
+  for (const char* line : kPageHead) (lines += line) += kLineEnd;
+
+  const std::filesystem::path pageFolder = std::filesystem::path(pagePath).parent_path();
+  const std::string images = pageFolder.empty() ? "images" : (pageFolder / "images").string();
+  // Usually it exists from an earlier export; if it really cannot be made,
+  // each picture write fails and says so.
+  ::mkdir(images.c_str(), 0777);
+
+  std::vector<std::u16string> names(count);
+  std::vector<std::string> paths(count);
+  WriteOrder order(count);
+  {
+    std::unordered_map<std::string, std::size_t> lastWith;
+    for (std::size_t i = 0; i < count; ++i) {
+      names[i] = EntryToName(library.Games[i].Entry());
+      if (!IsSafePictureName(names[i])) continue;
+      const std::string fileName = Utf16ToUtf8(names[i]) + ".png";
+      paths[i] = images + "/" + fileName;
+      auto [it, inserted] = lastWith.try_emplace(CollisionKey(fileName), i);
+      if (!inserted) {
+        order.SetPrevious(i, it->second);
+        it->second = i;
+      }
+    }
+  }
+
+  auto produce = [&](std::size_t i) {
+    GameOutcome outcome;
+    if (paths[i].empty()) {
+      outcome.reason = "name holds a character that cannot be in a file name";
+      return outcome;
+    }
+    try {
+      Bitmap picture;
+      DecodePicture(library.Games[i].Picture(), picture);
+      order.WaitForTurn(i);
+      outcome.reason = SavePictureFile(picture, paths[i], PictureFormat::Png);
+      outcome.written = outcome.reason.empty();
+    } catch (const std::bad_alloc&) {
+      outcome.reason = "out of memory";
+    } catch (const std::exception& error) {
+      outcome.reason = error.what();
+    } catch (...) {
+      outcome.reason = "unknown error";
+    }
+    // Also after a failure, so that a later game of the same name can go on.
+    order.Finish(i);
+    return outcome;
+  };
+  auto consume = [&](std::size_t i, GameOutcome outcome) {
+    if (!outcome.written) {
+      result.passedOver.push_back(
+          {static_cast<std::uint32_t>(i), Utf16ToUtf8(names[i]), std::move(outcome.reason)});
+      return;
+    }
+    (lines += CatalogueRow(names[i], static_cast<std::uint32_t>(i + 1))) += kLineEnd;
+    ++result.picturesWritten;
+    if (progress) {
+      progress({static_cast<std::uint32_t>(std::uint64_t{i} * 100 / count),
+                static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count)});
+    }
+  };
+  batch_detail::RunInOrder<GameOutcome>(count, WorkerCount(options), produce, consume);
+
+  for (const char* line : kPageTail) (lines += line) += kLineEnd;
+  const SafeWriteResult written = WriteFileAtomically(pagePath, [&](const ByteSink& sink) {
+    return sink(std::span(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()));
+  });
+  result.pageWritten = written.kind == SafeWriteResult::Written;
+  if (!result.pageWritten) result.error = written.reason;
+  return result;
+}
+
+}  // namespace tessellon

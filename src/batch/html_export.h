@@ -1,0 +1,38 @@
+// The HTML catalogue: one page with a table row per game and, in a folder
+// "images" beside the page, one PNG picture per game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/batch_progress.h"
+#include "container/game.h"
+
+namespace tessellon {
+
+// A game that got no row and no picture file.
+struct PassedOverGame {
+  std::uint32_t index = 0;  // 0-based position in the library
+  std::string name;         // UTF-8, for a person to read
+  std::string reason;
+};
+
+struct HtmlExportResult {
+  bool pageWritten = false;
+  std::string error;                  // why the page could not be written
+  std::uint32_t picturesWritten = 0;  // also the number of rows
+  std::vector<PassedOverGame> passedOver;
+};
+
+// Writes the catalogue of `library` to pagePath (replacing it) and its
+// pictures to "images" in the page's folder (replacing files of the same
+// names). A game whose picture cannot be written, or whose name cannot be a
+// file name inside "images", gets no row; the other rows keep their numbers.
+// After each row, `progress` gets i * 100 / count for the game at 0-based
+// position i, so the bar never shows 100. The library is not changed.
+HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::string& pagePath,
+                                     const ProgressCallback& progress = {},
+                                     const BatchOptions& options = {});
+
+}  // namespace tessellon

@@ -1,0 +1,150 @@
+#include "batch/import_pictures.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "batch/folder_listing.h"
+#include "batch/ordered_work.h"
+#include "container/codepage.h"
+#include "container/names.h"
+#include "picture/codec.h"
+#include "picture/game_picture.h"
+#include "picture/picture_file.h"
+
+namespace tessellon {
+namespace {
+
+// What one worker made of one entry.
+struct EntryOutcome {
+  enum Kind { Added, LoadFailed, TooSmall, NameTooLong };
+  Kind kind = LoadFailed;
+  std::string detail;
+  std::optional<Game> game;  // set when kind == Added
+};
+
+// Loads, crops, reduces and encodes one picture file. Every failure stays
+// inside this entry: nothing is thrown.
+EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry) {
+  EntryOutcome outcome;
+  try {
+    PictureLoadResult load = LoadPictureFile(folder + "/" + entry);
+    if (load.kind != PictureLoadResult::Ok) {
+      outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
+      return outcome;
+    }
+    Bitmap& picture = load.bitmap;
+    if (picture.Width() < kMinImportWidth || picture.Height() < kMinImportHeight) {
+      outcome.kind = EntryOutcome::TooSmall;
+      outcome.detail = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                       ", smaller than 120 x 112";
+      return outcome;
+    }
+    picture.Resize(kPictureWidth, kPictureHeight);
+
+    const std::string_view gameName = EntryGameName(entry);
+    if (NameLengthInUnits(gameName) > kMaxGameNameLength) {
+      // The picture was usable, so this entry still counts towards the progress.
+      outcome.kind = EntryOutcome::NameTooLong;
+      outcome.detail = "name longer than 55 characters";
+      return outcome;
+    }
+    const PaletteTable palette = ReducePalette(picture);
+    // A one-game library keeps the add operation the single place that turns
+    // a name and a reduced picture into a game, while the work runs off the
+    // caller's thread.
+    GameLibrary one;
+    AddGameWithPicture(one, Utf8ToCp1251(gameName), picture, palette);
+    outcome.game.emplace(one.Games.front());
+    outcome.kind = EntryOutcome::Added;
+  } catch (const std::bad_alloc&) {
+    outcome = {};
+    outcome.detail = "out of memory";
+  } catch (const std::exception& error) {
+    outcome = {};
+    outcome.detail = error.what();
+  } catch (...) {
+    outcome = {};
+    outcome.detail = "unknown error";
+  }
+  return outcome;
+}
+
+}  // namespace
+
+bool PassesPictureFilter(std::string_view entry) {
+  if (entry.empty() || entry == "." || entry == "..") return false;
+  const std::string_view extension = EntryExtension(entry);
+  return std::find(std::begin(PictureImportExtensions), std::end(PictureImportExtensions),
+                   extension) != std::end(PictureImportExtensions);
+}
+
+const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
+  switch (reason) {
+    case PassedOverEntry::LoadFailed:
+      return "cannot be loaded";
+    case PassedOverEntry::TooSmall:
+      return "picture too small";
+    case PassedOverEntry::NameTooLong:
+      return "name too long";
+  }
+  return "";
+}
+
+PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::string& folder,
+                                             const ProgressCallback& progress,
+                                             const BatchOptions& options) {
+  PictureImportResult result;
+  FolderListing listing = ListFolder(folder);
+  if (!listing.ok) {
+    result.error = listing.error;
+    return result;
+  }
+  result.folderRead = true;
+
+  // Counting pass. One listing serves both passes, so the count cannot drift
+  // from what is imported and the progress never passes 100.
+  std::vector<std::string> pictures;
+  for (std::string& name : listing.names) {
+    if (PassesPictureFilter(name)) {
+      pictures.push_back(std::move(name));
+    } else {
+      ++result.ignored;
+    }
+  }
+  result.total = static_cast<std::uint32_t>(pictures.size());
+  if (result.total == 0) return result;
+
+  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i]); };
+  auto consume = [&](std::size_t i, EntryOutcome outcome) {
+    switch (outcome.kind) {
+      case EntryOutcome::Added:
+        library.Games.push_back(*outcome.game);
+        ++result.added;
+        break;
+      case EntryOutcome::NameTooLong:
+        result.passedOver.push_back(
+            {pictures[i], PassedOverEntry::NameTooLong, std::move(outcome.detail)});
+        break;
+      case EntryOutcome::TooSmall:
+        result.passedOver.push_back(
+            {pictures[i], PassedOverEntry::TooSmall, std::move(outcome.detail)});
+        return;
+      case EntryOutcome::LoadFailed:
+        result.passedOver.push_back(
+            {pictures[i], PassedOverEntry::LoadFailed, std::move(outcome.detail)});
+        return;
+    }
+    ++result.done;
+    if (progress) {
+      progress({static_cast<std::uint32_t>(std::uint64_t{result.done} * 100 / result.total),
+                result.done, result.total});
+    }
+  };
+  batch_detail::RunInOrder<EntryOutcome>(pictures.size(), WorkerCount(options), produce, consume);
+  return result;
+}
+
+}  // namespace tessellon

@@ -1,0 +1,113 @@
+// The batch commands of tessellon-cli, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "batch_fixtures.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::PatternPicture;
+using testing::ReadBytes;
+using testing::RunCli;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WritePicture;
+
+class BatchCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RunCli({"new", list_}).status, 0);
+    fs::create_directory(dir_.Path() / "in");
+  }
+  std::string In(const std::string& name) const { return dir_.File("in/" + name); }
+
+  TempDir dir_;
+  const std::string list_ = dir_.File("MDB.DAT");
+};
+
+TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
+  WritePicture(In("one.png"), PatternPicture(200, 200, 1), PictureFormat::Png);
+  WritePicture(In("two.bmp"), PatternPicture(100, 200, 2), PictureFormat::Bmp);
+
+  const auto run = RunCli({"import-pictures", list_, dir_.File("in"), "--verbose"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "passed over two.bmp: picture too small (100 x 200, smaller than 120 x 112)\n"
+            "import-pictures: 1 game added, 1 entry passed over\n");
+  EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n");
+
+  const auto quiet = RunCli({"import-pictures", list_, dir_.File("in")});
+  EXPECT_EQ(quiet.out, "import-pictures: 1 game added, 1 entry passed over\n");
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n1\tone\n");
+}
+
+TEST_F(BatchCli, ImportRomsWritesToOutAndLeavesFileAlone) {
+  for (const char* name : {"alpha.bin", "Beta.BIN", "notes.txt"}) WriteBytes(In(name), {});
+  WriteBytes(In(std::string(56, 'z') + ".gen"), {});
+  const auto before = ReadBytes(list_);
+
+  const auto run =
+      RunCli({"import-roms", list_, dir_.File("in"), "-o", dir_.File("OUT.DAT"), "--verbose"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "passed over " + std::string(56, 'z') +
+                         ".gen: name too long (more than 55 characters)\n"
+                         "import-roms: 1 game added, 1 entry passed over\n");
+  EXPECT_EQ(RunCli({"list", dir_.File("OUT.DAT")}).out, "0\talpha\n");
+  EXPECT_EQ(ReadBytes(list_), before);
+}
+
+TEST_F(BatchCli, ImportsFromFoldersThatCannotBeReadFailAndChangeNothing) {
+  WriteBytes(dir_.File("plain"), {1});
+  const auto before = ReadBytes(list_);
+  for (const char* command : {"import-pictures", "import-roms"}) {
+    for (const std::string& folder : {dir_.File("missing"), dir_.File("plain")}) {
+      const auto run = RunCli({command, list_, folder});
+      EXPECT_EQ(run.status, 1) << command << " " << folder;
+      EXPECT_NE(run.err.find("cannot read the folder"), std::string::npos) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(ReadBytes(list_), before);
+    }
+  }
+}
+
+TEST_F(BatchCli, ExportHtmlWritesPageAndPictures) {
+  ASSERT_EQ(RunCli({"add", list_, "Alpha", "Beta"}).status, 0);
+  const auto run = RunCli({"export-html", list_, dir_.File("site/index.html")});
+  EXPECT_EQ(run.status, 1) << "the page's folder does not exist";
+  EXPECT_NE(run.err.find("cannot create the page"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_.Path() / "site"));
+
+  fs::create_directory(dir_.Path() / "site");
+  const auto ok = RunCli({"export-html", list_, dir_.File("site/index.html")});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out, "export-html: 1 page and 2 pictures written, 0 games passed over\n");
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/images/Alpha.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/images/Beta.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/index.html"));
+}
+
+TEST_F(BatchCli, ExportOfAnEmptyListWritesNothing) {
+  const auto run = RunCli({"export-html", list_, dir_.File("index.html")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "export-html: the list has no games; nothing written\n");
+  EXPECT_FALSE(fs::exists(dir_.File("index.html")));
+}
+
+TEST_F(BatchCli, BadUsageIsRefused) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import-pictures", list_},
+        std::vector<std::string>{"import-roms", list_, "a", "b"},
+        std::vector<std::string>{"export-html", list_}}) {
+    EXPECT_EQ(RunCli(args).status, 2) << args[0];
+  }
+}
+
+}  // namespace
+}  // namespace tessellon

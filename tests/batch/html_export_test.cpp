@@ -1,0 +1,243 @@
+#include "batch/html_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+#include "container/list_ops.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeGame;
+using testing::ReadBytes;
+using testing::TempDir;
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> PageLines(const std::string& page) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = page.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(page.substr(start, end - start));
+  }
+  EXPECT_EQ(start, page.size()) << "text after the last CR LF";
+  return lines;
+}
+
+std::string Row(const std::string& link, int number, const std::string& text) {
+  return "<tr><td><img src=\"images\\" + link + ".png\"></img></td><td valign=\"middle\">" +
+         std::to_string(number) + ". " + text + "</td></tr>";
+}
+
+std::vector<std::string> Files(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    files.push_back(fs::relative(entry.path(), root).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(HtmlExport, OneGameGivesSevenLinesAndAnRgbPicture) {
+  TempDir dir;
+  GameLibrary library;
+  AddGame(library, kDefaultGameName);
+  std::vector<BatchProgress> steps;
+  const HtmlExportResult result = ExportHtmlCatalogue(
+      library, dir.File("games.html"), [&](const BatchProgress& step) { steps.push_back(step); });
+
+  ASSERT_TRUE(result.pageWritten) << result.error;
+  EXPECT_EQ(ReadText(dir.File("games.html")),
+            "<html>\r\n"
+            "<head><title>Sega Vantor Games</title></head>\r\n"
+            "<body>\r\n"
+            "<table border=1>\r\n"
+            "<tr><td><img src=\"images\\NewGame.png\"></img></td><td valign=\"middle\">1. "
+            "NewGame</td></tr>\r\n"
+            "</table>\r\n"
+            "</body></html>\r\n");
+  EXPECT_EQ(PageLines(ReadText(dir.File("games.html"))).at(4).size(), 89u);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].percent, 0u);
+
+  const std::string png = dir.File("images/NewGame.png");
+  const auto bytes = ReadBytes(png);
+  ASSERT_GT(bytes.size(), 26u);
+  EXPECT_EQ(bytes[24], 8) << "bit depth";
+  EXPECT_EQ(bytes[25], 2) << "colour type RGB";
+  PictureLoadResult load = LoadPictureFile(png);
+  ASSERT_EQ(load.kind, PictureLoadResult::Ok);
+  Bitmap expected;
+  DecodePicture(library.Games[0].Picture(), expected);
+  EXPECT_EQ(load.bitmap, expected);
+}
+
+TEST(HtmlExport, PicturesMatchTheirGamesAndProgressNeverShows100) {
+  TempDir dir;
+  GameLibrary library;
+  for (std::uint32_t i = 0; i < 4; ++i)
+    library.Games.push_back(MakeGame("G" + std::to_string(i), i));
+  std::vector<std::uint32_t> percents;
+  ExportHtmlCatalogue(library, dir.File("page.htm"),
+                      [&](const BatchProgress& step) { percents.push_back(step.percent); });
+  EXPECT_EQ(percents, (std::vector<std::uint32_t>{0, 25, 50, 75}));
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    Bitmap expected;
+    DecodePicture(library.Games[i].Picture(), expected);
+    EXPECT_EQ(LoadPictureFile(dir.File("images/G" + std::to_string(i) + ".png")).bitmap, expected);
+  }
+}
+
+TEST(HtmlExport, AGameWhosePictureCannotBeWrittenLeavesAGapInTheNumbers) {
+  TempDir dir;
+  GameLibrary library;
+  for (int i = 1; i <= 5; ++i) library.Games.push_back(MakeGame("G" + std::to_string(i), i));
+  fs::create_directories(dir.Path() / "images" / "G3.png");  // in the way of the third file
+
+  std::vector<std::uint32_t> percents;
+  const HtmlExportResult result =
+      ExportHtmlCatalogue(library, dir.File("page.html"),
+                          [&](const BatchProgress& step) { percents.push_back(step.percent); });
+
+  ASSERT_TRUE(result.pageWritten);
+  const auto lines = PageLines(ReadText(dir.File("page.html")));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[4], Row("G1", 1, "G1"));
+  EXPECT_EQ(lines[5], Row("G2", 2, "G2"));
+  EXPECT_EQ(lines[6], Row("G4", 4, "G4"));
+  EXPECT_EQ(lines[7], Row("G5", 5, "G5"));
+  EXPECT_EQ(percents, (std::vector<std::uint32_t>{0, 20, 60, 80}));
+  EXPECT_EQ(result.picturesWritten, 4u);
+  ASSERT_EQ(result.passedOver.size(), 1u);
+  EXPECT_EQ(result.passedOver[0].index, 2u);
+}
+
+TEST(HtmlExport, NamesFromAFileNeverWriteOutsideImages) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "out");
+  GameLibrary library;
+  for (const char* name : {"../evil", "..\\evil", "c:evil", "/evil", "tab\tevil", "ok", ".."}) {
+    library.Games.push_back(MakeGame(name, 1));
+  }
+  const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("out/page.html"));
+
+  ASSERT_TRUE(result.pageWritten);
+  EXPECT_EQ(Files(dir.Path()), (std::vector<std::string>{"out", "out/images", "out/images/...png",
+                                                         "out/images/ok.png", "out/page.html"}));
+  const auto lines = PageLines(ReadText(dir.File("out/page.html")));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[4], Row("ok", 6, "ok"));
+  EXPECT_EQ(lines[5], Row("..", 7, ".."));
+  EXPECT_EQ(result.passedOver.size(), 5u);
+}
+
+TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
+  TempDir dir;
+  GameLibrary library;
+  library.Games.push_back(MakeGame("100% #1", 1));
+  library.Games.push_back(MakeGame("a&b<\"c\">", 2));
+  library.Games.push_back(MakeGame("\xC8\xE3\xF0\xE0", 3));  // Cyrillic "Igra" in Windows-1251
+  library.Games.push_back(MakeGame("", 4));
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+
+  const auto lines = PageLines(ReadText(dir.File("page.html")));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[4], Row("100%25 %231", 1, "100% #1"));
+  EXPECT_EQ(lines[5], Row("a&amp;b&lt;&quot;c&quot;&gt;", 2, "a&amp;b&lt;&quot;c&quot;&gt;"));
+  EXPECT_EQ(lines[6], Row("\xC8\xE3\xF0\xE0", 3, "\xC8\xE3\xF0\xE0"));  // 8-bit, as stored
+  EXPECT_EQ(lines[7], Row("", 4, ""));
+  // The files keep the names as they are (UTF-8 on this system).
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "100% #1.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "a&b<\"c\">.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.png"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / ".png"));
+}
+
+// A picture of 63 colours in random places: slow to compress.
+Game NoisyGame(std::string_view name, std::uint32_t seed) {
+  Bitmap picture(kPictureWidth, kPictureHeight);
+  std::uint32_t state = seed;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const auto level = static_cast<std::uint8_t>((state >> 26) * 4 + 1);
+      picture.SetPixel(x, y, MakeColor(level, static_cast<std::uint8_t>(255 - level), 9));
+    }
+  }
+  const PaletteTable palette = ReducePalette(picture);
+  GameLibrary one;
+  AddGameWithPicture(one, name, picture, palette);
+  return one.Games.front();
+}
+
+TEST(HtmlExport, SameNameKeepsTheLaterPictureEvenWithManyWorkers) {
+  TempDir dir;
+  GameLibrary library;
+  // Slow pictures before a quick last one: without ordering, an earlier
+  // game's write would tend to finish last and win.
+  for (std::uint32_t i = 0; i < 60; ++i) library.Games.push_back(NoisyGame("dup", i + 1));
+  library.Games.push_back(MakeGame("dup", 1));
+  const HtmlExportResult result =
+      ExportHtmlCatalogue(library, dir.File("page.html"), {}, BatchOptions{8});
+  EXPECT_EQ(result.picturesWritten, 61u);
+  Bitmap last;
+  DecodePicture(library.Games.back().Picture(), last);
+  EXPECT_EQ(LoadPictureFile(dir.File("images/dup.png")).bitmap, last);
+  EXPECT_EQ(PageLines(ReadText(dir.File("page.html"))).size(), 67u);
+}
+
+TEST(HtmlExport, ParallelExportEqualsSequentialByteForByte) {
+  TempDir one;
+  TempDir four;
+  GameLibrary library;
+  for (std::uint32_t i = 0; i < 30; ++i) {
+    library.Games.push_back(MakeGame(i == 7 ? "bad/name" : "Game " + std::to_string(i % 25), i));
+  }
+  const HtmlExportResult a = ExportHtmlCatalogue(library, one.File("p.html"), {}, BatchOptions{1});
+  const HtmlExportResult b = ExportHtmlCatalogue(library, four.File("p.html"), {}, BatchOptions{4});
+  EXPECT_EQ(a.picturesWritten, b.picturesWritten);
+  const auto files = Files(one.Path());
+  ASSERT_EQ(Files(four.Path()), files);
+  for (const std::string& file : files) {
+    if (fs::is_directory(one.Path() / file)) continue;
+    EXPECT_EQ(ReadBytes(four.File(file)), ReadBytes(one.File(file))) << file;
+  }
+}
+
+TEST(HtmlExport, ReplacesPageAndPicturesAndLeavesOtherFilesAlone) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "images");
+  testing::WriteBytes(dir.File("images/G1.png"), {'o', 'l', 'd'});
+  testing::WriteBytes(dir.File("images/other.txt"), {'k', 'e', 'e', 'p'});
+  testing::WriteBytes(dir.File("page.html"), std::vector<unsigned char>(5000, 'x'));
+  GameLibrary library;
+  library.Games.push_back(MakeGame("G1", 1));
+
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  EXPECT_EQ(PageLines(ReadText(dir.File("page.html"))).size(), 7u);
+  EXPECT_EQ(LoadPictureFile(dir.File("images/G1.png")).kind, PictureLoadResult::Ok);
+  EXPECT_EQ(ReadText(dir.File("images/other.txt")), "keep");
+}
+
+TEST(HtmlExport, PageInAFolderThatDoesNotExistIsReportedAndCreatesNothing) {
+  TempDir dir;
+  GameLibrary library;
+  library.Games.push_back(MakeGame("G1", 1));
+  const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("missing/page.html"));
+  EXPECT_FALSE(result.pageWritten);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(result.picturesWritten, 0u);
+  EXPECT_TRUE(Files(dir.Path()).empty());
+}
+
+}  // namespace
+}  // namespace tessellon

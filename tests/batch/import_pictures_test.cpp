@@ -1,0 +1,242 @@
+#include "batch/import_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+#include "container/list_ops.h"
+#include "container/names.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::MakeGame;
+using testing::PatternPicture;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WritePicture;
+
+struct Recorded {
+  std::vector<std::uint32_t> percents;
+  std::vector<std::uint32_t> dones;
+  ProgressCallback Callback() {
+    return [this](const BatchProgress& step) {
+      percents.push_back(step.percent);
+      dones.push_back(step.done);
+    };
+  }
+};
+
+std::string StoredName(const Game& game) { return EntryNameBytes(game.Entry()); }
+
+// What the editor's single-picture path makes of a file: load, keep the
+// top-left corner, reduce, add.
+Game ReferenceGame(const std::string& path, std::string_view name) {
+  PictureLoadResult load = LoadPictureFile(path);
+  EXPECT_EQ(load.kind, PictureLoadResult::Ok) << path;
+  load.bitmap.Resize(kPictureWidth, kPictureHeight);
+  const PaletteTable palette = ReducePalette(load.bitmap);
+  GameLibrary one;
+  AddGameWithPicture(one, name, load.bitmap, palette);
+  return one.Games.front();
+}
+
+TEST(ImportPictures, AddsLargePicturesCroppedAndPassesOverSmallOnes) {
+  TempDir dir;
+  WritePicture(dir.File("one.png"), PatternPicture(200, 200, 1), PictureFormat::Png);
+  WritePicture(dir.File("two.bmp"), PatternPicture(100, 200, 2), PictureFormat::Bmp);
+
+  GameLibrary library;
+  Recorded progress;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+
+  ASSERT_TRUE(result.folderRead);
+  EXPECT_EQ(result.total, 2u);
+  ASSERT_EQ(library.Count(), 1u);
+  EXPECT_EQ(StoredName(library.Games[0]), "one");
+  EXPECT_EQ(progress.percents, std::vector<std::uint32_t>{50});
+  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("one.png"), "one").bytes);
+  // The corner is kept, not a scaled copy: the yellow beyond x 119 never shows.
+  Bitmap shown;
+  DecodePicture(library.Games[0].Picture(), shown);
+  EXPECT_EQ(shown.Pixel(10, 10), MakeColor(200, 40, 7));
+  EXPECT_EQ(shown.Pixel(119, 60), MakeColor(20, 160, 7));
+  ASSERT_EQ(result.passedOver.size(), 1u);
+  EXPECT_EQ(result.passedOver[0].entry, "two.bmp");
+  EXPECT_EQ(result.passedOver[0].reason, PassedOverEntry::TooSmall);
+}
+
+TEST(ImportPictures, NameOver55CharactersAddsNothingButAdvancesProgress) {
+  TempDir dir;
+  const std::string name55(55, 'a');
+  const std::string name56(56, 'a');
+  WritePicture(dir.File(name55 + ".png"), PatternPicture(120, 112, 3), PictureFormat::Png);
+  WritePicture(dir.File(name56 + ".png"), PatternPicture(120, 112, 4), PictureFormat::Png);
+
+  GameLibrary library;
+  Recorded progress;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+
+  ASSERT_EQ(library.Count(), 1u);
+  EXPECT_EQ(StoredName(library.Games[0]), name55);
+  EXPECT_EQ(progress.percents, (std::vector<std::uint32_t>{50, 100}));
+  EXPECT_EQ(result.done, 2u);
+  ASSERT_EQ(result.passedOver.size(), 1u);
+  EXPECT_EQ(result.passedOver[0].entry, name56 + ".png");
+  EXPECT_EQ(result.passedOver[0].reason, PassedOverEntry::NameTooLong);
+}
+
+TEST(ImportPictures, NamesComeFromTheEntryBeforeItsLastDot) {
+  TempDir dir;
+  WritePicture(dir.File(".png"), PatternPicture(120, 112, 5), PictureFormat::Png);
+  WritePicture(dir.File("a.b.jpg"), PatternPicture(130, 120, 6), PictureFormat::Jpeg);
+  WritePicture(dir.File("x:y.gif"), PatternPicture(120, 112, 7), PictureFormat::Gif);
+
+  GameLibrary library;
+  ImportPicturesFromFolder(library, dir.Path().string());
+
+  ASSERT_EQ(library.Count(), 3u);
+  EXPECT_EQ(StoredName(library.Games[0]), "");    // ".png"
+  EXPECT_EQ(StoredName(library.Games[1]), "ab");  // "a.b", filtered like any added name
+  EXPECT_EQ(StoredName(library.Games[2]), "xy");
+}
+
+TEST(ImportPictures, PassesOverDamagedFilesAndFoldersAndGoesOn) {
+  TempDir dir;
+  WritePicture(dir.File("b_good.png"), PatternPicture(120, 112, 8), PictureFormat::Png);
+  WritePicture(dir.File("a_bad.jpg"), PatternPicture(120, 112, 9), PictureFormat::Jpeg);
+  auto jpeg = testing::ReadBytes(dir.File("a_bad.jpg"));
+  std::fill(jpeg.begin() + 2, jpeg.begin() + 64, 0);  // the start marker stays, the header goes
+  WriteBytes(dir.File("a_bad.jpg"), jpeg);
+  WriteBytes(dir.File("c_text.gif"), {'h', 'e', 'l', 'l', 'o'});
+  std::filesystem::create_directory(dir.Path() / "shots.png");
+
+  GameLibrary library;
+  Recorded progress;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+
+  EXPECT_EQ(result.total, 4u);
+  ASSERT_EQ(library.Count(), 1u);
+  EXPECT_EQ(StoredName(library.Games[0]), "b_good");
+  EXPECT_EQ(progress.percents, std::vector<std::uint32_t>{25});
+  std::vector<std::string> passedOver;
+  for (const PassedOverEntry& entry : result.passedOver) {
+    EXPECT_EQ(entry.reason, PassedOverEntry::LoadFailed) << entry.entry;
+    passedOver.push_back(entry.entry);
+  }
+  EXPECT_EQ(passedOver, (std::vector<std::string>{"a_bad.jpg", "c_text.gif", "shots.png"}));
+}
+
+TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
+  TempDir dir;
+  WritePicture(dir.File("B.PNG"), PatternPicture(120, 112, 10), PictureFormat::Png);
+  WriteBytes(dir.File("a.txt"), {'x'});
+  GameLibrary library;
+  library.Games.push_back(MakeGame("Kept", 11));
+  const Game before = library.Games[0];
+  library.Modified = true;
+  library.SelectedIndex = 0;
+
+  Recorded progress;
+  PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+  EXPECT_EQ(result.total, 0u);
+  EXPECT_EQ(result.ignored, 2u);
+  EXPECT_TRUE(progress.percents.empty());
+  ASSERT_EQ(library.Count(), 1u);
+
+  // The same picture twice under another name is added twice; nothing is matched.
+  WritePicture(dir.File("Kept.png"), PatternPicture(120, 112, 12), PictureFormat::Png);
+  ImportPicturesFromFolder(library, dir.Path().string());
+  ImportPicturesFromFolder(library, dir.Path().string());
+  ASSERT_EQ(library.Count(), 3u);
+  EXPECT_EQ(library.Games[0].bytes, before.bytes);
+  EXPECT_EQ(library.Games[1].bytes, library.Games[2].bytes);
+  EXPECT_TRUE(library.Modified);
+  EXPECT_EQ(library.SelectedIndex, 0);
+}
+
+TEST(ImportPictures, FolderThatCannotBeReadChangesNothing) {
+  TempDir dir;
+  WriteBytes(dir.File("plain"), {1});
+  for (const std::string& folder : {dir.File("missing"), dir.File("plain")}) {
+    GameLibrary library;
+    library.Games.push_back(MakeGame("Kept", 1));
+    Recorded progress;
+    const PictureImportResult result =
+        ImportPicturesFromFolder(library, folder, progress.Callback());
+    EXPECT_FALSE(result.folderRead) << folder;
+    EXPECT_FALSE(result.error.empty()) << folder;
+    EXPECT_EQ(library.Count(), 1u);
+    EXPECT_TRUE(progress.percents.empty());
+  }
+}
+
+// Workers finish in any order; the library, the report and the progress must
+// not show it.
+TEST(ImportPictures, ParallelImportEqualsSequentialByteForByte) {
+  TempDir dir;
+  const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
+                                   PictureFormat::Gif};
+  const char* extensions[] = {".png", ".jpg", ".bmp", ".gif"};
+  for (std::uint32_t i = 0; i < 24; ++i) {
+    // Sizes vary so that the work per file varies; every seventh is too small.
+    const int width = i % 7 == 6 ? 100 : 120 + static_cast<int>(i % 5) * 90;
+    const std::string name = "pic" + std::to_string(100 - i) + extensions[i % 4];
+    WritePicture(dir.File(name), PatternPicture(width, 112 + static_cast<int>(i) * 9, i),
+                 formats[i % 4]);
+  }
+  WriteBytes(dir.File("broken.png"), {0x89, 'P', 'N', 'G'});
+
+  GameLibrary sequential;
+  GameLibrary parallel;
+  sequential.Games.push_back(MakeGame("first", 99));
+  parallel.Games.push_back(MakeGame("first", 99));
+  Recorded sequentialProgress;
+  Recorded parallelProgress;
+  const PictureImportResult one = ImportPicturesFromFolder(
+      sequential, dir.Path().string(), sequentialProgress.Callback(), BatchOptions{1});
+  const PictureImportResult four = ImportPicturesFromFolder(
+      parallel, dir.Path().string(), parallelProgress.Callback(), BatchOptions{4});
+
+  ASSERT_EQ(sequential.Count(), 1u + 24u - 3u);
+  ASSERT_EQ(parallel.Count(), sequential.Count());
+  for (std::uint32_t i = 0; i < sequential.Count(); ++i) {
+    EXPECT_EQ(parallel.Games[i].bytes, sequential.Games[i].bytes) << "game " << i;
+  }
+  EXPECT_EQ(parallelProgress.dones, sequentialProgress.dones);
+  EXPECT_EQ(parallelProgress.percents, sequentialProgress.percents);
+  ASSERT_EQ(four.passedOver.size(), one.passedOver.size());
+  for (std::size_t i = 0; i < one.passedOver.size(); ++i) {
+    EXPECT_EQ(four.passedOver[i].entry, one.passedOver[i].entry);
+  }
+}
+
+TEST(ImportPictures, TenThousandEntriesThatAreNotPicturesAddNothing) {
+  TempDir dir;
+  for (int i = 0; i < 10000; ++i) {
+    // Half are named like pictures and must be opened to find out.
+    const std::string name = "n" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".txt");
+    WriteBytes(dir.File(name), {'n', 'o', 't'});
+  }
+  GameLibrary library;
+  Recorded progress;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+  EXPECT_EQ(result.total, 5000u);
+  EXPECT_EQ(result.ignored, 5000u);
+  EXPECT_EQ(result.passedOver.size(), 5000u);
+  EXPECT_EQ(library.Count(), 0u);
+  EXPECT_TRUE(progress.percents.empty());
+}
+
+}  // namespace
+}  // namespace tessellon

@@ -1,0 +1,75 @@
+#include "batch/import_roms.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "container/names.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::vector<std::string> Names(const GameLibrary& library) {
+  std::vector<std::string> names;
+  for (const Game& game : library.Games) names.push_back(EntryNameBytes(game.Entry()));
+  return names;
+}
+
+TEST(ImportRoms, TakesLowerCaseRomExtensionsInListingOrder) {
+  TempDir dir;
+  for (const char* name :
+       {"alpha.bin", "Beta.BIN", "notes.txt", "a.b.gen", "game.bin", "game.gen"}) {
+    WriteBytes(dir.File(name), {});
+  }
+  WriteBytes(dir.File(std::string(56, 'x') + ".bin"), {});
+  WriteBytes(dir.File(std::string(55, 'y') + ".bin"), {});
+  std::filesystem::create_directory(dir.Path() / "folder.gen");  // taken like a file
+
+  GameLibrary library;
+  library.Modified = true;
+  const RomImportResult result = ImportRomList(library, dir.Path().string());
+
+  ASSERT_TRUE(result.folderRead);
+  EXPECT_EQ(Names(library), (std::vector<std::string>{"ab", "alpha", "folder", "game", "game",
+                                                      std::string(55, 'y')}));
+  EXPECT_EQ(result.added, 6u);
+  EXPECT_EQ(result.ignored, 2u);
+  EXPECT_EQ(result.nameTooLong, std::vector<std::string>{std::string(56, 'x') + ".bin"});
+  EXPECT_TRUE(library.Modified);
+  // A ROM game has the blank picture: signature, then zeros.
+  Game blank;
+  BlankPictureBlock(blank.Picture());
+  EXPECT_TRUE(std::equal(blank.Picture().begin(), blank.Picture().end(),
+                         library.Games[1].Picture().begin()));
+}
+
+TEST(ImportRoms, ImportingTwiceAddsEverythingTwice) {
+  TempDir dir;
+  WriteBytes(dir.File("one.bin"), {});
+  WriteBytes(dir.File("two.gen"), {});
+  GameLibrary library;
+  ImportRomList(library, dir.Path().string());
+  ImportRomList(library, dir.Path().string());
+  EXPECT_EQ(Names(library), (std::vector<std::string>{"one", "two", "one", "two"}));
+}
+
+TEST(ImportRoms, FolderThatCannotBeReadChangesNothing) {
+  TempDir dir;
+  WriteBytes(dir.File("plain.bin"), {});
+  GameLibrary library;
+  for (const std::string& folder : {dir.File("missing"), dir.File("plain.bin")}) {
+    const RomImportResult result = ImportRomList(library, folder);
+    EXPECT_FALSE(result.folderRead) << folder;
+    EXPECT_FALSE(result.error.empty()) << folder;
+  }
+  EXPECT_EQ(library.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace tessellon
