@@ -1,8 +1,152 @@
-// import-pictures, import-roms, export-html (to be filled by the batch commands).
+// import-pictures, import-roms and export-html: the batch commands of the
+// editor, run on a file instead of the open list.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/html_export.h"
+#include "batch/import_pictures.h"
+#include "batch/import_roms.h"
 #include "cli/cli.h"
 
 namespace tessellon::cli {
+namespace {
 
-std::vector<Command> BatchCommands() { return {}; }
+// A bar on standard error while a terminal watches; nothing when the output
+// goes to a file or another program.
+class TerminalProgress {
+ public:
+  TerminalProgress() : shown_(isatty(STDERR_FILENO) != 0) {}
+  ~TerminalProgress() { Finish(); }
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  ProgressCallback Callback() {
+    if (!shown_) return {};
+    return [this](const BatchProgress& step) { Draw(step); };
+  }
+  // Ends the bar's line so the summary starts on a line of its own.
+  void Finish() {
+    if (drawn_) std::fputc('\n', stderr);
+    drawn_ = false;
+  }
+
+ private:
+  void Draw(const BatchProgress& step) {
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(step.percent * kWidth / 100);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(stderr, "\r[%s] %3u%%  %u/%u", bar.c_str(), step.percent, step.done, step.total);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+  bool shown_;
+  bool drawn_ = false;
+};
+
+std::string Plural(std::uint32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void RequireFileAndFolder(const std::vector<std::string>& args) {
+  if (args.size() < 2) throw UsageError{"missing arguments"};
+  if (args.size() > 2) throw UsageError{"too many arguments"};
+}
+
+int RunImportPictures(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::string out = TakeOutputOption(args);
+  const bool verbose = TakeFlag(args, "--verbose");
+  RequireFileAndFolder(args);
+  GameLibrary library = OpenLibrary(args[0]);
+
+  TerminalProgress bar;
+  const PictureImportResult result = ImportPicturesFromFolder(library, args[1], bar.Callback());
+  bar.Finish();
+  if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
+  SaveLibrary(library, out.empty() ? args[0] : out);
+
+  if (verbose) {
+    for (const PassedOverEntry& entry : result.passedOver) {
+      std::printf("passed over %s: %s (%s)\n", entry.entry.c_str(),
+                  PassedOverReasonText(entry.reason), entry.detail.c_str());
+    }
+  }
+  std::printf(
+      "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
+      Plural(static_cast<std::uint32_t>(result.passedOver.size()), "entry", "entries").c_str());
+  return 0;
+}
+
+int RunImportRoms(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::string out = TakeOutputOption(args);
+  const bool verbose = TakeFlag(args, "--verbose");
+  RequireFileAndFolder(args);
+  GameLibrary library = OpenLibrary(args[0]);
+
+  const RomImportResult result = ImportRomList(library, args[1]);
+  if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
+  SaveLibrary(library, out.empty() ? args[0] : out);
+
+  if (verbose) {
+    for (const std::string& entry : result.nameTooLong) {
+      std::printf("passed over %s: name too long (more than 55 characters)\n", entry.c_str());
+    }
+  }
+  std::printf(
+      "import-roms: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
+      Plural(static_cast<std::uint32_t>(result.nameTooLong.size()), "entry", "entries").c_str());
+  return 0;
+}
+
+int RunExportHtml(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool verbose = TakeFlag(args, "--verbose");
+  if (args.size() < 2) throw UsageError{"missing arguments"};
+  if (args.size() > 2) throw UsageError{"too many arguments"};
+  const GameLibrary library = OpenLibrary(args[0]);
+  if (library.Count() == 0) {
+    // As in the editor: an empty list exports nothing.
+    std::printf("export-html: the list has no games; nothing written\n");
+    return 0;
+  }
+
+  TerminalProgress bar;
+  const HtmlExportResult result = ExportHtmlCatalogue(library, args[1], bar.Callback());
+  bar.Finish();
+  if (verbose) {
+    for (const PassedOverGame& game : result.passedOver) {
+      std::printf("passed over game %u (%s): %s\n", game.index, game.name.c_str(),
+                  game.reason.c_str());
+    }
+  }
+  if (!result.pageWritten) {
+    throw CommandError{args[1] + ": cannot create the page: " + result.error + " (" +
+                       Plural(result.picturesWritten, "picture", "pictures") + " written)"};
+  }
+  std::printf(
+      "export-html: 1 page and %s written, %s passed over\n",
+      Plural(result.picturesWritten, "picture", "pictures").c_str(),
+      Plural(static_cast<std::uint32_t>(result.passedOver.size()), "game", "games").c_str());
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Command> BatchCommands() {
+  return {
+      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose]",
+       "add a game for each picture file of FOLDER", RunImportPictures},
+      {"import-roms", "FILE FOLDER [-o OUT] [--verbose]",
+       "add a game for each .bin and .gen file of FOLDER", RunImportRoms},
+      {"export-html", "FILE PAGE [--verbose]",
+       "write an HTML catalogue and its images folder beside PAGE", RunExportHtml},
+  };
+}
 
 }  // namespace tessellon::cli
