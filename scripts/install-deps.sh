@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
 )
 
 missing=()
