@@ -91,6 +91,8 @@ TEST(LanguageSlots, TextsReachTheirControls) {
       {69, "CloseButton"}, {70, "ProgressForm"}};
   for (const auto& [slot, control] : some) {
     EXPECT_EQ(applied.controls.at(slot), control) << slot;
+    EXPECT_EQ(FindCaptionSlot(slot)->ControlName(),
+              QString::fromLatin1(control.data(), control.size()));
     EXPECT_EQ(applied.texts.at(slot), QStringLiteral("L%1").arg(slot));
   }
 }
@@ -152,7 +154,7 @@ TEST(LanguageSlots, EnglishFileFillsEverySlot) {
     EXPECT_FALSE(list.Line(slot)->contains(QStringLiteral("\\n")) && slot != 2) << slot;
     if (const CaptionSlot* c = FindCaptionSlot(slot)) {
       const QString text = *list.Line(slot);
-      const QString def = QString::fromUtf8(c->defaultText.data(), c->defaultText.size());
+      const QString def = c->DefaultText();
       EXPECT_EQ(text.startsWith(u' '), def.startsWith(u' ')) << slot;
       EXPECT_EQ(text.startsWith(QStringLiteral("  ")), def.startsWith(QStringLiteral("  ")));
       EXPECT_EQ(text.endsWith(u' '), def.endsWith(u' ')) << slot;

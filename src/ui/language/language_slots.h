@@ -24,8 +24,16 @@ struct CaptionSlot {
   // The control's name in its window: a menu, menu item, group box, label or
   // button; "AboutForm" and "ProgressForm" stand for the window caption.
   std::string_view control;
-  // The built-in text, UTF-8 (QString::fromUtf8); blanks are part of it.
+  // The built-in text, UTF-8; blanks are part of it.
   std::string_view defaultText;
+
+  QString ControlName() const { return FromUtf8(control); }
+  QString DefaultText() const { return FromUtf8(defaultText); }
+
+ private:
+  static QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  }
 };
 
 // Slots 24 to 70 in slot order. Slot 52 belongs to no caption and is absent.
