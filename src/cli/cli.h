@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "container/game.h"
+#include "picture/bitmap.h"
 
 namespace tessellon::cli {
 
@@ -44,6 +45,12 @@ std::string TakeValueOption(std::vector<std::string>& args, const std::string& o
 GameLibrary OpenLibrary(const std::string& path);
 // Saves, or throws CommandError with the system's reason.
 void SaveLibrary(const GameLibrary& library, const std::string& path);
+
+// Reads a picture file by the editor's load rules: a picture below 120 x 112
+// in either direction is refused (CommandError, as is a file that does not
+// load); a larger one is cut to its top-left 120 x 112 with a warning on
+// standard error. The result is 120 x 112 and not yet reduced.
+Bitmap LoadGamePicture(const std::string& path);
 
 }  // namespace tessellon::cli
 

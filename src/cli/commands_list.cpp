@@ -13,6 +13,8 @@
 #include "container/mdb_file.h"
 #include "container/names.h"
 #include "container/scramble.h"
+#include "picture/codec.h"
+#include "picture/game_picture.h"
 
 namespace tessellon::cli {
 namespace {
@@ -113,9 +115,17 @@ int RunInfo(const std::vector<std::string>& args) {
 int RunAdd(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
+  const std::string picturePath = TakeValueOption(rest, "--picture");
   if (rest.size() < 2) throw UsageError{"missing arguments"};
+  if (!picturePath.empty() && rest.size() > 2) throw UsageError{"--picture takes exactly one NAME"};
   GameLibrary library = OpenLibrary(rest[0]);
-  for (std::size_t i = 1; i < rest.size(); ++i) AddGame(library, Utf8ToCp1251(rest[i]));
+  if (!picturePath.empty()) {
+    Bitmap picture = LoadGamePicture(picturePath);
+    const PaletteTable palette = ReducePalette(picture);
+    AddGameWithPicture(library, Utf8ToCp1251(rest[1]), picture, palette);
+  } else {
+    for (std::size_t i = 1; i < rest.size(); ++i) AddGame(library, Utf8ToCp1251(rest[i]));
+  }
   SaveLibrary(library, out.empty() ? rest[0] : out);
   return 0;
 }
@@ -228,7 +238,9 @@ std::vector<Command> ListCommands() {
       {"new", "FILE", "write an empty list", RunNew},
       {"list", "FILE", "print each game's index and name", RunList},
       {"info", "FILE", "print the header and check every block's checksum", RunInfo},
-      {"add", "FILE NAME... [-o OUT]", "append games with these names", RunAdd},
+      {"add", "FILE NAME... [--picture PICTURE] [-o OUT]",
+       "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
+       RunAdd},
       {"insert", "FILE INDEX NAME [-o OUT]", "insert a game before INDEX", RunInsert},
       {"delete", "FILE INDEX [-o OUT]", "delete the game at INDEX", RunDelete},
       {"move", "FILE FROM TO [-o OUT]", "move the game at FROM to TO", RunMove},
