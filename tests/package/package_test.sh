@@ -9,12 +9,13 @@ trap 'rm -rf "$scratch"' EXIT
   cat "$scratch/cpack.log"; exit 1; }
 deb=$(ls "$scratch"/out/*.deb)
 echo "package: $(basename "$deb")"
-dpkg-deb --info "$deb" | grep -E 'Package|Depends'
-dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6' || { echo "no Qt runtime dependency declared"; exit 1; }
+info=$(dpkg-deb --info "$deb")
+grep -q 'Depends:.*libqt6' <<<"$info" || { echo "no Qt runtime dependency declared"; exit 1; }
 
 root="$scratch/root"
 dpkg -x "$deb" "$root"
-"$root/usr/bin/tessellon-cli" --help | grep -q 'import-pictures\|list' 
+help=$("$root/usr/bin/tessellon-cli" --help)
+grep -q '  list FILE' <<<"$help" || { echo "unexpected help text: $help"; exit 1; }
 "$root/usr/bin/tessellon-cli" --version
 "$root/usr/bin/tessellon-cli" new "$scratch/MDB.DAT"
 [ "$(stat -c %s "$scratch/MDB.DAT")" = 320 ]
