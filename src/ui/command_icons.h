@@ -1,0 +1,41 @@
+// Icons of the menu items and buttons: the desktop theme's icon when it has
+// one, otherwise a small glyph drawn here, so no command is ever iconless.
+#pragma once
+
+#include <QIcon>
+
+namespace tessellon::ui {
+
+enum class Glyph {
+  New,
+  Open,
+  Save,
+  SaveAs,
+  ImportImages,
+  ImportList,
+  ExportHtml,
+  Exit,
+  Copy,
+  Paste,
+  Delete,
+  DeleteAll,
+  LoadImage,
+  SaveImage,
+  Apply,
+  Add,
+  Insert,
+  Sort,
+  Up,
+  Down,
+  Top,
+  Bottom,
+  Help,
+  About,
+};
+
+QIcon CommandIcon(Glyph glyph);
+
+// The drawn glyph alone, without asking the theme.
+QIcon DrawnIcon(Glyph glyph);
+
+}  // namespace tessellon::ui

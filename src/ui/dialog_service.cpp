@@ -1,0 +1,73 @@
+#include "ui/dialog_service.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tessellon::ui {
+
+BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& text,
+                               const QString& caption) {
+  QMessageBox::Icon icon = QMessageBox::Critical;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  switch (kind) {
+    case BoxKind::Error:
+      break;
+    case BoxKind::Warning:
+      icon = QMessageBox::Warning;
+      break;
+    case BoxKind::Question:
+      icon = QMessageBox::Question;
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      break;
+    case BoxKind::SaveQuestion:
+      icon = QMessageBox::Warning;
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      break;
+  }
+  QMessageBox box(icon, caption, text, buttons, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return BoxAnswer::Ok;
+    case QMessageBox::Yes:
+      return BoxAnswer::Yes;
+    case QMessageBox::No:
+      return BoxAnswer::No;
+    default:
+      return kind == BoxKind::Question ? BoxAnswer::No : BoxAnswer::Cancel;
+  }
+}
+
+QString QtDialogService::OpenFile(QWidget* parent, const FileDialogRequest& request) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // A typed name of a file that does not exist is handed on; the command reports it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setNameFilter(request.filter);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& request,
+                                  int* filterIndex) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setNameFilter(request.filter);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (filterIndex != nullptr) {
+    const QStringList filters = request.filter.split(QStringLiteral(";;"));
+    *filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  }
+  return dialog.selectedFiles().constFirst();
+}
+
+QString QtDialogService::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+}  // namespace tessellon::ui

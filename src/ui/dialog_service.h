@@ -1,0 +1,55 @@
+// Every message box and file dialog of the editor goes through this seam, so
+// the commands can be driven by tests that answer them from a script.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tessellon::ui {
+
+// The four button and icon sets the editor's message boxes use.
+enum class BoxKind {
+  Error,         // OK, error icon
+  Warning,       // OK, warning icon
+  Question,      // Yes and No, question icon
+  SaveQuestion,  // Yes, No and Cancel, warning icon
+};
+
+enum class BoxAnswer { Ok, Yes, No, Cancel };
+
+// A file dialog's filter in Qt's syntax ("Desc (*.a *.b);;Other (*.c)").
+struct FileDialogRequest {
+  QString filter;
+  QString defaultSuffix;  // without the dot; added by the dialog when a typed name has none
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+
+  // A modal box; closing it without a button counts as Cancel (or No where
+  // there is no Cancel).
+  virtual BoxAnswer Ask(QWidget* parent, BoxKind kind, const QString& text,
+                        const QString& caption) = 0;
+  // The chosen path, or an empty string when the user cancelled. The file
+  // need not exist.
+  virtual QString OpenFile(QWidget* parent, const FileDialogRequest& request) = 0;
+  // The chosen path or empty; *filterIndex receives the chosen filter entry,
+  // counted from 1. An existing file is never questioned.
+  virtual QString SaveFile(QWidget* parent, const FileDialogRequest& request, int* filterIndex) = 0;
+  // A folder, or empty when cancelled.
+  virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+};
+
+// The real dialogs: QMessageBox and QFileDialog.
+class QtDialogService : public DialogService {
+ public:
+  BoxAnswer Ask(QWidget* parent, BoxKind kind, const QString& text,
+                const QString& caption) override;
+  QString OpenFile(QWidget* parent, const FileDialogRequest& request) override;
+  QString SaveFile(QWidget* parent, const FileDialogRequest& request, int* filterIndex) override;
+  QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+};
+
+}  // namespace tessellon::ui

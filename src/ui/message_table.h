@@ -1,0 +1,54 @@
+// The interface texts that message boxes, the name box's hint and the window
+// caption read when they are shown. A plain table, so the language step can
+// overwrite any slot before the window first shows it.
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace tessellon::ui {
+
+// Slot numbers match the lines of lang.dat; slot 22 has no text.
+enum MessageId : int {
+  MsgInvalidFile = 0,
+  CapInvalidFile = 1,
+  MsgAllowedChars = 2,
+  MsgConfirmDelete = 3,
+  CapConfirmDelete = 4,
+  MsgConfirmDeleteAll = 5,
+  CapConfirmDeleteAll = 6,
+  MsgSaveChanges = 7,
+  CapSaveChanges = 8,
+  MsgPictureTooSmall = 9,
+  CapPictureTooSmall = 10,
+  MsgPictureTooLarge = 11,
+  CapPictureTooLarge = 12,
+  MsgConfirmReplacePicture = 13,
+  CapConfirmReplacePicture = 14,
+  MsgPictureLoadError = 15,
+  CapPictureLoadError = 16,
+  MsgFileLoadError = 17,
+  CapFileLoadError = 18,
+  MsgFileSaveError = 19,
+  CapFileSaveError = 20,
+  MsgChooseFolder = 21,
+  MsgUnusedSlot = 22,
+  MsgWindowTitle = 23,
+};
+
+inline constexpr int kMessageCount = 24;
+
+class MessageTable {
+ public:
+  // Starts with the built-in Russian texts.
+  MessageTable();
+
+  const QString& Text(MessageId id) const { return texts_[static_cast<std::size_t>(id)]; }
+  // Out-of-range slots are ignored, so a caller can walk any number of lines.
+  void Set(int slot, const QString& text);
+
+ private:
+  std::array<QString, kMessageCount> texts_;
+};
+
+}  // namespace tessellon::ui

@@ -1,0 +1,258 @@
+// New, Open, Save, Save As, Exit and the question before changes are lost.
+#include <QLineEdit>
+#include <filesystem>
+
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+using ui::BoxAnswer;
+using ui::BoxKind;
+using Names = std::vector<std::string>;
+
+class FileCommandsTest : public WindowTest {
+ protected:
+  Names NamesInFile(const std::string& path) {
+    GameLibrary read;
+    read.FilePath = path;
+    EXPECT_EQ(ReadMdbFile(read), MdbReadOk);
+    Names names;
+    for (const Game& game : read.Games) names.push_back(EntryNameBytes(game.Entry()));
+    return names;
+  }
+
+  // A path whose file cannot be created, even by root: its folder is missing.
+  std::string Uncreatable() const { return dir.File("no-such-folder/MDB.DAT"); }
+
+  // A modified window whose library came from `path`.
+  void ModifiedFrom(const std::string& path) {
+    dialogs.openPaths.push_back(QString::fromStdString(path));
+    Trigger("NOpen");
+    Trigger("NAddGame");
+    ASSERT_TRUE(library().Modified);
+  }
+};
+
+TEST_F(FileCommandsTest, OpenFillsTheListAndShowsTheFirstGame) {
+  const std::string path = WriteLibraryFile({"Alpha", "Beta", "Gamma"});
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  EXPECT_EQ(ListLines(), (Names{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(library().FilePath, path);
+  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(PanelColor(), GameColor(0));
+  EXPECT_FALSE(library().Modified);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FileCommandsTest, OpenKeepsModifiedAfterNo) {
+  Trigger("NAddGame");
+  dialogs.answers = {BoxAnswer::No};
+  dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({"Alpha"})));
+  Trigger("NOpen");
+  EXPECT_EQ(ListLines(), Names{"Alpha"});
+  EXPECT_TRUE(library().Modified);
+}
+
+TEST_F(FileCommandsTest, OpeningAFileWithoutGamesSelectsNothing) {
+  dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({})));
+  Trigger("NOpen");
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(FileCommandsTest, OpeningAnInvalidFileReportsItAndForgetsThePath) {
+  OpenGames({"Alpha"});
+  const std::string path = dir.File("junk.dat");
+  WriteBytes(path, std::vector<unsigned char>(100, 0x5A));  // shorter than a header
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgInvalidFile));
+  EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapInvalidFile));
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_EQ(library().Count(), 0u);
+  EXPECT_TRUE(library().FilePath.empty());
+
+  // With no file name, Save asks for one.
+  dialogs.savePaths.emplace_back(QString(), 1);
+  Trigger("NSave");
+  EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, OpeningAMissingFileReportsAReadErrorAndClearsTheEditor) {
+  OpenGames({"Alpha"});
+  dialogs.openPaths.push_back(QString::fromStdString(dir.File("missing.dat")));
+  Trigger("NOpen");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileLoadError));
+  EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileLoadError));
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_TRUE(form->nameEdit()->text().isEmpty());
+  EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
+  EXPECT_TRUE(library().FilePath.empty());
+  EXPECT_EQ(library().SelectedIndex, -1);
+}
+
+TEST_F(FileCommandsTest, CancellingTheOpenDialogChangesNothing) {
+  OpenGames({"Alpha"});
+  const std::string path = library().FilePath;
+  dialogs.openPaths.push_back(QString());
+  Trigger("NOpen");
+  EXPECT_EQ(ListLines(), Names{"Alpha"});
+  EXPECT_EQ(library().FilePath, path);
+}
+
+TEST_F(FileCommandsTest, NewClearsTheEditorAndKeepsModified) {
+  OpenGames({"Alpha"});
+  Trigger("NNew");
+  EXPECT_TRUE(dialogs.boxes.empty()) << "nothing to ask while unmodified";
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_TRUE(library().FilePath.empty());
+  EXPECT_FALSE(library().Modified);
+
+  Trigger("NAddGame");
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NNew");
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_TRUE(library().Modified) << "a later close still asks";
+}
+
+TEST_F(FileCommandsTest, SaveAsAddsTheDefaultExtensionAndClearsModified) {
+  Trigger("NAddGame");
+  dialogs.savePaths.emplace_back(QString::fromStdString(dir.File("games")), 1);
+  Trigger("NSaveAs");
+  const std::string written = dir.File("games.DAT");
+  EXPECT_EQ(NamesInFile(written), Names{"NewGame"});
+  EXPECT_EQ(library().FilePath, written);
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(dialogs.saveRequests.back().defaultSuffix, QStringLiteral("DAT"));
+}
+
+TEST_F(FileCommandsTest, SaveWritesToTheOpenedFile) {
+  const std::string path = WriteLibraryFile({"Alpha", "Beta"});
+  ModifiedFrom(path);
+  Trigger("NSave");
+  EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "Beta", "NewGame"}));
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(library().FilePath, path);
+  EXPECT_TRUE(dialogs.saveRequests.empty());
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeCreatedShowsTheSystemMessageAndChangesNothing) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  ModifiedFrom(path);
+  dialogs.savePaths.emplace_back(QString::fromStdString(Uncreatable()), 1);
+  Trigger("NSaveAs");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Tessellon"));
+  EXPECT_NE(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileSaveError));
+  EXPECT_FALSE(dialogs.boxes[0].text.isEmpty()) << "the system's own description";
+  EXPECT_EQ(library().FilePath, path);
+  EXPECT_TRUE(library().Modified);
+  EXPECT_FALSE(std::filesystem::exists(Uncreatable()));
+}
+
+// What the save-changes question does to the asking command, by answer.
+struct QuestionCase {
+  const char* name;
+  BoxAnswer answer;
+  bool hasPath;        // the library was opened from a file
+  bool saveAsCancels;  // (without a path) the Save As dialog is cancelled
+  bool goesOn;
+  bool savedToFile;
+};
+
+const QuestionCase kQuestionCases[] = {
+    {"Cancel", BoxAnswer::Cancel, true, false, false, false},
+    {"No", BoxAnswer::No, true, false, true, false},
+    {"YesSaves", BoxAnswer::Yes, true, false, true, true},
+    {"YesButSaveAsCancelled", BoxAnswer::Yes, false, true, false, false},
+};
+
+class SaveQuestionTest : public FileCommandsTest,
+                         public ::testing::WithParamInterface<QuestionCase> {
+ protected:
+  // Brings the window into the modified state the case needs.
+  void Prepare(const std::string& path) {
+    if (GetParam().hasPath) {
+      ModifiedFrom(path);
+    } else {
+      Trigger("NAddGame");
+    }
+    dialogs.answers = {GetParam().answer};
+    if (GetParam().saveAsCancels) dialogs.savePaths.emplace_back(QString(), 1);
+  }
+
+  void ExpectSaved(const std::string& path) {
+    if (GetParam().savedToFile) {
+      EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
+    } else if (GetParam().hasPath) {
+      EXPECT_EQ(NamesInFile(path), Names{"Alpha"});
+    }
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::SaveQuestion);
+    EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgSaveChanges));
+    EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapSaveChanges));
+  }
+};
+
+TEST_P(SaveQuestionTest, New) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  Prepare(path);
+  Trigger("NNew");
+  ExpectSaved(path);
+  EXPECT_EQ(ListLines().empty(), GetParam().goesOn);
+  EXPECT_EQ(library().FilePath.empty(), GetParam().goesOn || !GetParam().hasPath);
+}
+
+TEST_P(SaveQuestionTest, Open) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  const std::string other = WriteLibraryFile({"Other"}, "OTHER.DAT");
+  Prepare(path);
+  if (GetParam().goesOn) dialogs.openPaths.push_back(QString::fromStdString(other));
+  Trigger("NOpen");
+  ExpectSaved(path);
+  EXPECT_EQ(ListLines() == Names{"Other"}, GetParam().goesOn);
+  EXPECT_EQ(dialogs.openRequests.size(),
+            (GetParam().hasPath ? 1u : 0u) + (GetParam().goesOn ? 1u : 0u));
+}
+
+TEST_P(SaveQuestionTest, Closing) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  Prepare(path);
+  Trigger("NExit");
+  ExpectSaved(path);
+  EXPECT_EQ(form->isVisible(), !GetParam().goesOn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest, ::testing::ValuesIn(kQuestionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandsTest, ClosingAfterAFailedSaveKeepsTheWindowOpen) {
+  Trigger("NAddGame");
+  dialogs.answers = {BoxAnswer::Yes};
+  dialogs.savePaths.emplace_back(QString::fromStdString(Uncreatable()), 1);
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].caption, QStringLiteral("Tessellon"));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_EQ(library().Count(), 1u);
+}
+
+TEST_F(FileCommandsTest, UnmodifiedWindowClosesWithoutAQuestion) {
+  OpenGames({"Alpha"});
+  Trigger("NExit");
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+}  // namespace
+}  // namespace tessellon::testing

@@ -1,0 +1,285 @@
+// The list commands and Apply, driven through the window's actions.
+#include <QLabel>
+#include <QLineEdit>
+#include <set>
+
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+using ui::BoxAnswer;
+using Names = std::vector<std::string>;
+
+class ListCommandsTest : public WindowTest {};
+
+// Panel colour of game i as the test file painted it.
+TColor Painted(std::size_t i) { return GameColor(i); }
+
+TEST_F(ListCommandsTest, AddOnEmptyLibrarySelectsAndShowsTheBlackNewGame) {
+  Trigger("NAddGame");
+  EXPECT_EQ(ListLines(), Names{"NewGame"});
+  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("NewGame"));
+  EXPECT_EQ(PanelColor(), MakeColor(0, 0, 0));
+  EXPECT_EQ(PanelColor(119, 111), MakeColor(0, 0, 0));
+  EXPECT_TRUE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, InsertPutsTheNewGameInPlaceOfTheSelectedOne) {
+  OpenGames({"Alpha", "Beta", "Gamma"});
+  ClickLine(1);
+  Trigger("NInsertGame");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "NewGame", "Beta", "Gamma"}));
+  EXPECT_EQ(ListLines(), LibraryNames());
+  EXPECT_EQ(library().SelectedIndex, 1);
+  EXPECT_EQ(HighlightedRow(), 1);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("NewGame"));
+  EXPECT_TRUE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, InsertWithoutSelectionAppendsAndShowsGameZero) {
+  OpenGames({"Beta", "Alpha"});
+  Trigger("NSort");
+  ASSERT_EQ(library().SelectedIndex, -1);
+  Trigger("NInsertGame");
+  EXPECT_EQ(ListLines(), (Names{"Alpha", "Beta", "NewGame"}));
+  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
+}
+
+TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
+  struct Case {
+    int selected;
+    Names after;
+    int selectedAfter;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{1, {"Alpha", "Gamma"}, 1, "Gamma"}, Case{2, {"Alpha", "Beta"}, 1, "Beta"}}) {
+    SCOPED_TRACE(c.selected);
+    OpenGames({"Alpha", "Beta", "Gamma"});
+    library().Modified = false;
+    ClickLine(c.selected);
+    dialogs.answers = {BoxAnswer::Yes};
+    Click("DeleteButton");
+    EXPECT_EQ(ListLines(), c.after);
+    EXPECT_EQ(LibraryNames(), c.after);
+    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(HighlightedRow(), c.selectedAfter);
+    EXPECT_EQ(form->nameEdit()->text().toStdString(), c.shown);
+    EXPECT_TRUE(library().Modified);
+  }
+  EXPECT_EQ(dialogs.boxes.back().kind, ui::BoxKind::Question);
+  EXPECT_EQ(dialogs.boxes.back().text, form->messages().Text(ui::MsgConfirmDelete));
+}
+
+TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelection) {
+  Trigger("NAddGame");
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(HighlightedRow(), -1);
+}
+
+TEST_F(ListCommandsTest, AnswersOtherThanYesDeleteNothing) {
+  OpenGames({"Alpha", "Beta"});
+  dialogs.answers = {BoxAnswer::No, BoxAnswer::No};
+  Trigger("NDeleteGame");
+  Trigger("NDeleteGames");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+TEST_F(ListCommandsTest, DeleteAllEmptiesEverythingAndMarksTheChange) {
+  OpenGames({"Alpha", "Beta"});
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGames");
+  EXPECT_TRUE(ListLines().empty());
+  EXPECT_EQ(library().Count(), 0u);
+  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_TRUE(form->nameEdit()->text().isEmpty());
+  EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
+  EXPECT_EQ(PanelColor(119, 111), MakeColor(255, 255, 255));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_FALSE(library().FilePath.empty()) << "the file name stays";
+}
+
+TEST_F(ListCommandsTest, DeleteAllOnAnEmptyListAsksNothing) {
+  Trigger("NDeleteGames");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_FALSE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, MovesFollowTheirRules) {
+  struct Case {
+    const char* command;
+    int selected;
+    Names order;
+    int selectedAfter;
+    bool modified;
+  };
+  const Names start{"G0", "G1", "G2", "G3", "G4", "G5", "G6", "G7", "G8", "G9"};
+  const Case cases[] = {
+      {"NMoveUp", 3, {"G0", "G1", "G3", "G2", "G4", "G5", "G6", "G7", "G8", "G9"}, 2, true},
+      {"NMoveDown", 3, {"G0", "G1", "G2", "G4", "G3", "G5", "G6", "G7", "G8", "G9"}, 4, true},
+      {"NMoveTop", 5, {"G5", "G0", "G1", "G2", "G3", "G4", "G6", "G7", "G8", "G9"}, 0, true},
+      {"NMoveBottom", 2, {"G0", "G1", "G3", "G4", "G5", "G6", "G7", "G8", "G9", "G2"}, 9, true},
+      {"NMoveUp", 0, start, 0, false},
+      {"NMoveDown", 9, start, 9, false},
+      {"NMoveTop", 0, start, 0, true},
+      {"NMoveBottom", 9, start, 9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.selected));
+    OpenGames(start);
+    library().Modified = false;
+    ClickLine(c.selected);
+    Trigger(c.command);
+    EXPECT_EQ(LibraryNames(), c.order);
+    EXPECT_EQ(ListLines(), c.order);
+    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(HighlightedRow(), c.selectedAfter);
+    EXPECT_EQ(library().Modified, c.modified);
+  }
+}
+
+TEST_F(ListCommandsTest, MovesWithoutSelectionDoNothing) {
+  OpenGames({"B", "A"});
+  Trigger("NSort");
+  for (const char* command : {"NMoveUp", "NMoveDown", "NMoveTop", "NMoveBottom"}) {
+    Trigger(command);
+  }
+  EXPECT_EQ(LibraryNames(), (Names{"A", "B"}));
+  EXPECT_EQ(library().SelectedIndex, -1);
+}
+
+TEST_F(ListCommandsTest, AMoveKeepsTheUnappliedPanel) {
+  OpenGames({"Alpha", "Beta", "Gamma"});
+  ClickLine(2);
+  form->nameEdit()->setText(QStringLiteral("Typed"));
+  Trigger("NMoveTop");
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Typed"));
+  EXPECT_EQ(LibraryNames().front(), "Gamma");
+}
+
+TEST_F(ListCommandsTest, SelectingAnotherLineDropsTypedName) {
+  OpenGames({"Alpha", "Beta"});
+  form->nameEdit()->setText(QStringLiteral("Typed"));
+  ClickLine(1);
+  ClickLine(0);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
+  EXPECT_EQ(PanelColor(), Painted(0));
+  ClickLine(1);
+  EXPECT_EQ(PanelColor(), Painted(1));
+  EXPECT_FALSE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
+  struct Case {
+    QString typed;
+    std::string stored;
+  };
+  for (const Case& c :
+       {Case{QStringLiteral("Sonic.2 Спец"), "Sonic2 "}, Case{QStringLiteral("..Тест.."), ""},
+        Case{QStringLiteral("Road Rash [!]"), "Road Rash [!]"}}) {
+    SCOPED_TRACE(c.stored);
+    OpenGames({"Alpha", "Beta"});
+    ClickLine(1);
+    form->nameEdit()->setText(c.typed);
+    Trigger("NApply");
+    EXPECT_EQ(LibraryNames(), (Names{"Alpha", c.stored}));
+    EXPECT_EQ(ListLines(), LibraryNames());
+    EXPECT_EQ(form->nameEdit()->text().toStdString(), c.stored);
+    EXPECT_EQ(HighlightedRow(), 1);
+    EXPECT_TRUE(library().Modified);
+  }
+}
+
+TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage) {
+  OpenGames({"Alpha", "Beta"});
+  ClickLine(0);
+  const Bitmap many = Gradient(kPictureWidth, kPictureHeight);
+  form->SetPanelPicture(many);
+  Trigger("NApply");
+
+  Bitmap stored;
+  DecodePicture(library().Games[0].Picture(), stored);
+  EXPECT_EQ(form->imageBitmap(), stored);
+  std::set<TColor> colours;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) colours.insert(stored.Pixel(x, y));
+  }
+  EXPECT_LE(colours.size(), 63u);
+  EXPECT_GT(colours.size(), 8u) << "the picture itself was stored, not a blank one";
+  EXPECT_NE(stored, many) << "more than 63 colours cannot come back unchanged";
+  // The shown picture is the label's pixmap too.
+  EXPECT_EQ(form->imageLabel()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
+            ui::ToQImage(stored));
+  // The other game is untouched.
+  ClickLine(1);
+  EXPECT_EQ(PanelColor(), Painted(1));
+}
+
+TEST_F(ListCommandsTest, ApplyWithoutSelectionDoesNothing) {
+  OpenGames({"Beta", "Alpha"});
+  Trigger("NSort");
+  library().Modified = false;
+  form->nameEdit()->setText(QStringLiteral("Other"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));
+  EXPECT_FALSE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, SortMarksTheChangeOnlyWhenTheOrderChanged) {
+  OpenGames({"beta", "Alpha", "Gamma"});
+  ClickLine(1);
+  Trigger("NSort");
+  EXPECT_EQ(ListLines(), (Names{"Alpha", "beta", "Gamma"}));
+  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(HighlightedRow(), -1);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha")) << "the panel keeps what it showed";
+  EXPECT_TRUE(library().Modified) << "a new order has to be saved like any move";
+
+  library().Modified = false;
+  Trigger("NSort");
+  EXPECT_FALSE(library().Modified) << "sorting a sorted list changes nothing";
+}
+
+TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
+  struct Pair {
+    const char* action;
+    const char* button;
+  };
+  const Pair pairs[] = {{"NAddGame", "AddButton"},       {"NInsertGame", "InsertButton"},
+                        {"NDeleteGame", "DeleteButton"}, {"NDeleteGames", "DeleteAllButton"},
+                        {"NMoveUp", "UpButton"},         {"NMoveDown", "DownButton"},
+                        {"NMoveTop", "TopButton"},       {"NMoveBottom", "BottomButton"},
+                        {"NApply", "SaveButton"}};
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(pair.action);
+    std::vector<std::pair<Names, int>> outcomes;
+    for (const bool viaMenu : {true, false}) {
+      OpenGames({"Alpha", "Beta", "Gamma"});
+      ClickLine(1);
+      form->nameEdit()->setText(QStringLiteral("Typed"));
+      dialogs.answers = {BoxAnswer::Yes};
+      if (viaMenu) {
+        Trigger(pair.action);
+      } else {
+        Click(pair.button);
+      }
+      dialogs.answers.clear();
+      outcomes.emplace_back(LibraryNames(), library().SelectedIndex);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+    EXPECT_NE(outcomes[0], std::make_pair(Names{"Alpha", "Beta", "Gamma"}, 1)) << "the command ran";
+  }
+}
+
+}  // namespace
+}  // namespace tessellon::testing

@@ -1,0 +1,184 @@
+// The window's make-up: layout, captions, menus and shortcuts, icons, texts
+// read from the message table, and errors that no command handles.
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "ui/command_icons.h"
+#include "ui/tessellon_application.h"
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+class MainWindowTest : public WindowTest {};
+
+TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsStandWhereTheyBelong) {
+  EXPECT_EQ(form->centralWidget()->size(), QSize(683, 349));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window cannot be resized";
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  struct Place {
+    const char* name;
+    QRect rect;
+  };
+  const Place places[] = {
+      {"ListGroup", {8, 8, 406, 333}},         {"GameList", {8, 16, 354, 238}},
+      {"TopButton", {368, 16, 30, 27}},        {"BottomButton", {368, 115, 30, 27}},
+      {"AddButton", {96, 263, 130, 27}},       {"DeleteAllButton", {232, 296, 130, 27}},
+      {"EditGroup", {421, 8, 256, 333}},       {"NameEdit", {8, 43, 240, 21}},
+      {"ImgPanel", {64, 95, 124, 116}},        {"LoadButton", {9, 217, 116, 27}},
+      {"PastePicButton", {131, 250, 116, 27}}, {"SaveButton", {8, 296, 240, 27}},
+  };
+  for (const Place& place : places) {
+    auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
+    ASSERT_NE(widget, nullptr) << place.name;
+    EXPECT_EQ(widget->geometry(), place.rect) << place.name;
+  }
+  // The picture fills the inside of its panel exactly.
+  EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
+  EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
+}
+
+TEST_F(MainWindowTest, CaptionsFitTheirControls) {
+  for (auto* button : form->findChildren<QToolButton*>()) {
+    if (button->text().isEmpty()) continue;
+    const int needed = 8 + button->iconSize().width() + 8 +
+                       button->fontMetrics().horizontalAdvance(button->text());
+    EXPECT_LE(needed, button->width()) << button->objectName().toStdString();
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+  }
+  for (auto* label : form->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, TextsComeFromTheMessageTable) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tessellon - Редактор MDB.DAT"));
+  EXPECT_EQ(form->nameEdit()->toolTip(), form->messages().Text(ui::MsgAllowedChars));
+  EXPECT_TRUE(form->nameEdit()->toolTip().startsWith(QStringLiteral("Разрешены")));
+  EXPECT_EQ(form->nameEdit()->maxLength(), 55);
+}
+
+TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
+  ui::MainForm translated(dialogs, [](ui::MainForm& window) {
+    window.messages().Set(ui::MsgAllowedChars, QStringLiteral("Allowed"));
+    window.messages().Set(ui::MsgWindowTitle, QStringLiteral("Editor"));
+    window.SetControlCaption(QStringLiteral("NNew"), QStringLiteral("New"));
+    window.SetControlCaption(QStringLiteral("NFile"), QStringLiteral("File"));
+    window.SetControlCaption(QStringLiteral("ListGroup"), QStringLiteral(" Games: "));
+    window.SetControlCaption(QStringLiteral("AddButton"), QStringLiteral("Add game"));
+    window.SetControlCaption(QStringLiteral("GameNameLabel"), QStringLiteral("Name:"));
+  });
+  EXPECT_EQ(translated.windowTitle(), QStringLiteral("Editor"));
+  EXPECT_EQ(translated.nameEdit()->toolTip(), QStringLiteral("Allowed"));
+  EXPECT_EQ(translated.findChild<QAction*>("NNew")->text(), QStringLiteral("New"));
+  EXPECT_EQ(translated.findChild<QMenu*>("NFile")->title(), QStringLiteral("File"));
+  EXPECT_EQ(translated.findChild<QGroupBox*>("ListGroup")->title(), QStringLiteral(" Games: "));
+  EXPECT_EQ(translated.findChild<QToolButton*>("AddButton")->text(), QStringLiteral("Add game"));
+  EXPECT_EQ(translated.findChild<QLabel*>("GameNameLabel")->text(), QStringLiteral("Name:"));
+}
+
+TEST_F(MainWindowTest, BoxesReadTheirTextsWhenShown) {
+  Trigger("NAddGame");
+  form->messages().Set(ui::MsgConfirmDelete, QStringLiteral("Really?"));
+  form->messages().Set(ui::CapConfirmDelete, QStringLiteral("Sure"));
+  dialogs.answers = {ui::BoxAnswer::No};
+  Trigger("NDeleteGame");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Really?"));
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Sure"));
+}
+
+TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
+  struct Item {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+  };
+  const Item items[] = {
+      {"NFile", "NNew", "Новый", "Ctrl+E"},
+      {"NFile", "NOpen", "Открыть...", "Ctrl+O"},
+      {"NFile", "NSave", "Сохранить", "Ctrl+S"},
+      {"NFile", "NSaveAs", "Сохранить как...", "Ctrl+F"},
+      {"NFile", "NImportImages", "Импорт изображений", "Ctrl+I"},
+      {"NFile", "NImportList", "Импорт списка файлов", "Ctrl+T"},
+      {"NFile", "NExportHTML", "Экспорт в HTML", "Ctrl+H"},
+      {"NFile", "NExit", "Выход", "Ctrl+Q"},
+      {"NEdit", "NCopyName", "Копировать имя", "Ctrl+N"},
+      {"NEdit", "NCopyBitmap", "Копировать изображение", "Ctrl+B"},
+      {"NEdit", "NPastePic", "Вставить изображение", "Shift+Ins"},
+      {"NEdit", "NDeleteGame", "Удалить", "Shift+Del"},
+      {"NEdit", "NDeleteGames", "Удалить все", "Ctrl+D"},
+      {"NEdit", "NLoadImage", "Загрузить изображение", "Ctrl+L"},
+      {"NEdit", "NSaveImage", "Сохранить изображение", "Ctrl+P"},
+      {"NEdit", "NApply", "Применить (сохранить)", "Ctrl+R"},
+      {"NGames", "NAddGame", "Добавить запись", "Ctrl+G"},
+      {"NGames", "NInsertGame", "Вставить запись", "Ctrl+Ins"},
+      {"NGames", "NSort", "Сортировать по имени", "Ctrl+Y"},
+      {"NGames", "NMoveUp", "Переместить вверх", "Shift+Up"},
+      {"NGames", "NMoveDown", "Переместить вниз", "Shift+Down"},
+      {"NGames", "NMoveTop", "Переместить в начало", "Ctrl+Home"},
+      {"NGames", "NMoveBottom", "Переместить в конец", "Ctrl+End"},
+      {"NHelp", "NHelpIndex", "Общие инструкции", "F1"},
+      {"NHelp", "NAbout", "О программе", "F3"},
+  };
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.name);
+    auto* menu = form->findChild<QMenu*>(QString::fromLatin1(item.menu));
+    ASSERT_NE(menu, nullptr);
+    auto* action = form->findChild<QAction*>(QString::fromLatin1(item.name));
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(menu->actions().contains(action));
+    EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+    EXPECT_EQ(action->shortcut(), QKeySequence::fromString(QString::fromLatin1(item.shortcut)));
+    const QImage icon = action->icon().pixmap(16, 16).toImage();
+    bool painted = false;
+    for (int y = 0; y < icon.height() && !painted; ++y) {
+      for (int x = 0; x < icon.width() && !painted; ++x) painted = qAlpha(icon.pixel(x, y)) > 0;
+    }
+    EXPECT_TRUE(painted) << "an icon that shows something";
+  }
+  const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Правка"),
+                              QStringLiteral("Игры"), QStringLiteral("Справка")};
+  QStringList shown;
+  for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
+  EXPECT_EQ(shown, titles);
+}
+
+TEST_F(MainWindowTest, ListLinesAreThirteenPixelsHigh) {
+  Trigger("NAddGame");
+  EXPECT_EQ(form->gameList()->sizeHintForRow(0), 13);
+}
+
+TEST_F(MainWindowTest, AnErrorEscapingAnEventGoesToTheErrorBoxAndTheProgramGoesOn) {
+  auto* app = qobject_cast<ui::TessellonApplication*>(QCoreApplication::instance());
+  ASSERT_NE(app, nullptr);
+  app->SetDialogs(&dialogs);
+
+  class Throwing : public QObject {
+   protected:
+    bool event(QEvent* event) override {
+      if (event->type() == QEvent::User) throw std::runtime_error("disk on fire");
+      return QObject::event(event);
+    }
+  } throwing;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&throwing, &event);
+  app->SetDialogs(nullptr);
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, ui::BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("disk on fire"));
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Tessellon"));
+  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tessellon"));
+}
+
+}  // namespace
+}  // namespace tessellon::testing

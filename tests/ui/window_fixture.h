@@ -1,0 +1,150 @@
+// A main window driven offscreen through its actions, with scripted dialogs
+// and a scratch folder, plus small builders for MDB.DAT files and pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "container/list_ops.h"
+#include "container/mdb_file.h"
+#include "container/names.h"
+#include "picture/codec.h"
+#include "picture/game_picture.h"
+#include "support/temp_dir.h"
+#include "ui/bitmap_image.h"
+#include "ui/game_list_model.h"
+#include "ui/main_form.h"
+#include "ui/scripted_dialogs.h"
+#include "ui/tessellon_application.h"
+
+namespace tessellon::testing {
+
+inline QApplication& TestApplication() {
+  static int argc = 1;
+  static char name[] = "tessellon-ui-test";
+  static char* argv[] = {name, nullptr};
+  static ui::TessellonApplication app(argc, argv);
+  return app;
+}
+
+// A picture of one colour.
+inline Bitmap Solid(int width, int height, TColor color) { return Bitmap(width, height, color); }
+
+// A picture with many colours: a gradient over the whole area.
+inline Bitmap Gradient(int width, int height) {
+  Bitmap bitmap(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bitmap.SetPixel(x, y,
+                      MakeColor(static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2),
+                                static_cast<std::uint8_t>((x + y) % 256)));
+    }
+  }
+  return bitmap;
+}
+
+// Distinct colours for the games of a test file, so each shows apart.
+inline TColor GameColor(std::size_t i) {
+  return MakeColor(static_cast<std::uint8_t>(40 + 50 * (i % 4)),
+                   static_cast<std::uint8_t>(30 * (i % 7)),
+                   static_cast<std::uint8_t>(200 - 20 * i));
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    form = std::make_unique<ui::MainForm>(dialogs);
+    form->show();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(dialogs.unscripted, 0) << "a dialog was shown that the test did not expect";
+    // No question on the way out.
+    form->library().Modified = false;
+    form.reset();
+  }
+
+  GameLibrary& library() { return form->library(); }
+
+  void Trigger(const char* name) {
+    auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+  }
+
+  void Click(const char* name) {
+    auto* button = form->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+  }
+
+  // What the list shows, line by line.
+  std::vector<std::string> ListLines() const {
+    std::vector<std::string> lines;
+    const auto* model = form->gameList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      lines.push_back(model->data(model->index(row, 0)).toString().toStdString());
+    }
+    return lines;
+  }
+
+  std::vector<std::string> LibraryNames() {
+    std::vector<std::string> names;
+    for (const Game& game : library().Games) names.push_back(EntryNameBytes(game.Entry()));
+    return names;
+  }
+
+  // The highlighted line, or -1 when none is.
+  int HighlightedRow() const {
+    const auto* selection = form->gameList()->selectionModel();
+    const QModelIndexList rows = selection->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  }
+
+  // Writes an MDB.DAT whose game i is named names[i] and painted GameColor(i).
+  std::string WriteLibraryFile(const std::vector<std::string>& names,
+                               const std::string& fileName = "MDB.DAT") {
+    GameLibrary source;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
+      const PaletteTable palette = ReducePalette(picture);
+      AddGameWithPicture(source, names[i], picture, palette);
+    }
+    const std::string path = dir.File(fileName);
+    EXPECT_TRUE(WriteMdbFile(source, path).Ok());
+    return path;
+  }
+
+  // Opens a file of these games through the Open command, from an unmodified window.
+  void OpenGames(const std::vector<std::string>& names) {
+    library().Modified = false;
+    dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile(names)));
+    Trigger("NOpen");
+    ASSERT_EQ(library().Count(), names.size());
+  }
+
+  // The user clicks line `row` of the list.
+  void ClickLine(int row) {
+    QListView* list = form->gameList();
+    const QModelIndex index = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    emit list->clicked(index);
+  }
+
+  TColor PanelColor(int x = 0, int y = 0) const { return form->imageBitmap().Pixel(x, y); }
+
+  ScriptedDialogs dialogs;
+  TempDir dir;
+  std::unique_ptr<ui::MainForm> form;
+};
+
+}  // namespace tessellon::testing
