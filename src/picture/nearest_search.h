@@ -4,20 +4,25 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
+#include <emmintrin.h>
+#endif
 
 #include "picture/codec.h"
 
 namespace tessellon::detail {
 
-// The integer square root: the largest r with r * r <= value.
+// The integer square root: the largest r with r * r <= value. The double
+// root is exact enough (the fix-ups never fire for 32-bit values; they only
+// make the claim obvious).
 inline std::uint32_t IntegerSqrt(std::uint32_t value) {
-  std::uint32_t root = 0;
-  for (std::uint32_t bit = 1u << 15; bit != 0; bit >>= 1) {
-    const std::uint32_t trial = root | bit;
-    if (trial * trial <= value) root = trial;
-  }
-  return root;
+  std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
+  while (root * root > value) --root;
+  while ((root + 1) * (root + 1) <= value) ++root;
+  return static_cast<std::uint32_t>(root);
 }
 
 inline std::uint32_t SquaredDistance(TColor a, TColor b) {
@@ -30,17 +35,43 @@ inline std::uint32_t SquaredDistance(TColor a, TColor b) {
 // d(a, b): the truncated distance.
 inline std::uint32_t Distance(TColor a, TColor b) { return IntegerSqrt(SquaredDistance(a, b)); }
 
+// The truncated distance of entry i equals the smallest one, m, exactly when
+// D_i < (m + 1)^2; the first such entry is the one that the spec's
+// sequential strict-improvement scan keeps. So: all 63 squared distances,
+// their minimum, one root, and the first entry below the bound.
 class NearestSearch {
  public:
   explicit NearestSearch(const PaletteTable& palette);
 
   std::uint8_t Find(TColor color) const {
     if (entries_ == 0) return 0;
-    // The truncated distance of entry i equals the smallest one, m, exactly
-    // when D_i < (m + 1)^2; the first such entry is the one the sequential
-    // strict-improvement scan keeps.
-    std::int32_t squared[kLanes];
     const std::int32_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
+#if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
+    // Lanes of (red, green) and (blue, 0) as 16-bit pairs: one multiply-add
+    // per pair gives red^2 + green^2 and blue^2 as 32-bit lanes.
+    const __m128i colourRedGreen = _mm_set1_epi32((green << 16) | red);
+    const __m128i colourBlue = _mm_set1_epi32(blue);
+    // The squared distances as floats (exact: real ones are below 2^18) for
+    // SSE2's minimum and compare.
+    __m128 squared[kLanes / 4];
+    __m128 smallest = _mm_set1_ps(3.0e38f);
+    for (int v = 0; v < kLanes / 4; ++v) {
+      const __m128i rg = _mm_sub_epi16(redGreen_[v], colourRedGreen);
+      const __m128i b = _mm_sub_epi16(blue_[v], colourBlue);
+      squared[v] = _mm_cvtepi32_ps(_mm_add_epi32(_mm_madd_epi16(rg, rg), _mm_madd_epi16(b, b)));
+      smallest = _mm_min_ps(smallest, squared[v]);
+    }
+    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(1, 0, 3, 2)));
+    smallest = _mm_min_ps(smallest, _mm_shuffle_ps(smallest, smallest, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto minimum = static_cast<std::uint32_t>(_mm_cvtss_f32(smallest));
+    const std::uint32_t next = IntegerSqrt(minimum) + 1;
+    const __m128 limit = _mm_set1_ps(static_cast<float>(next * next));
+    for (int v = 0;; ++v) {
+      const int below = _mm_movemask_ps(_mm_cmplt_ps(squared[v], limit));
+      if (below != 0) return static_cast<std::uint8_t>(4 * v + __builtin_ctz(static_cast<unsigned>(below)) + 1);
+    }
+#else
+    std::int32_t squared[kLanes];
     std::int32_t smallest = INT32_MAX;
     for (int i = 0; i < kLanes; ++i) {
       const std::int32_t dr = red_[i] - red, dg = green_[i] - green, db = blue_[i] - blue;
@@ -52,14 +83,21 @@ class NearestSearch {
     int i = 0;
     while (squared[i] >= limit) ++i;
     return static_cast<std::uint8_t>(i + 1);
+#endif
   }
 
  private:
   static constexpr int kLanes = 64;  // entries 1..63, padded with far-away colours
+  static constexpr std::int32_t kFar = 10000;  // squared distance above 2.8e8 from any colour
   int entries_ = 0;
-  alignas(32) std::int32_t red_[kLanes];
-  alignas(32) std::int32_t green_[kLanes];
-  alignas(32) std::int32_t blue_[kLanes];
+#if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
+  __m128i redGreen_[kLanes / 4];
+  __m128i blue_[kLanes / 4];
+#else
+  std::int32_t red_[kLanes];
+  std::int32_t green_[kLanes];
+  std::int32_t blue_[kLanes];
+#endif
 };
 
 }  // namespace tessellon::detail

@@ -12,17 +12,30 @@ namespace detail {
 
 NearestSearch::NearestSearch(const PaletteTable& palette) {
   entries_ = UsedPaletteCount(palette) - 1;
+  std::int32_t red[kLanes], green[kLanes], blue[kLanes];
   for (int i = 0; i < kLanes; ++i) {
     if (i < entries_) {
       const TColor colour = palette[static_cast<std::size_t>(i + 1)];
-      red_[i] = RedOf(colour);
-      green_[i] = GreenOf(colour);
-      blue_[i] = BlueOf(colour);
+      red[i] = RedOf(colour);
+      green[i] = GreenOf(colour);
+      blue[i] = BlueOf(colour);
     } else {
       // Farther from every colour than any real entry: never the nearest.
-      red_[i] = green_[i] = blue_[i] = 10000;
+      red[i] = green[i] = blue[i] = kFar;
     }
   }
+#if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
+  for (int v = 0; v < kLanes / 4; ++v) {
+    const int i = 4 * v;
+    redGreen_[v] = _mm_setr_epi32((green[i] << 16) | red[i], (green[i + 1] << 16) | red[i + 1],
+                                  (green[i + 2] << 16) | red[i + 2], (green[i + 3] << 16) | red[i + 3]);
+    blue_[v] = _mm_setr_epi32(blue[i], blue[i + 1], blue[i + 2], blue[i + 3]);
+  }
+#else
+  std::copy_n(red, kLanes, red_);
+  std::copy_n(green, kLanes, green_);
+  std::copy_n(blue, kLanes, blue_);
+#endif
 }
 
 }  // namespace detail
