@@ -18,6 +18,10 @@ mkdir -p "$seeds"
 build-fuzz/src/cli/tessellon-cli new "$seeds/empty.dat"
 build-fuzz/src/cli/tessellon-cli add "$seeds/empty.dat" "Seed" -o "$seeds/one.dat"
 build-fuzz/src/cli/tessellon-cli add "$seeds/one.dat" "Two" "Three" -o "$seeds/three.dat"
+# and a picture of each type, so the picture readers start from files that read.
+for extension in bmp jpg gif png; do
+  build-fuzz/src/cli/tessellon-cli get-picture "$seeds/one.dat" 0 "$seeds/picture.$extension"
+done
 
 for target in $targets; do
   corpus="build-fuzz/corpus/$target"
