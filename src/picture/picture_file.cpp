@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -56,13 +57,18 @@ std::string ToStd(const QString& text) { return text.toStdString(); }
 // added to the reason of any failure.
 class DecoderMessages {
  public:
+  // The handler is process-wide while pictures load on several threads: the
+  // first load to start installs it and the last to end restores the one
+  // before, so it is never saved as its own predecessor.
   DecoderMessages() {
+    std::lock_guard lock(installMutex_);
+    if (loads_++ == 0) previous_.store(qInstallMessageHandler(&DecoderMessages::Handle));
     active_ = this;
-    previous_.store(qInstallMessageHandler(&DecoderMessages::Handle));
   }
   ~DecoderMessages() {
-    qInstallMessageHandler(previous_.load());
     active_ = nullptr;
+    std::lock_guard lock(installMutex_);
+    if (--loads_ == 0) qInstallMessageHandler(previous_.load());
   }
   DecoderMessages(const DecoderMessages&) = delete;
   DecoderMessages& operator=(const DecoderMessages&) = delete;
@@ -89,12 +95,16 @@ class DecoderMessages {
 
   static thread_local DecoderMessages* active_;
   static std::atomic<QtMessageHandler> previous_;
+  static std::mutex installMutex_;
+  static int loads_;  // loads in progress on all threads
   bool jpegWarned_ = false;
   std::string first_;
 };
 
 std::atomic<QtMessageHandler> DecoderMessages::previous_{nullptr};
 thread_local DecoderMessages* DecoderMessages::active_ = nullptr;
+std::mutex DecoderMessages::installMutex_;
+int DecoderMessages::loads_ = 0;
 
 PictureLoadResult Failure(PictureLoadResult::Kind kind, std::string reason) {
   PictureLoadResult result;

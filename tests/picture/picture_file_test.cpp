@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "picture/picture_file.h"
 #include "support/temp_dir.h"
@@ -289,6 +291,26 @@ TEST(PictureFiles, DamagedFilesAreLoadErrors) {
   for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif, PictureFormat::Jpeg}) {
     EXPECT_EQ(LoadPictureBytes({}, format).kind, PictureLoadResult::LoadError);
   }
+}
+
+TEST(PictureFiles, ReadersOnSeveralThreadsJudgeTheirOwnFiles) {
+  // Damage is told apart per thread: a damaged JPEG read on one thread does
+  // not fail a sound one read at the same time on another.
+  const Bytes sound = QtEncode(PhotoImage(320, 240), "jpeg", 90);
+  const Bytes damaged(sound.begin(), sound.begin() + static_cast<long>(sound.size() * 2 / 3));
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 15; ++i) {
+        const bool good = (t + i) % 2 == 0;
+        const PictureLoadResult read = LoadPictureBytes(good ? sound : damaged, PictureFormat::Jpeg);
+        if ((read.kind == PictureLoadResult::Ok) != good) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
