@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -218,6 +220,38 @@ TEST(ImportPictures, ParallelImportEqualsSequentialByteForByte) {
   for (std::size_t i = 0; i < one.passedOver.size(); ++i) {
     EXPECT_EQ(four.passedOver[i].entry, one.passedOver[i].entry);
   }
+}
+
+std::vector<std::string> loggedByTest;
+void LogForTest(QtMsgType, const QMessageLogContext&, const QString& text) {
+  loggedByTest.push_back(text.toStdString());
+}
+
+// The loaders borrow Qt's process-wide message handler to catch decoder
+// warnings; loads on several threads at once must still give it back.
+TEST(ImportPictures, ParallelLoadsGiveBackTheMessageHandler) {
+  TempDir dir;
+  WritePicture(dir.File("good.jpg"), PatternPicture(640, 480, 1), PictureFormat::Jpeg);
+  auto truncated = testing::ReadBytes(dir.File("good.jpg"));
+  truncated.resize(truncated.size() * 2 / 3);  // decodes, but with a warning
+  for (int i = 0; i < 40; ++i) {
+    WriteBytes(dir.File("cut" + std::to_string(i) + ".jpg"), truncated);
+    WritePicture(dir.File("ok" + std::to_string(i) + ".jpg"), PatternPicture(300, 200, i),
+                 PictureFormat::Jpeg);
+  }
+  loggedByTest.clear();
+  const QtMessageHandler before = qInstallMessageHandler(&LogForTest);
+  GameLibrary library;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), {}, BatchOptions{4});
+  const QtMessageHandler after = qInstallMessageHandler(&LogForTest);
+  qWarning("after the import");
+  qInstallMessageHandler(before);
+
+  EXPECT_EQ(after, &LogForTest);
+  EXPECT_EQ(loggedByTest, std::vector<std::string>{"after the import"});
+  EXPECT_EQ(library.Count(), 41u);  // good.jpg and the ok files
+  EXPECT_EQ(result.passedOver.size(), 40u);
 }
 
 TEST(ImportPictures, TenThousandEntriesThatAreNotPicturesAddNothing) {
