@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -51,24 +52,33 @@ std::string ToStd(const QString& text) { return text.toStdString(); }
 // The decoders report damage they can step over (libjpeg's "premature end of
 // data segment", "extraneous bytes before marker", libpng's warnings) as Qt
 // log messages and still return a picture. While a picture is read, the
-// messages of this thread are taken instead of printed: a JPEG decoder
-// warning makes the load fail (a damaged JPEG is a load error, as strict
-// as the IJG library with warnings as errors), and the first message is
-// added to the reason of any failure.
+// messages of the reading thread are taken instead of printed: a JPEG
+// decoder warning makes the load fail (a damaged JPEG is a load error, as
+// strict as the IJG library with warnings as errors), and the first message
+// is added to the reason of any failure.
+//
+// Qt's message handler is process-wide, so it is borrowed with a count under
+// a lock: the first of any number of reads running at once (on any threads)
+// puts the collector in place, the last one gives the previous handler back
+// (unless someone else has replaced the collector meanwhile). The collector
+// keeps messages only for a thread whose read is under way (a thread_local
+// pointer) and passes every other message on to the previous handler.
 class DecoderMessages {
  public:
-  // The handler is process-wide while pictures load on several threads: the
-  // first load to start installs it and the last to end restores the one
-  // before, so it is never saved as its own predecessor.
   DecoderMessages() {
-    std::lock_guard lock(installMutex_);
-    if (loads_++ == 0) previous_.store(qInstallMessageHandler(&DecoderMessages::Handle));
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (users_++ == 0) previous_.store(qInstallMessageHandler(&DecoderMessages::Handle));
+    }
     active_ = this;
   }
   ~DecoderMessages() {
     active_ = nullptr;
-    std::lock_guard lock(installMutex_);
-    if (--loads_ == 0) qInstallMessageHandler(previous_.load());
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--users_ == 0) {
+      const QtMessageHandler current = qInstallMessageHandler(previous_.load());
+      if (current != &DecoderMessages::Handle) qInstallMessageHandler(current);  // not ours to undo
+    }
   }
   DecoderMessages(const DecoderMessages&) = delete;
   DecoderMessages& operator=(const DecoderMessages&) = delete;
@@ -79,7 +89,7 @@ class DecoderMessages {
  private:
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     DecoderMessages* self = active_;
-    if (self == nullptr) {  // another thread's message: passed on as usual
+    if (self == nullptr) {  // not during a read on this thread: passed on as usual
       if (const QtMessageHandler previous = previous_.load()) {
         previous(type, context, text);
       } else {
@@ -94,17 +104,17 @@ class DecoderMessages {
   }
 
   static thread_local DecoderMessages* active_;
+  static std::mutex mutex_;
+  static int users_;
   static std::atomic<QtMessageHandler> previous_;
-  static std::mutex installMutex_;
-  static int loads_;  // loads in progress on all threads
   bool jpegWarned_ = false;
   std::string first_;
 };
 
-std::atomic<QtMessageHandler> DecoderMessages::previous_{nullptr};
 thread_local DecoderMessages* DecoderMessages::active_ = nullptr;
-std::mutex DecoderMessages::installMutex_;
-int DecoderMessages::loads_ = 0;
+std::mutex DecoderMessages::mutex_;
+int DecoderMessages::users_ = 0;
+std::atomic<QtMessageHandler> DecoderMessages::previous_{nullptr};
 
 PictureLoadResult Failure(PictureLoadResult::Kind kind, std::string reason) {
   PictureLoadResult result;

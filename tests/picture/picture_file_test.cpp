@@ -313,6 +313,26 @@ TEST(PictureFiles, ReadersOnSeveralThreadsJudgeTheirOwnFiles) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+std::vector<std::string> logged;
+void LogForTest(QtMsgType, const QMessageLogContext&, const QString& text) {
+  logged.push_back(text.toStdString());
+}
+
+TEST(PictureFiles, TheMessageHandlerIsGivenBack) {
+  // Reads borrow Qt's message handler; afterwards the one in place before
+  // is back and gets every message, also those of a read that logged.
+  const Bytes sound = QtEncode(PhotoImage(64, 64), "jpeg", 90);
+  const Bytes damaged(sound.begin(), sound.begin() + static_cast<long>(sound.size() / 2));
+  logged.clear();
+  const QtMessageHandler original = qInstallMessageHandler(&LogForTest);
+  EXPECT_EQ(LoadPictureBytes(damaged, PictureFormat::Jpeg).kind, PictureLoadResult::LoadError);
+  EXPECT_EQ(LoadPictureBytes(sound, PictureFormat::Jpeg).kind, PictureLoadResult::Ok);
+  qWarning("after the reads");
+  const QtMessageHandler after = qInstallMessageHandler(original);
+  EXPECT_EQ(after, &LogForTest);
+  EXPECT_EQ(logged, std::vector<std::string>{"after the reads"}) << "the decoder's warning was taken";
+}
+
 TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
   const auto start = std::chrono::steady_clock::now();
   const PictureLoadResult read = LoadPictureBytes(HugePng(30000, 30000), PictureFormat::Png);
