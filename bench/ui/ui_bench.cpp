@@ -1,0 +1,146 @@
+// The window against its baselines in the same run: opening a 10,000-game
+// MDB.DAT until the list is filled and game 0 is shown, against ReadMdbFile
+// alone; and start-up until the main window is shown, against a bare window.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "container/list_ops.h"
+#include "container/mdb_file.h"
+#include "ui/dialog_service.h"
+#include "ui/main_form.h"
+
+namespace {
+
+using namespace tessellon;
+
+constexpr int kGames = 10000;
+
+// Answers every open dialog with one path and nothing else.
+class FixedPathDialogs : public ui::DialogService {
+ public:
+  explicit FixedPathDialogs(QString path) : path_(std::move(path)) {}
+  ui::BoxAnswer Ask(QWidget*, ui::BoxKind, const QString&, const QString&) override {
+    std::abort();  // no box is expected while opening a good file
+  }
+  QString OpenFile(QWidget*, const ui::FileDialogRequest&) override { return path_; }
+  QString SaveFile(QWidget*, const ui::FileDialogRequest&, int*) override { return {}; }
+  QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+
+ private:
+  QString path_;
+};
+
+const std::string& SampleFile() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessellon-ui-XXXXXX").string();
+    const std::string file = std::string(mkdtemp(pattern.data())) + "/MDB.DAT";
+    GameLibrary library;
+    for (int i = 0; i < kGames; ++i) {
+      AddGame(library, "Game " + std::to_string(i));
+      auto picture = library.Games.back().Picture();
+      for (std::size_t b = 8; b < kPictureDataLength; ++b) {
+        picture[b] = static_cast<std::uint8_t>(b * 31 + static_cast<std::size_t>(i));
+      }
+    }
+    if (!WriteMdbFile(library, file).Ok()) std::abort();
+    // One read first, so both contenders find the file in the page cache.
+    GameLibrary warm;
+    warm.FilePath = file;
+    if (ReadMdbFile(warm) != MdbReadOk) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+// Arg 0: every read starts from a freed list, as the first open of a run
+// (most of the time goes to faulting in fresh memory); arg 1: the records of
+// the previous read are still there (opening again), and the reader reuses them.
+void BM_ReadMdbFile(benchmark::State& state) {
+  const bool reuse = state.range(0) == 1;
+  GameLibrary library;
+  library.FilePath = SampleFile();
+  for (auto _ : state) {
+    if (!reuse) {
+      state.PauseTiming();
+      ClearLibrary(library);
+      state.ResumeTiming();
+    }
+    if (ReadMdbFile(library) != MdbReadOk) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(library.Games.data());
+  }
+}
+BENCHMARK(BM_ReadMdbFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void BM_OpenInWindow(benchmark::State& state) {
+  const bool reuse = state.range(0) == 1;
+  FixedPathDialogs dialogs(QString::fromStdString(SampleFile()));
+  ui::MainForm form(dialogs);
+  form.show();
+  QCoreApplication::processEvents();
+  QAction* open = form.findChild<QAction*>(QStringLiteral("NOpen"));
+  for (auto _ : state) {
+    if (!reuse) {
+      state.PauseTiming();
+      form.ClearEditor();  // frees the records, as at the first open of a run
+      QCoreApplication::processEvents();
+      state.ResumeTiming();
+    }
+    open->trigger();
+    // The list paints its first lines and the panel its picture.
+    QCoreApplication::processEvents();
+    if (form.gameList()->model()->rowCount() != kGames || form.library().SelectedIndex != 0) {
+      state.SkipWithError("the file was not shown");
+    }
+  }
+}
+BENCHMARK(BM_OpenInWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+void BM_BareWindowShown(benchmark::State& state) {
+  for (auto _ : state) {
+    QWidget window;
+    window.resize(683, 369);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_BareWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MainWindowShown(benchmark::State& state) {
+  FixedPathDialogs dialogs(QString{});
+  for (auto _ : state) {
+    ui::MainForm form(dialogs);
+    form.show();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(std::filesystem::path(SampleFile()).parent_path());
+  return 0;
+}
