@@ -169,6 +169,8 @@ struct QuestionCase {
   bool savedToFile;
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
 const QuestionCase kQuestionCases[] = {
     {"Cancel", BoxAnswer::Cancel, true, false, false, false},
     {"No", BoxAnswer::No, true, false, true, false},

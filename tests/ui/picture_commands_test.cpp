@@ -67,6 +67,7 @@ TEST_F(PictureCommandsTest, LoadAppliesTheSizeRules) {
   const Case cases[] = {
       {120, 112, {}, true},
       {121, 112, {BoxKind::Warning}, true},
+      {120, 113, {BoxKind::Warning}, true},
       {300, 200, {BoxKind::Warning}, true},
       {119, 200, {BoxKind::Error}, false},
       {120, 111, {BoxKind::Error}, false},
