@@ -1,8 +1,12 @@
 #include "batch/html_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -98,6 +102,27 @@ std::string CollisionKey(std::string fileName) {
   return fileName;
 }
 
+// The pictures are derived files that the next export makes again, so they
+// are written in place without the sync of a safe replace: with a sync per
+// file, writing took more time than compressing.
+std::string WritePictureBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::string("cannot create the file: ") + std::strerror(errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = std::string("cannot write the file: ") + std::strerror(errno);
+      ::close(fd);
+      return reason;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return std::string("cannot write the file: ") + std::strerror(errno);
+  return {};
+}
+
 struct GameOutcome {
   bool written = false;
   std::string reason;
@@ -176,8 +201,12 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
     try {
       Bitmap picture;
       DecodePicture(library.Games[i].Picture(), picture);
-      order.WaitForTurn(i);
-      outcome.reason = SavePictureFile(picture, paths[i], PictureFormat::Png);
+      std::vector<std::uint8_t> png;
+      outcome.reason = SavePictureBytes(picture, PictureFormat::Png, png);
+      if (outcome.reason.empty()) {
+        order.WaitForTurn(i);
+        outcome.reason = WritePictureBytes(paths[i], png);
+      }
       outcome.written = outcome.reason.empty();
     } catch (const std::bad_alloc&) {
       outcome.reason = "out of memory";
