@@ -1,5 +1,8 @@
 // The batch commands of tessellon-cli, run as a user runs them.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -46,6 +49,38 @@ TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
   const auto quiet = RunCli({"import-pictures", list_, dir_.File("in")});
   EXPECT_EQ(quiet.out, "import-pictures: 1 game added, 1 entry passed over\n");
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n1\tone\n");
+}
+
+// Runs the CLI with a terminal as its standard streams and returns what the
+// terminal showed.
+std::string RunCliOnTerminal(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(TESSELLON_CLI_PATH)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return shown;
+}
+
+TEST_F(BatchCli, ShowsAProgressBarOnlyOnATerminal) {
+  WritePicture(In("a.png"), PatternPicture(120, 112, 1), PictureFormat::Png);
+  WritePicture(In("b.png"), PatternPicture(120, 112, 2), PictureFormat::Png);
+  const std::string shown = RunCliOnTerminal({"import-pictures", list_, dir_.File("in")});
+  EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" 50%  1/2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("100%  2/2"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("import-pictures: 2 games added, 0 entries passed over"), std::string::npos)
+      << shown;
 }
 
 TEST_F(BatchCli, ImportRomsWritesToOutAndLeavesFileAlone) {
