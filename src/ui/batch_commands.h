@@ -1,0 +1,61 @@
+// The window side of the batch commands of the File menu: the picture import,
+// the ROM list import and the HTML export. The work itself is the window-free
+// batch library's; here are the folder chooser, the save dialog, the progress
+// window and what the game list shows afterwards.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "batch/batch_progress.h"
+
+class QWidget;
+
+namespace tessellon {
+struct GameLibrary;
+}
+
+namespace tessellon::ui {
+
+class DialogService;
+class MainForm;
+class ProgressForm;
+
+// The folder chooser of the two imports: the desktop's folder picker titled
+// `title` and starting at `path` (empty for no particular folder). True, with
+// the chosen folder in `path`, when the user confirmed one; false otherwise,
+// and `path` stays as it was.
+bool ChooseFolder(DialogService& dialogs, QWidget* owner, const QString& title, QString& path);
+
+class BatchCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs the File menu items NImportImages, NImportList and NExportHTML of
+  // `form`; `progress` is the window the picture import and the export show.
+  BatchCommands(MainForm& form, ProgressForm& progress, BatchOptions options = {});
+
+ public slots:
+  void NImportImagesClick();
+  void NImportListClick();
+  void NExportHTMLClick();
+
+ private:
+  // Runs a command; an error that escapes it is reported like any error that
+  // no command handles, and the program goes on.
+  void Run(void (BatchCommands::*command)());
+  // The folder of an import, or false when the user chose none.
+  bool ChooseImportFolder(QString& folder);
+  // Appends the imported games to the library and rebuilds the game list
+  // once. New games are a change to the file.
+  void AppendGames(GameLibrary& imported);
+  // Selects and shows the first game, when there is one, and gives the list
+  // the keyboard focus.
+  void ShowFirstGame();
+
+  MainForm& form_;
+  ProgressForm& progress_;
+  BatchOptions options_;
+};
+
+}  // namespace tessellon::ui

@@ -1,0 +1,517 @@
+// The progress window, the batch commands as the window runs them, the
+// language lines of every window, the About window and the Help command.
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "picture/picture_file.h"
+#include "ui/editor_windows.h"
+#include "ui/help_document.h"
+#include "ui/language/language_slots.h"
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::BoxKind;
+using Names = std::vector<std::string>;
+
+// Also keeps the title each folder chooser was shown with.
+class FolderDialogs : public ScriptedDialogs {
+ public:
+  std::vector<QString> folderTitles;
+  QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override {
+    folderTitles.push_back(title);
+    return ScriptedDialogs::ChooseFolder(parent, title, start);
+  }
+};
+
+void WriteText(const fs::path& path, const std::string& text = "x") {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// --- The progress window on its own ----------------------------------------
+
+class ProgressWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mainWindow.resize(300, 200);
+    mainWindow.show();
+  }
+
+  QApplication& app = TestApplication();
+  QWidget mainWindow;
+  ui::ProgressForm progress{ui::LanguageList()};
+};
+
+TEST_F(ProgressWindowTest, RefusesTheUserButNotTheBatchAndStartsAgainAtZero) {
+  EXPECT_EQ(progress.size(), QSize(441, 33));
+  EXPECT_FALSE(progress.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(progress.windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(progress.progressBar()->geometry(), QRect(8, 8, 425, 16));
+  EXPECT_EQ(progress.windowTitle(), QStringLiteral("Идёт процесс импорта/экспорта..."));
+  EXPECT_FALSE(progress.isVisible()) << "hidden until a batch shows it";
+
+  {
+    ui::ProgressSession session(mainWindow, progress);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_LE((progress.geometry().center() - mainWindow.geometry().center()).manhattanLength(), 1)
+        << "centred on the main window";
+    session.Step(60);
+    EXPECT_EQ(progress.progressBar()->value(), 60);
+
+    EXPECT_FALSE(progress.close()) << "the user cannot close it";
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.Tag(), 0);
+  }
+  EXPECT_FALSE(progress.isVisible()) << "the batch closes it";
+  EXPECT_EQ(progress.Tag(), 0) << "the permission is used up";
+  EXPECT_TRUE(mainWindow.isEnabled());
+
+  ui::ProgressSession again(mainWindow, progress);
+  EXPECT_EQ(progress.progressBar()->value(), 0) << "a new batch does not start at 60";
+}
+
+TEST_F(ProgressWindowTest, AnErrorInTheBatchStillClosesItAndEnablesTheMainWindow) {
+  EXPECT_THROW(
+      {
+        ui::ProgressSession session(mainWindow, progress);
+        session.Step(10);
+        throw std::runtime_error("disk gone");
+      },
+      std::runtime_error);
+  EXPECT_FALSE(progress.isVisible());
+  EXPECT_TRUE(mainWindow.isEnabled());
+  EXPECT_EQ(progress.Tag(), 0);
+}
+
+TEST_F(ProgressWindowTest, CloseQueryFollowsTheTag) {
+  const struct {
+    int tag;
+    bool canClose;
+    int tagAfter;
+  } cases[] = {{0, false, 0}, {1, true, 0}, {7, true, 7}};
+  for (const auto& c : cases) {
+    progress.SetTag(c.tag);
+    bool canClose = true;
+    progress.FormCloseQuery(canClose);
+    EXPECT_EQ(canClose, c.canClose) << c.tag;
+    EXPECT_EQ(progress.Tag(), c.tagAfter) << c.tag;
+  }
+}
+
+// --- The editor's windows together ------------------------------------------
+
+class EditorWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    windows = std::make_unique<ui::EditorWindows>(dialogs, ui::LanguageList());
+    windows->main.show();
+    // Every position a batch sets, with what both windows looked like then.
+    QObject::connect(&windows->progress, &ui::ProgressForm::PositionSet, [this](int percent) {
+      positions.push_back(percent);
+      if (windows->main.isEnabled()) ++stepsWithMainEnabled;
+      if (!windows->progress.isVisible()) ++stepsWithProgressHidden;
+    });
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(dialogs.unscripted, 0) << "a dialog was shown that the test did not expect";
+    EXPECT_EQ(stepsWithMainEnabled, 0) << "the main window took input during a batch";
+    EXPECT_EQ(stepsWithProgressHidden, 0);
+    // Whatever a command did, it left the windows usable.
+    EXPECT_TRUE(windows->main.isEnabled());
+    EXPECT_FALSE(windows->progress.isVisible());
+    EXPECT_EQ(windows->progress.Tag(), 0);
+    library().Modified = false;
+    windows.reset();
+  }
+
+  ui::MainForm& form() { return windows->main; }
+  GameLibrary& library() { return form().library(); }
+
+  void Trigger(const char* name) {
+    auto* action = form().findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+  }
+
+  Names LibraryNames() {
+    Names names;
+    for (const Game& game : library().Games) names.push_back(EntryNameBytes(game.Entry()));
+    return names;
+  }
+
+  Names ListLines() {
+    Names lines;
+    for (int row = 0; row < form().gameListModel()->rowCount(); ++row) {
+      lines.push_back(form().gameListModel()->Name(row).toStdString());
+    }
+    return lines;
+  }
+
+  int HighlightedRow() {
+    const QModelIndexList rows = form().gameList()->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.front().row() : -1;
+  }
+
+  // Games named `names`, each with its own solid colour.
+  void AddGames(const Names& names) {
+    form().gameListModel()->Reset([&] {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
+        const PaletteTable palette = ReducePalette(picture);
+        AddGameWithPicture(library(), names[i], picture, palette);
+      }
+    });
+  }
+
+  fs::path Folder(const std::string& name) {
+    const fs::path folder = dir.Path() / name;
+    fs::create_directories(folder);
+    return folder;
+  }
+
+  void WritePicture(const fs::path& path, const Bitmap& picture) {
+    const auto format = PictureFormatFromPath(path.string());
+    ASSERT_TRUE(format.has_value()) << path;
+    ASSERT_EQ(SavePictureFile(picture, path.string(), *format), "") << path;
+  }
+
+  void ChooseFolder(const fs::path& folder) {
+    dialogs.folders.push_back(QString::fromStdString(folder.string()));
+  }
+
+  FolderDialogs dialogs;
+  TempDir dir;
+  std::unique_ptr<ui::EditorWindows> windows;
+  std::vector<int> positions;
+  int stepsWithMainEnabled = 0;
+  int stepsWithProgressHidden = 0;
+};
+
+// --- Picture import ---------------------------------------------------------
+
+TEST_F(EditorWindowsTest, PictureImportIntoAnEmptyLibraryShowsTheFirstGameAndMarksTheChange) {
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "one.png", Gradient(200, 200));
+  WritePicture(folder / "two.bmp", Gradient(100, 200));  // too narrow
+  WriteText(folder / "notes.txt");
+  ChooseFolder(folder);
+
+  Trigger("NImportImages");
+
+  EXPECT_EQ(dialogs.folderTitles, std::vector<QString>{QStringLiteral("Выбор папки с картинками")});
+  EXPECT_EQ(positions, (std::vector<int>{0, 50})) << "shown at 0; one of two pictures done";
+  EXPECT_EQ(LibraryNames(), Names{"one"});
+  EXPECT_EQ(ListLines(), Names{"one"});
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("one"));
+  Bitmap stored;
+  DecodePicture(library().Games[0].Picture(), stored);
+  EXPECT_EQ(form().imageBitmap().Pixel(119, 111), stored.Pixel(119, 111));
+  EXPECT_NE(form().imageBitmap().Pixel(0, 0), form().imageBitmap().Pixel(119, 111))
+      << "the panel shows the imported picture, not a blank one";
+  EXPECT_TRUE(library().Modified) << "else closing would drop the import without a question";
+  EXPECT_TRUE(dialogs.boxes.empty()) << "the import reports nothing";
+}
+
+TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
+  AddGames({"Old1", "Old2"});
+  form().HighlightLine(1);
+  form().GameListClick();
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "new.gif", Solid(120, 112, MakeColor(1, 2, 3)));
+  ChooseFolder(folder);
+
+  Trigger("NImportImages");
+
+  EXPECT_EQ(ListLines(), (Names{"Old1", "Old2", "new"}));
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Old1"));
+  EXPECT_EQ(form().imageBitmap().Pixel(5, 5), GameColor(0));
+  EXPECT_EQ(positions, (std::vector<int>{0, 100}));
+}
+
+TEST_F(EditorWindowsTest, PictureImportWithNothingToTakeChangesNothing) {
+  AddGames({"Kept"});
+  form().HighlightLine(0);
+  form().GameListClick();
+  const fs::path noPictures = Folder("no-pictures");
+  WriteText(noPictures / "a.txt");
+  WriteText(noPictures / "B.PNG");
+  const fs::path gone = Folder("gone");
+  WritePicture(gone / "late.png", Gradient(120, 112));
+
+  ChooseFolder(noPictures);
+  Trigger("NImportImages");
+  dialogs.folders.push_back({});  // Cancel
+  Trigger("NImportImages");
+  // The folder was chosen, then removed before the import could read it.
+  ChooseFolder(gone);
+  fs::remove_all(gone);
+  Trigger("NImportImages");
+
+  EXPECT_TRUE(positions.empty()) << "no progress window without a picture to import";
+  EXPECT_EQ(ListLines(), Names{"Kept"});
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_FALSE(library().Modified);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(EditorWindowsTest, AnErrorEscapingThePictureImportStillEndsItCleanly) {
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "a.png", Gradient(120, 112));
+  WritePicture(folder / "b.png", Gradient(130, 120));
+  ChooseFolder(folder);
+  // The window's repaint after the second picture fails.
+  QObject::connect(&windows->progress, &ui::ProgressForm::PositionSet, [](int percent) {
+    if (percent == 100) throw std::runtime_error("out of window memory");
+  });
+
+  Trigger("NImportImages");
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "reported like any error no command handles";
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("out of window memory"));
+  EXPECT_EQ(ListLines(), (Names{"a", "b"})) << "games made before the error stay and are listed";
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("a"));
+  // TearDown checks that the main window is enabled and the progress window closed.
+}
+
+// --- ROM list import --------------------------------------------------------
+
+TEST_F(EditorWindowsTest, RomImportAddsGamesWithoutAProgressWindow) {
+  const fs::path folder = Folder("roms");
+  WriteText(folder / "alpha.bin");
+  WriteText(folder / "Beta.BIN");
+  WriteText(folder / "notes.txt");
+  WriteText(folder / "zeta.gen");
+  ChooseFolder(folder);
+
+  Trigger("NImportList");
+
+  EXPECT_EQ(dialogs.folderTitles, std::vector<QString>{QStringLiteral("Выбор папки с картинками")});
+  EXPECT_TRUE(positions.empty());
+  EXPECT_EQ(ListLines(), (Names{"alpha", "zeta"}));
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("alpha"));
+  EXPECT_EQ(form().imageBitmap().Pixel(60, 60), MakeColor(0, 0, 0)) << "a blank picture";
+  EXPECT_TRUE(library().Modified);
+}
+
+TEST_F(EditorWindowsTest, RomImportWithoutRomFilesStillSelectsTheFirstGame) {
+  AddGames({"First", "Second"});
+  form().HighlightLine(1);
+  form().GameListClick();
+  const fs::path folder = Folder("empty");
+  WriteText(folder / "readme.txt");
+  ChooseFolder(folder);
+  ChooseFolder(dir.Path() / "missing");
+
+  Trigger("NImportList");
+  EXPECT_EQ(HighlightedRow(), 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("First"));
+  EXPECT_FALSE(library().Modified) << "nothing was added";
+
+  form().HighlightLine(1);
+  form().GameListClick();
+  Trigger("NImportList");  // a folder that cannot be listed: nothing happens
+  EXPECT_EQ(HighlightedRow(), 1);
+  EXPECT_EQ(ListLines(), (Names{"First", "Second"}));
+}
+
+// --- HTML export ------------------------------------------------------------
+
+TEST_F(EditorWindowsTest, ExportOfFourGamesSetsTheBarInQuarters) {
+  AddGames({"A", "B", "C", "D"});
+  const fs::path page = dir.Path() / "catalogue";  // typed without an extension
+  dialogs.savePaths.push_back({QString::fromStdString(page.string()), 1});
+
+  Trigger("NExportHTML");
+
+  ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+  EXPECT_EQ(dialogs.saveRequests[0].filter,
+            QStringLiteral("HyperText Markup Language - HTML (*.html *.htm)"));
+  EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, QStringLiteral("html"));
+  EXPECT_EQ(positions, (std::vector<int>{0, 0, 25, 50, 75})) << "shown at 0, then one per game";
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "catalogue.html"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "D.png"));
+  EXPECT_FALSE(library().Modified) << "the export changes nothing";
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(EditorWindowsTest, ExportOfAnEmptyLibraryAsksNothing) {
+  Trigger("NExportHTML");
+  EXPECT_TRUE(dialogs.saveRequests.empty());
+  EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(EditorWindowsTest, APageThatCannotBeWrittenIsReportedAndTheWindowsComeBack) {
+  AddGames({"A", "B"});
+  // A folder that is a regular file: no one, root included, can write below it.
+  WriteText(dir.Path() / "plain-file");
+  const fs::path page = dir.Path() / "plain-file" / "page.html";
+  dialogs.savePaths.push_back({QString::fromStdString(page.string()), 1});
+
+  Trigger("NExportHTML");
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Tessellon"));
+  EXPECT_FALSE(dialogs.boxes[0].text.isEmpty()) << "the system's reason";
+  EXPECT_EQ(positions, std::vector<int>{0}) << "no picture could be written";
+  // TearDown checks that the main window is enabled and the progress window closed.
+}
+
+// --- Language lines of every window ------------------------------------------
+
+QString CaptionOf(const ui::EditorWindows& windows, const ui::CaptionSlot& caption) {
+  const QString name = caption.ControlName();
+  switch (caption.window) {
+    case ui::CaptionWindow::Progress:
+      return windows.progress.windowTitle();
+    case ui::CaptionWindow::About:
+      if (name == QLatin1String("AboutForm")) return windows.about.windowTitle();
+      if (name == QLatin1String("TextLabel")) return windows.about.textLabel()->text();
+      return windows.about.closeButton()->text();
+    case ui::CaptionWindow::Main:
+      break;
+  }
+  const ui::MainForm& form = windows.main;
+  if (auto* action = form.findChild<QAction*>(name)) return action->text();
+  if (auto* menu = form.findChild<QMenu*>(name)) return menu->title();
+  if (auto* group = form.findChild<QGroupBox*>(name)) return group->title();
+  if (auto* label = form.findChild<QLabel*>(name)) return label->text();
+  if (auto* button = form.findChild<QAbstractButton*>(name)) return button->text();
+  ADD_FAILURE() << "no control " << name.toStdString();
+  return {};
+}
+
+// A language file whose line n reads "Line n".
+ui::LanguageList NumberedLines(int count) {
+  QByteArray bytes;
+  for (int n = 0; n < count; ++n) bytes += "Line " + QByteArray::number(n) + "\r\n";
+  return ui::LanguageList::FromBytes(bytes);
+}
+
+TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
+  TestApplication();
+  // 20 lines stop inside the messages, so no caption changes; 67 change the
+  // main window only; 69 also the About caption and text but not its button.
+  for (const int lines : {0, 20, 67, 69, 71}) {
+    SCOPED_TRACE(lines);
+    ScriptedDialogs dialogs;
+    ui::EditorWindows windows(dialogs, NumberedLines(lines));
+    for (int slot = 0; slot < ui::kMessageSlotCount; ++slot) {
+      if (slot == ui::MsgUnusedSlot) continue;
+      const QString text = windows.main.messages().Text(static_cast<ui::MessageId>(slot));
+      EXPECT_EQ(text == QStringLiteral("Line %1").arg(slot), slot < lines) << slot;
+    }
+    const bool captions = lines >= ui::kMessageSlotCount;
+    for (const ui::CaptionSlot& caption : ui::kCaptionSlots) {
+      const QString expected = captions && caption.slot < lines
+                                   ? QStringLiteral("Line %1").arg(caption.slot)
+                                   : caption.DefaultText();
+      EXPECT_EQ(CaptionOf(windows, caption), expected) << caption.slot;
+    }
+    EXPECT_EQ(windows.main.windowTitle(), lines > ui::MsgWindowTitle
+                                              ? QStringLiteral("Line 23")
+                                              : QStringLiteral("Tessellon - Редактор MDB.DAT"));
+  }
+}
+
+// --- About ------------------------------------------------------------------
+
+class AboutWindowTest : public EditorWindowsTest {
+ protected:
+  ui::AboutForm& about() { return windows->about; }
+};
+
+TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerClosesIt) {
+  EXPECT_EQ(about().size(), QSize(428, 142));
+  EXPECT_FALSE(about().windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(about().windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_EQ(about().windowTitle(), QStringLiteral("  О программе Tessellon"));
+  EXPECT_EQ(about().findChild<QLabel*>(QStringLiteral("VantorLabel"))->text(),
+            QStringLiteral("Tessellon v 1.0"));
+  EXPECT_FALSE(about().findChild<QLabel*>(QStringLiteral("VantorImage"))->pixmap().isNull());
+  EXPECT_EQ(about().closeButton()->text(), QStringLiteral("Закрыть"));
+
+  // F3 shows it modally; in there, Escape does nothing and the button closes it.
+  bool wasShownModal = false;
+  bool survivedEscape = false;
+  QTimer::singleShot(0, &about(), [&] {
+    wasShownModal = about().isVisible() && about().isModal();
+    QTest::keyClick(&about(), Qt::Key_Escape);
+    survivedEscape = about().isVisible();
+    about().closeButton()->click();
+  });
+  Trigger("NAbout");
+  EXPECT_TRUE(wasShownModal);
+  EXPECT_TRUE(survivedEscape);
+  EXPECT_FALSE(about().isVisible());
+
+  // Alt+F4 reaches the window as a close request, which it grants.
+  about().show();
+  QTest::keyClick(&about(), Qt::Key_Escape);
+  EXPECT_TRUE(about().isVisible());
+  QCloseEvent close;
+  QCoreApplication::sendEvent(&about(), &close);
+  EXPECT_TRUE(close.isAccepted());
+  EXPECT_FALSE(about().isVisible());
+  EXPECT_EQ(about().windowTitle(), QStringLiteral("  О программе Tessellon")) << "same texts again";
+}
+
+// --- Help -------------------------------------------------------------------
+
+TEST(HelpDocumentTest, LooksInTheCurrentFolderThenBesideTheProgramThenInTheDocFolder) {
+  TempDir dir;
+  const fs::path current = dir.Path() / "work";
+  const fs::path program = dir.Path() / "usr" / "bin";
+  const fs::path docs = dir.Path() / "usr" / "share" / "doc" / "tessellon";
+  for (const fs::path& folder : {current, program, docs}) fs::create_directories(folder);
+
+  const struct {
+    bool inCurrent, besideProgram, inDocs;
+    fs::path expected;  // empty: none found
+  } cases[] = {
+      {true, true, true, current / "Help.pdf"},
+      {false, true, true, program / "Help.pdf"},
+      {false, false, true, docs / "Help.pdf"},
+      {false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [folder, present] :
+         {std::pair{current, c.inCurrent}, {program, c.besideProgram}, {docs, c.inDocs}}) {
+      fs::remove(folder / "Help.pdf");
+      if (present) WriteText(folder / "Help.pdf", "%PDF-1.4");
+    }
+    const QString found = ui::FindHelpDocument(QString::fromStdString(current.string()),
+                                               QString::fromStdString(program.string()));
+    EXPECT_EQ(found.toStdString(), c.expected.string());
+  }
+}
+
+}  // namespace
+}  // namespace tessellon::testing
