@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -171,6 +172,7 @@ void MainForm::BuildControls() {
   nameEdit_->setObjectName(QStringLiteral("NameEdit"));
   nameEdit_->setGeometry(8, 43, 240, 21);
   nameEdit_->setMaxLength(kNameMaxLength);
+  nameEdit_->installEventFilter(this);
   MakeLabel(editGroup_, "ImageNameLabel", QStringLiteral("Изображение:"), {17, 70, 72, 13});
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
@@ -332,6 +334,21 @@ void MainForm::FormCreate(const LanguageStep& languageStep) {
   if (languageStep) languageStep(*this);
   nameEdit_->setToolTip(messages_.Text(MsgAllowedChars));
   setWindowTitle(messages_.Text(MsgWindowTitle));
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home and
+  // Ctrl+End for itself; the menu's shortcuts come first everywhere.
+  if (watched == nameEdit_ && event->type() == QEvent::ShortcutOverride) {
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QAction* action : findChildren<QAction*>()) {
+      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::SetControlCaption(const QString& name, const QString& text) {

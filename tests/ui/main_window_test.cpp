@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -150,6 +151,24 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
   QStringList shown;
   for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
   EXPECT_EQ(shown, titles);
+}
+
+TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Trigger("NAddGame");
+  form->nameEdit()->setFocus();
+  dialogs.answers = {ui::BoxAnswer::No};
+  QTest::keyClick(form->nameEdit(), Qt::Key_Insert, Qt::ShiftModifier);
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "Shift+Ins pastes a picture, not text";
+  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgConfirmReplacePicture));
+
+  QTest::keyClick(form->nameEdit(), Qt::Key_Insert, Qt::ControlModifier);
+  EXPECT_EQ(library().Count(), 2u) << "Ctrl+Ins inserts a game";
+
+  library().Modified = false;
+  QTest::keyClick(form->nameEdit(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(form->isVisible()) << "Ctrl+Q closes like the Exit command";
 }
 
 TEST_F(MainWindowTest, ListLinesAreThirteenPixelsHigh) {
