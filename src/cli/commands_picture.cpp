@@ -1,5 +1,5 @@
 // set-picture and get-picture, and the picture load rules that add
-// --picture shares: the editor's Load picture (Part 3.3) without a window.
+// --picture shares: the editor's Load picture without a window.
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-// DecodePicture and EncodePicture: the picture block layout of Part 2.1.
+// DecodePicture and EncodePicture: the picture block layout in both directions.
 #include "picture/codec.h"
 
 #include <algorithm>

@@ -74,10 +74,10 @@ int UsedPaletteCount(const PaletteTable& palette);
 // The merge passes of BuildPalette on a list of distinct colours, in place:
 // afterwards it holds at most 63 colours (a list of 63 or fewer is left as
 // it is). Exposed for tests and tools; BuildPalette is the normal entry.
-// Exactly the spec's passes, plus one rule for the case it leaves open
-// (passes that would never end): after a pass that removed nothing, the next
-// pass's threshold is at least this pass's threshold + 1. Pictures whose
-// passes end by themselves are not affected (reasoning in palette.cpp).
+// One rule is added for passes that would never end: after a pass that
+// removed nothing, the next pass's threshold is at least this pass's
+// threshold + 1. Pictures whose passes end by themselves are not affected
+// (reasoning in palette.cpp).
 void MergeColourList(std::vector<TColor>& colours);
 
 // BuildPalette, cut to 120 x 112, and repaint every pixel with its nearest

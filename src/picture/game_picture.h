@@ -1,4 +1,4 @@
-// Adding a game together with its picture (Part 1.5, AddGameWithPicture).
+// Adding a game together with its picture.
 #pragma once
 
 #include <string_view>

@@ -36,7 +36,7 @@ inline std::uint32_t SquaredDistance(TColor a, TColor b) {
 inline std::uint32_t Distance(TColor a, TColor b) { return IntegerSqrt(SquaredDistance(a, b)); }
 
 // The truncated distance of entry i equals the smallest one, m, exactly when
-// D_i < (m + 1)^2; the first such entry is the one that the spec's
+// D_i < (m + 1)^2; the first such entry is the one that a
 // sequential strict-improvement scan keeps. So: all 63 squared distances,
 // their minimum, one root, and the first entry below the bound.
 class NearestSearch {

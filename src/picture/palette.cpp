@@ -1,4 +1,4 @@
-// The palette reduction of Part 2.2: BuildPalette, NearestPaletteIndex,
+// The palette reduction: BuildPalette, NearestPaletteIndex,
 // UsedPaletteCount, ReducePalette.
 #include <algorithm>
 #include <cstring>
@@ -102,8 +102,8 @@ std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
 
 // The merge passes, with the threshold T carried from pass to pass.
 //
-// The spec leaves open what happens when a pass removes nothing and the
-// threshold that the next pass computes is not above this pass's one: the
+// The passes as they stand do not say what happens when a pass removes
+// nothing and the threshold that the next pass computes is not above this pass's one: the
 // list would then never change again and the passes would never end (this
 // happens at T = 1 for smooth gradients whose neighbours differ by 1). Our
 // rule: after a pass that removed nothing, the next pass's threshold is at
@@ -131,7 +131,7 @@ void MergeColourList(std::vector<TColor>& list) {
     const std::uint64_t limit = threshold * threshold;
     // 3. Merge scan, compacting in place. Pair (j, j + 1) of the list at the
     // start of the pass is compared; removing j keeps j + 1 and moves on to
-    // (j + 2, j + 3), which is the spec's "i + 1 after a removal".
+    // (j + 2, j + 3), the skip that follows a removal.
     std::size_t write = 0;
     std::size_t j = 0;
     std::size_t length = n;

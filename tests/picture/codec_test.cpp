@@ -52,8 +52,8 @@ std::array<int, 8> DecodeRow(std::array<std::uint8_t, 6> bytes) {
   return row;
 }
 
-TEST(TileOrder, MatchesTheTableOfTheSpec) {
-  // Tile number at each place, tile rows top to bottom, as in Part 2.1.
+TEST(TileOrder, MatchesTheReferenceTable) {
+  // Tile number at each place, tile rows top to bottom.
   const int table[14][15] = {
       {0, 4, 8, 12, 56, 60, 64, 68, 112, 116, 120, 124, 168, 172, 176},
       {1, 5, 9, 13, 57, 61, 65, 69, 113, 117, 121, 125, 169, 173, 177},

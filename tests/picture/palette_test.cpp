@@ -1,5 +1,5 @@
-// The palette reduction of Part 2.2, checked against the spec's examples and
-// against a word-for-word reference implementation of its algorithm.
+// The palette reduction, checked against worked examples and against a
+// literal reference implementation of its algorithm.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,7 @@
 namespace tessellon {
 namespace {
 
-// ---- Reference: the algorithm as the spec writes it (erase from the middle,
+// ---- Reference: the algorithm written literally (erase from the middle,
 // a root per entry), with a pass limit in place of the open case.
 
 std::uint32_t RefDistance(TColor a, TColor b) {
@@ -269,13 +269,13 @@ TEST(BuildPalette, AgreesWithTheReferenceImplementation) {
 
 TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
   // Each row steps red by 1 per pixel from 0 to 119: neighbours in the scan
-  // are 1 apart, T stays 1 and, as the spec writes it, no pass would remove
+  // are 1 apart, T stays 1 and, run literally, no pass would remove
   // anything. The extra rule raises T to 2 after the pass that removed nothing.
   Bitmap bitmap(120, 112);
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), 0, 0));
   }
-  EXPECT_FALSE(RefBuildPalette(bitmap).has_value()) << "the spec's passes would not end";
+  EXPECT_FALSE(RefBuildPalette(bitmap).has_value()) << "the literal passes would not end";
   const PaletteTable palette = ReducePalette(bitmap);
   EXPECT_EQ(UsedPaletteCount(palette), 64);
   EXPECT_LE(ColoursOf(bitmap).size(), 63u);
