@@ -31,8 +31,10 @@ inline QApplication& TestApplication() {
   static int argc = 1;
   static char name[] = "tessellon-ui-test";
   static char* argv[] = {name, nullptr};
-  static ui::TessellonApplication app(argc, argv);
-  return app;
+  // Never destroyed: a function-static application would be torn down after
+  // Qt's own globals at exit and crash in Qt's post routines.
+  static auto* app = new ui::TessellonApplication(argc, argv);
+  return *app;
 }
 
 // A picture of one colour.
