@@ -159,6 +159,28 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedShowsTheSystemMessageAndChanges
   EXPECT_FALSE(std::filesystem::exists(Uncreatable()));
 }
 
+TEST_F(FileCommandsTest, AListTooLongForTheFileIsRefusedWithItsReason) {
+  // One game more than the file's 16-bit count can hold (about 1 GB of records).
+  form->gameListModel()->Reset([this] { library().Games.resize(kMaxGamesInFile + 1); });
+  library().Modified = true;
+  const std::string path = dir.File("MDB.DAT");
+  library().FilePath = path;
+
+  Trigger("NSave");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("65535")));
+  EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileSaveError));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  // Closing with Yes does not lose the list either.
+  dialogs.answers = {BoxAnswer::Yes};
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  form->gameListModel()->Reset([this] { ClearLibrary(library()); });
+}
+
 // What the save-changes question does to the asking command, by answer.
 struct QuestionCase {
   const char* name;
