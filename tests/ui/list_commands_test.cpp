@@ -1,6 +1,7 @@
 // The list commands and Apply, driven through the window's actions.
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <set>
 
 #include "window_fixture.h"
@@ -177,6 +178,17 @@ TEST_F(ListCommandsTest, SelectingAnotherLineDropsTypedName) {
   ClickLine(1);
   EXPECT_EQ(PanelColor(), Painted(1));
   EXPECT_FALSE(library().Modified);
+}
+
+TEST_F(ListCommandsTest, ArrowKeysInTheListShowTheGame) {
+  OpenGames({"Alpha", "Beta", "Gamma"});
+  QTest::keyClick(form->gameList(), Qt::Key_Down);
+  QTest::keyClick(form->gameList(), Qt::Key_Down);
+  EXPECT_EQ(library().SelectedIndex, 2);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Gamma"));
+  EXPECT_EQ(PanelColor(), Painted(2));
+  QTest::keyClick(form->gameList(), Qt::Key_Up);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Beta"));
 }
 
 TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
