@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "emblem/emblem.h"
 #include "ui/language/language_slots.h"
@@ -18,6 +19,7 @@ constexpr int kClientHeight = 142;
 constexpr int kFontPixels = 11;
 constexpr int kTitleFontPixels = 13;
 constexpr int kEmblemSize = 48;
+constexpr int kTextLabelHeight = 39;
 
 }  // namespace
 
@@ -65,7 +67,7 @@ AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(pa
   textLabel_->setObjectName(QStringLiteral("TextLabel"));
   textLabel_->setWordWrap(true);
   textLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  textLabel_->setGeometry(88, 33, 317, 39);
+  textLabel_->setGeometry(88, 33, 317, kTextLabelHeight);
 
   closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
@@ -76,7 +78,16 @@ AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(pa
 }
 
 void AboutForm::FormCreate(const LanguageList& language) {
-  if (language.IsEmpty()) return;
+  if (!language.IsEmpty()) ApplyLanguage(language);
+  // The description keeps its width and takes the lines its font needs (the
+  // desktop's font may be wider than the one the layout was drawn for), up to
+  // the close button.
+  const int needed = textLabel_->heightForWidth(textLabel_->width());
+  textLabel_->resize(textLabel_->width(),
+                     std::clamp(needed, kTextLabelHeight, closeButton_->y() - textLabel_->y()));
+}
+
+void AboutForm::ApplyLanguage(const LanguageList& language) {
   ApplyCaptionSlots(language, kAboutCaptionFirst, kAboutCaptionLast,
                     [this](const CaptionSlot& caption, const QString& text) {
                       if (caption.control == "AboutForm") {

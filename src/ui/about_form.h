@@ -34,6 +34,8 @@ class AboutForm : public QDialog {
 
  private:
   void FormCreate(const LanguageList& language);
+  // Lines 67 to 69, stopping at the first one the file does not have.
+  void ApplyLanguage(const LanguageList& language);
 
   QLabel* textLabel_ = nullptr;
   QPushButton* closeButton_ = nullptr;

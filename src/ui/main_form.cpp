@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -736,9 +735,11 @@ void MainForm::closeEvent(QCloseEvent* event) {
 }
 
 void MainForm::NHelpIndexClick() {
-  // Looked for in the working folder; whatever the desktop makes of it is all
-  // the user sees.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath("Help.pdf")));
+  // Without a guide in any of its places nothing happens; whatever the desktop
+  // makes of the request is all the user sees.
+  const QString guide =
+      FindHelpDocument(QDir::currentPath(), QCoreApplication::applicationDirPath());
+  if (!guide.isEmpty()) documentOpener_(QUrl::fromLocalFile(guide));
 }
 
 }  // namespace tessellon::ui

@@ -11,6 +11,7 @@
 #include "picture/codec.h"
 #include "ui/command_icons.h"
 #include "ui/dialog_service.h"
+#include "ui/help_document.h"
 #include "ui/message_table.h"
 
 class QAction;
@@ -67,6 +68,8 @@ class MainForm : public QMainWindow {
   // Shows an error that no command handled: the message, captioned with the
   // application title.
   void ReportUnhandledError(const QString& message);
+  // How Help opens the guide; the desktop's opener unless a test replaces it.
+  void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
 
  public slots:
   void GameListClick();
@@ -142,6 +145,7 @@ class MainForm : public QMainWindow {
   QListView* gameList_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;
   PictureBox* image_ = nullptr;
+  DocumentOpener documentOpener_ = DesktopDocumentOpener();
   // Set while the program itself moves the highlight, so only the user's
   // selections run GameListClick.
   bool highlighting_ = false;

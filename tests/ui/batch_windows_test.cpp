@@ -457,6 +457,10 @@ TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerCl
             QStringLiteral("Tessellon v 1.0"));
   EXPECT_FALSE(about().findChild<QLabel*>(QStringLiteral("VantorImage"))->pixmap().isNull());
   EXPECT_EQ(about().closeButton()->text(), QStringLiteral("Закрыть"));
+  QLabel* text = about().textLabel();
+  EXPECT_EQ(text->width(), 317);
+  EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the description is not cut";
+  EXPECT_LE(text->geometry().bottom(), about().closeButton()->y());
 
   // F3 shows it modally; in there, Escape does nothing and the button closes it.
   bool wasShownModal = false;
@@ -511,6 +515,42 @@ TEST(HelpDocumentTest, LooksInTheCurrentFolderThenBesideTheProgramThenInTheDocFo
                                                QString::fromStdString(program.string()));
     EXPECT_EQ(found.toStdString(), c.expected.string());
   }
+}
+
+class HelpCommandTest : public EditorWindowsTest {
+ protected:
+  void SetUp() override {
+    EditorWindowsTest::SetUp();
+    previous = QDir::currentPath();
+    form().SetDocumentOpener([this](const QUrl& url) {
+      opened.push_back(url);
+      return true;
+    });
+  }
+  void TearDown() override {
+    QDir::setCurrent(previous);
+    EditorWindowsTest::TearDown();
+  }
+
+  QString previous;
+  std::vector<QUrl> opened;
+};
+
+TEST_F(HelpCommandTest, F1OpensTheGuideFromTheCurrentFolderOrDoesNothing) {
+  // The test program's folder holds no guide, so only the current folder counts.
+  const fs::path empty = Folder("empty");
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(empty.string())));
+  Trigger("NHelpIndex");
+  EXPECT_TRUE(opened.empty());
+
+  const fs::path withGuide = Folder("guide");
+  WriteText(withGuide / "Help.pdf", "%PDF-1.4");
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(withGuide.string())));
+  Trigger("NHelpIndex");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0],
+            QUrl::fromLocalFile(QString::fromStdString((withGuide / "Help.pdf").string())));
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace
