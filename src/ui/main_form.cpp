@@ -230,7 +230,7 @@ void MainForm::BuildMenu() {
                              QKeySequence(Qt::CTRL | Qt::Key_F), Glyph::SaveAs,
                              &MainForm::NSaveAsClick));
   file->addSeparator();
-  // The imports and the export are connected by the batch commands.
+  // The imports and the export are connected by BatchCommands (batch_commands.h).
   file->addAction(MakeAction("NImportImages", QStringLiteral("Импорт изображений"),
                              QKeySequence(Qt::CTRL | Qt::Key_I), Glyph::ImportImages, nullptr));
   file->addAction(MakeAction("NImportList", QStringLiteral("Импорт списка файлов"),
@@ -301,7 +301,7 @@ void MainForm::BuildMenu() {
   help->setObjectName(QStringLiteral("NHelp"));
   help->addAction(MakeAction("NHelpIndex", QStringLiteral("Общие инструкции"),
                              QKeySequence(Qt::Key_F1), Glyph::Help, &MainForm::NHelpIndexClick));
-  // The About window connects itself to this item.
+  // Connected to the About window where the windows are made (editor_windows.cpp).
   help->addAction(MakeAction("NAbout", QStringLiteral("О программе"), QKeySequence(Qt::Key_F3),
                              Glyph::About, nullptr));
 }
