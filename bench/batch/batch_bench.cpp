@@ -160,8 +160,11 @@ void BM_ExportVsPngCompression(benchmark::State& state) {
   state.counters["png_only_ms"] = Seconds(compressing) * 1000 / runs;
   state.counters["export_ms"] = Seconds(exporting) * 1000 / runs;
   state.counters["ms_per_game"] = Seconds(exporting) * 1000 / runs / kExportGames;
-  state.counters["outside_png_share"] =
-      (Seconds(exporting) - Seconds(compressing)) / Seconds(exporting);
+  if (WorkerCount(options) == 1) {
+    // Only on one thread do the export's parts add up to its time.
+    state.counters["outside_png_share"] =
+        (Seconds(exporting) - Seconds(compressing)) / Seconds(exporting);
+  }
   state.counters["workers"] = WorkerCount(options);
 }
 
