@@ -20,11 +20,17 @@ grep -q '  list FILE' <<<"$help" || { echo "unexpected help text: $help"; exit 1
 "$root/usr/bin/tessellon-cli" new "$scratch/MDB.DAT"
 [ "$(stat -c %s "$scratch/MDB.DAT")" = 320 ]
 
-for file in usr/share/applications/tessellon.desktop usr/share/mime/packages/tessellon.xml; do
-  [ -f "$root/$file" ] || { echo "missing $file"; exit 1; }
+for file in usr/bin/tessellon usr/share/applications/tessellon.desktop \
+    usr/share/mime/packages/tessellon.xml usr/share/doc/tessellon/Help.pdf \
+    usr/share/doc/tessellon/en.dat usr/share/icons/hicolor/48x48/apps/tessellon.png \
+    usr/share/icons/hicolor/256x256/apps/tessellon.png; do
+  [ -s "$root/$file" ] || { echo "missing $file"; exit 1; }
 done
-for optional in usr/bin/tessellon usr/share/doc/tessellon/Help.pdf \
-    usr/share/icons/hicolor/48x48/apps/tessellon.png; do
-  [ -e "$root/$optional" ] && echo "has $optional"
+grep -q '^Exec=tessellon %f$' "$root/usr/share/applications/tessellon.desktop"
+# Every library the installed programs need is on the system.
+for program in tessellon tessellon-cli; do
+  if ldd "$root/usr/bin/$program" | grep -q 'not found'; then
+    echo "unresolved libraries for $program"; exit 1
+  fi
 done
 echo "package installs and runs"
