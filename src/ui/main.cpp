@@ -1,4 +1,5 @@
-// tessellon: the editor window.
+// tessellon [FILE]: the editor window, opening FILE (an MDB.DAT) as Open
+// would when one is named. Further arguments are ignored.
 #include <QString>
 #include <exception>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   try {
     EditorWindows windows(dialogs, LoadLanguageList());
     windows.main.show();
+    windows.main.OpenCommandLineFile(QCoreApplication::arguments());
     return app.exec();
   } catch (const std::exception& error) {
     app.ReportError(QString::fromLocal8Bit(error.what()));

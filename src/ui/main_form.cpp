@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -73,6 +74,19 @@ constexpr SavedPictureKind kSavedPictureKinds[] = {
 };
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The one local file a drag carries, or an empty string for anything else
+// (several files, a remote address, text).
+QString DraggedLocalFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
+}
+
+bool IsLibraryFileName(const QString& path) {
+  return QFileInfo(path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0;
+}
 
 // Every line of the game list is exactly 13 pixels high.
 class FixedLineDelegate : public QStyledItemDelegate {
@@ -176,6 +190,7 @@ void MainForm::BuildControls() {
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
   auto* imgPanel = new QFrame(editGroup_);
+  imgPanel_ = imgPanel;
   imgPanel->setObjectName(QStringLiteral("ImgPanel"));
   imgPanel->setGeometry(64, 95, 124, 116);
   imgPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -191,6 +206,13 @@ void MainForm::BuildControls() {
   image_->setGeometry(2, 2, kPictureWidth, kPictureHeight);
   connect(image_, &PictureBox::doubleClicked, this,
           [this] { RunCommand(&MainForm::ImageDblClick); });
+  // Pictures may be dropped on the picture or its frame; the window takes
+  // list files dropped anywhere else.
+  setAcceptDrops(true);
+  for (QWidget* box : {static_cast<QWidget*>(imgPanel), static_cast<QWidget*>(image_)}) {
+    box->setAcceptDrops(true);
+    box->installEventFilter(this);
+  }
   RefreshPicture();
 
   MakeButton(editGroup_, "LoadButton", QStringLiteral("Загрузить..."), {9, 217, 116, 27},
@@ -336,6 +358,17 @@ void MainForm::FormCreate(const LanguageStep& languageStep) {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    // The name box takes dropped text for itself, but a list file dropped on
+    // it opens like anywhere else in the window.
+    if (watched == imgPanel_ || watched == image_ ||
+        (watched == nameEdit_ && IsLibraryFileName(DraggedLocalFile(drop->mimeData())))) {
+      HandleDrop(watched, drop);
+      return true;
+    }
+  }
   // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home and
   // Ctrl+End for itself; the menu's shortcuts come first everywhere.
   if (watched == nameEdit_ && event->type() == QEvent::ShortcutOverride) {
@@ -368,6 +401,14 @@ void MainForm::SetControlCaption(const QString& name, const QString& text) {
 void MainForm::RunCommand(void (MainForm::*slot)()) {
   try {
     (this->*slot)();
+  } catch (const std::exception& error) {
+    ReportUnhandledError(QString::fromLocal8Bit(error.what()));
+  }
+}
+
+void MainForm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
@@ -535,8 +576,11 @@ void MainForm::NSortClick() {
 void MainForm::LoadButtonClick() {
   if (!library_.HasSelection()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenPictureFilter, {}});
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) LoadPictureFrom(path);
+}
 
+void MainForm::LoadPictureFrom(const QString& path) {
+  if (!library_.HasSelection()) return;
   PictureLoadResult loaded = LoadPictureFile(ToPath(path));
   if (loaded.kind != PictureLoadResult::Ok) {
     Ask(BoxKind::Error, MsgPictureLoadError, CapPictureLoadError);
@@ -680,8 +724,21 @@ void MainForm::NNewClick() {
 void MainForm::NOpenClick() {
   if (!FormCloseQuery()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenMdbFilter, {}});
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) ReadLibraryFile(path);
+}
 
+void MainForm::OpenLibraryFile(const QString& path) {
+  if (FormCloseQuery()) ReadLibraryFile(path);
+}
+
+void MainForm::OpenCommandLineFile(const QStringList& arguments) {
+  if (arguments.size() < 2) return;
+  // The library keeps a full path, as the open dialog gives it.
+  const QString path = QFileInfo(arguments.at(1)).absoluteFilePath();
+  RunCommand([this, &path] { OpenLibraryFile(path); });
+}
+
+void MainForm::ReadLibraryFile(const QString& path) {
   MdbReadResult result = MdbReadError;
   highlighting_ = true;
   model_->Reset([this, &path, &result] {
@@ -733,6 +790,44 @@ void MainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
   }
 }
+
+// --- Dropped files --------------------------------------------------------
+
+std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeData* data) {
+  const QString path = DraggedLocalFile(data);
+  if (path.isEmpty()) return {};
+  if (IsLibraryFileName(path)) {
+    return [this, path] { OpenLibraryFile(path); };
+  }
+  const bool onPictureBox = target == imgPanel_ || target == image_;
+  if (onPictureBox && library_.HasSelection() && PictureFormatFromPath(ToPath(path))) {
+    return [this, path] { LoadPictureFrom(path); };
+  }
+  return {};
+}
+
+void MainForm::HandleDrop(const QObject* target, QDropEvent* event) {
+  std::function<void()> command = DropCommand(target, event->mimeData());
+  // Only a copy is offered back: accepting a move would let the source
+  // delete the file it dragged.
+  if (!command || !(event->possibleActions() & Qt::CopyAction)) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() != QEvent::Drop) return;
+  // Run once the drop is over: the command may show message boxes and file
+  // dialogs, and the program the file came from waits until the drop ends.
+  QMetaObject::invokeMethod(
+      this, [this, command = std::move(command)] { RunCommand(command); }, Qt::QueuedConnection);
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) { HandleDrop(this, event); }
+
+void MainForm::dragMoveEvent(QDragMoveEvent* event) { HandleDrop(this, event); }
+
+void MainForm::dropEvent(QDropEvent* event) { HandleDrop(this, event); }
 
 void MainForm::NHelpIndexClick() {
   // Without a guide in any of its places nothing happens; whatever the desktop

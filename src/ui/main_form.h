@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 
 #include "container/game.h"
@@ -15,10 +16,13 @@
 #include "ui/message_table.h"
 
 class QAction;
+class QDropEvent;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMimeData;
 
 namespace tessellon::ui {
 
@@ -71,6 +75,16 @@ class MainForm : public QMainWindow {
   // How Help opens the guide; the desktop's opener unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
 
+  // Open and Load picture without their file dialogs, as a dropped file and
+  // the command line use them; the dialogs end in the same code.
+  // Open: the save-changes question, then the file at `path`.
+  void OpenLibraryFile(const QString& path);
+  // Load picture: nothing when no game is selected.
+  void LoadPictureFrom(const QString& path);
+  // The program's one command-line option: the argument after the program's
+  // name is a file opened as Open opens it; further arguments are ignored.
+  void OpenCommandLineFile(const QStringList& arguments);
+
  public slots:
   void GameListClick();
 
@@ -105,6 +119,9 @@ class MainForm : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
@@ -119,6 +136,15 @@ class MainForm : public QMainWindow {
   // Runs a command; an exception that escapes it is reported like any
   // unhandled error and the program goes on.
   void RunCommand(void (MainForm::*slot)());
+  void RunCommand(const std::function<void()>& command);
+
+  // What dropping `data` on `target` would run: a list file anywhere, a
+  // picture on the picture box while a game is selected. Empty when the
+  // drop is refused.
+  std::function<void()> DropCommand(const QObject* target, const QMimeData* data);
+  // Accepts or refuses a drag entering or moving over `target`; a drop runs
+  // its command.
+  void HandleDrop(const QObject* target, QDropEvent* event);
 
   BoxAnswer Ask(BoxKind kind, MessageId text, MessageId caption);
   // The question before unsaved changes would be lost. True when the asking
@@ -127,6 +153,9 @@ class MainForm : public QMainWindow {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
+  // Open after its question and dialog: reads the file at `path` into the
+  // library and shows what came of it.
+  void ReadLibraryFile(const QString& path);
   void RefreshPicture();
   // Moves the selected game and its line to `to`; the moved line stays highlighted.
   void MoveSelectedTo(int to);
@@ -144,6 +173,7 @@ class MainForm : public QMainWindow {
   QGroupBox* editGroup_ = nullptr;
   QListView* gameList_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;
+  QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
   // Set while the program itself moves the highlight, so only the user's
