@@ -399,11 +399,7 @@ void MainForm::SetControlCaption(const QString& name, const QString& text) {
 }
 
 void MainForm::RunCommand(void (MainForm::*slot)()) {
-  try {
-    (this->*slot)();
-  } catch (const std::exception& error) {
-    ReportUnhandledError(QString::fromLocal8Bit(error.what()));
-  }
+  RunCommand([this, slot] { (this->*slot)(); });
 }
 
 void MainForm::RunCommand(const std::function<void()>& command) {
