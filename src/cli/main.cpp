@@ -24,12 +24,11 @@ void PrintHelp(const std::vector<Command>& commands) {
       "Commands that change a list save it back to FILE, or to OUT with -o OUT.\n"
       "Indices are 0-based; -1 or an index past the end means the end of the list.\n\n"
       "Commands:\n");
+  // Usage and summary on separate lines: the batch commands' usages are long.
   for (const Command& command : commands) {
-    const std::string head = std::string(command.name) + " " + command.usage;
-    std::printf("  %-40s %s\n", head.c_str(), command.summary);
+    std::printf("  %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
-  std::printf("\n  %-40s %s\n  %-40s %s\n", "--help", "show this help", "--version",
-              "show the version");
+  std::printf("\n  --help\n      show this help\n  --version\n      show the version\n");
 }
 
 }  // namespace
