@@ -1,5 +1,8 @@
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "window_fixture.h"
@@ -142,6 +145,31 @@ TEST_F(FileCommandsTest, SaveWritesToTheOpenedFile) {
   EXPECT_FALSE(library().Modified);
   EXPECT_EQ(library().FilePath, path);
   EXPECT_TRUE(dialogs.saveRequests.empty());
+}
+
+TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheChanges) {
+  const std::string path = WriteLibraryFile({"Alpha", "Beta"});
+  const auto before = ReadBytes(path);
+  ModifiedFrom(path);
+  // A file size limit makes the write fail after the file was created, as a
+  // full disk would; it holds for root too.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  Trigger("NSave");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileSaveError));
+  EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileSaveError));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_EQ(library().Count(), 3u);
+  EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST_F(FileCommandsTest, AFileThatCannotBeCreatedShowsTheSystemMessageAndChangesNothing) {
