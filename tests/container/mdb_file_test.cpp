@@ -218,6 +218,17 @@ TEST(MdbFile, SaveFollowsLinksKeepsPermissionsAndRefusesNonRegularTargets) {
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
+TEST(MdbFile, ANewFileGetsTheUsualModeUnderTheUmask) {
+  TempDir dir;
+  const mode_t saved = umask(027);
+  const MdbWriteOutcome outcome = WriteMdbFile(GameLibrary{}, dir.File("new.dat"));
+  umask(saved);
+  ASSERT_TRUE(outcome.Ok());
+  struct stat info {};
+  ASSERT_EQ(stat(dir.File("new.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "not the temporary file's 0600";
+}
+
 TEST(MdbFile, MoreGamesThanTheCountCanHoldAreRefused) {
   TempDir dir;
   GameLibrary library;
