@@ -1,15 +1,14 @@
 #include "container/mdb_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "container/list_ops.h"
 #include "container/names.h"
 #include "container/scramble.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -176,16 +175,12 @@ TEST(MdbFile, FailedSaveLeavesTheOldFileIntactAndNoTemporaryFile) {
   ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), path).Ok());
   const Bytes before = ReadBytes(path);
 
-  // A file size limit makes the write fail part-way, as a full disk would.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 100000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const MdbWriteOutcome outcome = WriteMdbFile(SampleLibrary(50), path);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  MdbWriteOutcome outcome;
+  {
+    const testing::FileSizeLimit limit(100000);
+    ASSERT_TRUE(limit.Active());
+    outcome = WriteMdbFile(SampleLibrary(50), path);
+  }
 
   EXPECT_EQ(outcome.kind, MdbWriteOutcome::WriteFailure);
   EXPECT_FALSE(outcome.reason.empty());

@@ -1,9 +1,8 @@
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
+
+#include "support/file_size_limit.h"
 
 #include "window_fixture.h"
 
@@ -151,17 +150,11 @@ TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheCha
   const std::string path = WriteLibraryFile({"Alpha", "Beta"});
   const auto before = ReadBytes(path);
   ModifiedFrom(path);
-  // A file size limit makes the write fail after the file was created, as a
-  // full disk would; it holds for root too.
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  Trigger("NSave");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  {
+    const FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Active());
+    Trigger("NSave");
+  }
 
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
