@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessellon;

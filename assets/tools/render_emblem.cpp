@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     const QString path = folder.filePath(QStringLiteral("tessellon-%1.png").arg(size));
-    if (!tessellon::ui::DrawEmblem(size).save(path, "PNG")) {
+    if (!tessellon::DrawEmblem(size).save(path, "PNG")) {
       std::fprintf(stderr, "render_emblem: cannot write %s\n", qPrintable(path));
       return 1;
     }

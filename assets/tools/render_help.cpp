@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   QTextDocument document;
   document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
   document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("emblem.png")),
-                       tessellon::ui::DrawEmblem(96));
+                       tessellon::DrawEmblem(96));
   document.setHtml(html);
   document.print(&writer);
   // QPdfWriter reports no write error; an empty file means the path failed.

@@ -17,7 +17,7 @@
 #include "container/list_ops.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "picture/codec.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace {
 

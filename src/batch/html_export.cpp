@@ -19,7 +19,7 @@
 #include "container/names.h"
 #include "container/safe_write.h"
 #include "picture/codec.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace tessellon {
 namespace {

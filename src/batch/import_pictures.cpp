@@ -12,7 +12,7 @@
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace tessellon {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "picture/codec.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace tessellon::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "emblem/emblem.h"
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 
 namespace tessellon::ui {
 

@@ -7,9 +7,11 @@
 class QLabel;
 class QPushButton;
 
-namespace tessellon::ui {
-
+namespace tessellon {
 class LanguageList;
+}
+
+namespace tessellon::ui {
 
 class AboutForm : public QDialog {
   Q_OBJECT

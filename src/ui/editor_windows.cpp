@@ -2,7 +2,7 @@
 
 #include <QAction>
 
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 
 namespace tessellon::ui {
 

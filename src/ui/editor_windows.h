@@ -5,7 +5,7 @@
 
 #include "ui/about_form.h"
 #include "ui/batch_commands.h"
-#include "ui/language/language_list.h"
+#include "language/language_list.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/dialog_service.h"
 #include "ui/editor_windows.h"
-#include "ui/language/language_list.h"
+#include "language/language_list.h"
 #include "ui/tessellon_application.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   QtDialogService dialogs;
   app.SetDialogs(&dialogs);
   try {
-    EditorWindows windows(dialogs, LoadLanguageList());
+    EditorWindows windows(dialogs, tessellon::LoadLanguageList());
     windows.main.show();
     windows.main.OpenCommandLineFile(QCoreApplication::arguments());
     return app.exec();

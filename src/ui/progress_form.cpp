@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <QWindow>
 
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 
 namespace tessellon::ui {
 

@@ -8,9 +8,11 @@
 
 class QProgressBar;
 
-namespace tessellon::ui {
-
+namespace tessellon {
 class LanguageList;
+}
+
+namespace tessellon::ui {
 
 class ProgressForm : public QWidget {
   Q_OBJECT

@@ -10,7 +10,7 @@
 #include "picture/bitmap.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 namespace tessellon::testing {
 

@@ -7,7 +7,7 @@
 #include "container/mdb_file.h"
 #include "container/names.h"
 #include "picture/codec.h"
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 #include "support/run_cli.h"
 
 namespace tessellon {

@@ -1,4 +1,4 @@
-#include "ui/language/language_list.h"
+#include "language/language_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -57,7 +57,7 @@ class ProgressWindowTest : public ::testing::Test {
 
   QApplication& app = TestApplication();
   QWidget mainWindow;
-  ui::ProgressForm progress{ui::LanguageList()};
+  ui::ProgressForm progress{LanguageList()};
 };
 
 TEST_F(ProgressWindowTest, RefusesTheUserButNotTheBatchAndStartsAgainAtZero) {
@@ -123,7 +123,7 @@ class EditorWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    windows = std::make_unique<ui::EditorWindows>(dialogs, ui::LanguageList());
+    windows = std::make_unique<ui::EditorWindows>(dialogs, LanguageList());
     windows->main.show();
     // Every position a batch sets, with what both windows looked like then.
     QObject::connect(&windows->progress, &ui::ProgressForm::PositionSet, [this](int percent) {
@@ -386,16 +386,16 @@ TEST_F(EditorWindowsTest, APageThatCannotBeWrittenIsReportedAndTheWindowsComeBac
 
 // --- Language lines of every window ------------------------------------------
 
-QString CaptionOf(const ui::EditorWindows& windows, const ui::CaptionSlot& caption) {
+QString CaptionOf(const ui::EditorWindows& windows, const CaptionSlot& caption) {
   const QString name = caption.ControlName();
   switch (caption.window) {
-    case ui::CaptionWindow::Progress:
+    case CaptionWindow::Progress:
       return windows.progress.windowTitle();
-    case ui::CaptionWindow::About:
+    case CaptionWindow::About:
       if (name == QLatin1String("AboutForm")) return windows.about.windowTitle();
       if (name == QLatin1String("TextLabel")) return windows.about.textLabel()->text();
       return windows.about.closeButton()->text();
-    case ui::CaptionWindow::Main:
+    case CaptionWindow::Main:
       break;
   }
   const ui::MainForm& form = windows.main;
@@ -409,10 +409,10 @@ QString CaptionOf(const ui::EditorWindows& windows, const ui::CaptionSlot& capti
 }
 
 // A language file whose line n reads "Line n".
-ui::LanguageList NumberedLines(int count) {
+LanguageList NumberedLines(int count) {
   QByteArray bytes;
   for (int n = 0; n < count; ++n) bytes += "Line " + QByteArray::number(n) + "\r\n";
-  return ui::LanguageList::FromBytes(bytes);
+  return LanguageList::FromBytes(bytes);
 }
 
 TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
@@ -423,13 +423,13 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
     SCOPED_TRACE(lines);
     ScriptedDialogs dialogs;
     ui::EditorWindows windows(dialogs, NumberedLines(lines));
-    for (int slot = 0; slot < ui::kMessageSlotCount; ++slot) {
+    for (int slot = 0; slot < kMessageSlotCount; ++slot) {
       if (slot == ui::MsgUnusedSlot) continue;
       const QString text = windows.main.messages().Text(static_cast<ui::MessageId>(slot));
       EXPECT_EQ(text == QStringLiteral("Line %1").arg(slot), slot < lines) << slot;
     }
-    const bool captions = lines >= ui::kMessageSlotCount;
-    for (const ui::CaptionSlot& caption : ui::kCaptionSlots) {
+    const bool captions = lines >= kMessageSlotCount;
+    for (const CaptionSlot& caption : kCaptionSlots) {
       const QString expected = captions && caption.slot < lines
                                    ? QStringLiteral("Line %1").arg(caption.slot)
                                    : caption.DefaultText();

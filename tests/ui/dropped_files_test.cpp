@@ -52,7 +52,7 @@ class DroppedFilesTest : public WindowTest {
 
   std::string WritePicture(const Bitmap& bitmap, const std::string& name) {
     const std::string path = dir.File(name);
-    EXPECT_TRUE(ui::ToQImage(bitmap).save(QString::fromStdString(path), "PNG"));
+    EXPECT_TRUE(ToQImage(bitmap).save(QString::fromStdString(path), "PNG"));
     return path;
   }
 

@@ -231,7 +231,7 @@ TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage)
   EXPECT_NE(stored, many) << "more than 63 colours cannot come back unchanged";
   // The shown picture is the label's pixmap too.
   EXPECT_EQ(form->imageLabel()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
-            ui::ToQImage(stored));
+            ToQImage(stored));
   // The other game is untouched.
   ClickLine(1);
   EXPECT_EQ(PanelColor(), Painted(1));

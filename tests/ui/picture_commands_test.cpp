@@ -27,7 +27,7 @@ class PictureCommandsTest : public WindowTest {
   // Writes a picture file with Qt's own writers, independent of ours.
   std::string WritePicture(const Bitmap& bitmap, const std::string& name, const char* format) {
     const std::string path = dir.File(name);
-    EXPECT_TRUE(ui::ToQImage(bitmap).save(QString::fromStdString(path), format));
+    EXPECT_TRUE(ToQImage(bitmap).save(QString::fromStdString(path), format));
     return path;
   }
 
@@ -189,7 +189,7 @@ TEST_F(PictureCommandsTest, SaveAppendsTheEntryExtensionUnlessItMatchesExactly) 
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.size(), QSize(kPictureWidth, kPictureHeight));
     if (c.entry != 2) {
-      EXPECT_EQ(ui::FromQImage(written), form->imageBitmap());
+      EXPECT_EQ(FromQImage(written), form->imageBitmap());
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("photo.jpeg")));
@@ -211,7 +211,7 @@ TEST_F(PictureCommandsTest, AFailedPictureSaveReachesTheErrorBoxAndTheProgramGoe
 TEST_F(PictureCommandsTest, CopyPutsThePanelPictureAndTheStoredName) {
   ClickLine(1);
   Trigger("NCopyBitmap");
-  EXPECT_EQ(ui::FromQImage(QGuiApplication::clipboard()->image()), form->imageBitmap());
+  EXPECT_EQ(FromQImage(QGuiApplication::clipboard()->image()), form->imageBitmap());
 
   form->nameEdit()->setText(QStringLiteral("Typed but not applied"));
   Trigger("NCopyName");
@@ -221,7 +221,7 @@ TEST_F(PictureCommandsTest, CopyPutsThePanelPictureAndTheStoredName) {
 TEST_F(PictureCommandsTest, PasteAsksThenTakesTheTopLeftReducedWithoutSizeMessage) {
   Bitmap large = Gradient(200, 150);
   large.SetPixel(150, 10, MakeColor(255, 0, 0));
-  QGuiApplication::clipboard()->setImage(ui::ToQImage(large));
+  QGuiApplication::clipboard()->setImage(ToQImage(large));
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NPastePic");
 
@@ -242,12 +242,12 @@ TEST_F(PictureCommandsTest, PasteWithoutAFittingBitmapChangesNothing) {
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);
 
-  QGuiApplication::clipboard()->setImage(ui::ToQImage(Solid(119, 200, MakeColor(9, 9, 9))));
+  QGuiApplication::clipboard()->setImage(ToQImage(Solid(119, 200, MakeColor(9, 9, 9))));
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);
 
-  QGuiApplication::clipboard()->setImage(ui::ToQImage(Solid(120, 112, MakeColor(9, 9, 9))));
+  QGuiApplication::clipboard()->setImage(ToQImage(Solid(120, 112, MakeColor(9, 9, 9))));
   dialogs.answers = {BoxAnswer::No};
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);

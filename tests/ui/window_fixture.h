@@ -19,7 +19,7 @@
 #include "picture/codec.h"
 #include "picture/game_picture.h"
 #include "support/temp_dir.h"
-#include "ui/bitmap_image.h"
+#include "picture_io/bitmap_image.h"
 #include "ui/game_list_model.h"
 #include "ui/main_form.h"
 #include "ui/scripted_dialogs.h"

@@ -5,10 +5,10 @@
 
 #include "picture/bitmap.h"
 
-namespace tessellon::ui {
+namespace tessellon {
 
 QImage ToQImage(const Bitmap& bitmap);
 // Any QImage as 24-bit pixels; transparent parts are composed over white.
 Bitmap FromQImage(const QImage& image);
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

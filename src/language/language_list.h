@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace tessellon::ui {
+namespace tessellon {
 
 // Slots 0 to 70; lines after the last slot are not kept.
 inline constexpr int kLanguageSlotCount = 71;
@@ -54,4 +54,4 @@ QString LanguageFilePath();
 // The list of lang.dat beside the running program; empty without the file.
 LanguageList LoadLanguageList();
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

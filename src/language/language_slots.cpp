@@ -1,8 +1,8 @@
-#include "ui/language/language_slots.h"
+#include "language/language_slots.h"
 
 #include <algorithm>
 
-namespace tessellon::ui {
+namespace tessellon {
 
 using enum CaptionWindow;
 
@@ -93,4 +93,4 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption);
 }
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

@@ -1,4 +1,4 @@
-#include "ui/language/language_list.h"
+#include "language/language_list.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +9,7 @@
 
 #include "container/codepage.h"
 
-namespace tessellon::ui {
+namespace tessellon {
 namespace {
 
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
@@ -117,4 +117,4 @@ LanguageList LoadLanguageList() {
   return LanguageList::FromFile(path);
 }
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <array>
 
-namespace tessellon::ui {
+namespace tessellon {
 namespace {
 
 // Everything is laid out on the 48 x 48 grid the emblem is designed on.
@@ -73,4 +73,4 @@ QImage DrawEmblem(int size) {
   return image;
 }
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

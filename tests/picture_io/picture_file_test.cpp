@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {

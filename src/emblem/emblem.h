@@ -4,10 +4,10 @@
 
 #include <QImage>
 
-namespace tessellon::ui {
+namespace tessellon {
 
 // The emblem as a size x size ARGB32 picture (premultiplied) with a
 // transparent background. 48 is the size it is designed for; others scale.
 QImage DrawEmblem(int size = 48);
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

@@ -1,9 +1,9 @@
-#include "ui/bitmap_image.h"
+#include "picture_io/bitmap_image.h"
 
 #include <QPainter>
 #include <cstring>
 
-namespace tessellon::ui {
+namespace tessellon {
 
 QImage ToQImage(const Bitmap& bitmap) {
   if (bitmap.Empty()) return {};
@@ -32,4 +32,4 @@ Bitmap FromQImage(const QImage& image) {
   return bitmap;
 }
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "ui/language/language_list.h"
+#include "language/language_list.h"
 
-namespace tessellon::ui {
+namespace tessellon {
 
 // Slots 0 to 23 are the message texts (MessageTable), numbered like the lines.
 inline constexpr int kMessageSlotCount = 24;
@@ -69,4 +69,4 @@ bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const Capt
 void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
                              const CaptionSetter& setCaption);
 
-}  // namespace tessellon::ui
+}  // namespace tessellon

@@ -1,6 +1,6 @@
 // Picture files through QtGui's image readers and writers; GIF writing
 // through giflib (Qt has no GIF writer).
-#include "picture/picture_file.h"
+#include "picture_io/picture_file.h"
 
 #include <gif_lib.h>
 
