@@ -10,7 +10,7 @@
 namespace tessellon {
 namespace {
 
-TEST(Scramble, WorkedEntryExample) {
+TEST(Scramble, EntryScramblesToKnownBytes) {
   std::array<std::uint8_t, 64> entry{};
   NameToEntry("abc", entry);
   ScrambleBlock(entry, 4, 4, 60, 64);

@@ -1,4 +1,4 @@
-// DecodePicture, EncodePicture and TileOrder (Parts 2.1 and 2.3).
+// DecodePicture, EncodePicture and TileOrder: the picture block's layout both ways.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,5 +1,5 @@
-// The palette reduction, checked against worked examples and against a
-// literal reference implementation of its algorithm.
+// The palette reduction, checked on small lists worked out by hand and
+// against a plain, slow rewrite of the merge passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,15 +13,15 @@
 namespace tessellon {
 namespace {
 
-// ---- Reference: the algorithm written literally (erase from the middle,
+// ---- The slow rewrite: the merge passes written plainly (erase from the middle,
 // a root per entry), with a pass limit in place of the open case.
 
-std::uint32_t RefDistance(TColor a, TColor b) {
+std::uint32_t SlowDistance(TColor a, TColor b) {
   const double dr = RedOf(a) - RedOf(b), dg = GreenOf(a) - GreenOf(b), db = BlueOf(a) - BlueOf(b);
   return static_cast<std::uint32_t>(std::floor(std::sqrt(dr * dr + dg * dg + db * db)));
 }
 
-std::optional<PaletteTable> RefBuildPalette(const Bitmap& bitmap) {
+std::optional<PaletteTable> SlowBuildPalette(const Bitmap& bitmap) {
   std::vector<TColor> list;
   std::set<TColor> seen;
   for (int y = 111; y >= 0; --y) {
@@ -34,11 +34,11 @@ std::optional<PaletteTable> RefBuildPalette(const Bitmap& bitmap) {
   while (list.size() > 63) {
     if (++passes > 5000) return std::nullopt;  // the open case: would not end
     const std::size_t n = list.size();
-    for (std::size_t i = 0; i + 1 < n; ++i) t += RefDistance(list[i], list[i + 1]);
+    for (std::size_t i = 0; i + 1 < n; ++i) t += SlowDistance(list[i], list[i + 1]);
     t = static_cast<std::uint32_t>(std::uint64_t{t} * 339 / (200 * n));
     std::size_t i = 0;
     while (i + 1 < list.size()) {
-      if (RefDistance(list[i], list[i + 1]) < t) {
+      if (SlowDistance(list[i], list[i + 1]) < t) {
         list.erase(list.begin() + static_cast<long>(i));
         if (list.size() <= 63) break;
       }
@@ -50,12 +50,12 @@ std::optional<PaletteTable> RefBuildPalette(const Bitmap& bitmap) {
   return palette;
 }
 
-std::uint8_t RefNearest(const PaletteTable& palette, TColor c) {
+std::uint8_t SlowNearest(const PaletteTable& palette, TColor c) {
   const int count = UsedPaletteCount(palette);
   std::uint8_t best = 0;
   std::uint32_t bestDistance = 4294967295u;
   for (int i = 1; i < count; ++i) {
-    const std::uint32_t e = RefDistance(c, palette[static_cast<std::size_t>(i)]);
+    const std::uint32_t e = SlowDistance(c, palette[static_cast<std::size_t>(i)]);
     if (e < bestDistance) {
       best = static_cast<std::uint8_t>(i);
       bestDistance = e;
@@ -128,7 +128,7 @@ TEST(BuildPalette, AllBlack) {
   EXPECT_EQ(bitmap, Bitmap(120, 112, MakeColor(1, 0, 0)));
 }
 
-TEST(BuildPalette, SixtyFourRedsWorkedExample) {
+TEST(BuildPalette, SixtyFourRedsLoseTheDarkestOnly) {
   // Red 0, 4, ... 252: T = 252 * 339 / 12800 = 6; red 0 goes, and the pass
   // stops at 63 colours.
   Bitmap bitmap = BottomRowPicture(Reds(64, 4), 0);
@@ -140,7 +140,7 @@ TEST(BuildPalette, SixtyFourRedsWorkedExample) {
   EXPECT_EQ(bitmap.Pixel(117, 111), MakeColor(8, 0, 0));
 }
 
-TEST(BuildPalette, SixtySixRedsWorkedExample) {
+TEST(BuildPalette, SixtySixRedsLoseEveryOtherOfTheFirstSix) {
   // Red 0, 3, ... 195: T = 195 * 339 / 13200 = 5; red 0, 6 and 12 go.
   const PaletteTable palette = BuildPalette(BottomRowPicture(Reds(66, 3), 0));
   EXPECT_EQ(palette[1], MakeColor(3, 0, 0));
@@ -190,7 +190,7 @@ TEST(NearestPaletteIndex, EmptyPaletteAndHoles) {
   EXPECT_EQ(UsedPaletteCount(palette), 64);
 }
 
-TEST(NearestPaletteIndex, AgreesWithTheReferenceAndTheEncoder) {
+TEST(NearestPaletteIndex, AgreesWithTheSlowRewriteAndTheEncoder) {
   std::mt19937 random(17);
   for (int round = 0; round < 50; ++round) {
     PaletteTable palette{};
@@ -210,7 +210,7 @@ TEST(NearestPaletteIndex, AgreesWithTheReferenceAndTheEncoder) {
                                                     static_cast<std::uint8_t>(random() % 5))
                                         : static_cast<TColor>(random() & 0xFFFFFF);
         bitmap.SetPixel(x, y, c);
-        ASSERT_EQ(NearestPaletteIndex(palette, c), RefNearest(palette, c));
+        ASSERT_EQ(NearestPaletteIndex(palette, c), SlowNearest(palette, c));
       }
     }
     // The encoder's own search gives the same indices.
@@ -222,13 +222,13 @@ TEST(NearestPaletteIndex, AgreesWithTheReferenceAndTheEncoder) {
       const std::uint64_t row = (std::uint64_t{b[0]} << 8 | b[1]) | (std::uint64_t{b[2]} << 24 | std::uint64_t{b[3]} << 16) |
                                 (std::uint64_t{b[4]} << 40 | std::uint64_t{b[5]} << 32);
       for (int k = 0; k < 8; ++k) {
-        ASSERT_EQ((row >> (6 * k)) & 63, RefNearest(palette, bitmap.Pixel(8 * place.column + k, 8 * place.row)));
+        ASSERT_EQ((row >> (6 * k)) & 63, SlowNearest(palette, bitmap.Pixel(8 * place.column + k, 8 * place.row)));
       }
     }
   }
 }
 
-TEST(BuildPalette, AgreesWithTheReferenceImplementation) {
+TEST(BuildPalette, AgreesWithTheSlowRewrite) {
   std::mt19937 random(23);
   int compared = 0;
   for (int round = 0; round < 60; ++round) {
@@ -252,7 +252,7 @@ TEST(BuildPalette, AgreesWithTheReferenceImplementation) {
         bitmap.SetPixel(x, y, c);
       }
     }
-    const std::optional<PaletteTable> expected = RefBuildPalette(bitmap);
+    const std::optional<PaletteTable> expected = SlowBuildPalette(bitmap);
     if (!expected) continue;
     ++compared;
     EXPECT_EQ(BuildPalette(bitmap), *expected) << "round " << round;
@@ -260,7 +260,7 @@ TEST(BuildPalette, AgreesWithTheReferenceImplementation) {
     const PaletteTable palette = ReducePalette(reduced);
     for (int y = 0; y < 112; ++y) {
       for (int x = 0; x < 120; ++x) {
-        ASSERT_EQ(reduced.Pixel(x, y), palette[RefNearest(palette, bitmap.Pixel(x, y))]);
+        ASSERT_EQ(reduced.Pixel(x, y), palette[SlowNearest(palette, bitmap.Pixel(x, y))]);
       }
     }
   }
@@ -269,13 +269,13 @@ TEST(BuildPalette, AgreesWithTheReferenceImplementation) {
 
 TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
   // Each row steps red by 1 per pixel from 0 to 119: neighbours in the scan
-  // are 1 apart, T stays 1 and, run literally, no pass would remove
+  // are 1 apart, T stays 1 and, run plainly, no pass would remove
   // anything. The extra rule raises T to 2 after the pass that removed nothing.
   Bitmap bitmap(120, 112);
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), 0, 0));
   }
-  EXPECT_FALSE(RefBuildPalette(bitmap).has_value()) << "the literal passes would not end";
+  EXPECT_FALSE(SlowBuildPalette(bitmap).has_value()) << "the plain passes would not end";
   const PaletteTable palette = ReducePalette(bitmap);
   EXPECT_EQ(UsedPaletteCount(palette), 64);
   EXPECT_LE(ColoursOf(bitmap).size(), 63u);
