@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -42,14 +43,6 @@ std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& by
 
 MadePicture Failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
 
-std::string Lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 }  // namespace
 
 MadePicture MakeTopLeftPicture(const std::string& path) {
@@ -77,9 +70,13 @@ MadePicture MakeTopLeftPicture(const std::string& path) {
 }
 
 bool IsRomFileName(std::string_view entry) {
-  const std::string extension = Lowered(EntryExtension(entry));
-  return std::find(std::begin(RomListExtensions), std::end(RomListExtensions), extension) !=
-         std::end(RomListExtensions);
+  const std::string_view extension = EntryExtension(entry);
+  return std::any_of(
+      std::begin(RomListExtensions), std::end(RomListExtensions), [&](std::string_view rom) {
+        return std::equal(
+            extension.begin(), extension.end(), rom.begin(), rom.end(),
+            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+      });
 }
 
 RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
