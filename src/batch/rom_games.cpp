@@ -102,7 +102,7 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
   // The same folder holds both kinds; the picture filter keeps ROMs out of
   // the pictures and the ROM filter keeps pictures out of the games.
   const std::vector<std::string>& pictureEntries =
-      pictureFolder ? (*pictureFolder == romFolder ? roms.names : pictures.names) : pictures.names;
+      pictureFolder && *pictureFolder == romFolder ? roms.names : pictures.names;
   result.foldersRead = true;
 
   struct Rom {
