@@ -1,6 +1,7 @@
 #include "batch/rom_games.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,14 @@ namespace {
 std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
+  // No picture the decoders accept comes near this size; a larger file is
+  // refused before it is read into memory.
+  constexpr std::uint64_t kMaxBytes = kMaxPicturePixels * 4 + (1u << 20);
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) > kMaxBytes) {
+    close(fd);
+    return "file too large for a picture";
+  }
   std::string error;
   std::uint8_t buffer[1 << 16];
   for (;;) {

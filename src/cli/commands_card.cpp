@@ -122,12 +122,10 @@ int RunCheck(const std::vector<std::string>& args) {
 std::vector<Command> CardCommands() {
   return {
       {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose]",
-       "add a game for each .bin and .gen file of ROMDIR, with the picture of its name from DIR",
+       "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
       {"check", "FILE ROMDIR",
-       "list games without ROM, ROMs without game, ROM names no game can carry and duplicate "
-       "names; exit status 1 when there is any",
-       RunCheck},
+       "compare the games with the ROM files of ROMDIR; exit status 1 on any finding", RunCheck},
   };
 }
 

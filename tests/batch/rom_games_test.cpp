@@ -176,6 +176,25 @@ TEST_F(RomGames, CallersMakerGetsTheMatchedPathAndItsFailuresStayWithTheGame) {
   EXPECT_EQ(result.addedWithout[1].rom, "c.bin");
 }
 
+TEST_F(RomGames, DefaultMakerRefusesWhatThePictureImportRefuses) {
+  WritePng(Art("small.png"), 1, 119, 200);
+  std::filesystem::create_directory(Art("folder.png"));
+  // Sparse: refused by its size before anything is read.
+  WriteBytes(Art("huge.png"), {});
+  std::filesystem::resize_file(Art("huge.png"), 1ull << 30);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"small.png", "119 x 200, smaller than 120 x 112"},
+      {"folder.png", "cannot be read: Is a directory"},
+      {"huge.png", "cannot be read: file too large for a picture"},
+      {"missing.png", "cannot be read: No such file or directory"},
+  };
+  for (const auto& [file, reason] : cases) {
+    const MadePicture made = MakeTopLeftPicture(Art(file));
+    EXPECT_FALSE(made.block) << file;
+    EXPECT_EQ(made.reason, reason) << file;
+  }
+}
+
 TEST_F(RomGames, FolderThatCannotBeReadChangesNothing) {
   WriteBytes(Rom("a.bin"), {});
   GameLibrary library;
