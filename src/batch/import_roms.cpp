@@ -15,6 +15,34 @@ bool IsRomListEntry(std::string_view entry) {
          std::end(RomListExtensions);
 }
 
+RomGameName MakeRomGameName(std::string_view entry) {
+  const std::string_view fileName = EntryGameName(entry);
+  RomGameName name;
+  name.stored = NameFromUtf8(fileName);
+  if (NameLengthInUnits(fileName) > kMaxGameNameLength) {
+    name.change = RomGameName::TooLong;
+  } else if (Utf16ToUtf8(Utf8ToUtf16(fileName)) != fileName) {
+    name.change = RomGameName::NotUtf8;
+  } else if (name.stored != fileName) {
+    name.change = RomGameName::CharactersLeftOut;
+  }
+  return name;
+}
+
+const char* RomNameChangeText(RomGameName::Change change) {
+  switch (change) {
+    case RomGameName::Unchanged:
+      return "unchanged";
+    case RomGameName::CharactersLeftOut:
+      return "characters the console cannot show left out";
+    case RomGameName::NotUtf8:
+      return "bytes that are not UTF-8 left out";
+    case RomGameName::TooLong:
+      return "name longer than 55 characters";
+  }
+  return "";
+}
+
 RomImportResult ImportRomList(GameLibrary& library, const std::string& folder) {
   RomImportResult result;
   const FolderListing listing = ListFolder(folder);
@@ -28,12 +56,12 @@ RomImportResult ImportRomList(GameLibrary& library, const std::string& folder) {
       ++result.ignored;
       continue;
     }
-    const std::string_view gameName = EntryGameName(entry);
-    if (NameLengthInUnits(gameName) > kMaxGameNameLength) {
+    const RomGameName name = MakeRomGameName(entry);
+    if (name.change == RomGameName::TooLong) {
       result.nameTooLong.push_back(entry);
       continue;
     }
-    AddGame(library, Utf8ToCp1251(gameName));
+    AddGame(library, name.stored);
     ++result.added;
   }
   return result;

@@ -15,6 +15,25 @@ inline constexpr std::string_view RomListExtensions[] = {".bin", ".gen"};
 
 bool IsRomListEntry(std::string_view entry);
 
+// What the name rules make of a ROM file's name (the entry without its
+// extension, taken as UTF-8). Every command that turns a ROM file into a
+// game, or compares games with ROM files, goes through this.
+struct RomGameName {
+  enum Change {
+    Unchanged,          // the game is named exactly like the file
+    CharactersLeftOut,  // characters the console cannot show were removed
+    NotUtf8,            // bytes that are not UTF-8 were removed
+    TooLong,            // over 55 characters: the imports pass the file over
+  };
+  Change change = Unchanged;
+  // The 8-bit name the game gets; for TooLong, what the name filter would
+  // keep (its first 55 characters, filtered).
+  std::string stored;
+};
+RomGameName MakeRomGameName(std::string_view entry);
+// A short text for a change, for reports.
+const char* RomNameChangeText(RomGameName::Change change);
+
 struct RomImportResult {
   bool folderRead = false;  // false: the folder could not be listed and nothing changed
   std::string error;        // the system's reason when !folderRead

@@ -30,6 +30,7 @@ struct Command {
 std::vector<Command> ListCommands();     // new, list, info, add, insert, ...
 std::vector<Command> PictureCommands();  // set-picture, get-picture
 std::vector<Command> BatchCommands();    // import-pictures, import-roms, export-html
+std::vector<Command> CardCommands();     // import-games, check
 
 // Shared helpers for the command files.
 // Parses a non-negative index; -1 stands for "no selection" (past the end).

@@ -11,7 +11,8 @@ using tessellon::cli::Command;
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all = tessellon::cli::ListCommands();
-  for (auto group : {tessellon::cli::PictureCommands(), tessellon::cli::BatchCommands()}) {
+  for (auto group : {tessellon::cli::PictureCommands(), tessellon::cli::BatchCommands(),
+                     tessellon::cli::CardCommands()}) {
     all.insert(all.end(), group.begin(), group.end());
   }
   return all;

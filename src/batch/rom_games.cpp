@@ -1,0 +1,176 @@
+#include "batch/rom_games.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "batch/folder_listing.h"
+#include "batch/import_pictures.h"
+#include "batch/ordered_work.h"
+#include "container/list_ops.h"
+#include "picture/codec.h"
+#include "picture_io/picture_file.h"
+
+namespace tessellon {
+namespace {
+
+// Reads a whole file by the path's bytes, without any conversion of the
+// name: box-art folders hold names that are not UTF-8.
+std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  // No picture the decoders accept comes near this size; a larger file is
+  // refused before it is read into memory.
+  constexpr std::uint64_t kMaxBytes = kMaxPicturePixels * 4 + (1u << 20);
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) > kMaxBytes) {
+    close(fd);
+    return "file too large for a picture";
+  }
+  std::string error;
+  std::uint8_t buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  close(fd);
+  return error;
+}
+
+MadePicture Failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
+
+}  // namespace
+
+MadePicture MakeTopLeftPicture(const std::string& path) {
+  const std::optional<PictureFormat> format = PictureFormatFromPath(path);
+  if (!format) return Failed("not a picture type that can be read");
+  std::vector<std::uint8_t> bytes;
+  if (std::string error = ReadWholeFile(path, bytes); !error.empty()) {
+    return Failed("cannot be read: " + error);
+  }
+  PictureLoadResult load = LoadPictureBytes(bytes, *format);
+  if (load.kind != PictureLoadResult::Ok) {
+    return Failed(load.reason.empty() ? "cannot be read as a picture" : load.reason);
+  }
+  Bitmap& picture = load.bitmap;
+  if (picture.Width() < kMinImportWidth || picture.Height() < kMinImportHeight) {
+    return Failed(std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+                  ", smaller than 120 x 112");
+  }
+  picture.Resize(kPictureWidth, kPictureHeight);
+  const PaletteTable palette = ReducePalette(picture);
+  MadePicture made;
+  made.block.emplace();
+  EncodePicture(picture, palette, PictureBytes(made.block->data(), kPictureBlockSize));
+  return made;
+}
+
+bool IsRomFileName(std::string_view entry) {
+  const std::string_view extension = EntryExtension(entry);
+  return std::any_of(
+      std::begin(RomListExtensions), std::end(RomListExtensions), [&](std::string_view rom) {
+        return std::equal(
+            extension.begin(), extension.end(), rom.begin(), rom.end(),
+            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+      });
+}
+
+RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
+                                   const std::optional<std::string>& pictureFolder,
+                                   const PictureMaker& makePicture,
+                                   const ProgressCallback& progress, const BatchOptions& options) {
+  RomGamesResult result;
+  const FolderListing roms = ListFolder(romFolder);
+  if (!roms.ok) {
+    result.failedFolder = romFolder;
+    result.error = roms.error;
+    return result;
+  }
+  FolderListing pictures;
+  if (pictureFolder && *pictureFolder != romFolder) {
+    pictures = ListFolder(*pictureFolder);
+    if (!pictures.ok) {
+      result.failedFolder = *pictureFolder;
+      result.error = pictures.error;
+      return result;
+    }
+  }
+  // The same folder holds both kinds; the picture filter keeps ROMs out of
+  // the pictures and the ROM filter keeps pictures out of the games.
+  const std::vector<std::string>& pictureEntries =
+      pictureFolder && *pictureFolder == romFolder ? roms.names : pictures.names;
+  result.foldersRead = true;
+
+  struct Rom {
+    const std::string* entry;
+    std::string stored;
+  };
+  std::vector<Rom> accepted;
+  std::vector<std::string> fileNames;  // what the pictures are matched against
+  for (const std::string& entry : roms.names) {
+    if (!IsRomFileName(entry)) continue;
+    RomGameName name = MakeRomGameName(entry);
+    if (name.change == RomGameName::TooLong) {
+      result.passedOver.push_back({entry, name.change});
+      continue;
+    }
+    if (name.change != RomGameName::Unchanged) result.renamed.push_back({entry, name});
+    accepted.push_back({&entry, std::move(name.stored)});
+    fileNames.emplace_back(EntryGameName(entry));
+  }
+  result.total = static_cast<std::uint32_t>(accepted.size());
+
+  PictureMatches matches = MatchPictures(fileNames, pictureEntries);
+  result.picturesNotUsed = std::move(matches.unused);
+  result.ambiguous = std::move(matches.ambiguous);
+
+  const PictureMaker& maker = makePicture ? makePicture : PictureMaker(MakeTopLeftPicture);
+  const std::string pictureDirectory = pictureFolder.value_or(std::string());
+  auto produce = [&](std::size_t i) -> MadePicture {
+    const std::optional<std::string>& picture = matches.pictures[i];
+    if (!picture) return {};
+    // A maker's trouble stays with its picture: the game is still added.
+    try {
+      return maker(pictureDirectory + "/" + *picture);
+    } catch (const std::bad_alloc&) {
+      return Failed("out of memory");
+    } catch (const std::exception& error) {
+      return Failed(error.what());
+    } catch (...) {
+      return Failed("unknown error");
+    }
+  };
+  auto consume = [&](std::size_t i, MadePicture made) {
+    AddGame(library, accepted[i].stored);
+    if (made.block) {
+      std::copy(made.block->begin(), made.block->end(), library.Games.back().Picture().begin());
+      ++result.addedWithPicture;
+    } else {
+      result.addedWithout.push_back({*accepted[i].entry,
+                                     matches.pictures[i].value_or(std::string()),
+                                     std::move(made.reason)});
+    }
+    if (progress) {
+      const auto done = static_cast<std::uint32_t>(i + 1);
+      progress({static_cast<std::uint32_t>(std::uint64_t{done} * 100 / result.total), done,
+                result.total});
+    }
+  };
+  batch_detail::RunInOrder<MadePicture>(accepted.size(), WorkerCount(options), produce, consume);
+  return result;
+}
+
+}  // namespace tessellon

@@ -1,0 +1,93 @@
+#include "batch/rom_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::MakeGame;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// One finding as a line, so that the whole outcome reads as one table.
+std::string Describe(const RomCheckFinding& finding) {
+  std::string games;
+  for (std::uint32_t game : finding.games) games += " " + std::to_string(game);
+  switch (finding.kind) {
+    case RomCheckFinding::GameWithoutRom:
+      return "no ROM:" + games + " " + finding.name;
+    case RomCheckFinding::RomWithoutGame:
+      return "no game: " + finding.name;
+    case RomCheckFinding::RomNameChanged:
+      return "changed: " + finding.name + " -> " + finding.nameItWouldGet + " (" +
+             RomNameChangeText(finding.change) + ")";
+    case RomCheckFinding::DuplicateName:
+      return "duplicate:" + games + " " + finding.name;
+  }
+  return "";
+}
+
+std::vector<std::string> Check(const GameLibrary& library, const std::string& folder) {
+  const RomCheckResult result = CheckAgainstRomFolder(library, folder);
+  EXPECT_TRUE(result.folderRead) << result.error;
+  std::vector<std::string> lines;
+  for (const RomCheckFinding& finding : result.findings) lines.push_back(Describe(finding));
+  return lines;
+}
+
+TEST(RomCheck, ListsEveryMismatchBetweenGamesAndRoms) {
+  TempDir dir;
+  const std::string longName(56, 'L');
+  for (const std::string& name :
+       {std::string("Sonic.bin"), std::string("Tails.GEN"), std::string("sonic.gen"),
+        std::string("Amy.bin"), std::string("Ms. Pac-Man.bin"), std::string("Caf\xe9.bin"),
+        longName + ".bin", std::string("\xd0\x90\xd0\xb1.bin"), std::string("Knuckles.txt")}) {
+    WriteBytes(dir.File(name), {});
+  }
+  GameLibrary library;
+  for (const char* name : {"Sonic", "Tails", "Knuckles", "Tails", "\xc0\xe1", "Ms Pac-Man"}) {
+    library.Games.push_back(MakeGame(name, 1));
+  }
+
+  EXPECT_EQ(Check(library, dir.Path().string()),
+            (std::vector<std::string>{
+                "no ROM: 2 Knuckles",
+                "no ROM: 5 Ms Pac-Man",
+                "no game: Amy.bin",
+                "changed: Caf\xe9.bin -> Caf (bytes that are not UTF-8 left out)",
+                "changed: " + longName + ".bin -> " + std::string(55, 'L') +
+                    " (name longer than 55 characters)",
+                "changed: Ms. Pac-Man.bin -> Ms Pac-Man (characters the console cannot show "
+                "left out)",
+                "no game: sonic.gen",
+                "duplicate: 1 3 Tails",
+            }));
+}
+
+TEST(RomCheck, MatchingListIsClean) {
+  TempDir dir;
+  WriteBytes(dir.File("Alpha.bin"), {});
+  WriteBytes(dir.File("Beta.gen"), {});
+  WriteBytes(dir.File("Beta.png"), {});
+  GameLibrary library;
+  library.Games.push_back(MakeGame("Beta", 1));
+  library.Games.push_back(MakeGame("Alpha", 2));
+  EXPECT_TRUE(Check(library, dir.Path().string()).empty());
+  EXPECT_TRUE(Check(GameLibrary{}, TempDir().Path().string()).empty());
+}
+
+TEST(RomCheck, FolderThatCannotBeReadIsAnError) {
+  TempDir dir;
+  const RomCheckResult result = CheckAgainstRomFolder(GameLibrary{}, dir.File("missing"));
+  EXPECT_FALSE(result.folderRead);
+  EXPECT_FALSE(result.error.empty());
+}
+
+}  // namespace
+}  // namespace tessellon
