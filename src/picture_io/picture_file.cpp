@@ -172,6 +172,14 @@ PictureLoadResult LoadWithQt(std::span<const std::uint8_t> bytes, PictureFormat 
     return Failure(PictureLoadResult::LoadError,
                    withDetail(std::string("not a valid ") + QtFormatName(format) + " picture"));
   }
+  // The reader's own idea of the size, for a header the peek could not read.
+  const QSize size = reader.size();
+  if (size.isValid() &&
+      std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxPicturePixels) {
+    return Failure(PictureLoadResult::TooLarge, "the picture is " + std::to_string(size.width()) +
+                                                    " x " + std::to_string(size.height()) +
+                                                    " pixels");
+  }
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
     return Failure(PictureLoadResult::LoadError,

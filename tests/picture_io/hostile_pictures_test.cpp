@@ -322,7 +322,9 @@ TEST(DecodeOnlyWhatIsKept, TopLeftIsExactAndDamageBelowIsStillFound) {
     const PictureLoadResult::Kind damagedKind =
         LoadPictureBytes(damaged, PictureFormat::Jpeg, corner).kind;
     EXPECT_EQ(damagedKind, LoadPictureBytes(damaged, PictureFormat::Jpeg).kind);
-    if (!progressive) EXPECT_EQ(damagedKind, PictureLoadResult::LoadError);
+    if (!progressive) {
+      EXPECT_EQ(damagedKind, PictureLoadResult::LoadError);
+    }
   }
   // Other formats decode whole and keep the corner.
   Bitmap picture(300, 200);
