@@ -7,7 +7,7 @@
 #include "language/language_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tessellon::ui;
+  using namespace tessellon;
   const LanguageList list = LanguageList::FromBytes(
       QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   if (list.Count() > kLanguageSlotCount) std::abort();

@@ -26,7 +26,12 @@ bool FolderEntryLess(std::string_view a, std::string_view b);
 std::string_view EntryExtension(std::string_view entry);
 // The part before the last "."; a name without "." is taken whole.
 std::string_view EntryGameName(std::string_view entry);
-// The length that the name limit counts: UTF-16 units of the UTF-8 name.
-std::size_t NameLengthInUnits(std::string_view utf8Name);
+// File names are bytes. A name that is valid UTF-8 is read as UTF-8; any
+// other is taken as written in Windows-1251, one character a byte.
+bool IsValidUtf8(std::string_view bytes);
+// The length that the name limit counts: UTF-16 units of the name.
+std::size_t NameLengthInUnits(std::string_view entryName);
+// The name in the code page games are stored in.
+std::string EntryNameToCp1251(std::string_view entryName);
 
 }  // namespace tessellon

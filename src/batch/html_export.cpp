@@ -66,6 +66,10 @@ std::u16string LinkName(std::u16string_view name) {
       out += u"%25";
     } else if (c == u'#') {
       out += u"%23";
+    } else if (c == u'\uFFFD') {
+      // A byte Windows-1251 leaves unassigned: the file's name holds U+FFFD
+      // in UTF-8, which the 8-bit page cannot; its escaped bytes name the file.
+      out += u"%EF%BF%BD";
     } else {
       out += c;
     }

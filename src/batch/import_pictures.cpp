@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "batch/folder_listing.h"
+#include "batch/memory_budget.h"
 #include "batch/ordered_work.h"
-#include "container/codepage.h"
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
@@ -19,29 +19,54 @@ namespace {
 
 // What one worker made of one entry.
 struct EntryOutcome {
-  enum Kind { Added, LoadFailed, TooSmall, NameTooLong };
+  enum Kind { Added, LoadFailed, TooSmall, NameTooLong, NotRegularFile };
   Kind kind = LoadFailed;
   std::string detail;
   std::optional<Game> game;  // set when kind == Added
 };
 
+// Only the top-left part is kept, so only that part is decoded.
+constexpr PictureRequest kKeptPart{PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
+
+// Reads the file and decodes the part that is kept, with the memory that
+// takes reserved from `budget` for the length of the decode.
+PictureLoadResult LoadWithinBudget(const std::string& path, MemoryBudget& budget) {
+  PictureLoadResult failed;
+  const std::optional<PictureFormat> format = PictureFormatFromPath(path);
+  PictureFileBytes file = ReadPictureFileBytes(path);
+  if (!format || file.kind != PictureLoadResult::Ok) {
+    failed.kind = format ? file.kind : PictureLoadResult::UnknownFormat;
+    failed.reason = file.reason;
+    return failed;
+  }
+  const PictureHeader header = PeekPictureHeader(file.bytes, *format);
+  // A refused header costs nothing to refuse again.
+  if (header.kind != PictureHeader::Ok) return LoadPictureBytes(file.bytes, *format, kKeptPart);
+  const MemoryBudget::Reservation held =
+      budget.Reserve(file.bytes.size() + PlannedDecodeBytes(header, kKeptPart));
+  return LoadPictureBytes(file.bytes, *format, kKeptPart);
+}
+
 // Loads, crops, reduces and encodes one picture file. Every failure stays
 // inside this entry: nothing is thrown.
-EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry) {
+EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
+                          MemoryBudget& budget) {
   EntryOutcome outcome;
   try {
-    PictureLoadResult load = LoadPictureFile(folder + "/" + entry);
+    PictureLoadResult load = LoadWithinBudget(folder + "/" + entry, budget);
     if (load.kind != PictureLoadResult::Ok) {
+      if (load.kind == PictureLoadResult::NotRegularFile)
+        outcome.kind = EntryOutcome::NotRegularFile;
       outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
       return outcome;
     }
-    Bitmap& picture = load.bitmap;
-    if (picture.Width() < kMinImportWidth || picture.Height() < kMinImportHeight) {
+    if (load.sourceWidth < kMinImportWidth || load.sourceHeight < kMinImportHeight) {
       outcome.kind = EntryOutcome::TooSmall;
-      outcome.detail = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
-                       ", smaller than 120 x 112";
+      outcome.detail = std::to_string(load.sourceWidth) + " x " +
+                       std::to_string(load.sourceHeight) + ", smaller than 120 x 112";
       return outcome;
     }
+    Bitmap& picture = load.bitmap;
     picture.Resize(kPictureWidth, kPictureHeight);
 
     const std::string_view gameName = EntryGameName(entry);
@@ -56,7 +81,7 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry) {
     // a name and a reduced picture into a game, while the work runs off the
     // caller's thread.
     GameLibrary one;
-    AddGameWithPicture(one, Utf8ToCp1251(gameName), picture, palette);
+    AddGameWithPicture(one, EntryNameToCp1251(gameName), picture, palette);
     outcome.game.emplace(one.Games.front());
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {
@@ -89,6 +114,8 @@ const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
       return "picture too small";
     case PassedOverEntry::NameTooLong:
       return "name too long";
+    case PassedOverEntry::NotRegularFile:
+      return "not a regular file";
   }
   return "";
 }
@@ -117,7 +144,10 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   result.total = static_cast<std::uint32_t>(pictures.size());
   if (result.total == 0) return result;
 
-  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i]); };
+  // Workers share one decode budget: a folder of pictures at the size limit
+  // takes the memory of one of them at a time, not one per worker.
+  MemoryBudget budget(kImportMemoryBudget);
+  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i], budget); };
   auto consume = [&](std::size_t i, EntryOutcome outcome) {
     switch (outcome.kind) {
       case EntryOutcome::Added:
@@ -135,6 +165,10 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
       case EntryOutcome::LoadFailed:
         result.passedOver.push_back(
             {pictures[i], PassedOverEntry::LoadFailed, std::move(outcome.detail)});
+        return;
+      case EntryOutcome::NotRegularFile:
+        result.passedOver.push_back(
+            {pictures[i], PassedOverEntry::NotRegularFile, std::move(outcome.detail)});
         return;
     }
     ++result.done;

@@ -8,6 +8,7 @@
 
 #include "batch/batch_progress.h"
 #include "container/game.h"
+#include "picture_io/picture_header.h"
 
 namespace tessellon {
 
@@ -16,6 +17,9 @@ inline constexpr std::string_view PictureImportExtensions[] = {".bmp", ".gif", "
                                                                ".png"};
 inline constexpr int kMinImportWidth = 120;
 inline constexpr int kMinImportHeight = 112;
+// Decode memory the import's workers share: as much as one picture at the
+// decode limit may take.
+inline constexpr std::uint64_t kImportMemoryBudget = kMaxDecodeBytes;
 
 // True for an entry name the picture import takes up: not empty, not "." or
 // "..", with one of PictureImportExtensions.
@@ -24,11 +28,12 @@ bool PassesPictureFilter(std::string_view entry);
 // An entry that was taken up but added no game.
 struct PassedOverEntry {
   enum Reason {
-    LoadFailed,   // not readable, not a valid picture of its type, a folder, ...
-    TooSmall,     // less than 120 wide or 112 high
-    NameTooLong,  // more than 55 characters before the extension
+    LoadFailed,      // not readable, not a valid picture of its type, a folder, ...
+    TooSmall,        // less than 120 wide or 112 high
+    NameTooLong,     // more than 55 characters before the extension
+    NotRegularFile,  // a folder, FIFO, device or socket: not opened for reading
   };
-  std::string entry;  // the entry name as the folder holds it
+  std::string entry;  // the entry name's bytes as the folder holds them
   Reason reason = LoadFailed;
   std::string detail;  // what went wrong, for a person to read
 };

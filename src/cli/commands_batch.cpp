@@ -60,7 +60,7 @@ void RequireFileAndFolder(const std::vector<std::string>& args) {
 int RunImportPictures(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
-  const bool verbose = TakeFlag(args, "--verbose");
+  TakeFlag(args, "--verbose");  // still accepted; what was passed over is always told
   RequireFileAndFolder(args);
   GameLibrary library = OpenLibrary(args[0]);
 
@@ -70,11 +70,10 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
   SaveLibrary(library, out.empty() ? args[0] : out);
 
-  if (verbose) {
-    for (const PassedOverEntry& entry : result.passedOver) {
-      std::printf("passed over %s: %s (%s)\n", entry.entry.c_str(),
-                  PassedOverReasonText(entry.reason), entry.detail.c_str());
-    }
+  // On standard error: for the entries concerned it is a failure, not a detail.
+  for (const PassedOverEntry& entry : result.passedOver) {
+    std::fprintf(stderr, "passed over %s: %s (%s)\n", entry.entry.c_str(),
+                 PassedOverReasonText(entry.reason), entry.detail.c_str());
   }
   std::printf(
       "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),

@@ -12,10 +12,6 @@
 namespace tessellon::cli {
 namespace {
 
-std::string SizeText(const Bitmap& bitmap) {
-  return std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
-}
-
 PictureFormat OutputFormat(const std::string& path) {
   const std::optional<PictureFormat> format = PictureFormatFromPath(path);
   if (!format) throw UsageError{"OUT must end in .bmp, .jpg, .jpeg, .gif or .png: '" + path + "'"};
@@ -56,18 +52,21 @@ int RunGetPicture(const std::vector<std::string>& args) {
 }  // namespace
 
 Bitmap LoadGamePicture(const std::string& path) {
-  PictureLoadResult loaded = LoadPictureFile(path);
+  // Only the top-left part is kept, so only that part is decoded.
+  PictureLoadResult loaded =
+      LoadPictureFile(path, {PictureRequest::TopLeft, kPictureWidth, kPictureHeight});
   if (loaded.kind != PictureLoadResult::Ok) throw CommandError{path + ": " + loaded.reason};
   Bitmap& picture = loaded.bitmap;
-  if (picture.Width() < kPictureWidth || picture.Height() < kPictureHeight) {
-    throw CommandError{path + ": the picture is " + SizeText(picture) +
+  const std::string size = std::to_string(loaded.sourceWidth) + " x " + std::to_string(loaded.sourceHeight);
+  if (loaded.sourceWidth < kPictureWidth || loaded.sourceHeight < kPictureHeight) {
+    throw CommandError{path + ": the picture is " + size +
                        " pixels; a game's picture needs at least 120 x 112"};
   }
-  if (picture.Width() > kPictureWidth || picture.Height() > kPictureHeight) {
+  if (loaded.sourceWidth > kPictureWidth || loaded.sourceHeight > kPictureHeight) {
     std::fprintf(stderr, "warning: %s is %s pixels; only its top-left 120 x 112 pixels are used\n",
-                 path.c_str(), SizeText(picture).c_str());
-    picture.Resize(kPictureWidth, kPictureHeight);
+                 path.c_str(), size.c_str());
   }
+  picture.Resize(kPictureWidth, kPictureHeight);
   return std::move(picture);
 }
 

@@ -2,36 +2,37 @@
 // through giflib (Qt has no GIF writer).
 #include "picture_io/picture_file.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMessageLogContext>
-#include <QSaveFile>
 #include <QString>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "container/safe_write.h"
+#include "picture_io/bitmap_image.h"
+#include "picture_io/jpeg_decode.h"
+
 namespace tessellon {
 namespace {
 
-// The largest pixel of any decoder's output format (RGBA64: 8 bytes), so the
-// allocation limit never refuses a picture that passes the pixel limit, and
-// refuses everything far beyond it when the size is not known up front.
-constexpr std::uint64_t kMaxBytesPerDecodedPixel = 8;
-constexpr int kAllocationLimitMb =
-    static_cast<int>(kMaxPicturePixels * kMaxBytesPerDecodedPixel / (1024 * 1024)) + 1;
+// Qt's readers allocate their image themselves; the limit refuses any image
+// above the decode budget even where the header could not tell the size.
+constexpr int kAllocationLimitMb = static_cast<int>(kMaxDecodeBytes >> 20) + 1;
 
 const char* QtFormatName(PictureFormat format) {
   switch (format) {
@@ -49,13 +50,10 @@ const char* QtFormatName(PictureFormat format) {
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 
-// The decoders report damage they can step over (libjpeg's "premature end of
-// data segment", "extraneous bytes before marker", libpng's warnings) as Qt
-// log messages and still return a picture. While a picture is read, the
-// messages of the reading thread are taken instead of printed: a JPEG
-// decoder warning makes the load fail (a damaged JPEG is a load error, as
-// strict as the IJG library with warnings as errors), and the first message
-// is added to the reason of any failure.
+// Qt's readers report what they complain about (libpng's warnings and
+// errors) as Qt log messages. While a picture is read, the messages of the
+// reading thread are taken instead of printed, and the first one is added to
+// the reason of any failure.
 //
 // Qt's message handler is process-wide, so it is borrowed with a count under
 // a lock: the first of any number of reads running at once (on any threads)
@@ -83,7 +81,6 @@ class DecoderMessages {
   DecoderMessages(const DecoderMessages&) = delete;
   DecoderMessages& operator=(const DecoderMessages&) = delete;
 
-  bool JpegWarned() const { return jpegWarned_; }
   const std::string& First() const { return first_; }
 
  private:
@@ -98,16 +95,12 @@ class DecoderMessages {
       return;
     }
     if (self->first_.empty()) self->first_ = ToStd(text);
-    if (context.category != nullptr && std::strcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
-      self->jpegWarned_ = true;
-    }
   }
 
   static thread_local DecoderMessages* active_;
   static std::mutex mutex_;
   static int users_;
   static std::atomic<QtMessageHandler> previous_;
-  bool jpegWarned_ = false;
   std::string first_;
 };
 
@@ -123,123 +116,53 @@ PictureLoadResult Failure(PictureLoadResult::Kind kind, std::string reason) {
   return result;
 }
 
-// Composes every pixel over white and stores it with 8 bits per channel.
-Bitmap ToBitmap(QImage image) {
-  Bitmap bitmap(image.width(), image.height());
-  if (image.hasAlphaChannel()) {
-    image.convertTo(QImage::Format_ARGB32);  // not premultiplied
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      std::uint8_t* out = bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride();
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb pixel = line[x];
-        const unsigned alpha = static_cast<unsigned>(qAlpha(pixel));
-        const unsigned white = 255 * (255 - alpha);
-        out[3 * x] = static_cast<std::uint8_t>((static_cast<unsigned>(qRed(pixel)) * alpha + white + 127) / 255);
-        out[3 * x + 1] = static_cast<std::uint8_t>((static_cast<unsigned>(qGreen(pixel)) * alpha + white + 127) / 255);
-        out[3 * x + 2] = static_cast<std::uint8_t>((static_cast<unsigned>(qBlue(pixel)) * alpha + white + 127) / 255);
+// The top-left width x height pixels of `image`, composed over white, 8 bits
+// per channel. Converted a strip at a time, so that no second full-size copy
+// of a large picture is made.
+Bitmap ToBitmap(const QImage& image, int width, int height) {
+  Bitmap bitmap(width, height);
+  const bool alpha = image.hasAlphaChannel();
+  constexpr int kStripRows = 64;
+  for (int top = 0; top < height; top += kStripRows) {
+    const int rows = std::min(kStripRows, height - top);
+    const QImage strip =
+        image.copy(0, top, width, rows)
+            .convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    for (int y = 0; y < rows; ++y) {
+      std::uint8_t* out = bitmap.Data() + static_cast<std::size_t>(top + y) * bitmap.Stride();
+      if (!alpha) {
+        std::memcpy(out, strip.constScanLine(y), bitmap.Stride());
+        continue;
       }
-    }
-  } else {
-    image.convertTo(QImage::Format_RGB888);
-    for (int y = 0; y < image.height(); ++y) {
-      std::memcpy(bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride(), image.constScanLine(y),
-                  bitmap.Stride());
+      const auto* line = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const QRgb pixel = line[x];
+        const unsigned a = static_cast<unsigned>(qAlpha(pixel));
+        const unsigned white = 255 * (255 - a);
+        out[3 * x] =
+            static_cast<std::uint8_t>((static_cast<unsigned>(qRed(pixel)) * a + white + 127) / 255);
+        out[3 * x + 1] = static_cast<std::uint8_t>(
+            (static_cast<unsigned>(qGreen(pixel)) * a + white + 127) / 255);
+        out[3 * x + 2] = static_cast<std::uint8_t>(
+            (static_cast<unsigned>(qBlue(pixel)) * a + white + 127) / 255);
+      }
     }
   }
   return bitmap;
 }
 
-std::uint32_t Le32(const QByteArray& bytes, int at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at])) |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
-}
-std::uint16_t Le16(const QByteArray& bytes, int at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8);
-}
-
-// Qt's BMP reader fills the rows that a truncated file lacks and reports
-// success; an uncompressed BMP shorter than its header's pixel array is
-// refused here. (Compressed BMPs are left to the reader.)
-bool BmpIsTruncated(QIODevice& device) {
-  const QByteArray head = device.peek(30);
-  if (head.size() < 30 || head[0] != 'B' || head[1] != 'M') return false;  // the reader decides
-  const std::uint64_t pixelsAt = Le32(head, 10);
-  const std::uint32_t infoSize = Le32(head, 14);
-  std::int64_t width = 0, height = 0;
-  std::uint32_t bits = 0, compression = 0;
-  if (infoSize == 12) {
-    width = Le16(head, 18);
-    height = Le16(head, 20);
-    bits = Le16(head, 24);
-  } else {
-    const QByteArray info = device.peek(34);
-    if (info.size() < 34) return true;
-    width = static_cast<std::int32_t>(Le32(info, 18));
-    height = static_cast<std::int32_t>(Le32(info, 22));
-    bits = Le16(info, 28);
-    compression = Le32(info, 30);
-  }
-  if (compression != 0 && compression != 3 && compression != 6) return false;
-  if (width <= 0 || bits == 0 || bits > 64) return false;  // the reader refuses these
-  const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-  return static_cast<std::uint64_t>(device.size()) < pixelsAt + stride * rows;
-}
-
-// Qt's GIF reader, too, shows a truncated file as far as it goes. The blocks
-// are walked up to the end of the first image's pixel data (the picture
-// that is read); a file that ends before it is truncated.
-bool GifIsTruncated(QIODevice& device) {
-  const QByteArray data = device.peek(device.size());
-  const auto size = static_cast<std::size_t>(data.size());
-  auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(data[static_cast<qsizetype>(at)]); };
-  if (size < 13 || !data.startsWith("GIF")) return false;  // the reader decides
-  std::size_t at = 13;
-  if (byte(10) & 0x80) at += 3u << ((byte(10) & 7) + 1);  // global colour table
-  // Skips data sub-blocks; false when the data ends first.
-  auto skipSubBlocks = [&]() {
-    while (at < size) {
-      const std::uint8_t length = byte(at);
-      at += 1 + std::size_t{length};
-      if (length == 0) return at <= size;
-    }
-    return false;
-  };
-  while (at < size) {
-    const std::uint8_t introducer = byte(at);
-    if (introducer == 0x21) {  // extension: label, then sub-blocks
-      at += 2;
-      if (!skipSubBlocks()) return true;
-    } else if (introducer == 0x2C) {  // image: descriptor, local table, code size, data
-      if (at + 10 > size) return true;
-      const std::uint8_t flags = byte(at + 9);
-      at += 10;
-      if (flags & 0x80) at += 3u << ((flags & 7) + 1);
-      at += 1;  // LZW minimum code size
-      return !skipSubBlocks();
-    } else {
-      return false;  // the trailer, or something the reader judges
-    }
-  }
-  return true;
-}
-
-PictureLoadResult Load(QIODevice& device, PictureFormat format) {
+PictureLoadResult LoadWithQt(std::span<const std::uint8_t> bytes, PictureFormat format,
+                             const PictureRequest& request) {
+  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<qsizetype>(bytes.size()));
+  QBuffer device;
+  device.setData(data);
+  device.open(QIODevice::ReadOnly);
   DecoderMessages messages;
   auto withDetail = [&](std::string reason) {
     if (!messages.First().empty()) reason += " (" + messages.First() + ")";
     return reason;
   };
-  if (format == PictureFormat::Bmp && BmpIsTruncated(device)) {
-    return Failure(PictureLoadResult::LoadError, "the BMP file is truncated");
-  }
-  if (format == PictureFormat::Gif && GifIsTruncated(device)) {
-    return Failure(PictureLoadResult::LoadError, "the GIF file is truncated");
-  }
   QImageReader reader(&device, QtFormatName(format));
   // Only the decoder the extension names: a mislabelled file is an error.
   reader.setAutoDetectImageFormat(false);
@@ -249,22 +172,18 @@ PictureLoadResult Load(QIODevice& device, PictureFormat format) {
     return Failure(PictureLoadResult::LoadError,
                    withDetail(std::string("not a valid ") + QtFormatName(format) + " picture"));
   }
+  // The reader's own idea of the size, for a header the peek could not read.
   const QSize size = reader.size();
   if (size.isValid() &&
-      static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
-          kMaxPicturePixels) {
-    return Failure(PictureLoadResult::TooLarge,
-                   "the picture is " + std::to_string(size.width()) + " x " +
-                       std::to_string(size.height()) + " pixels, more than the " +
-                       std::to_string(kMaxPicturePixels / (1024 * 1024)) + " megapixels allowed");
+      std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxPicturePixels) {
+    return Failure(PictureLoadResult::TooLarge, "the picture is " + std::to_string(size.width()) +
+                                                    " x " + std::to_string(size.height()) +
+                                                    " pixels");
   }
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
     return Failure(PictureLoadResult::LoadError,
                    withDetail("cannot decode the picture: " + ToStd(reader.errorString())));
-  }
-  if (messages.JpegWarned()) {
-    return Failure(PictureLoadResult::LoadError, "the JPEG file is damaged: " + messages.First());
   }
   if (static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) >
       kMaxPicturePixels) {
@@ -272,18 +191,51 @@ PictureLoadResult Load(QIODevice& device, PictureFormat format) {
   }
   PictureLoadResult result;
   result.kind = PictureLoadResult::Ok;
-  result.bitmap = ToBitmap(std::move(image));
+  result.sourceWidth = image.width();
+  result.sourceHeight = image.height();
+  int width = image.width(), height = image.height();
+  if (request.kind == PictureRequest::TopLeft) {
+    width = std::min(width, std::max(request.width, 1));
+    height = std::min(height, std::max(request.height, 1));
+  }
+  result.bitmap = ToBitmap(image, width, height);
   return result;
 }
 
-QImage ToQImage(const Bitmap& bitmap) {
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB888);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    std::memcpy(image.scanLine(y), bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride(),
-                bitmap.Stride());
+PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format,
+                       const PictureRequest& request) {
+  const PictureHeader header = PeekPictureHeader(bytes, format);
+  if (header.kind == PictureHeader::TooLarge)
+    return Failure(PictureLoadResult::TooLarge, header.reason);
+  if (header.kind != PictureHeader::Ok) return Failure(PictureLoadResult::LoadError, header.reason);
+  if (format != PictureFormat::Jpeg) return LoadWithQt(bytes, format, request);
+  JpegDecodeResult decoded = DecodeJpeg(bytes, request);
+  if (!decoded.ok) {
+    return Failure(PictureLoadResult::LoadError, "the JPEG file is damaged: " + decoded.reason);
   }
-  return image;
+  PictureLoadResult result;
+  result.kind = PictureLoadResult::Ok;
+  result.sourceWidth = header.width;
+  result.sourceHeight = header.height;
+  result.bitmap = std::move(decoded.bitmap);
+  return result;
 }
+
+const char* FileTypeName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
@@ -364,8 +316,9 @@ std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
   std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
   if (extension == "bmp") return PictureFormat::Bmp;
   if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
   if (extension == "gif") return PictureFormat::Gif;
@@ -373,26 +326,65 @@ std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
   return std::nullopt;
 }
 
-PictureLoadResult LoadPictureFile(const std::string& path) {
+PictureFileBytes ReadPictureFileBytes(const std::string& path) {
+  PictureFileBytes file;
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is
+  // judged on the opened descriptor, so a file swapped in between cannot pass.
+  const Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (in.fd < 0) {
+    file.reason = std::string("cannot open the file: ") + std::strerror(errno);
+    return file;
+  }
+  struct stat info {};
+  if (::fstat(in.fd, &info) != 0) {
+    file.reason = std::string("cannot read the file: ") + std::strerror(errno);
+    return file;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    file.kind = PictureLoadResult::NotRegularFile;
+    file.reason = std::string("not a regular file (") + FileTypeName(info.st_mode) + ")";
+    return file;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxDecodeBytes) {
+    file.kind = PictureLoadResult::TooLarge;
+    file.reason = "the file is " + std::to_string(info.st_size >> 20) + " MB, more than the " +
+                  std::to_string(kMaxDecodeBytes >> 20) + " MB a picture may have";
+    return file;
+  }
+  // The size seen by fstat bounds the read: a file that grows meanwhile is
+  // read as it was.
+  file.bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < file.bytes.size()) {
+    const ssize_t got = ::read(in.fd, file.bytes.data() + done, file.bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      file.bytes.clear();
+      file.reason = std::string("cannot read the file: ") + std::strerror(errno);
+      return file;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  file.bytes.resize(done);
+  file.kind = PictureLoadResult::Ok;
+  return file;
+}
+
+PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest& request) {
   const std::optional<PictureFormat> format = PictureFormatFromPath(path);
   if (!format) {
     return Failure(PictureLoadResult::UnknownFormat,
                    "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)");
   }
-  QFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return Failure(PictureLoadResult::LoadError, "cannot open the file: " + ToStd(file.errorString()));
-  }
-  return Load(file, *format);
+  const PictureFileBytes file = ReadPictureFileBytes(path);
+  if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
+  return Load(file.bytes, *format, request);
 }
 
-PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format) {
-  const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  return Load(buffer, format);
+PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format,
+                                   const PictureRequest& request) {
+  return Load(bytes, format, request);
 }
 
 std::string SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
@@ -406,7 +398,8 @@ std::string SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
   QImageWriter writer(&buffer, QtFormatName(format));
   if (format == PictureFormat::Jpeg) writer.setQuality(100);
   // Format_RGB888: BMP writes 24 bits per pixel, PNG colour type 2 at 8 bits.
-  if (!writer.write(ToQImage(bitmap))) return "cannot encode the picture: " + ToStd(writer.errorString());
+  if (!writer.write(ToQImage(bitmap)))
+    return "cannot encode the picture: " + ToStd(writer.errorString());
   out.assign(data.begin(), data.end());
   return {};
 }
@@ -416,13 +409,12 @@ std::string SavePictureFile(const Bitmap& bitmap, const std::string& path, Pictu
   std::string reason = SavePictureBytes(bitmap, format, bytes);
   if (!reason.empty()) return reason;
   // An existing file is replaced; a failed write leaves it as it was.
-  QSaveFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly)) return "cannot create the file: " + ToStd(file.errorString());
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    return "cannot write the file: " + ToStd(file.errorString());
-  }
+  const SafeWriteResult written =
+      WriteFileAtomically(path, [&](const ByteSink& sink) { return sink(bytes); });
+  if (written.kind == SafeWriteResult::CreateFailure)
+    return "cannot create the file: " + written.reason;
+  if (written.kind == SafeWriteResult::WriteFailure)
+    return "cannot write the file: " + written.reason;
   return {};
 }
 

@@ -1,5 +1,5 @@
 // Reading and writing picture files (BMP, JPEG, GIF, PNG). The one part of
-// the picture code that links QtGui (and giflib for writing GIF).
+// the picture code that links QtGui, libjpeg and giflib.
 #pragma once
 
 #include <cstdint>
@@ -9,37 +9,48 @@
 #include <vector>
 
 #include "picture/bitmap.h"
+#include "picture_io/picture_header.h"
 
 namespace tessellon {
-
-enum class PictureFormat { Bmp, Jpeg, Gif, Png };
 
 // By the extension in any letter case: bmp; jpg, jpeg; gif; png.
 std::optional<PictureFormat> PictureFormatFromPath(const std::string& path);
 
-// Pictures larger than this many pixels are refused before they are decoded.
-inline constexpr std::uint64_t kMaxPicturePixels = 64ull * 1024 * 1024;
-
 struct PictureLoadResult {
-  enum Kind { Ok, UnknownFormat, TooLarge, LoadError };
+  enum Kind { Ok, UnknownFormat, TooLarge, LoadError, NotRegularFile };
   Kind kind = LoadError;
-  // The whole picture as read, 8 bits per channel. Transparent and
-  // semi-transparent pixels (PNG alpha, GIF transparent index) are composed
-  // over white: c = (c * alpha + 255 * (255 - alpha)) / 255, rounded.
+  // The picture as read, 8 bits per channel: the whole of it, or as much as
+  // the request asked for. Transparent and semi-transparent pixels (PNG
+  // alpha, GIF transparent index) are composed over white:
+  // c = (c * alpha + 255 * (255 - alpha)) / 255, rounded.
   Bitmap bitmap;
+  // The picture's size in the file, whatever part of it `bitmap` holds.
+  int sourceWidth = 0;
+  int sourceHeight = 0;
   std::string reason;
 
   bool Ok_() const { return kind == Ok; }
 };
 
+// The bytes of a picture file. The path is used as the bytes it is, never
+// converted. Only a regular file is read: a FIFO, device, socket or folder
+// is refused (NotRegularFile) without waiting on it.
+struct PictureFileBytes {
+  PictureLoadResult::Kind kind = PictureLoadResult::LoadError;
+  std::string reason;
+  std::vector<std::uint8_t> bytes;
+};
+PictureFileBytes ReadPictureFileBytes(const std::string& path);
+
 // Reads a picture file with the decoder its extension names, and only that
-// one: a file whose contents are of another type is a LoadError. The size is
-// checked against kMaxPicturePixels before the pixels are decoded (TooLarge).
-// A missing, unreadable, damaged or truncated file is a LoadError; nothing
-// throws but std::bad_alloc.
-PictureLoadResult LoadPictureFile(const std::string& path);
+// one: a file whose contents are of another type is a LoadError. The header
+// is checked against the decode budget before anything is decoded
+// (TooLarge). A missing, unreadable, damaged or truncated file is a
+// LoadError; nothing throws but std::bad_alloc.
+PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest& request = {});
 // The same on bytes already in memory, with the decoder of `format`.
-PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format);
+PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format,
+                                   const PictureRequest& request = {});
 
 // Writes BMP (24-bit), JPEG (quality 100), GIF (exact for up to 256 colours)
 // or PNG (RGB, 8 bits per channel). Returns an empty string on success, or the reason.

@@ -40,14 +40,14 @@ TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
 
   const auto run = RunCli({"import-pictures", list_, dir_.File("in"), "--verbose"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "passed over two.bmp: picture too small (100 x 200, smaller than 120 x 112)\n"
-            "import-pictures: 1 game added, 1 entry passed over\n");
-  EXPECT_EQ(run.err, "") << "no progress bar when standard error is not a terminal";
+  EXPECT_EQ(run.out, "import-pictures: 1 game added, 1 entry passed over\n");
+  EXPECT_EQ(run.err, "passed over two.bmp: picture too small (100 x 200, smaller than 120 x 112)\n")
+      << "what was passed over, and no progress bar when standard error is not a terminal";
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n");
 
   const auto quiet = RunCli({"import-pictures", list_, dir_.File("in")});
   EXPECT_EQ(quiet.out, "import-pictures: 1 game added, 1 entry passed over\n");
+  EXPECT_NE(quiet.err.find("passed over two.bmp"), std::string::npos) << "told without --verbose too";
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n1\tone\n");
 }
 

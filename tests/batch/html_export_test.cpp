@@ -147,10 +147,13 @@ TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
   library.Games.push_back(MakeGame("a&b<\"c\">", 2));
   library.Games.push_back(MakeGame("\xC8\xE3\xF0\xE0", 3));  // Cyrillic "Igra" in Windows-1251
   library.Games.push_back(MakeGame("", 4));
+  library.Games.push_back(MakeGame("A\x98", 5));  // 0x98 has no character in Windows-1251
   ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
 
   const auto lines = PageLines(ReadText(dir.File("page.html")));
-  ASSERT_EQ(lines.size(), 10u);
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[8], Row("A%EF%BF%BD", 5, "A?"));  // the link names the file written:
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "A\xEF\xBF\xBD.png"));
   EXPECT_EQ(lines[4], Row("100%25 %231", 1, "100% #1"));
   EXPECT_EQ(lines[5], Row("a&amp;b&lt;&quot;c&quot;&gt;", 2, "a&amp;b&lt;&quot;c&quot;&gt;"));
   EXPECT_EQ(lines[6], Row("\xC8\xE3\xF0\xE0", 3, "\xC8\xE3\xF0\xE0"));  // 8-bit, as stored

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "batch/memory_budget.h"
 #include "batch_fixtures.h"
 #include "container/list_ops.h"
 #include "container/names.h"
@@ -119,22 +127,65 @@ TEST(ImportPictures, PassesOverDamagedFilesAndFoldersAndGoesOn) {
   WriteBytes(dir.File("a_bad.jpg"), jpeg);
   WriteBytes(dir.File("c_text.gif"), {'h', 'e', 'l', 'l', 'o'});
   std::filesystem::create_directory(dir.Path() / "shots.png");
+  // A FIFO nobody writes to would block an open for ever.
+  ASSERT_EQ(mkfifo(dir.File("d_pipe.png").c_str(), 0600), 0);
 
   GameLibrary library;
   Recorded progress;
   const PictureImportResult result =
       ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
 
-  EXPECT_EQ(result.total, 4u);
+  EXPECT_EQ(result.total, 5u);
   ASSERT_EQ(library.Count(), 1u);
   EXPECT_EQ(StoredName(library.Games[0]), "b_good");
-  EXPECT_EQ(progress.percents, std::vector<std::uint32_t>{25});
-  std::vector<std::string> passedOver;
+  EXPECT_EQ(progress.percents, std::vector<std::uint32_t>{20});
+  std::vector<std::pair<std::string, PassedOverEntry::Reason>> passedOver;
   for (const PassedOverEntry& entry : result.passedOver) {
-    EXPECT_EQ(entry.reason, PassedOverEntry::LoadFailed) << entry.entry;
-    passedOver.push_back(entry.entry);
+    EXPECT_NE(entry.detail, "") << entry.entry;
+    passedOver.emplace_back(entry.entry, entry.reason);
   }
-  EXPECT_EQ(passedOver, (std::vector<std::string>{"a_bad.jpg", "c_text.gif", "shots.png"}));
+  EXPECT_EQ(passedOver, (std::vector<std::pair<std::string, PassedOverEntry::Reason>>{
+                            {"a_bad.jpg", PassedOverEntry::LoadFailed},
+                            {"c_text.gif", PassedOverEntry::LoadFailed},
+                            {"d_pipe.png", PassedOverEntry::NotRegularFile},
+                            {"shots.png", PassedOverEntry::NotRegularFile}}));
+}
+
+TEST(ImportPictures, NamesThatAreNotUtf8AreImportedAsWindows1251) {
+  // "Игра 2.png" and "Zoo\xFF.png" written in Windows-1251: the file is opened
+  // by its bytes, and the name's characters are those of the code page.
+  TempDir dir;
+  const std::string cyrillic = "\xC8\xE3\xF0\xE0 2";
+  WritePicture(dir.File(cyrillic + ".png"), PatternPicture(120, 112, 3), PictureFormat::Png);
+  WritePicture(dir.File("Zoo\xFF.png"), PatternPicture(120, 112, 4), PictureFormat::Png);
+  GameLibrary library;
+  const PictureImportResult result = ImportPicturesFromFolder(library, dir.Path().string());
+  EXPECT_TRUE(result.passedOver.empty()) << result.passedOver.front().detail;
+  ASSERT_EQ(library.Count(), 2u);
+  EXPECT_EQ(library.Games[1].bytes, ReferenceGame(dir.File(cyrillic + ".png"), cyrillic).bytes);
+  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("Zoo\xFF.png"), "Zoo\xFF").bytes);
+}
+
+TEST(MemoryBudget, ReservationsWaitWhileTheBudgetIsHeld) {
+  MemoryBudget budget(100);
+  std::optional<std::thread> waiting;
+  std::atomic<bool> reserved{false};
+  {
+    const MemoryBudget::Reservation first = budget.Reserve(60);
+    const MemoryBudget::Reservation second = budget.Reserve(40);  // fits beside the first
+    EXPECT_EQ(budget.Held(), 100u);
+    // More than the whole budget: waits until nothing is held, then runs alone.
+    waiting.emplace([&] {
+      const MemoryBudget::Reservation huge = budget.Reserve(1000);
+      reserved = true;
+      EXPECT_EQ(budget.Held(), 100u);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(reserved.load()) << "took memory that others held";
+  }
+  waiting->join();
+  EXPECT_TRUE(reserved.load());
+  EXPECT_EQ(budget.Held(), 0u);
 }
 
 TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {

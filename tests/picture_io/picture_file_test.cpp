@@ -355,8 +355,6 @@ TEST(PictureFiles, ContentMustMatchTheExtension) {
   WriteBytes(dir.File("bmp.gif"), Save(WithColours(5), PictureFormat::Bmp));
   EXPECT_EQ(LoadPictureFile(dir.File("bmp.gif")).kind, PictureLoadResult::LoadError);
   EXPECT_EQ(LoadPictureFile(dir.File("missing.png")).kind, PictureLoadResult::LoadError);
-  std::filesystem::create_directory(dir.File("shots.png"));
-  EXPECT_EQ(LoadPictureFile(dir.File("shots.png")).kind, PictureLoadResult::LoadError);
   WriteBytes(dir.File("x.tiff"), Save(WithColours(5), PictureFormat::Png));
   EXPECT_EQ(LoadPictureFile(dir.File("x.tiff")).kind, PictureLoadResult::UnknownFormat);
 }

@@ -1,0 +1,26 @@
+// JPEG decoding through libjpeg, so that a picture is decoded no further than
+// asked: scaled in the DCT domain for a Cover request, and for a TopLeft
+// request only the rows kept are made into pixels while the rest of the file
+// is still entropy-decoded, so that damage anywhere is found.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "picture/bitmap.h"
+#include "picture_io/picture_header.h"
+
+namespace tessellon {
+
+struct JpegDecodeResult {
+  bool ok = false;
+  std::string reason;  // the decoder's first complaint when !ok
+  Bitmap bitmap;
+};
+
+// Any libjpeg warning (damaged or truncated data, extraneous bytes) fails the
+// decode: a damaged JPEG is refused, not shown grey.
+JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRequest& request);
+
+}  // namespace tessellon

@@ -1,0 +1,299 @@
+#include "picture_io/picture_header.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessellon {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::uint32_t Le16(Bytes b, std::size_t at) { return b[at] | std::uint32_t{b[at + 1]} << 8; }
+std::uint32_t Le32(Bytes b, std::size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
+std::uint32_t Be16(Bytes b, std::size_t at) { return std::uint32_t{b[at]} << 8 | b[at + 1]; }
+std::uint32_t Be32(Bytes b, std::size_t at) { return Be16(b, at) << 16 | Be16(b, at + 2); }
+
+PictureHeader Refused(PictureHeader header, PictureHeader::Kind kind, std::string reason) {
+  header.kind = kind;
+  header.reason = std::move(reason);
+  return header;
+}
+
+// Qt's image of a picture: 4 bytes a pixel, 8 for 16-bit channels.
+void SetQtDecoderBytes(PictureHeader& header, std::uint32_t bytesPerPixel) {
+  header.decoderBytes = std::uint64_t(header.width) * std::uint64_t(header.height) * bytesPerPixel;
+}
+
+// ---- BMP ----------------------------------------------------------------
+
+constexpr std::uint32_t kBmpRle8 = 1;
+constexpr std::uint32_t kBmpRle4 = 2;
+
+// Walks an RLE8 or RLE4 stream to its end-of-bitmap marker; false when the
+// data ends first. Encoders always close the stream with that marker.
+bool RleReachesEnd(Bytes data, bool fourBits) {
+  std::size_t at = 0;
+  while (at + 2 <= data.size()) {
+    const std::uint8_t count = data[at];
+    const std::uint8_t code = data[at + 1];
+    at += 2;
+    if (count != 0) continue;    // a run: count pixels of one value
+    if (code == 1) return true;  // end of bitmap
+    if (code == 0) continue;     // end of line
+    if (code == 2) {             // delta: two more bytes
+      at += 2;
+      continue;
+    }
+    std::size_t literal = fourBits ? (std::size_t{code} + 1) / 2 : code;  // absolute mode
+    at += literal + (literal & 1);  // padded to a 16-bit boundary
+  }
+  return false;
+}
+
+PictureHeader PeekBmp(Bytes b, PictureHeader header) {
+  if (b.size() < 30 || b[0] != 'B' || b[1] != 'M') return header;  // the reader refuses it
+  const std::uint64_t pixelsAt = Le32(b, 10);
+  const std::uint32_t infoSize = Le32(b, 14);
+  std::int64_t width = 0, height = 0;
+  std::uint32_t bits = 0, compression = 0;
+  if (infoSize == 12) {
+    width = Le16(b, 18);
+    height = Le16(b, 20);
+    bits = Le16(b, 24);
+  } else {
+    if (b.size() < 34) return Refused(header, PictureHeader::Damaged, "the BMP file is truncated");
+    width = static_cast<std::int32_t>(Le32(b, 18));
+    height = static_cast<std::int32_t>(Le32(b, 22));
+    bits = Le16(b, 28);
+    compression = Le32(b, 30);
+  }
+  if (width <= 0 || height == 0 || bits == 0 || bits > 64)
+    return header;  // the reader refuses these
+  const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+  if (static_cast<std::uint64_t>(width) * rows > kMaxPicturePixels) {
+    header.width = static_cast<int>(std::min<std::int64_t>(width, INT32_MAX));
+    header.height = static_cast<int>(std::min<std::uint64_t>(rows, INT32_MAX));
+    return header;  // judged by size
+  }
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(rows);
+  SetQtDecoderBytes(header, 4);
+  // Qt's reader fills what a truncated file lacks with black and reports
+  // success, for uncompressed and compressed files alike.
+  if (compression == 0 || compression == 3 || compression == 6) {
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    if (b.size() < pixelsAt + stride * rows) {
+      return Refused(header, PictureHeader::Damaged, "the BMP file is truncated");
+    }
+  } else if ((compression == kBmpRle8 && bits == 8) || (compression == kBmpRle4 && bits == 4)) {
+    if (pixelsAt >= b.size() || !RleReachesEnd(b.subspan(pixelsAt), compression == kBmpRle4)) {
+      return Refused(header, PictureHeader::Damaged, "the BMP file is truncated");
+    }
+  }
+  return header;
+}
+
+// ---- PNG ----------------------------------------------------------------
+
+PictureHeader PeekPng(Bytes b, PictureHeader header) {
+  static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() < 26 || std::memcmp(b.data(), kSignature, 8) != 0 ||
+      std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+    return header;  // the reader refuses it
+  }
+  const std::uint32_t width = Be32(b, 16);
+  const std::uint32_t height = Be32(b, 20);
+  header.width = static_cast<int>(std::min<std::uint32_t>(width, INT32_MAX));
+  header.height = static_cast<int>(std::min<std::uint32_t>(height, INT32_MAX));
+  SetQtDecoderBytes(header, b[24] == 16 ? 8 : 4);
+  return header;
+}
+
+// ---- GIF ----------------------------------------------------------------
+
+// Walks the blocks up to the end of the first image's pixel data, the
+// picture that is read. Qt's reader shows a truncated file as far as it goes,
+// so a file that ends before that point is refused here.
+PictureHeader PeekGif(Bytes b, PictureHeader header) {
+  if (b.size() < 13 || std::memcmp(b.data(), "GIF", 3) != 0)
+    return header;  // the reader refuses it
+  std::uint32_t width = Le16(b, 6);
+  std::uint32_t height = Le16(b, 8);
+  const PictureHeader truncated =
+      Refused(header, PictureHeader::Damaged, "the GIF file is truncated");
+  std::size_t at = 13;
+  if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
+  auto skipSubBlocks = [&] {
+    while (at < b.size()) {
+      const std::uint8_t length = b[at];
+      at += 1 + std::size_t{length};
+      if (length == 0) return at <= b.size();
+    }
+    return false;
+  };
+  for (;;) {
+    if (at >= b.size()) return truncated;
+    const std::uint8_t introducer = b[at];
+    if (introducer == 0x21) {  // extension: label, then sub-blocks
+      at += 2;
+      if (!skipSubBlocks()) return truncated;
+    } else if (introducer == 0x2C) {  // image: descriptor, local table, code size, data
+      if (at + 10 > b.size()) return truncated;
+      // The reader's canvas covers the logical screen and the frame.
+      width = std::max(width, Le16(b, at + 1) + Le16(b, at + 5));
+      height = std::max(height, Le16(b, at + 3) + Le16(b, at + 7));
+      const std::uint8_t flags = b[at + 9];
+      at += 10;
+      if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+      at += 1;  // LZW minimum code size
+      if (!skipSubBlocks()) return truncated;
+      break;
+    } else {
+      break;  // the trailer, or something the reader judges
+    }
+  }
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(height);
+  SetQtDecoderBytes(header, 4);
+  return header;
+}
+
+// ---- JPEG ---------------------------------------------------------------
+
+bool IsStartOfFrame(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
+  if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return header;  // the decoder refuses it
+  std::uint64_t coefficientUnits =
+      0;  // 8 x 8 blocks per Hmax x Vmax pixels, summed over components
+  std::uint32_t maxH = 1, maxV = 1;
+  std::size_t at = 2;
+  while (at + 1 < b.size()) {
+    if (b[at] != 0xFF) {
+      ++at;  // garbage between segments: the decoder warns about it
+      continue;
+    }
+    const std::uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    at += 2;
+    if (marker == 0xD9) break;                                           // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (at + 2 > b.size()) break;
+    const std::size_t length = Be16(b, at);
+    const std::size_t end = at + length;
+    if (length < 2 || end > b.size()) break;  // truncated: the decoder judges it
+    if (IsStartOfFrame(marker) && header.width == 0 && length >= 8) {
+      header.height = static_cast<int>(Be16(b, at + 3));
+      header.width = static_cast<int>(Be16(b, at + 5));
+      const std::uint32_t components = b[at + 7];
+      std::uint32_t sumHV = 0;
+      for (std::uint32_t c = 0; c < components && at + 8 + 3 * c + 3 <= end; ++c) {
+        const std::uint8_t hv = b[at + 8 + 3 * c + 1];
+        const std::uint32_t h = std::max(1, hv >> 4), v = std::max(1, hv & 15);
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
+        sumHV += h * v;
+      }
+      coefficientUnits = sumHV;
+    }
+    at = end;
+    if (marker != 0xDA) continue;
+    // A scan: entropy-coded data up to the next marker that is not a
+    // stuffed zero or a restart.
+    if (++header.jpegScans > kMaxJpegScans) {
+      return Refused(header, PictureHeader::Damaged,
+                     "the JPEG file has more than " + std::to_string(kMaxJpegScans) +
+                         " scans, far more than any encoder writes");
+    }
+    for (;;) {
+      const void* found = std::memchr(b.data() + at, 0xFF, b.size() - at);
+      if (found == nullptr) {
+        at = b.size();
+        break;
+      }
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - b.data());
+      if (at + 1 >= b.size()) break;
+      const std::uint8_t next = b[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      break;
+    }
+  }
+  // A file of several scans keeps 2 bytes per coefficient of the whole
+  // picture until the last scan is in; a single scan needs a few rows.
+  if (header.jpegScans > 1) {
+    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    header.decoderBytes = pixels * 2 * coefficientUnits / (maxH * maxV);
+  }
+  return header;
+}
+
+}  // namespace
+
+int CoverScaleDenominator(int width, int height, const PictureRequest& request) {
+  if (request.kind != PictureRequest::Cover) return 1;
+  const int wantWidth = std::min(width, request.width);
+  const int wantHeight = std::min(height, request.height);
+  int denominator = 1;
+  for (int d : {2, 4, 8}) {
+    // The decoder's scaled size is rounded up.
+    if ((width + d - 1) / d >= wantWidth && (height + d - 1) / d >= wantHeight) denominator = d;
+  }
+  return denominator;
+}
+
+std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request) {
+  std::uint64_t width = static_cast<std::uint64_t>(header.width);
+  std::uint64_t height = static_cast<std::uint64_t>(header.height);
+  if (request.kind == PictureRequest::TopLeft) {
+    // The JPEG decoder cuts a block wider than asked, widened to whole blocks.
+    width = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(request.width) + 64);
+    height = std::min<std::uint64_t>(height, static_cast<std::uint64_t>(request.height));
+  } else if (request.kind == PictureRequest::Cover && header.format == PictureFormat::Jpeg) {
+    const auto d =
+        static_cast<std::uint64_t>(CoverScaleDenominator(header.width, header.height, request));
+    width = (width + d - 1) / d;
+    height = (height + d - 1) / d;
+  }
+  // Our copy at 3 bytes a pixel, and a fixed allowance for the decoder's buffers.
+  constexpr std::uint64_t kBuffers = 1u << 20;
+  return header.decoderBytes + width * height * 3 + kBuffers;
+}
+
+PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureFormat format) {
+  PictureHeader header;
+  header.format = format;
+  switch (format) {
+    case PictureFormat::Bmp:
+      header = PeekBmp(bytes, header);
+      break;
+    case PictureFormat::Png:
+      header = PeekPng(bytes, header);
+      break;
+    case PictureFormat::Gif:
+      header = PeekGif(bytes, header);
+      break;
+    case PictureFormat::Jpeg:
+      header = PeekJpeg(bytes, header);
+      break;
+  }
+  if (header.kind != PictureHeader::Ok) return header;
+  const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+  if (pixels > kMaxPicturePixels || PlannedDecodeBytes(header, {}) > kMaxDecodeBytes) {
+    return Refused(header, PictureHeader::TooLarge,
+                   "the picture is " + std::to_string(header.width) + " x " +
+                       std::to_string(header.height) + " pixels, more than the " +
+                       std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels (or " +
+                       std::to_string(kMaxDecodeBytes >> 20) + " MB to decode) allowed");
+  }
+  return header;
+}
+
+}  // namespace tessellon

@@ -1,0 +1,70 @@
+// What a picture file's own header says, read from its bytes before any
+// decoder runs: the size it declares, what decoding it would cost, and damage
+// that the decoders would step over (truncated BMP and GIF files, absurd JPEG
+// progressions). Pure functions over bytes; no I/O, no Qt.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tessellon {
+
+enum class PictureFormat { Bmp, Jpeg, Gif, Png };
+
+// The decode budget. The largest box art and photographs people keep are far
+// below it; files above it are refused before anything is decoded, so that a
+// few hundred bytes cannot make the program allocate gigabytes.
+inline constexpr std::uint64_t kMaxPicturePixels = 40'000'000;
+// Memory one decode may take: the decoder's picture or coefficients and our
+// own copy. 9 bytes a pixel holds any 8-bit picture at the pixel limit, also
+// a progressive JPEG without colour subsampling.
+inline constexpr std::uint64_t kMaxDecodeBytes = kMaxPicturePixels * 9;
+// Encoders write up to about a dozen scans; a file with more than this many
+// asks the decoder to go over the whole picture again for each one.
+inline constexpr int kMaxJpegScans = 100;
+
+// How much of a picture the caller needs. The decoders may deliver more (the
+// whole picture, a larger scale); never less.
+struct PictureRequest {
+  enum Kind {
+    Whole,    // every pixel at full size
+    Cover,    // the whole picture, possibly scaled down by 1/2, 1/4 or 1/8 while
+              // both sides stay at least width x height (or the full size if smaller)
+    TopLeft,  // at least the top-left width x height pixels at full size
+  };
+  Kind kind = Whole;
+  int width = 0;
+  int height = 0;
+};
+
+struct PictureHeader {
+  enum Kind { Ok, TooLarge, Damaged };
+  Kind kind = Ok;
+  std::string reason;  // set unless Ok
+  // The size the header declares; 0 x 0 when the header is too damaged to
+  // tell (the decoder then refuses the file).
+  int width = 0;
+  int height = 0;
+  PictureFormat format = PictureFormat::Png;
+  // Memory the decoder itself holds whatever part is asked for: Qt's image of
+  // the whole picture, or the coefficients a multi-scan JPEG keeps.
+  std::uint64_t decoderBytes = 0;
+  int jpegScans = 0;
+};
+
+// Looks at the header (and for GIF and JPEG at the block structure) of a
+// file of `format`. Refuses sizes over kMaxPicturePixels and kMaxDecodeBytes
+// (TooLarge), truncated BMP and GIF files (RLE streams included) and JPEG
+// files with more than kMaxJpegScans scans (Damaged).
+PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureFormat format);
+
+// An upper bound of the memory that decoding a picture with this header for
+// `request` takes, so that parallel readers can share a budget.
+std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request);
+
+// The JPEG decoder's scale for a Cover request: the largest of 1, 2, 4 and 8
+// that keeps both sides at least the target (or at full size when smaller).
+int CoverScaleDenominator(int width, int height, const PictureRequest& request);
+
+}  // namespace tessellon
