@@ -53,7 +53,8 @@ constexpr const char* kPhotographs[] = {
 
 void FillRect(Bitmap& bitmap, int x0, int y0, int x1, int y1, TColor colour) {
   for (int y = std::max(0, y0); y < std::min(bitmap.Height(), y1); ++y) {
-    for (int x = std::max(0, x0); x < std::min(bitmap.Width(), x1); ++x) bitmap.SetPixel(x, y, colour);
+    for (int x = std::max(0, x0); x < std::min(bitmap.Width(), x1); ++x)
+      bitmap.SetPixel(x, y, colour);
   }
 }
 
@@ -71,7 +72,8 @@ void FillDisc(Bitmap& bitmap, int cx, int cy, int r, TColor colour) {
 std::uint8_t Clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
 
 // A title of letter-like strokes: outlined bars and crossbars.
-void DrawTitle(Bitmap& bitmap, int left, int top, int height, TColor fill, TColor outline, int letters) {
+void DrawTitle(Bitmap& bitmap, int left, int top, int height, TColor fill, TColor outline,
+               int letters) {
   const int stroke = std::max(2, height / 6), width = height * 2 / 3;
   for (int i = 0; i < letters; ++i) {
     const int x = left + i * (width + stroke * 2);
@@ -83,7 +85,8 @@ void DrawTitle(Bitmap& bitmap, int left, int top, int height, TColor fill, TColo
       };
       paint(x, top, x + stroke, top + height);
       if (shape != 1) paint(x, top, x + width, top + stroke);
-      if (shape == 0 || shape == 2) paint(x, top + height / 2, x + width, top + height / 2 + stroke);
+      if (shape == 0 || shape == 2)
+        paint(x, top + height / 2, x + width, top + height / 2 + stroke);
       if (shape != 3) paint(x + width - stroke, top, x + width, top + height);
     }
   }
@@ -92,18 +95,23 @@ void DrawTitle(Bitmap& bitmap, int left, int top, int height, TColor fill, TColo
 std::vector<Bitmap> DrawnPictures() {
   std::vector<Bitmap> pictures;
   std::mt19937 random(7);
-  const auto noise = [&](int amplitude) { return static_cast<int>(random() % (2 * amplitude + 1)) - amplitude; };
+  const auto noise = [&](int amplitude) {
+    return static_cast<int>(random() % (2 * amplitude + 1)) - amplitude;
+  };
   {  // sky gradient, mountains, a title
     Bitmap b(360, 500);
     for (int y = 0; y < 500; ++y) {
       for (int x = 0; x < 360; ++x) {
         const double t = y / 500.0;
-        b.SetPixel(x, y, MakeColor(Clamp8(40 + 180 * t + noise(3)), Clamp8(90 + 100 * t + noise(3)), Clamp8(200 - 60 * t + noise(3))));
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(40 + 180 * t + noise(3)), Clamp8(90 + 100 * t + noise(3)),
+                             Clamp8(200 - 60 * t + noise(3))));
       }
     }
     for (int x = 0; x < 360; ++x) {
       const int ridge = 330 + static_cast<int>(40 * std::sin(x / 30.0) + 25 * std::sin(x / 11.0));
-      for (int y = ridge; y < 500; ++y) b.SetPixel(x, y, MakeColor(Clamp8(30 + (y - ridge) / 3), Clamp8(70 + (y - ridge) / 4), 40));
+      for (int y = ridge; y < 500; ++y)
+        b.SetPixel(x, y, MakeColor(Clamp8(30 + (y - ridge) / 3), Clamp8(70 + (y - ridge) / 4), 40));
     }
     DrawTitle(b, 30, 40, 60, MakeColor(255, 220, 40), 0, 5);
     pictures.push_back(std::move(b));
@@ -111,9 +119,13 @@ std::vector<Bitmap> DrawnPictures() {
   {  // yellow flower centres on a textured green field with a black border
     Bitmap b(480, 440, 0);
     for (int y = 12; y < 428; ++y) {
-      for (int x = 12; x < 468; ++x) b.SetPixel(x, y, MakeColor(Clamp8(40 + noise(12)), Clamp8(140 + y / 8 + noise(15)), Clamp8(50 + noise(10))));
+      for (int x = 12; x < 468; ++x)
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(40 + noise(12)), Clamp8(140 + y / 8 + noise(15)),
+                             Clamp8(50 + noise(10))));
     }
-    for (int i = 0; i < 9; ++i) FillDisc(b, 60 + (i % 3) * 160, 70 + (i / 3) * 140, 6, MakeColor(255, 230, 0));
+    for (int i = 0; i < 9; ++i)
+      FillDisc(b, 60 + (i % 3) * 160, 70 + (i / 3) * 140, 6, MakeColor(255, 230, 0));
     pictures.push_back(std::move(b));
   }
   {  // sunset with black silhouettes
@@ -121,7 +133,9 @@ std::vector<Bitmap> DrawnPictures() {
     for (int y = 0; y < 360; ++y) {
       for (int x = 0; x < 640; ++x) {
         const double t = y / 360.0;
-        b.SetPixel(x, y, MakeColor(Clamp8(250 - 90 * t), Clamp8(150 - 120 * t + 20 * std::sin(x / 50.0)), Clamp8(60 + 120 * t)));
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(250 - 90 * t), Clamp8(150 - 120 * t + 20 * std::sin(x / 50.0)),
+                             Clamp8(60 + 120 * t)));
       }
     }
     FillDisc(b, 420, 220, 60, MakeColor(255, 240, 170));
@@ -146,8 +160,10 @@ std::vector<Bitmap> DrawnPictures() {
     for (int y = 0; y < 500; ++y) {
       for (int x = 0; x < 500; ++x) {
         const double h = x / 500.0 * 2 * std::numbers::pi, v = 0.35 + 0.65 * y / 500.0;
-        b.SetPixel(x, y, MakeColor(Clamp8(v * (128 + 127 * std::cos(h)) + noise(4)), Clamp8(v * (128 + 127 * std::cos(h - 2.1)) + noise(4)),
-                                   Clamp8(v * (128 + 127 * std::cos(h + 2.1)) + noise(4))));
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(v * (128 + 127 * std::cos(h)) + noise(4)),
+                             Clamp8(v * (128 + 127 * std::cos(h - 2.1)) + noise(4)),
+                             Clamp8(v * (128 + 127 * std::cos(h + 2.1)) + noise(4))));
       }
     }
     pictures.push_back(std::move(b));
@@ -155,10 +171,16 @@ std::vector<Bitmap> DrawnPictures() {
   {  // a night scene with small bright lights
     Bitmap b(600, 400);
     for (int y = 0; y < 400; ++y) {
-      for (int x = 0; x < 600; ++x) b.SetPixel(x, y, MakeColor(Clamp8(10 + y / 20 + noise(3)), Clamp8(12 + y / 25 + noise(3)), Clamp8(40 + y / 12 + noise(3))));
+      for (int x = 0; x < 600; ++x)
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(10 + y / 20 + noise(3)), Clamp8(12 + y / 25 + noise(3)),
+                             Clamp8(40 + y / 12 + noise(3))));
     }
-    const TColor lights[] = {MakeColor(255, 255, 200), MakeColor(255, 80, 40), MakeColor(80, 255, 120), MakeColor(120, 180, 255)};
-    for (int i = 0; i < 40; ++i) FillDisc(b, static_cast<int>(random() % 600), static_cast<int>(random() % 400), 4, lights[i % 4]);
+    const TColor lights[] = {MakeColor(255, 255, 200), MakeColor(255, 80, 40),
+                             MakeColor(80, 255, 120), MakeColor(120, 180, 255)};
+    for (int i = 0; i < 40; ++i)
+      FillDisc(b, static_cast<int>(random() % 600), static_cast<int>(random() % 400), 4,
+               lights[i % 4]);
     pictures.push_back(std::move(b));
   }
   {  // metallic radial gradient with a red emblem
@@ -180,7 +202,9 @@ std::vector<Bitmap> DrawnPictures() {
     for (int y = 0; y < 420; ++y) {
       for (int x = 0; x < 420; ++x) {
         const double d = std::hypot(x - 210.0, y - 230.0);
-        if (d < 150) b.SetPixel(x, y, MakeColor(Clamp8(250 - d / 3), Clamp8(200 - d / 2.5), Clamp8(160 - d / 2)));
+        if (d < 150)
+          b.SetPixel(x, y,
+                     MakeColor(Clamp8(250 - d / 3), Clamp8(200 - d / 2.5), Clamp8(160 - d / 2)));
       }
     }
     FillRect(b, 70, 60, 350, 130, MakeColor(120, 60, 20));
@@ -212,12 +236,16 @@ const std::vector<Bitmap>& PlacedPictures() {
       placed.push_back(PlacePicture(read.bitmap, Placement::Fit).bitmap);
     }
     if (missing > 0) {
-      std::fprintf(stderr, "note: %d photographs missing (install libjxl-testdata and libsdl2-image-tests); skipped\n",
+      std::fprintf(stderr,
+                   "note: %d photographs missing (install libjxl-testdata and "
+                   "libsdl2-image-tests); skipped\n",
                    missing);
     }
     const std::size_t photographs = placed.size();
-    for (const Bitmap& drawn : DrawnPictures()) placed.push_back(PlacePicture(drawn, Placement::Fit).bitmap);
-    std::fprintf(stderr, "note: %zu photographs and %zu drawn pictures\n", photographs, placed.size() - photographs);
+    for (const Bitmap& drawn : DrawnPictures())
+      placed.push_back(PlacePicture(drawn, Placement::Fit).bitmap);
+    std::fprintf(stderr, "note: %zu photographs and %zu drawn pictures\n", photographs,
+                 placed.size() - photographs);
     return placed;
   }();
   return pictures;
@@ -240,7 +268,8 @@ void MedianCutKMeans(Bitmap& bitmap) {
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
       const TColor c = bitmap.Pixel(x, y);
-      pixels.push_back({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)), static_cast<float>(BlueOf(c))});
+      pixels.push_back({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)),
+                        static_cast<float>(BlueOf(c))});
     }
   }
   struct Range {
@@ -256,22 +285,27 @@ void MedianCutKMeans(Bitmap& bitmap) {
     if (box.end - box.begin < 2) break;
     Rgb low{255, 255, 255}, high{0, 0, 0};
     for (std::size_t i = box.begin; i < box.end; ++i) {
-      low = {std::min(low.r, pixels[i].r), std::min(low.g, pixels[i].g), std::min(low.b, pixels[i].b)};
-      high = {std::max(high.r, pixels[i].r), std::max(high.g, pixels[i].g), std::max(high.b, pixels[i].b)};
+      low = {std::min(low.r, pixels[i].r), std::min(low.g, pixels[i].g),
+             std::min(low.b, pixels[i].b)};
+      high = {std::max(high.r, pixels[i].r), std::max(high.g, pixels[i].g),
+              std::max(high.b, pixels[i].b)};
     }
     const float spans[3] = {high.r - low.r, high.g - low.g, high.b - low.b};
     const int axis = static_cast<int>(std::max_element(spans, spans + 3) - spans);
     const auto value = [axis](const Rgb& p) { return axis == 0 ? p.r : axis == 1 ? p.g : p.b; };
     const std::size_t middle = box.begin + (box.end - box.begin) / 2;
-    std::nth_element(pixels.begin() + static_cast<std::ptrdiff_t>(box.begin), pixels.begin() + static_cast<std::ptrdiff_t>(middle),
-                     pixels.begin() + static_cast<std::ptrdiff_t>(box.end), [&](const Rgb& a, const Rgb& b) { return value(a) < value(b); });
+    std::nth_element(pixels.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(middle),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(box.end),
+                     [&](const Rgb& a, const Rgb& b) { return value(a) < value(b); });
     boxes[chosen] = {box.begin, middle};
     boxes.push_back({middle, box.end});
   }
   std::vector<Rgb> palette;
   for (const Range& box : boxes) {
     Rgb sum{0, 0, 0};
-    for (std::size_t i = box.begin; i < box.end; ++i) sum = {sum.r + pixels[i].r, sum.g + pixels[i].g, sum.b + pixels[i].b};
+    for (std::size_t i = box.begin; i < box.end; ++i)
+      sum = {sum.r + pixels[i].r, sum.g + pixels[i].g, sum.b + pixels[i].b};
     const float n = static_cast<float>(box.end - box.begin);
     palette.push_back({sum.r / n, sum.g / n, sum.b / n});
   }
@@ -291,15 +325,20 @@ void MedianCutKMeans(Bitmap& bitmap) {
       ++counts[k];
     }
     for (std::size_t k = 0; k < palette.size(); ++k) {
-      if (counts[k] > 0) palette[k] = {sums[k].r / counts[k], sums[k].g / counts[k], sums[k].b / counts[k]};
+      if (counts[k] > 0)
+        palette[k] = {sums[k].r / counts[k], sums[k].g / counts[k], sums[k].b / counts[k]};
     }
   }
-  for (Rgb& colour : palette) colour = {std::round(colour.r), std::round(colour.g), std::round(colour.b)};
+  for (Rgb& colour : palette)
+    colour = {std::round(colour.r), std::round(colour.g), std::round(colour.b)};
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
       const TColor c = bitmap.Pixel(x, y);
-      const Rgb& p = palette[nearest({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)), static_cast<float>(BlueOf(c))})];
-      const TColor mapped = MakeColor(static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g), static_cast<std::uint8_t>(p.b));
+      const Rgb& p = palette[nearest({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)),
+                                      static_cast<float>(BlueOf(c))})];
+      const TColor mapped =
+          MakeColor(static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
+                    static_cast<std::uint8_t>(p.b));
       bitmap.SetPixel(x, y, mapped == 0 ? 1 : mapped);
     }
   }
@@ -331,7 +370,9 @@ Lab CieLab(TColor c) {
   const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
-  const auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+  const auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
@@ -368,20 +409,24 @@ double Ciede2000(const Lab& one, const Lab& two) {
     }
   }
   const double t = 1 - 0.17 * std::cos(radians(hMean - 30)) + 0.24 * std::cos(radians(2 * hMean)) +
-                   0.32 * std::cos(radians(3 * hMean + 6)) - 0.20 * std::cos(radians(4 * hMean - 63));
+                   0.32 * std::cos(radians(3 * hMean + 6)) -
+                   0.20 * std::cos(radians(4 * hMean - 63));
   const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
   const double cpMean7 = std::pow(cpMean, 7);
   const double rc = 2 * std::sqrt(cpMean7 / (cpMean7 + std::pow(25.0, 7)));
-  const double sl = 1 + 0.015 * (lMean - 50) * (lMean - 50) / std::sqrt(20 + (lMean - 50) * (lMean - 50));
+  const double sl =
+      1 + 0.015 * (lMean - 50) * (lMean - 50) / std::sqrt(20 + (lMean - 50) * (lMean - 50));
   const double sc = 1 + 0.045 * cpMean, sh = 1 + 0.015 * cpMean * t;
   const double rt = -std::sin(radians(2 * dTheta)) * rc;
-  return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) + rt * (dC / sc) * (dH / sh));
+  return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                   rt * (dC / sc) * (dH / sh));
 }
 
 double MeanCiede2000(const Bitmap& reference, const Bitmap& picture) {
   double sum = 0;
   for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) sum += Ciede2000(CieLab(reference.Pixel(x, y)), CieLab(picture.Pixel(x, y)));
+    for (int x = 0; x < kPictureWidth; ++x)
+      sum += Ciede2000(CieLab(reference.Pixel(x, y)), CieLab(picture.Pixel(x, y)));
   }
   return sum / (kPictureWidth * kPictureHeight);
 }
@@ -390,10 +435,18 @@ enum class Method { Classic, Best, BestDithered, MedianCutKMeans };
 
 void Reduce(Bitmap& picture, Method method) {
   switch (method) {
-    case Method::Classic: ReducePalette(picture); break;
-    case Method::Best: ReduceColoursBest(picture); break;
-    case Method::BestDithered: ReduceColoursBest(picture, true); break;
-    case Method::MedianCutKMeans: MedianCutKMeans(picture); break;
+    case Method::Classic:
+      ReducePalette(picture);
+      break;
+    case Method::Best:
+      ReduceColoursBest(picture);
+      break;
+    case Method::BestDithered:
+      ReduceColoursBest(picture, true);
+      break;
+    case Method::MedianCutKMeans:
+      MedianCutKMeans(picture);
+      break;
   }
 }
 
@@ -434,7 +487,8 @@ Bitmap DistinctColourPicture() {
     for (int x = 0; x < kPictureWidth; ++x) {
       TColor colour;
       do {
-        colour = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 9), static_cast<std::uint8_t>(y * 2 + random() % 9),
+        colour = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 9),
+                           static_cast<std::uint8_t>(y * 2 + random() % 9),
                            static_cast<std::uint8_t>((x + y) + random() % 32));
       } while (used[colour]);
       used[colour] = true;
@@ -459,7 +513,9 @@ void BM_ReduceAndEncode(benchmark::State& state) {
 }
 BENCHMARK(BM_ReduceAndEncode)
     ->ArgNames({"best", "picture"})
-    ->ArgsProduct({{static_cast<int>(ColourReduction::Classic), static_cast<int>(ColourReduction::Best)}, {0, 1}})
+    ->ArgsProduct({{static_cast<int>(ColourReduction::Classic),
+                    static_cast<int>(ColourReduction::Best)},
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

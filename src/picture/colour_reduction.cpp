@@ -24,7 +24,8 @@ using detail::Oklab;
 
 Oklab OklabOf(TColor colour) {
   const std::array<float, 256>& linear = detail::SrgbToLinearTable();
-  return detail::LinearToOklab(linear[RedOf(colour)], linear[GreenOf(colour)], linear[BlueOf(colour)]);
+  return detail::LinearToOklab(linear[RedOf(colour)], linear[GreenOf(colour)],
+                               linear[BlueOf(colour)]);
 }
 
 struct Nearest {
@@ -40,7 +41,8 @@ class OklabSearch {
   explicit OklabSearch(const std::vector<Oklab>& colours) {
     for (int i = 0; i < kLanes; ++i) {
       // Unused lanes sit far outside the Oklab range: never the nearest.
-      const Oklab c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)] : Oklab{1e6f, 1e6f, 1e6f};
+      const Oklab c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)]
+                                                           : Oklab{1e6f, 1e6f, 1e6f};
       l_[i] = c.l;
       a_[i] = c.a;
       b_[i] = c.b;
@@ -58,7 +60,8 @@ class OklabSearch {
       const __m128 dl = _mm_sub_ps(_mm_load_ps(&l_[v]), l);
       const __m128 da = _mm_sub_ps(_mm_load_ps(&a_[v]), a);
       const __m128 db = _mm_sub_ps(_mm_load_ps(&b_[v]), b);
-      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dl, dl), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
+      const __m128 d =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(dl, dl), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
       const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, best));
       bestIndex = _mm_or_si128(_mm_and_si128(closer, index), _mm_andnot_si128(closer, bestIndex));
       second = _mm_min_ps(second, _mm_max_ps(d, best));
@@ -71,7 +74,8 @@ class OklabSearch {
     _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
     int found = 0;
     for (int k = 1; k < 4; ++k) {
-      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found])) found = k;
+      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
+        found = k;
     }
     Nearest nearest{indices[found], bests[found], seconds[found]};
     for (int k = 0; k < 4; ++k) {
@@ -120,7 +124,8 @@ ColourCensus TakeCensus(const Bitmap& bitmap) {
   for (int i = 0; i < kPixels; ++i, p += 3) {
     const TColor colour = MakeColor(p[0], p[1], p[2]);
     std::size_t slot = (colour * 2654435761u) >> 17;
-    while (slotColour[slot] != kEmpty && slotColour[slot] != colour) slot = (slot + 1) & (kSlots - 1);
+    while (slotColour[slot] != kEmpty && slotColour[slot] != colour)
+      slot = (slot + 1) & (kSlots - 1);
     if (slotColour[slot] == kEmpty) {
       slotColour[slot] = colour;
       slotIndex[slot] = static_cast<std::uint16_t>(census.colours.size());
@@ -148,12 +153,15 @@ int CellBits(const ColourCensus& census) {
   constexpr int kSizes = kFinestCellBits - kCoarsestCellBits;
   std::array<std::vector<std::uint64_t>, kSizes> seen;
   std::array<std::size_t, kSizes> cells{};
-  for (int k = 0; k < kSizes; ++k) seen[static_cast<std::size_t>(k)].assign((std::size_t{1} << (3 * (kFinestCellBits - k))) / 64 + 1, 0);
+  for (int k = 0; k < kSizes; ++k)
+    seen[static_cast<std::size_t>(k)].assign(
+        (std::size_t{1} << (3 * (kFinestCellBits - k))) / 64 + 1, 0);
   for (const TColor c : census.colours) {
     for (int k = 0; k < kSizes; ++k) {
       const int bits = kFinestCellBits - k, shift = 8 - bits;
       const std::size_t key = (static_cast<std::size_t>(RedOf(c) >> shift) << (2 * bits)) |
-                              (static_cast<std::size_t>(GreenOf(c) >> shift) << bits) | (BlueOf(c) >> shift);
+                              (static_cast<std::size_t>(GreenOf(c) >> shift) << bits) |
+                              (BlueOf(c) >> shift);
       std::uint64_t& word = seen[static_cast<std::size_t>(k)][key / 64];
       const std::uint64_t bit = std::uint64_t{1} << (key % 64);
       cells[static_cast<std::size_t>(k)] += (word & bit) == 0;
@@ -205,7 +213,8 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Oklab>& labs,
   cells.points.resize(cells.counts.size());
   for (std::size_t cell = 0; cell < cells.counts.size(); ++cell) {
     const double weight = cells.counts[cell];
-    cells.points[cell] = {static_cast<float>(sums[3 * cell] / weight), static_cast<float>(sums[3 * cell + 1] / weight),
+    cells.points[cell] = {static_cast<float>(sums[3 * cell] / weight),
+                          static_cast<float>(sums[3 * cell + 1] / weight),
                           static_cast<float>(sums[3 * cell + 2] / weight)};
   }
   return cells;
@@ -250,7 +259,8 @@ struct Box {
 // The first palette: the point cloud is cut, box by box, always the box with
 // the largest squared error, across its widest axis at the place (one of 64
 // even steps) that leaves the least error in the two halves.
-std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& counts) {
+std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
+                                const std::vector<std::uint32_t>& counts) {
   constexpr int kSteps = 64;
   std::vector<std::uint32_t> order(points.size());
   Box whole{0, points.size(), {}};
@@ -283,7 +293,8 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points, const std::vec
       return std::min(kSteps - 1, static_cast<int>((Axis(points[point], axis) - low) * stepScale));
     };
     steps.fill(Moments{});
-    for (std::size_t i = box.begin; i < box.end; ++i) steps[static_cast<std::size_t>(stepOf(order[i]))].Add(points[order[i]], counts[order[i]]);
+    for (std::size_t i = box.begin; i < box.end; ++i)
+      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(points[order[i]], counts[order[i]]);
     Moments left;
     int cut = 1;
     double leastError = -1;
@@ -333,7 +344,8 @@ float Distance(const Oklab& x, const Oklab& y) { return std::sqrt(SquaredDistanc
 // distance to its colour and a lower bound on the distance to any other;
 // while the first is below the second (or below half the distance from its
 // colour to the nearest other colour) its colour cannot have changed.
-void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& counts, std::vector<Oklab>& palette) {
+void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& counts,
+            std::vector<Oklab>& palette) {
   const std::size_t k = palette.size();
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
@@ -393,7 +405,8 @@ void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& 
 // inequality). Each colour then searches that short list, in index order.
 constexpr std::size_t kLongestCandidateList = 8;
 
-std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& cells, const std::vector<Oklab>& palette) {
+std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& cells,
+                                  const std::vector<Oklab>& palette) {
   const std::size_t cellCount = cells.points.size();
   std::vector<float> reach(cellCount, 0.0f);
   for (std::size_t i = 0; i < labs.size(); ++i) {
@@ -414,10 +427,12 @@ std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& c
       continue;
     }
     for (std::size_t c = 0; c < palette.size(); ++c) {
-      if (SquaredDistance(point, palette[c]) <= limit * limit) candidates.push_back(static_cast<std::uint8_t>(c));
+      if (SquaredDistance(point, palette[c]) <= limit * limit)
+        candidates.push_back(static_cast<std::uint8_t>(c));
     }
     // A long list is slower than the full search: an empty list asks for it.
-    if (candidates.size() - listStart[cell] > kLongestCandidateList) candidates.resize(listStart[cell]);
+    if (candidates.size() - listStart[cell] > kLongestCandidateList)
+      candidates.resize(listStart[cell]);
   }
   listStart[cellCount] = static_cast<std::uint32_t>(candidates.size());
   std::vector<int> nearest(labs.size());
@@ -447,9 +462,11 @@ std::vector<TColor> ToColours(const std::vector<Oklab>& palette) {
   for (const Oklab& lab : palette) {
     float red, green, blue;
     detail::OklabToLinear(lab, red, green, blue);
-    TColor colour = MakeColor(detail::LinearToSrgb(red), detail::LinearToSrgb(green), detail::LinearToSrgb(blue));
+    TColor colour = MakeColor(detail::LinearToSrgb(red), detail::LinearToSrgb(green),
+                              detail::LinearToSrgb(blue));
     if (colour == 0) colour = 1;
-    if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
+    if (std::find(colours.begin(), colours.end(), colour) == colours.end())
+      colours.push_back(colour);
   }
   return colours;
 }
@@ -466,20 +483,26 @@ void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours, const OklabSear
     std::fill(next.begin(), next.end(), 0.0f);
     for (int i = 0; i < kPictureWidth; ++i) {
       const int x = forward ? i : kPictureWidth - 1 - i;
-      std::uint8_t* pixel = bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x) * 3;
+      std::uint8_t* pixel = bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride() +
+                            static_cast<std::size_t>(x) * 3;
       float* error = &current[static_cast<std::size_t>(x + 1) * 3];
       float want[3];
       for (int k = 0; k < 3; ++k) want[k] = std::clamp(toLinear[pixel[k]] + error[k], 0.0f, 1.0f);
-      const TColor chosen = colours[static_cast<std::size_t>(search.Find(detail::LinearToOklab(want[0], want[1], want[2])).index)];
+      const TColor chosen = colours[static_cast<std::size_t>(
+          search.Find(detail::LinearToOklab(want[0], want[1], want[2])).index)];
       pixel[0] = RedOf(chosen);
       pixel[1] = GreenOf(chosen);
       pixel[2] = BlueOf(chosen);
       for (int k = 0; k < 3; ++k) {
         const float rest = want[k] - toLinear[pixel[k]];
-        current[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] += rest * (7.0f / 16);
-        next[static_cast<std::size_t>(x + 1 - step) * 3 + static_cast<std::size_t>(k)] += rest * (3.0f / 16);
-        next[static_cast<std::size_t>(x + 1) * 3 + static_cast<std::size_t>(k)] += rest * (5.0f / 16);
-        next[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] += rest * (1.0f / 16);
+        current[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] +=
+            rest * (7.0f / 16);
+        next[static_cast<std::size_t>(x + 1 - step) * 3 + static_cast<std::size_t>(k)] +=
+            rest * (3.0f / 16);
+        next[static_cast<std::size_t>(x + 1) * 3 + static_cast<std::size_t>(k)] +=
+            rest * (5.0f / 16);
+        next[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] +=
+            rest * (1.0f / 16);
       }
     }
     std::swap(current, next);
@@ -512,7 +535,8 @@ PaletteTable ReduceColoursBest(Bitmap& bitmap, bool dither) {
     }
     const std::vector<int> nearest = NearestOfColours(labs, cells, paletteLabs);
     mapped.resize(census.colours.size());
-    for (std::size_t i = 0; i < mapped.size(); ++i) mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
+    for (std::size_t i = 0; i < mapped.size(); ++i)
+      mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
   }
   std::uint8_t* p = bitmap.Data();
   for (int i = 0; i < kPixels; ++i, p += 3) {
@@ -525,7 +549,8 @@ PaletteTable ReduceColoursBest(Bitmap& bitmap, bool dither) {
 }
 
 PaletteTable ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither) {
-  return reduction == ColourReduction::Best ? ReduceColoursBest(bitmap, dither) : ReducePalette(bitmap);
+  return reduction == ColourReduction::Best ? ReduceColoursBest(bitmap, dither)
+                                            : ReducePalette(bitmap);
 }
 
 }  // namespace tessellon

@@ -16,7 +16,8 @@ double DecodeSrgb(double encoded) {
 const std::array<float, 255>& CodeBoundaries() {
   static const std::array<float, 255> table = [] {
     std::array<float, 255> bounds{};
-    for (int k = 0; k < 255; ++k) bounds[static_cast<std::size_t>(k)] = static_cast<float>(DecodeSrgb((k + 0.5) / 255.0));
+    for (int k = 0; k < 255; ++k)
+      bounds[static_cast<std::size_t>(k)] = static_cast<float>(DecodeSrgb((k + 0.5) / 255.0));
     return bounds;
   }();
   return table;
@@ -42,7 +43,8 @@ float CubeRoot(float x) {
 const std::array<float, 256>& SrgbToLinearTable() {
   static const std::array<float, 256> table = [] {
     std::array<float, 256> linear{};
-    for (int k = 0; k < 256; ++k) linear[static_cast<std::size_t>(k)] = static_cast<float>(DecodeSrgb(k / 255.0));
+    for (int k = 0; k < 256; ++k)
+      linear[static_cast<std::size_t>(k)] = static_cast<float>(DecodeSrgb(k / 255.0));
     return linear;
   }();
   return table;
@@ -51,7 +53,8 @@ const std::array<float, 256>& SrgbToLinearTable() {
 std::uint8_t LinearToSrgb(float linear) {
   const std::array<float, 255>& bounds = CodeBoundaries();
   // The number of boundaries at or below the value is the code.
-  return static_cast<std::uint8_t>(std::upper_bound(bounds.begin(), bounds.end(), linear) - bounds.begin());
+  return static_cast<std::uint8_t>(std::upper_bound(bounds.begin(), bounds.end(), linear) -
+                                   bounds.begin());
 }
 
 Oklab LinearToOklab(float red, float green, float blue) {

@@ -25,9 +25,9 @@ struct PreparedPicture {
     TooSmall,  // Crop of a picture below 120 x 112, or an empty picture
   };
   Kind kind = TooSmall;
-  Bitmap bitmap;          // 120 x 112, every pixel a palette colour, when Ready
-  PaletteTable palette{};  // BuildPalette of `bitmap`, for EncodePicture
-  bool cut = false;       // Crop dropped the part beyond 120 x 112: worth a warning
+  Bitmap bitmap;           // 120 x 112, every pixel a palette colour, when Ready
+  PaletteTable palette{};  // what EncodePicture stores `bitmap` with
+  bool cut = false;        // Crop dropped the part beyond 120 x 112: worth a warning
 };
 
 // Never throws (but std::bad_alloc). With the default intake the result is

@@ -31,7 +31,8 @@ double Lanczos3(double x) {
 
 // The source axis of `sourceLength` pixels is scaled to `scaledLength`
 // pixels, of which outputs `offset` .. `offset + outputs - 1` are wanted.
-AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t offset, int outputs) {
+AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t offset,
+                      int outputs) {
   AxisTaps taps;
   taps.first.resize(static_cast<std::size_t>(outputs));
   taps.count.resize(static_cast<std::size_t>(outputs));
@@ -68,7 +69,8 @@ AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t 
     }
     taps.stride = std::max(taps.stride, static_cast<int>(row.size()));
   }
-  taps.weights.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(taps.stride), 0.0f);
+  taps.weights.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(taps.stride),
+                      0.0f);
   for (int i = 0; i < outputs; ++i) {
     const auto& row = rows[static_cast<std::size_t>(i)];
     double total = 0;
@@ -86,15 +88,16 @@ AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t 
 // Writes the scaled window (columns.first.size() x rows.first.size() pixels)
 // into `target` at (left, top). Separable: source rows to linear light, the
 // horizontal pass for the rows the vertical pass reads, then the vertical pass.
-void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& rows, Bitmap& target, int left,
-              int top) {
+void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& rows, Bitmap& target,
+              int left, int top) {
   const std::array<float, 256>& toLinear = detail::SrgbToLinearTable();
   const int outWidth = static_cast<int>(columns.first.size());
   const int outHeight = static_cast<int>(rows.first.size());
   int rowFrom = source.Height(), rowTo = 0;
   for (int y = 0; y < outHeight; ++y) {
     rowFrom = std::min(rowFrom, rows.first[static_cast<std::size_t>(y)]);
-    rowTo = std::max(rowTo, rows.first[static_cast<std::size_t>(y)] + rows.count[static_cast<std::size_t>(y)]);
+    rowTo = std::max(
+        rowTo, rows.first[static_cast<std::size_t>(y)] + rows.count[static_cast<std::size_t>(y)]);
   }
   const std::size_t midStride = static_cast<std::size_t>(outWidth) * 3;
   std::vector<float> mid(static_cast<std::size_t>(rowTo - rowFrom) * midStride);
@@ -104,8 +107,10 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
     for (std::size_t k = 0; k < line.size(); ++k) line[k] = toLinear[in[k]];
     float* out = &mid[static_cast<std::size_t>(y - rowFrom) * midStride];
     for (int x = 0; x < outWidth; ++x) {
-      const float* weights = &columns.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(columns.stride)];
-      const float* pixel = &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)]) * 3];
+      const float* weights =
+          &columns.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(columns.stride)];
+      const float* pixel =
+          &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)]) * 3];
       float red = 0, green = 0, blue = 0;
       for (int k = 0; k < columns.count[static_cast<std::size_t>(x)]; ++k, pixel += 3) {
         red += weights[k] * pixel[0];
@@ -120,7 +125,8 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
   std::vector<float> sum(midStride);
   for (int y = 0; y < outHeight; ++y) {
     std::fill(sum.begin(), sum.end(), 0.0f);
-    const float* weights = &rows.weights[static_cast<std::size_t>(y) * static_cast<std::size_t>(rows.stride)];
+    const float* weights =
+        &rows.weights[static_cast<std::size_t>(y) * static_cast<std::size_t>(rows.stride)];
     const int first = rows.first[static_cast<std::size_t>(y)] - rowFrom;
     for (int k = 0; k < rows.count[static_cast<std::size_t>(y)]; ++k) {
       const float* in = &mid[static_cast<std::size_t>(first + k) * midStride];
@@ -158,20 +164,25 @@ PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor b
   if (placement == Placement::Fit) {
     const double scale = std::min(scaleX, scaleY);
     const auto fitWidth = std::clamp<std::int64_t>(std::llround(width * scale), 1, kPictureWidth);
-    const auto fitHeight = std::clamp<std::int64_t>(std::llround(height * scale), 1, kPictureHeight);
+    const auto fitHeight =
+        std::clamp<std::int64_t>(std::llround(height * scale), 1, kPictureHeight);
     result.bitmap = Bitmap(kPictureWidth, kPictureHeight, background);
     Resample(source, MakeAxisTaps(source.Width(), fitWidth, 0, static_cast<int>(fitWidth)),
-             MakeAxisTaps(source.Height(), fitHeight, 0, static_cast<int>(fitHeight)), result.bitmap,
-             static_cast<int>((kPictureWidth - fitWidth) / 2), static_cast<int>((kPictureHeight - fitHeight) / 2));
+             MakeAxisTaps(source.Height(), fitHeight, 0, static_cast<int>(fitHeight)),
+             result.bitmap, static_cast<int>((kPictureWidth - fitWidth) / 2),
+             static_cast<int>((kPictureHeight - fitHeight) / 2));
     return result;
   }
   const double scale = std::max(scaleX, scaleY);
   const std::int64_t fillWidth = std::max<std::int64_t>(std::llround(width * scale), kPictureWidth);
-  const std::int64_t fillHeight = std::max<std::int64_t>(std::llround(height * scale), kPictureHeight);
+  const std::int64_t fillHeight =
+      std::max<std::int64_t>(std::llround(height * scale), kPictureHeight);
   result.bitmap = Bitmap(kPictureWidth, kPictureHeight);
-  Resample(source, MakeAxisTaps(source.Width(), fillWidth, (fillWidth - kPictureWidth) / 2, kPictureWidth),
-           MakeAxisTaps(source.Height(), fillHeight, (fillHeight - kPictureHeight) / 2, kPictureHeight),
-           result.bitmap, 0, 0);
+  Resample(
+      source,
+      MakeAxisTaps(source.Width(), fillWidth, (fillWidth - kPictureWidth) / 2, kPictureWidth),
+      MakeAxisTaps(source.Height(), fillHeight, (fillHeight - kPictureHeight) / 2, kPictureHeight),
+      result.bitmap, 0, 0);
   return result;
 }
 
