@@ -12,13 +12,20 @@ namespace tessellon {
 namespace {
 
 // The source pixels that make up each output pixel along one axis, with
-// their weights: output i reads `count[i]` pixels from `first[i]`, weights at
-// i * stride.
+// their weights: output i reads source pixels first[i], first[i] + 1, ...
+// with weights[start[i]] .. weights[start[i + 1] - 1]. Flat, so that even a
+// very long axis costs one float per source pixel it reads.
 struct AxisTaps {
   std::vector<int> first;
-  std::vector<int> count;
+  std::vector<std::size_t> start;
   std::vector<float> weights;
-  int stride = 0;
+
+  int Outputs() const { return static_cast<int>(first.size()); }
+  int Count(int i) const {
+    return static_cast<int>(start[static_cast<std::size_t>(i) + 1] -
+                            start[static_cast<std::size_t>(i)]);
+  }
+  const float* Weights(int i) const { return &weights[start[static_cast<std::size_t>(i)]]; }
 };
 
 double Lanczos3(double x) {
@@ -35,101 +42,94 @@ AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t 
                       int outputs) {
   AxisTaps taps;
   taps.first.resize(static_cast<std::size_t>(outputs));
-  taps.count.resize(static_cast<std::size_t>(outputs));
+  taps.start.resize(static_cast<std::size_t>(outputs) + 1);
   const double scale = static_cast<double>(scaledLength) / sourceLength;
-  std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(outputs));
+  std::vector<double> row;  // the weights of one output, before they are normalised
   for (int i = 0; i < outputs; ++i) {
-    std::vector<std::pair<int, double>>& row = rows[static_cast<std::size_t>(i)];
+    row.clear();
     const double position = static_cast<double>(offset + i);
+    int first;
     if (scale < 1.0) {
       // Shrinking: the average over the source span the output pixel covers.
       const double begin = position / scale, end = (position + 1.0) / scale;
-      const int from = std::clamp(static_cast<int>(std::floor(begin)), 0, sourceLength - 1);
-      const int to = std::clamp(static_cast<int>(std::ceil(end)), from + 1, sourceLength);
-      for (int j = from; j < to; ++j) {
-        const double overlap = std::min(end, j + 1.0) - std::max(begin, static_cast<double>(j));
-        if (overlap > 0) row.emplace_back(j, overlap);
+      first = std::clamp(static_cast<int>(std::floor(begin)), 0, sourceLength - 1);
+      const int to = std::clamp(static_cast<int>(std::ceil(end)), first + 1, sourceLength);
+      for (int j = first; j < to; ++j) {
+        row.push_back(
+            std::max(0.0, std::min(end, j + 1.0) - std::max(begin, static_cast<double>(j))));
       }
-      if (row.empty()) row.emplace_back(from, 1.0);
     } else {
       // Enlarging: Lanczos-3 around the output pixel's centre; taps beyond
       // the edge repeat the edge pixel.
       const double centre = (position + 0.5) / scale - 0.5;
       const int base = static_cast<int>(std::floor(centre));
+      first = std::clamp(base - 2, 0, sourceLength - 1);
       for (int j = base - 2; j <= base + 3; ++j) {
-        const double weight = Lanczos3(centre - j);
-        if (weight == 0.0) continue;
-        const int source = std::clamp(j, 0, sourceLength - 1);
-        if (!row.empty() && row.back().first == source) {
-          row.back().second += weight;
-        } else {
-          row.emplace_back(source, weight);
-        }
+        const auto k = static_cast<std::size_t>(std::clamp(j, 0, sourceLength - 1) - first);
+        if (k >= row.size()) row.resize(k + 1, 0.0);
+        row[k] += Lanczos3(centre - j);
       }
     }
-    taps.stride = std::max(taps.stride, static_cast<int>(row.size()));
-  }
-  taps.weights.assign(static_cast<std::size_t>(outputs) * static_cast<std::size_t>(taps.stride),
-                      0.0f);
-  for (int i = 0; i < outputs; ++i) {
-    const auto& row = rows[static_cast<std::size_t>(i)];
     double total = 0;
-    for (const auto& [index, weight] : row) total += weight;
-    taps.first[static_cast<std::size_t>(i)] = row.front().first;
-    taps.count[static_cast<std::size_t>(i)] = static_cast<int>(row.size());
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      taps.weights[static_cast<std::size_t>(i) * static_cast<std::size_t>(taps.stride) + k] =
-          static_cast<float>(row[k].second / total);
+    for (const double weight : row) total += weight;
+    if (total <= 0) {  // cannot happen for a real span; keeps the division safe
+      row.assign(1, 1.0);
+      total = 1;
     }
+    taps.first[static_cast<std::size_t>(i)] = first;
+    taps.start[static_cast<std::size_t>(i)] = taps.weights.size();
+    for (const double weight : row) taps.weights.push_back(static_cast<float>(weight / total));
   }
+  taps.start[static_cast<std::size_t>(outputs)] = taps.weights.size();
   return taps;
 }
 
-// Writes the scaled window (columns.first.size() x rows.first.size() pixels)
-// into `target` at (left, top). Separable: source rows to linear light, the
-// horizontal pass for the rows the vertical pass reads, then the vertical pass.
+// Writes the scaled window (columns.Outputs() x rows.Outputs() pixels) into
+// `target` at (left, top). Separable: each source row the vertical pass
+// reads is taken to linear light and filtered horizontally once, into a ring
+// of as many rows as one output row reads (outputs read rows in order), so
+// that even a very tall picture needs only a few rows of memory.
 void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& rows, Bitmap& target,
               int left, int top) {
   const std::array<float, 256>& toLinear = detail::SrgbToLinearTable();
-  const int outWidth = static_cast<int>(columns.first.size());
-  const int outHeight = static_cast<int>(rows.first.size());
-  int rowFrom = source.Height(), rowTo = 0;
-  for (int y = 0; y < outHeight; ++y) {
-    rowFrom = std::min(rowFrom, rows.first[static_cast<std::size_t>(y)]);
-    rowTo = std::max(
-        rowTo, rows.first[static_cast<std::size_t>(y)] + rows.count[static_cast<std::size_t>(y)]);
-  }
+  const int outWidth = columns.Outputs();
+  int ringRows = 1;
+  for (int y = 0; y < rows.Outputs(); ++y) ringRows = std::max(ringRows, rows.Count(y));
   const std::size_t midStride = static_cast<std::size_t>(outWidth) * 3;
-  std::vector<float> mid(static_cast<std::size_t>(rowTo - rowFrom) * midStride);
+  std::vector<float> ring(static_cast<std::size_t>(ringRows) * midStride);
   std::vector<float> line(static_cast<std::size_t>(source.Width()) * 3);
-  for (int y = rowFrom; y < rowTo; ++y) {
-    const std::uint8_t* in = source.Data() + static_cast<std::size_t>(y) * source.Stride();
-    for (std::size_t k = 0; k < line.size(); ++k) line[k] = toLinear[in[k]];
-    float* out = &mid[static_cast<std::size_t>(y - rowFrom) * midStride];
-    for (int x = 0; x < outWidth; ++x) {
-      const float* weights =
-          &columns.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(columns.stride)];
-      const float* pixel =
-          &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)]) * 3];
-      float red = 0, green = 0, blue = 0;
-      for (int k = 0; k < columns.count[static_cast<std::size_t>(x)]; ++k, pixel += 3) {
-        red += weights[k] * pixel[0];
-        green += weights[k] * pixel[1];
-        blue += weights[k] * pixel[2];
-      }
-      out[3 * x] = red;
-      out[3 * x + 1] = green;
-      out[3 * x + 2] = blue;
-    }
-  }
+  const auto ringRow = [&](int sourceRow) {
+    return &ring[static_cast<std::size_t>(sourceRow % ringRows) * midStride];
+  };
+  int filteredTo = 0;  // source rows below this one have been filtered
   std::vector<float> sum(midStride);
-  for (int y = 0; y < outHeight; ++y) {
+  for (int y = 0; y < rows.Outputs(); ++y) {
+    const int first = rows.first[static_cast<std::size_t>(y)];
+    const int count = rows.Count(y);
+    for (int r = std::max(filteredTo, first); r < first + count; ++r) {
+      const std::uint8_t* in = source.Data() + static_cast<std::size_t>(r) * source.Stride();
+      for (std::size_t k = 0; k < line.size(); ++k) line[k] = toLinear[in[k]];
+      float* out = ringRow(r);
+      for (int x = 0; x < outWidth; ++x) {
+        const float* weights = columns.Weights(x);
+        const float* pixel =
+            &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)]) * 3];
+        float red = 0, green = 0, blue = 0;
+        for (int k = 0, n = columns.Count(x); k < n; ++k, pixel += 3) {
+          red += weights[k] * pixel[0];
+          green += weights[k] * pixel[1];
+          blue += weights[k] * pixel[2];
+        }
+        out[3 * x] = red;
+        out[3 * x + 1] = green;
+        out[3 * x + 2] = blue;
+      }
+    }
+    filteredTo = std::max(filteredTo, first + count);
     std::fill(sum.begin(), sum.end(), 0.0f);
-    const float* weights =
-        &rows.weights[static_cast<std::size_t>(y) * static_cast<std::size_t>(rows.stride)];
-    const int first = rows.first[static_cast<std::size_t>(y)] - rowFrom;
-    for (int k = 0; k < rows.count[static_cast<std::size_t>(y)]; ++k) {
-      const float* in = &mid[static_cast<std::size_t>(first + k) * midStride];
+    const float* weights = rows.Weights(y);
+    for (int k = 0; k < count; ++k) {
+      const float* in = ringRow(first + k);
       for (std::size_t i = 0; i < midStride; ++i) sum[i] += weights[k] * in[i];
     }
     std::uint8_t* out = target.Data() + static_cast<std::size_t>(top + y) * target.Stride() +

@@ -149,17 +149,36 @@ TEST(PlacePicture, FillKeepsTheCentreAndCutsTheOverflow) {
 }
 
 TEST(PlacePicture, ShrinkingAveragesInLinearLight) {
-  // Black and white in a fine checker, halved: each box pixel is half the
-  // light of white, which is sRGB 188, not the 128 of averaging codes.
-  Bitmap checker(240, 224);
-  for (int y = 0; y < 224; ++y) {
-    for (int x = 0; x < 240; ++x) checker.SetPixel(x, y, (x + y) % 2 == 0 ? kWhite : 0);
+  // Black and white lines one pixel apart, halved: each box pixel is half
+  // the light of white, which is sRGB 188, not the 128 of averaging codes.
+  // Lines across and along, so that each pass is checked.
+  for (const bool rowLines : {true, false}) {
+    Bitmap lines(240, 224);
+    for (int y = 0; y < 224; ++y) {
+      for (int x = 0; x < 240; ++x) lines.SetPixel(x, y, (rowLines ? y : x) % 2 == 0 ? kWhite : 0);
+    }
+    for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+      const PlacementResult placed = PlacePicture(lines, placement);
+      EXPECT_TRUE(AllPixels(placed.bitmap, {0, 0, 120, 112}, MakeColor(188, 188, 188)))
+          << rowLines << " " << static_cast<int>(placement);
+    }
   }
-  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
-    const PlacementResult placed = PlacePicture(checker, placement);
-    EXPECT_TRUE(AllPixels(placed.bitmap, {0, 0, 120, 112}, MakeColor(188, 188, 188)))
-        << static_cast<int>(placement);
+}
+
+TEST(PlacePicture, ShrinkingATallRampKeepsItsRowsInOrder) {
+  // 3000 rows from black to white into 112: every box row is at least as
+  // bright as the one above, and the ends stay near black and white.
+  Bitmap ramp(100, 3000);
+  for (int y = 0; y < 3000; ++y) {
+    const auto v = static_cast<std::uint8_t>(y * 255 / 2999);
+    for (int x = 0; x < 100; ++x) ramp.SetPixel(x, y, MakeColor(v, v, v));
   }
+  const PlacementResult placed = PlacePicture(ramp, Placement::Fit);
+  ASSERT_EQ(CoveredBy(placed.bitmap, 0).height, 112);
+  for (int y = 1; y < 112; ++y)
+    EXPECT_GE(RedOf(placed.bitmap.Pixel(60, y)), RedOf(placed.bitmap.Pixel(60, y - 1))) << y;
+  EXPECT_LT(RedOf(placed.bitmap.Pixel(60, 0)), 20);
+  EXPECT_GT(RedOf(placed.bitmap.Pixel(60, 111)), 240);
 }
 
 TEST(PlacePicture, EnlargingIsSmoothNotBlocky) {
