@@ -138,7 +138,7 @@ ColourCensus TakeCensus(const Bitmap& bitmap) {
   return census;
 }
 
-// The palette is searched over cells of nearby colours (sRGB cut to a few
+// The palette is built over cells of nearby colours (sRGB cut to a few
 // bits per channel) rather than over every colour, which keeps the work
 // bounded for noisy pictures whatever their number of colours; a cell's
 // point is the mean of its pixels, so the palette's colours are still true
