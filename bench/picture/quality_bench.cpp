@@ -3,7 +3,8 @@
 // libsdl2-image-tests, skipped with a note when missing) and drawn box-art
 // style pictures, each placed with Fit and reduced by Classic, by Best and by
 // a plain median cut with k-means in RGB (the textbook baseline, below).
-// Counters: mean PSNR (dB) and mean CIEDE2000 against the placed picture.
+// Counters: mean PSNR (dB) and mean CIEDE2000 against the placed picture
+// (the whole box, so Fit's bands, kept exactly by every method, count too).
 // Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ constexpr const char* kPhotographs[] = {
     "/usr/share/libjxl-testdata/jxl/flower/flower.png",
     "/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg",
     "/usr/share/libjxl-testdata/jxl/hdr_room.png",
-    "/usr/libexec/installed-tests/SDL2_image/sample.jpg",
+    "/usr/libexec/installed-tests/SDL2_image/sample.jpg",  // a small pattern, not a photograph
 };
 
 // ---- Box-art style pictures drawn by code
@@ -237,14 +238,14 @@ const std::vector<Bitmap>& PlacedPictures() {
     }
     if (missing > 0) {
       std::fprintf(stderr,
-                   "note: %d photographs missing (install libjxl-testdata and "
+                   "note: %d picture files missing (install libjxl-testdata and "
                    "libsdl2-image-tests); skipped\n",
                    missing);
     }
     const std::size_t photographs = placed.size();
     for (const Bitmap& drawn : DrawnPictures())
       placed.push_back(PlacePicture(drawn, Placement::Fit).bitmap);
-    std::fprintf(stderr, "note: %zu photographs and %zu drawn pictures\n", photographs,
+    std::fprintf(stderr, "note: %zu pictures from files and %zu drawn pictures\n", photographs,
                  placed.size() - photographs);
     return placed;
   }();
