@@ -1,0 +1,524 @@
+// Picture quality of the colour reductions, and the speed of Best against
+// Classic. Quality: real photographs (from Debian's libjxl-testdata and
+// libsdl2-image-tests, skipped with a note when missing) and drawn box-art
+// style pictures, each placed with Fit and reduced by Classic, by Best and by
+// a plain median cut with k-means in RGB (the textbook baseline, below).
+// Counters: mean PSNR (dB) and mean CIEDE2000 against the placed picture
+// (the whole box, so Fit's bands, kept exactly by every method, count too).
+// Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "picture/codec.h"
+#include "picture/colour_reduction.h"
+#include "picture/placement.h"
+#include "picture_io/picture_file.h"
+
+namespace {
+
+using namespace tessellon;
+
+constexpr const char* kPhotographs[] = {
+    "/usr/share/libjxl-testdata/external/raw.pixls/DJI-FC6310-16bit_srgb8_v4_krita.png",
+    "/usr/share/libjxl-testdata/external/raw.pixls/Google-Pixel2XL-16bit_srgb8_v4_krita.png",
+    "/usr/share/libjxl-testdata/external/raw.pixls/HUAWEI-EVA-L09-16bit_srgb8_dt.png",
+    "/usr/share/libjxl-testdata/external/raw.pixls/Nikon-D300-12bit_srgb8_dt.png",
+    "/usr/share/libjxl-testdata/external/raw.pixls/Sony-DSC-RX1RM2-14bit_srgb8_v4_krita.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/500px/cvo9xd_keong_macan_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/500px/tmshre_riaphotographs_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/500px/u76c0g_bliznaca_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/Nikon-D3-14bit_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/a2d1un_nkitzmiller_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/l1qnb5_nkitzmiller_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/phu1or_alfann24_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/q3a0b3_d17ws_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/ra0ed45_alfann24_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/t0gho7_orlaustral_srgb8.png",
+    "/usr/share/libjxl-testdata/external/wesaturate/64px/vgqcws_vin_srgb8.png",
+    "/usr/share/libjxl-testdata/jxl/flower/flower.png",
+    "/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg",
+    "/usr/share/libjxl-testdata/jxl/hdr_room.png",
+    "/usr/libexec/installed-tests/SDL2_image/sample.jpg",  // a small pattern, not a photograph
+};
+
+// ---- Box-art style pictures drawn by code
+
+void FillRect(Bitmap& bitmap, int x0, int y0, int x1, int y1, TColor colour) {
+  for (int y = std::max(0, y0); y < std::min(bitmap.Height(), y1); ++y) {
+    for (int x = std::max(0, x0); x < std::min(bitmap.Width(), x1); ++x)
+      bitmap.SetPixel(x, y, colour);
+  }
+}
+
+void FillDisc(Bitmap& bitmap, int cx, int cy, int r, TColor colour) {
+  for (int y = cy - r; y <= cy + r; ++y) {
+    for (int x = cx - r; x <= cx + r; ++x) {
+      if (x >= 0 && y >= 0 && x < bitmap.Width() && y < bitmap.Height() &&
+          (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
+        bitmap.SetPixel(x, y, colour);
+      }
+    }
+  }
+}
+
+std::uint8_t Clamp8(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
+
+// A title of letter-like strokes: outlined bars and crossbars.
+void DrawTitle(Bitmap& bitmap, int left, int top, int height, TColor fill, TColor outline,
+               int letters) {
+  const int stroke = std::max(2, height / 6), width = height * 2 / 3;
+  for (int i = 0; i < letters; ++i) {
+    const int x = left + i * (width + stroke * 2);
+    const int shape = i % 4;
+    for (const int grow : {2, 0}) {
+      const TColor colour = grow > 0 ? outline : fill;
+      const auto paint = [&](int x0, int y0, int x1, int y1) {
+        FillRect(bitmap, x0 - grow, y0 - grow, x1 + grow, y1 + grow, colour);
+      };
+      paint(x, top, x + stroke, top + height);
+      if (shape != 1) paint(x, top, x + width, top + stroke);
+      if (shape == 0 || shape == 2)
+        paint(x, top + height / 2, x + width, top + height / 2 + stroke);
+      if (shape != 3) paint(x + width - stroke, top, x + width, top + height);
+    }
+  }
+}
+
+std::vector<Bitmap> DrawnPictures() {
+  std::vector<Bitmap> pictures;
+  std::mt19937 random(7);
+  const auto noise = [&](int amplitude) {
+    return static_cast<int>(random() % (2 * amplitude + 1)) - amplitude;
+  };
+  {  // sky gradient, mountains, a title
+    Bitmap b(360, 500);
+    for (int y = 0; y < 500; ++y) {
+      for (int x = 0; x < 360; ++x) {
+        const double t = y / 500.0;
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(40 + 180 * t + noise(3)), Clamp8(90 + 100 * t + noise(3)),
+                             Clamp8(200 - 60 * t + noise(3))));
+      }
+    }
+    for (int x = 0; x < 360; ++x) {
+      const int ridge = 330 + static_cast<int>(40 * std::sin(x / 30.0) + 25 * std::sin(x / 11.0));
+      for (int y = ridge; y < 500; ++y)
+        b.SetPixel(x, y, MakeColor(Clamp8(30 + (y - ridge) / 3), Clamp8(70 + (y - ridge) / 4), 40));
+    }
+    DrawTitle(b, 30, 40, 60, MakeColor(255, 220, 40), 0, 5);
+    pictures.push_back(std::move(b));
+  }
+  {  // yellow flower centres on a textured green field with a black border
+    Bitmap b(480, 440, 0);
+    for (int y = 12; y < 428; ++y) {
+      for (int x = 12; x < 468; ++x)
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(40 + noise(12)), Clamp8(140 + y / 8 + noise(15)),
+                             Clamp8(50 + noise(10))));
+    }
+    for (int i = 0; i < 9; ++i)
+      FillDisc(b, 60 + (i % 3) * 160, 70 + (i / 3) * 140, 6, MakeColor(255, 230, 0));
+    pictures.push_back(std::move(b));
+  }
+  {  // sunset with black silhouettes
+    Bitmap b(640, 360);
+    for (int y = 0; y < 360; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const double t = y / 360.0;
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(250 - 90 * t), Clamp8(150 - 120 * t + 20 * std::sin(x / 50.0)),
+                             Clamp8(60 + 120 * t)));
+      }
+    }
+    FillDisc(b, 420, 220, 60, MakeColor(255, 240, 170));
+    for (int x = 0; x < 640; x += 70) FillRect(b, x, 260 - (x * 37) % 90, x + 40, 360, 0);
+    pictures.push_back(std::move(b));
+  }
+  {  // flat logo blocks, diagonal stripes and a title
+    Bitmap b(400, 560, MakeColor(20, 20, 120));
+    for (int y = 0; y < 560; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if ((x + y) / 24 % 2 == 0) b.SetPixel(x, y, MakeColor(30, 30, 150));
+      }
+    }
+    FillRect(b, 40, 360, 360, 520, MakeColor(230, 30, 30));
+    FillRect(b, 60, 380, 340, 500, MakeColor(250, 250, 250));
+    DrawTitle(b, 80, 410, 60, MakeColor(20, 20, 20), MakeColor(230, 30, 30), 4);
+    DrawTitle(b, 40, 60, 90, MakeColor(255, 255, 255), MakeColor(0, 160, 255), 4);
+    pictures.push_back(std::move(b));
+  }
+  {  // a hue sweep with soft noise
+    Bitmap b(500, 500);
+    for (int y = 0; y < 500; ++y) {
+      for (int x = 0; x < 500; ++x) {
+        const double h = x / 500.0 * 2 * std::numbers::pi, v = 0.35 + 0.65 * y / 500.0;
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(v * (128 + 127 * std::cos(h)) + noise(4)),
+                             Clamp8(v * (128 + 127 * std::cos(h - 2.1)) + noise(4)),
+                             Clamp8(v * (128 + 127 * std::cos(h + 2.1)) + noise(4))));
+      }
+    }
+    pictures.push_back(std::move(b));
+  }
+  {  // a night scene with small bright lights
+    Bitmap b(600, 400);
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 600; ++x)
+        b.SetPixel(x, y,
+                   MakeColor(Clamp8(10 + y / 20 + noise(3)), Clamp8(12 + y / 25 + noise(3)),
+                             Clamp8(40 + y / 12 + noise(3))));
+    }
+    const TColor lights[] = {MakeColor(255, 255, 200), MakeColor(255, 80, 40),
+                             MakeColor(80, 255, 120), MakeColor(120, 180, 255)};
+    for (int i = 0; i < 40; ++i)
+      FillDisc(b, static_cast<int>(random() % 600), static_cast<int>(random() % 400), 4,
+               lights[i % 4]);
+    pictures.push_back(std::move(b));
+  }
+  {  // metallic radial gradient with a red emblem
+    Bitmap b(450, 600);
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 450; ++x) {
+        const double r = std::hypot(x - 225.0, y - 300.0) / 375.0;
+        const double v = 220 - 170 * r + 25 * std::sin(r * 30);
+        b.SetPixel(x, y, MakeColor(Clamp8(v), Clamp8(v + 5), Clamp8(v + 15)));
+      }
+    }
+    FillDisc(b, 225, 300, 90, MakeColor(200, 0, 20));
+    FillDisc(b, 225, 300, 60, MakeColor(255, 210, 0));
+    DrawTitle(b, 60, 480, 70, MakeColor(255, 255, 255), MakeColor(0, 0, 0), 4);
+    pictures.push_back(std::move(b));
+  }
+  {  // a character: skin gradient, hair, eyes, on a cyan field
+    Bitmap b(420, 420, MakeColor(0, 190, 210));
+    for (int y = 0; y < 420; ++y) {
+      for (int x = 0; x < 420; ++x) {
+        const double d = std::hypot(x - 210.0, y - 230.0);
+        if (d < 150)
+          b.SetPixel(x, y,
+                     MakeColor(Clamp8(250 - d / 3), Clamp8(200 - d / 2.5), Clamp8(160 - d / 2)));
+      }
+    }
+    FillRect(b, 70, 60, 350, 130, MakeColor(120, 60, 20));
+    FillDisc(b, 160, 220, 18, MakeColor(255, 255, 255));
+    FillDisc(b, 260, 220, 18, MakeColor(255, 255, 255));
+    FillDisc(b, 160, 222, 9, MakeColor(20, 90, 200));
+    FillDisc(b, 260, 222, 9, MakeColor(20, 90, 200));
+    FillRect(b, 170, 300, 250, 312, MakeColor(180, 20, 40));
+    pictures.push_back(std::move(b));
+  }
+  return pictures;
+}
+
+// Every picture of the set, placed with Fit; real photographs first.
+const std::vector<Bitmap>& PlacedPictures() {
+  static const std::vector<Bitmap> pictures = [] {
+    std::vector<Bitmap> placed;
+    int missing = 0;
+    for (const char* path : kPhotographs) {
+      if (!std::filesystem::exists(path)) {
+        ++missing;
+        continue;
+      }
+      const PictureLoadResult read = LoadPictureFile(path);
+      if (read.kind != PictureLoadResult::Ok) {
+        std::fprintf(stderr, "note: %s not read: %s\n", path, read.reason.c_str());
+        continue;
+      }
+      placed.push_back(PlacePicture(read.bitmap, Placement::Fit).bitmap);
+    }
+    if (missing > 0) {
+      std::fprintf(stderr,
+                   "note: %d picture files missing (install libjxl-testdata and "
+                   "libsdl2-image-tests); skipped\n",
+                   missing);
+    }
+    const std::size_t photographs = placed.size();
+    for (const Bitmap& drawn : DrawnPictures())
+      placed.push_back(PlacePicture(drawn, Placement::Fit).bitmap);
+    std::fprintf(stderr, "note: %zu pictures from files and %zu drawn pictures\n", photographs,
+                 placed.size() - photographs);
+    return placed;
+  }();
+  return pictures;
+}
+
+// ---- The baseline: Heckbert's median cut in RGB (the box with the most
+// pixels is halved at the median of its longest side), then Lloyd's k-means
+// in RGB, pixels mapped to the nearest colour.
+
+struct Rgb {
+  float r, g, b;
+};
+
+float RgbDistance(const Rgb& x, const Rgb& y) {
+  return (x.r - y.r) * (x.r - y.r) + (x.g - y.g) * (x.g - y.g) + (x.b - y.b) * (x.b - y.b);
+}
+
+void MedianCutKMeans(Bitmap& bitmap) {
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const TColor c = bitmap.Pixel(x, y);
+      pixels.push_back({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)),
+                        static_cast<float>(BlueOf(c))});
+    }
+  }
+  struct Range {
+    std::size_t begin, end;
+  };
+  std::vector<Range> boxes{{0, pixels.size()}};
+  while (boxes.size() < 63) {
+    std::size_t chosen = 0;
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+      if (boxes[i].end - boxes[i].begin > boxes[chosen].end - boxes[chosen].begin) chosen = i;
+    }
+    Range box = boxes[chosen];
+    if (box.end - box.begin < 2) break;
+    Rgb low{255, 255, 255}, high{0, 0, 0};
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      low = {std::min(low.r, pixels[i].r), std::min(low.g, pixels[i].g),
+             std::min(low.b, pixels[i].b)};
+      high = {std::max(high.r, pixels[i].r), std::max(high.g, pixels[i].g),
+              std::max(high.b, pixels[i].b)};
+    }
+    const float spans[3] = {high.r - low.r, high.g - low.g, high.b - low.b};
+    const int axis = static_cast<int>(std::max_element(spans, spans + 3) - spans);
+    const auto value = [axis](const Rgb& p) { return axis == 0 ? p.r : axis == 1 ? p.g : p.b; };
+    const std::size_t middle = box.begin + (box.end - box.begin) / 2;
+    std::nth_element(pixels.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(middle),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(box.end),
+                     [&](const Rgb& a, const Rgb& b) { return value(a) < value(b); });
+    boxes[chosen] = {box.begin, middle};
+    boxes.push_back({middle, box.end});
+  }
+  std::vector<Rgb> palette;
+  for (const Range& box : boxes) {
+    Rgb sum{0, 0, 0};
+    for (std::size_t i = box.begin; i < box.end; ++i)
+      sum = {sum.r + pixels[i].r, sum.g + pixels[i].g, sum.b + pixels[i].b};
+    const float n = static_cast<float>(box.end - box.begin);
+    palette.push_back({sum.r / n, sum.g / n, sum.b / n});
+  }
+  const auto nearest = [&](const Rgb& p) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < palette.size(); ++k) {
+      if (RgbDistance(p, palette[k]) < RgbDistance(p, palette[best])) best = k;
+    }
+    return best;
+  };
+  for (int round = 0; round < 10; ++round) {
+    std::vector<Rgb> sums(palette.size(), Rgb{0, 0, 0});
+    std::vector<int> counts(palette.size(), 0);
+    for (const Rgb& p : pixels) {
+      const std::size_t k = nearest(p);
+      sums[k] = {sums[k].r + p.r, sums[k].g + p.g, sums[k].b + p.b};
+      ++counts[k];
+    }
+    for (std::size_t k = 0; k < palette.size(); ++k) {
+      if (counts[k] > 0)
+        palette[k] = {sums[k].r / counts[k], sums[k].g / counts[k], sums[k].b / counts[k]};
+    }
+  }
+  for (Rgb& colour : palette)
+    colour = {std::round(colour.r), std::round(colour.g), std::round(colour.b)};
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const TColor c = bitmap.Pixel(x, y);
+      const Rgb& p = palette[nearest({static_cast<float>(RedOf(c)), static_cast<float>(GreenOf(c)),
+                                      static_cast<float>(BlueOf(c))})];
+      const TColor mapped =
+          MakeColor(static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
+                    static_cast<std::uint8_t>(p.b));
+      bitmap.SetPixel(x, y, mapped == 0 ? 1 : mapped);
+    }
+  }
+}
+
+// ---- Measures
+
+double Psnr(const Bitmap& reference, const Bitmap& picture) {
+  double squared = 0;
+  const std::size_t bytes = reference.Stride() * static_cast<std::size_t>(reference.Height());
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const double d = static_cast<double>(reference.Data()[i]) - picture.Data()[i];
+    squared += d * d;
+  }
+  const double mse = squared / static_cast<double>(bytes);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Lab {
+  double l, a, b;
+};
+
+Lab CieLab(TColor c) {
+  const auto linear = [](std::uint8_t v) {
+    const double e = v / 255.0;
+    return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(RedOf(c)), g = linear(GreenOf(c)), b = linear(BlueOf(c));
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  const auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double Ciede2000(const Lab& one, const Lab& two) {
+  constexpr double kPi = std::numbers::pi;
+  const auto degrees = [](double radians) { return radians * 180 / kPi; };
+  const auto radians = [](double degrees) { return degrees * kPi / 180; };
+  const double c1 = std::hypot(one.a, one.b), c2 = std::hypot(two.a, two.b);
+  const double cMean7 = std::pow((c1 + c2) / 2, 7);
+  const double g = 0.5 * (1 - std::sqrt(cMean7 / (cMean7 + std::pow(25.0, 7))));
+  const double a1 = (1 + g) * one.a, a2 = (1 + g) * two.a;
+  const double cp1 = std::hypot(a1, one.b), cp2 = std::hypot(a2, two.b);
+  const auto hue = [&](double b, double a) {
+    if (a == 0 && b == 0) return 0.0;
+    const double h = degrees(std::atan2(b, a));
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(one.b, a1), h2 = hue(two.b, a2);
+  const double dL = two.l - one.l, dC = cp2 - cp1;
+  double dh = 0;
+  if (cp1 * cp2 != 0) {
+    dh = h2 - h1;
+    if (dh > 180) dh -= 360;
+    if (dh < -180) dh += 360;
+  }
+  const double dH = 2 * std::sqrt(cp1 * cp2) * std::sin(radians(dh / 2));
+  const double lMean = (one.l + two.l) / 2, cpMean = (cp1 + cp2) / 2;
+  double hMean = h1 + h2;
+  if (cp1 * cp2 != 0) {
+    if (std::fabs(h1 - h2) <= 180) {
+      hMean /= 2;
+    } else {
+      hMean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+  }
+  const double t = 1 - 0.17 * std::cos(radians(hMean - 30)) + 0.24 * std::cos(radians(2 * hMean)) +
+                   0.32 * std::cos(radians(3 * hMean + 6)) -
+                   0.20 * std::cos(radians(4 * hMean - 63));
+  const double dTheta = 30 * std::exp(-std::pow((hMean - 275) / 25, 2));
+  const double cpMean7 = std::pow(cpMean, 7);
+  const double rc = 2 * std::sqrt(cpMean7 / (cpMean7 + std::pow(25.0, 7)));
+  const double sl =
+      1 + 0.015 * (lMean - 50) * (lMean - 50) / std::sqrt(20 + (lMean - 50) * (lMean - 50));
+  const double sc = 1 + 0.045 * cpMean, sh = 1 + 0.015 * cpMean * t;
+  const double rt = -std::sin(radians(2 * dTheta)) * rc;
+  return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                   rt * (dC / sc) * (dH / sh));
+}
+
+double MeanCiede2000(const Bitmap& reference, const Bitmap& picture) {
+  double sum = 0;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x)
+      sum += Ciede2000(CieLab(reference.Pixel(x, y)), CieLab(picture.Pixel(x, y)));
+  }
+  return sum / (kPictureWidth * kPictureHeight);
+}
+
+enum class Method { Classic, Best, BestDithered, MedianCutKMeans };
+
+void Reduce(Bitmap& picture, Method method) {
+  switch (method) {
+    case Method::Classic:
+      ReducePalette(picture);
+      break;
+    case Method::Best:
+      ReduceColoursBest(picture);
+      break;
+    case Method::BestDithered:
+      ReduceColoursBest(picture, true);
+      break;
+    case Method::MedianCutKMeans:
+      MedianCutKMeans(picture);
+      break;
+  }
+}
+
+// One pass over the whole set per iteration; the counters are the means.
+void BM_Quality(benchmark::State& state) {
+  const auto method = static_cast<Method>(state.range(0));
+  const std::vector<Bitmap>& pictures = PlacedPictures();
+  double psnr = 0, ciede = 0;
+  for (auto _ : state) {
+    psnr = ciede = 0;
+    for (const Bitmap& placed : pictures) {
+      Bitmap picture = placed;
+      Reduce(picture, method);
+      psnr += Psnr(placed, picture);
+      ciede += MeanCiede2000(placed, picture);
+    }
+  }
+  state.counters["psnr_db"] = psnr / static_cast<double>(pictures.size());
+  state.counters["ciede2000"] = ciede / static_cast<double>(pictures.size());
+  state.counters["pictures"] = static_cast<double>(pictures.size());
+}
+BENCHMARK(BM_Quality)
+    ->ArgName("method")
+    ->Arg(static_cast<int>(Method::Classic))
+    ->Arg(static_cast<int>(Method::Best))
+    ->Arg(static_cast<int>(Method::BestDithered))
+    ->Arg(static_cast<int>(Method::MedianCutKMeans))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A photo-like picture in which every one of the 13,440 pixels has its own
+// colour: the most work a reduction can get.
+Bitmap DistinctColourPicture() {
+  Bitmap bitmap(kPictureWidth, kPictureHeight);
+  std::mt19937 random(1);
+  std::vector<bool> used(1u << 24);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      TColor colour;
+      do {
+        colour = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 9),
+                           static_cast<std::uint8_t>(y * 2 + random() % 9),
+                           static_cast<std::uint8_t>((x + y) + random() % 32));
+      } while (used[colour]);
+      used[colour] = true;
+      bitmap.SetPixel(x, y, colour);
+    }
+  }
+  return bitmap;
+}
+
+// Reduce + encode of one picture: picture 0 is the first placed photograph
+// (a drawn one when the photographs are missing), picture 1 the 13,440-colour one.
+void BM_ReduceAndEncode(benchmark::State& state) {
+  const auto reduction = static_cast<ColourReduction>(state.range(0));
+  const Bitmap source = state.range(1) == 0 ? PlacedPictures().front() : DistinctColourPicture();
+  std::array<std::uint8_t, kPictureBlockSize> block{};
+  for (auto _ : state) {
+    Bitmap picture = source;
+    const PaletteTable palette = ReduceColours(picture, reduction);
+    EncodePicture(picture, palette, block);
+    benchmark::DoNotOptimize(block.data());
+  }
+}
+BENCHMARK(BM_ReduceAndEncode)
+    ->ArgNames({"best", "picture"})
+    ->ArgsProduct({{static_cast<int>(ColourReduction::Classic),
+                    static_cast<int>(ColourReduction::Best)},
+                   {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

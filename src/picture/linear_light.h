@@ -1,0 +1,25 @@
+// Internal to the picture code: 8-bit sRGB channels to linear light and back,
+// and linear RGB to Oklab. Scaling and colour error are measured in these,
+// since averaging gamma-encoded values darkens edges and fine detail.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tessellon::detail {
+
+// Linear value (0..1) of each 8-bit sRGB code.
+const std::array<float, 256>& SrgbToLinearTable();
+
+// The 8-bit sRGB code nearest to a linear value, rounded in the encoded
+// domain (exact inverse of SrgbToLinearTable); values outside 0..1 are clamped.
+std::uint8_t LinearToSrgb(float linear);
+
+struct Oklab {
+  float l, a, b;
+};
+
+Oklab LinearToOklab(float red, float green, float blue);
+void OklabToLinear(const Oklab& lab, float& red, float& green, float& blue);
+
+}  // namespace tessellon::detail

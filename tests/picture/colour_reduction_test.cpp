@@ -1,0 +1,233 @@
+// The Best colour reduction and the picture intake that chooses between
+// placements and reductions.
+#include "picture/colour_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "picture/codec.h"
+#include "picture/picture_intake.h"
+
+namespace tessellon {
+namespace {
+
+std::set<TColor> ColoursOf(const Bitmap& bitmap) {
+  std::set<TColor> colours;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) colours.insert(bitmap.Pixel(x, y));
+  }
+  return colours;
+}
+
+// A photo-like picture: gradients with noise, thousands of colours.
+Bitmap Photo(unsigned seed = 3) {
+  Bitmap bitmap(120, 112);
+  std::mt19937 random(seed);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      bitmap.SetPixel(x, y,
+                      MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 12),
+                                static_cast<std::uint8_t>(y * 2 + random() % 12),
+                                static_cast<std::uint8_t>(255 - x - y + random() % 12)));
+    }
+  }
+  return bitmap;
+}
+
+// A yellow flower centre (3 x 3) on a richly textured green field inside a
+// thin black border: small details a merge of neighbouring colours loses.
+Bitmap FlowerOnGrass() {
+  Bitmap bitmap(120, 112, 0);
+  std::mt19937 random(5);
+  for (int y = 4; y < 108; ++y) {
+    for (int x = 4; x < 116; ++x) {
+      bitmap.SetPixel(x, y,
+                      MakeColor(static_cast<std::uint8_t>(random() % 100),
+                                static_cast<std::uint8_t>(50 + random() % 150),
+                                static_cast<std::uint8_t>(random() % 60)));
+    }
+  }
+  for (int y = 50; y < 53; ++y) {
+    for (int x = 60; x < 63; ++x) bitmap.SetPixel(x, y, MakeColor(255, 230, 0));
+  }
+  return bitmap;
+}
+
+int ChannelDistance(TColor a, TColor b) {
+  return std::abs(RedOf(a) - RedOf(b)) + std::abs(GreenOf(a) - GreenOf(b)) +
+         std::abs(BlueOf(a) - BlueOf(b));
+}
+
+TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
+  for (const bool dither : {false, true}) {
+    Bitmap picture = Photo();
+    ASSERT_GT(ColoursOf(picture).size(), 1000u);
+    const PaletteTable palette = ReduceColoursBest(picture, dither);
+    const std::set<TColor> colours = ColoursOf(picture);
+    EXPECT_LE(colours.size(), 63u) << dither;
+    EXPECT_GE(colours.size(), 50u) << dither << ": the palette is used, not wasted";
+    EXPECT_EQ(colours.count(0), 0u) << dither << ": black cannot be stored";
+    EXPECT_EQ(palette, BuildPalette(picture));
+    std::array<std::uint8_t, kPictureBlockSize> block{};
+    EncodePicture(picture, palette, block);
+    Bitmap decoded;
+    DecodePicture(block, decoded);
+    EXPECT_EQ(decoded, picture) << dither << ": stored exactly as shown";
+  }
+}
+
+TEST(ReduceColoursBest, SameInputSameOutput) {
+  for (const bool dither : {false, true}) {
+    Bitmap first = Photo(), second = Photo();
+    EXPECT_EQ(ReduceColoursBest(first, dither), ReduceColoursBest(second, dither));
+    EXPECT_EQ(first, second);
+  }
+}
+
+TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
+  Bitmap picture(120, 112, MakeColor(10, 200, 30));
+  for (int x = 0; x < 60; ++x) {
+    picture.SetPixel(
+        x, 0, MakeColor(static_cast<std::uint8_t>(x * 4), 0, 0));  // 60 reds, black among them
+  }
+  Bitmap expected = picture;
+  expected.SetPixel(0, 0, MakeColor(1, 0, 0));
+  for (const bool dither : {false, true}) {
+    Bitmap reduced = picture;
+    ReduceColoursBest(reduced, dither);
+    EXPECT_EQ(reduced, expected) << dither;
+  }
+}
+
+TEST(ReduceColoursBest, KeepsSmallDetailsThatClassicLoses) {
+  const TColor yellow = MakeColor(255, 230, 0);
+  Bitmap best = FlowerOnGrass(), classic = FlowerOnGrass();
+  ReduceColoursBest(best);
+  ReducePalette(classic);
+  EXPECT_LE(ChannelDistance(best.Pixel(61, 51), yellow), 12) << "the flower centre stays yellow";
+  EXPECT_LE(ChannelDistance(best.Pixel(1, 1), 0), 12) << "the border stays black";
+  EXPECT_GT(ChannelDistance(classic.Pixel(1, 1), 0), 50)
+      << "the merge passes turn the border green";
+}
+
+TEST(ReduceColoursBest, DitheringChangesTheOutputOnlyWhenOn) {
+  Bitmap plain = Photo(), dithered = Photo();
+  ReduceColoursBest(plain, false);
+  ReduceColoursBest(dithered, true);
+  EXPECT_NE(plain, dithered);
+  Bitmap defaulted = Photo();
+  ReduceColoursBest(defaulted);
+  EXPECT_EQ(defaulted, plain) << "off by default";
+}
+
+TEST(ReduceColoursBest, DitheringKeepsTheMeanColourOfAGradient) {
+  // A smooth ramp of 120 greys: without dithering flat steps, with it the
+  // local mean follows the ramp more closely.
+  Bitmap ramp(120, 112);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const auto v = static_cast<std::uint8_t>(x * 2);
+      ramp.SetPixel(
+          x, y, MakeColor(v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(y * 2)));
+    }
+  }
+  const auto error = [&](bool dither) {
+    Bitmap reduced = ramp;
+    ReduceColoursBest(reduced, dither);
+    double total = 0;  // error of 8 x 8 block means
+    for (int by = 0; by < 112; by += 8) {
+      for (int bx = 0; bx < 120; bx += 8) {
+        for (int channel = 0; channel < 3; ++channel) {
+          double sum = 0;
+          for (int y = by; y < by + 8; ++y) {
+            for (int x = bx; x < bx + 8; ++x) {
+              const int shift = 8 * channel;
+              sum += static_cast<int>((reduced.Pixel(x, y) >> shift) & 0xFF) -
+                     static_cast<int>((ramp.Pixel(x, y) >> shift) & 0xFF);
+            }
+          }
+          total += std::fabs(sum / 64);
+        }
+      }
+    }
+    return total;
+  };
+  EXPECT_LT(error(true), error(false));
+}
+
+TEST(ReduceColoursBest, RefusesSmallPicturesUntouched) {
+  Bitmap small = Photo();
+  small.Resize(119, 112);
+  const Bitmap before = small;
+  EXPECT_THROW(ReduceColoursBest(small), PictureTooSmall);
+  EXPECT_EQ(small, before);
+}
+
+TEST(ReduceColoursBest, LargerPictureIsReducedFromItsTopLeftPart) {
+  Bitmap large(200, 150, MakeColor(255, 0, 0));
+  Bitmap corner = Photo();
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) large.SetPixel(x, y, corner.Pixel(x, y));
+  }
+  ReduceColoursBest(large);
+  ReduceColoursBest(corner);
+  EXPECT_EQ(large, corner);
+}
+
+TEST(ReduceColours, ClassicIsTheMergePasses) {
+  Bitmap classic = Photo(), merged = Photo();
+  EXPECT_EQ(ReduceColours(classic, ColourReduction::Classic, true), ReducePalette(merged));
+  EXPECT_EQ(classic, merged) << "Classic has no dithering";
+}
+
+TEST(PreparePicture, DefaultIsTheClassicCropAndReduction) {
+  Bitmap source(300, 200);
+  std::mt19937 random(9);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) source.SetPixel(x, y, static_cast<TColor>(random() & 0xFFFFFF));
+  }
+  const PreparedPicture prepared = PreparePicture(source, PictureIntake{});
+  ASSERT_EQ(prepared.kind, PreparedPicture::Ready);
+  EXPECT_TRUE(prepared.cut);
+  Bitmap expected = source;
+  EXPECT_EQ(prepared.palette, ReducePalette(expected));
+  EXPECT_EQ(prepared.bitmap, expected);
+}
+
+TEST(PreparePicture, EveryPlacementAndReductionGivesAStorablePicture) {
+  const Bitmap sources[] = {Bitmap(1, 1, MakeColor(9, 9, 9)), Photo(),
+                            Bitmap(1, 5000, MakeColor(200, 10, 10)),
+                            Bitmap(5000, 1, MakeColor(10, 10, 200))};
+  for (const Bitmap& source : sources) {
+    for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+      for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
+        const PreparedPicture prepared =
+            PreparePicture(source, {placement, MakeColor(0, 0, 80), reduction, true});
+        ASSERT_EQ(prepared.kind, PreparedPicture::Ready);
+        EXPECT_FALSE(prepared.cut);
+        ASSERT_EQ(prepared.bitmap.Width(), 120);
+        ASSERT_EQ(prepared.bitmap.Height(), 112);
+        EXPECT_LE(ColoursOf(prepared.bitmap).size(), 63u);
+        std::array<std::uint8_t, kPictureBlockSize> block{};
+        EncodePicture(prepared.bitmap, prepared.palette, block);
+        Bitmap decoded;
+        DecodePicture(block, decoded);
+        EXPECT_EQ(decoded, prepared.bitmap) << "stored exactly as shown";
+      }
+    }
+  }
+}
+
+TEST(PreparePicture, CropOfASmallPictureIsRefused) {
+  const PreparedPicture prepared =
+      PreparePicture(Bitmap(100, 100, MakeColor(1, 2, 3)), PictureIntake{});
+  EXPECT_EQ(prepared.kind, PreparedPicture::TooSmall);
+  EXPECT_TRUE(prepared.bitmap.Empty());
+}
+
+}  // namespace
+}  // namespace tessellon
