@@ -12,6 +12,7 @@
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
+#include "picture/picture_intake.h"
 #include "picture_io/picture_file.h"
 
 namespace tessellon {
@@ -35,14 +36,13 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry) {
       outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
       return outcome;
     }
-    Bitmap& picture = load.bitmap;
-    if (picture.Width() < kMinImportWidth || picture.Height() < kMinImportHeight) {
+    const PictureIntake intake = TakeInPicture(std::move(load.bitmap));
+    if (!intake.Ok()) {
       outcome.kind = EntryOutcome::TooSmall;
-      outcome.detail = std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
-                       ", smaller than 120 x 112";
+      outcome.detail = std::to_string(intake.sourceWidth) + " x " +
+                       std::to_string(intake.sourceHeight) + ", smaller than 120 x 112";
       return outcome;
     }
-    picture.Resize(kPictureWidth, kPictureHeight);
 
     const std::string_view gameName = EntryGameName(entry);
     if (NameLengthInUnits(gameName) > kMaxGameNameLength) {
@@ -51,12 +51,11 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry) {
       outcome.detail = "name longer than 55 characters";
       return outcome;
     }
-    const PaletteTable palette = ReducePalette(picture);
     // A one-game library keeps the add operation the single place that turns
     // a name and a reduced picture into a game, while the work runs off the
     // caller's thread.
     GameLibrary one;
-    AddGameWithPicture(one, Utf8ToCp1251(gameName), picture, palette);
+    AddGameWithPicture(one, Utf8ToCp1251(gameName), intake.picture, intake.palette);
     outcome.game.emplace(one.Games.front());
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {

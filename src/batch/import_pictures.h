@@ -14,8 +14,6 @@ namespace tessellon {
 // Exactly these extensions, lower case only: photo.PNG does not pass.
 inline constexpr std::string_view PictureImportExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg",
                                                                ".png"};
-inline constexpr int kMinImportWidth = 120;
-inline constexpr int kMinImportHeight = 112;
 
 // True for an entry name the picture import takes up: not empty, not "." or
 // "..", with one of PictureImportExtensions.

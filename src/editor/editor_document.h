@@ -1,0 +1,129 @@
+// The editor's document: the game library with its file path, its modified
+// flag, the selection and the undo history, and every command that changes
+// them. The window and tessellon-cli both work through it; it knows nothing
+// of either. Each command returns an Outcome with the rows it changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_progress.h"
+#include "batch/import_pictures.h"
+#include "batch/import_roms.h"
+#include "container/game.h"
+#include "editor/outcome.h"
+#include "editor/undo_stack.h"
+#include "picture/bitmap.h"
+#include "picture/picture_intake.h"
+
+namespace tessellon::editor {
+
+// The current row (-1 for none) and the rows that are selected. Commands act
+// on the current row; the set is there for commands on several games.
+struct Selection {
+  int current = -1;
+  std::vector<int> rows;  // ascending; empty when nothing is selected
+};
+
+// A picture taken in for the editing panel, with how it went.
+struct PictureOutcome {
+  Outcome outcome;
+  PictureIntake intake;  // the picture when outcome.Ok()
+};
+
+struct PictureImportOutcome {
+  Outcome outcome;
+  PictureImportResult result;
+};
+
+struct RomImportOutcome {
+  Outcome outcome;
+  RomImportResult result;
+};
+
+class EditorDocument {
+ public:
+  explicit EditorDocument(std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
+
+  const GameLibrary& Library() const { return library_; }
+  std::uint32_t Count() const { return library_.Count(); }
+  const std::string& FilePath() const { return library_.FilePath; }
+  bool Modified() const { return library_.Modified; }
+
+  const Selection& Selected() const { return selection_; }
+  int Current() const { return selection_.current; }
+  bool HasCurrent() const { return IsRow(selection_.current); }
+  // Makes `row` current and the one selected row; anything else selects nothing.
+  void Select(int row);
+  bool IsRow(int row) const { return row >= 0 && static_cast<std::uint32_t>(row) < Count(); }
+
+  // The stored name of a row as Unicode text; empty for no such row.
+  std::u16string Name(int row) const;
+  // The stored picture of a row, decoded; an empty bitmap for no such row.
+  Bitmap TakePicture(int row) const;
+
+  // --- Files. The path is the caller's choice. ---
+  // An empty list without a file; Modified stays as it was.
+  Outcome New();
+  // Reads `path`. Whatever comes of it, the history is emptied and the list
+  // counts as unchanged; on failure the list is empty and has no file.
+  Outcome Open(const std::string& path);
+  // NeedsPath when the list has no file yet.
+  Outcome Save();
+  Outcome SaveAs(const std::string& path);
+
+  // --- The list. Commands that need a current game return NotRun without one. ---
+  Outcome Add(std::string_view name = kDefaultGameName);
+  // At the current row; appended when there is none, and then row 0 becomes current.
+  Outcome Insert(std::string_view name = kDefaultGameName);
+  Outcome Delete();
+  Outcome DeleteAll();
+  Outcome MoveUp();
+  Outcome MoveDown();
+  Outcome MoveTop();
+  Outcome MoveBottom();
+  // Moves the current game to `to` (past the end: the last place).
+  Outcome MoveTo(std::uint32_t to);
+  // Name order; nothing is current afterwards. Done only when the order changed.
+  Outcome Sort();
+  // Stores the (8-bit) name, filtered, and the picture into the current game.
+  Outcome Apply(std::string_view name, const Bitmap& picture);
+  Outcome Rename(std::string_view name);
+  // Stores a picture that TakeInPicture took in into the current game.
+  Outcome SetPicture(const PictureIntake& intake);
+
+  // --- Pictures for the editing panel; the list does not change. ---
+  PictureOutcome LoadPicture(const std::string& path, const PicturePlacement& placement = {}) const;
+  PictureOutcome TakeIn(Bitmap picture, const PicturePlacement& placement = {}) const;
+
+  // --- Imports: the new games are appended as one step. ---
+  PictureImportOutcome ImportPictures(const std::string& folder,
+                                      const ProgressCallback& progress = {},
+                                      const BatchOptions& options = {});
+  RomImportOutcome ImportRoms(const std::string& folder);
+
+  // --- History ---
+  bool CanUndo() const { return undo_.CanUndo(); }
+  bool CanRedo() const { return undo_.CanRedo(); }
+  Outcome Undo();
+  Outcome Redo();
+  // What the history keeps in memory.
+  std::size_t UndoHeldBytes() const { return undo_.HeldBytes(); }
+
+ private:
+  // Records a step that has just been done and marks the list changed.
+  Outcome Record(UndoStep step, std::vector<ListChange> changes);
+  Outcome Replace(int row, const Game& game);
+  Outcome AppendImported(std::vector<Game>& games);
+  void SetCurrent(int row);
+  void AfterHistoryMove(int current);
+
+  GameLibrary library_;
+  Selection selection_;
+  UndoStack undo_;
+};
+
+}  // namespace tessellon::editor
