@@ -49,6 +49,12 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 
 EditorDocument::EditorDocument(std::size_t undoLimitBytes) : undo_(undoLimitBytes) {}
 
+EditorDocument::EditorDocument(GameLibrary library, std::size_t undoLimitBytes)
+    : library_(std::move(library)), undo_(undoLimitBytes) {
+  SetCurrent(-1);
+  undo_.Clear(!library_.Modified);
+}
+
 void EditorDocument::SetCurrent(int row) {
   if (!IsRow(row)) row = -1;
   selection_.current = row;
@@ -260,6 +266,32 @@ PictureOutcome EditorDocument::TakeIn(Bitmap picture, const PicturePlacement& pl
   return taken;
 }
 
+Outcome EditorDocument::SavePicture(const Bitmap& picture, std::string path,
+                                    PictureFormat format) const {
+  static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
+  const std::string_view extension = kExtensions[static_cast<int>(format)];
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
+  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
+  std::string reason = SavePictureFile(picture, path, format);
+  if (!reason.empty()) return Failed(Status::WriteFailure, std::move(reason));
+  return Done();
+}
+
+std::string WithDefaultExtension(std::string path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) {
+    path += '.';
+    path += extension;
+  }
+  return path;
+}
+
 // --- Imports ----------------------------------------------------------------
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
@@ -295,7 +327,7 @@ PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
   }
   // Also after an error: the games made before it stay.
   imported.outcome = AppendImported(made.Games);
-  if (failure) std::rethrow_exception(failure);
+  imported.failure = failure;
   return imported;
 }
 

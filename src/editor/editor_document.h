@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "editor/undo_stack.h"
 #include "picture/bitmap.h"
 #include "picture/picture_intake.h"
+#include "picture_io/picture_file.h"
 
 namespace tessellon::editor {
 
@@ -37,6 +39,8 @@ struct PictureOutcome {
 struct PictureImportOutcome {
   Outcome outcome;
   PictureImportResult result;
+  // An error that stopped the import part-way; the games made before it were added.
+  std::exception_ptr failure;
 };
 
 struct RomImportOutcome {
@@ -44,9 +48,15 @@ struct RomImportOutcome {
   RomImportResult result;
 };
 
+// `path` with ".extension" appended when its file name has no extension.
+std::string WithDefaultExtension(std::string path, std::string_view extension);
+
 class EditorDocument {
  public:
   explicit EditorDocument(std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
+  // A document over a list made elsewhere, with its path and Modified as they are.
+  explicit EditorDocument(GameLibrary library,
+                          std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
 
   const GameLibrary& Library() const { return library_; }
   std::uint32_t Count() const { return library_.Count(); }
@@ -98,6 +108,9 @@ class EditorDocument {
   // --- Pictures for the editing panel; the list does not change. ---
   PictureOutcome LoadPicture(const std::string& path, const PicturePlacement& placement = {}) const;
   PictureOutcome TakeIn(Bitmap picture, const PicturePlacement& placement = {}) const;
+  // Writes a picture as `format`. The format's extension is appended unless
+  // the name already ends in exactly it; nothing is ever replaced.
+  Outcome SavePicture(const Bitmap& picture, std::string path, PictureFormat format) const;
 
   // --- Imports: the new games are appended as one step. ---
   PictureImportOutcome ImportPictures(const std::string& folder,

@@ -19,6 +19,8 @@ class EditorWindows {
 
   // The main window reads the list while it is made and keeps it for the run.
   LanguageList language;
+  // The one document of the run, shown by the main window.
+  editor::EditorDocument document;
   MainForm main;
   // A window of its own rather than a child of the main window: a batch
   // disables the main window, and that would disable its children too.
