@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "cli/cli.h"
-#include "picture/codec.h"
 #include "picture_io/picture_file.h"
 
 namespace tessellon::cli {
 namespace {
 
-std::string SizeText(const Bitmap& bitmap) {
-  return std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height());
+std::string SizeText(const PictureIntake& intake) {
+  return std::to_string(intake.sourceWidth) + " x " + std::to_string(intake.sourceHeight);
 }
 
 PictureFormat OutputFormat(const std::string& path) {
@@ -29,12 +28,12 @@ int RunSetPicture(const std::vector<std::string>& args) {
   if (rest.size() < 3) throw UsageError{"missing arguments"};
   if (rest.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(rest[1]);
-  GameLibrary library = OpenLibrary(rest[0]);
-  if (index >= library.Count()) throw CommandError{"no game at index " + rest[1]};
-  Bitmap picture = LoadGamePicture(rest[2]);
-  const PaletteTable palette = ReducePalette(picture);
-  EncodePicture(picture, palette, library.Games[index].Picture());
-  SaveLibrary(library, out.empty() ? rest[0] : out);
+  editor::EditorDocument document = OpenDocument(rest[0]);
+  if (index >= document.Count()) throw CommandError{"no game at index " + rest[1]};
+  const PictureIntake picture = LoadGamePicture(document, rest[2]);
+  SelectIndex(document, index);
+  document.SetPicture(picture);
+  SaveDocument(document, out.empty() ? rest[0] : out);
   return 0;
 }
 
@@ -44,10 +43,9 @@ int RunGetPicture(const std::vector<std::string>& args) {
   if (args.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(args[1]);
   const PictureFormat format = OutputFormat(args[2]);
-  const GameLibrary library = OpenLibrary(args[0]);
-  if (index >= library.Count()) throw CommandError{"no game at index " + args[1]};
-  Bitmap picture;
-  DecodePicture(library.Games[index].Picture(), picture);
+  const editor::EditorDocument document = OpenDocument(args[0]);
+  if (index >= document.Count()) throw CommandError{"no game at index " + args[1]};
+  const Bitmap picture = document.TakePicture(static_cast<int>(index));
   const std::string reason = SavePictureFile(picture, args[2], format);
   if (!reason.empty()) throw CommandError{args[2] + ": " + reason};
   return 0;
@@ -55,20 +53,22 @@ int RunGetPicture(const std::vector<std::string>& args) {
 
 }  // namespace
 
-Bitmap LoadGamePicture(const std::string& path) {
-  PictureLoadResult loaded = LoadPictureFile(path);
-  if (loaded.kind != PictureLoadResult::Ok) throw CommandError{path + ": " + loaded.reason};
-  Bitmap& picture = loaded.bitmap;
-  if (picture.Width() < kPictureWidth || picture.Height() < kPictureHeight) {
-    throw CommandError{path + ": the picture is " + SizeText(picture) +
-                       " pixels; a game's picture needs at least 120 x 112"};
+PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std::string& path) {
+  editor::PictureOutcome loaded = document.LoadPicture(path);
+  switch (loaded.outcome.status) {
+    case editor::Status::PictureUnreadable:
+      throw CommandError{path + ": " + loaded.outcome.reason};
+    case editor::Status::PictureTooSmall:
+      throw CommandError{path + ": the picture is " + SizeText(loaded.intake) +
+                         " pixels; a game's picture needs at least 120 x 112"};
+    default:
+      break;
   }
-  if (picture.Width() > kPictureWidth || picture.Height() > kPictureHeight) {
+  if (loaded.outcome.Has(editor::Warning::PictureCut)) {
     std::fprintf(stderr, "warning: %s is %s pixels; only its top-left 120 x 112 pixels are used\n",
-                 path.c_str(), SizeText(picture).c_str());
-    picture.Resize(kPictureWidth, kPictureHeight);
+                 path.c_str(), SizeText(loaded.intake).c_str());
   }
-  return std::move(picture);
+  return std::move(loaded.intake);
 }
 
 std::vector<Command> PictureCommands() {
