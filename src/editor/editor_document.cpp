@@ -1,5 +1,6 @@
 #include "editor/editor_document.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -280,6 +281,17 @@ Outcome EditorDocument::SavePicture(const Bitmap& picture, std::string path,
   return Done();
 }
 
+bool IsListFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot + 1);
+  return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 'd' &&
+         std::tolower(static_cast<unsigned char>(extension[1])) == 'a' &&
+         std::tolower(static_cast<unsigned char>(extension[2])) == 't';
+}
+
 std::string WithDefaultExtension(std::string path, std::string_view extension) {
   const std::size_t slash = path.find_last_of('/');
   const std::string_view name =
@@ -345,27 +357,20 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 
 // --- History ----------------------------------------------------------------
 
-void EditorDocument::AfterHistoryMove(int current) {
-  SetCurrent(current);
+Outcome EditorDocument::StepThroughHistory(bool forward) {
+  if (forward ? !CanRedo() : !CanUndo()) return {};
+  UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
+  std::vector<ListChange> changes =
+      forward ? ReplayStep(step, library_) : RevertStep(step, library_);
+  SetCurrent(forward ? step.currentAfter : step.currentBefore);
   library_.Modified = !undo_.AtClean();
   // Records that came back out of the library may push the history over its limit.
   undo_.Trim();
-}
-
-Outcome EditorDocument::Undo() {
-  if (!CanUndo()) return {};
-  UndoStep& step = undo_.StepToUndo();
-  std::vector<ListChange> changes = RevertStep(step, library_);
-  AfterHistoryMove(step.currentBefore);
   return Done(std::move(changes));
 }
 
-Outcome EditorDocument::Redo() {
-  if (!CanRedo()) return {};
-  UndoStep& step = undo_.StepToRedo();
-  std::vector<ListChange> changes = ReplayStep(step, library_);
-  AfterHistoryMove(step.currentAfter);
-  return Done(std::move(changes));
-}
+Outcome EditorDocument::Undo() { return StepThroughHistory(false); }
+
+Outcome EditorDocument::Redo() { return StepThroughHistory(true); }
 
 }  // namespace tessellon::editor

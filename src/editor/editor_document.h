@@ -48,6 +48,8 @@ struct RomImportOutcome {
   RomImportResult result;
 };
 
+// True for a name that a list file has: its extension is "dat" in any case.
+bool IsListFileName(std::string_view path);
 // `path` with ".extension" appended when its file name has no extension.
 std::string WithDefaultExtension(std::string path, std::string_view extension);
 
@@ -132,7 +134,8 @@ class EditorDocument {
   Outcome Replace(int row, const Game& game);
   Outcome AppendImported(std::vector<Game>& games);
   void SetCurrent(int row);
-  void AfterHistoryMove(int current);
+  // Undoes (forward false) or redoes one step.
+  Outcome StepThroughHistory(bool forward);
 
   GameLibrary library_;
   Selection selection_;

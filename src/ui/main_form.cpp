@@ -40,7 +40,6 @@ constexpr int kClientWidth = 683;
 constexpr int kClientHeight = 349;
 constexpr int kFontPixels = 11;
 constexpr int kLineHeight = 13;
-constexpr int kNameMaxLength = 55;
 const TColor kWhite = MakeColor(255, 255, 255);
 
 // Open dialogs list both letter cases: file systems here compare names exactly,
@@ -77,9 +76,7 @@ QString DraggedLocalFile(const QMimeData* data) {
   return urls.front().toLocalFile();
 }
 
-bool IsLibraryFileName(const QString& path) {
-  return QFileInfo(path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0;
-}
+bool IsLibraryFileName(const QString& path) { return editor::IsListFileName(ToPath(path)); }
 
 // Every line of the game list is exactly 13 pixels high.
 class FixedLineDelegate : public QStyledItemDelegate {
@@ -232,7 +229,7 @@ void MainForm::BuildControls() {
   nameEdit_ = new QLineEdit(editGroup_);
   nameEdit_->setObjectName(QStringLiteral("NameEdit"));
   nameEdit_->setGeometry(8, 43, 240, 21);
-  nameEdit_->setMaxLength(kNameMaxLength);
+  nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
   label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
 

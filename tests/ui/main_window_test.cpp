@@ -7,9 +7,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 #include <stdexcept>
 
+#include "language/language_slots.h"
 #include "ui/command_icons.h"
+#include "ui/command_table.h"
 #include "ui/tessellon_application.h"
 #include "window_fixture.h"
 
@@ -156,6 +159,20 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
   QStringList shown;
   for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
   EXPECT_EQ(shown, titles);
+}
+
+TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {
+  std::set<int> shortcuts;
+  for (int i = 0; i < ui::kCommandCount; ++i) {
+    const ui::CommandRow& row = ui::kCommands[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(row.objectName);
+    EXPECT_EQ(static_cast<int>(row.command), i) << "rows stand in command order";
+    EXPECT_TRUE(shortcuts.insert(row.shortcut.toCombined()).second) << "a shortcut used twice";
+    EXPECT_NE(FindCaptionSlot(row.slot), nullptr);
+  }
+  for (const ui::ButtonRow& button : ui::kButtons) {
+    EXPECT_TRUE(button.slot < 0 || FindCaptionSlot(button.slot) != nullptr) << button.objectName;
+  }
 }
 
 TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
