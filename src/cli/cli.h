@@ -55,4 +55,3 @@ void SelectIndex(editor::EditorDocument& document, unsigned index);
 PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std::string& path);
 
 }  // namespace tessellon::cli
-

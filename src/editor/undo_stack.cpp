@@ -12,7 +12,8 @@ namespace {
 // changes hands without a copy.
 std::vector<Game> TakeRows(GameLibrary& library, int first, int count) {
   std::vector<Game>& games = library.Games;
-  if (first == 0 && static_cast<std::size_t>(count) == games.size()) return std::exchange(games, {});
+  if (first == 0 && static_cast<std::size_t>(count) == games.size())
+    return std::exchange(games, {});
   const auto begin = games.begin() + first;
   std::vector<Game> taken(begin, begin + count);
   games.erase(begin, begin + count);

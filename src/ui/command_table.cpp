@@ -47,8 +47,7 @@ const std::array<CommandRow, kCommandCount> kCommands{{
     {MoveUp, Menu::Games, true, "NMoveUp", 46, Key(Qt::SHIFT | Qt::Key_Up), Glyph::Up},
     {MoveDown, Menu::Games, false, "NMoveDown", 47, Key(Qt::SHIFT | Qt::Key_Down), Glyph::Down},
     {MoveTop, Menu::Games, true, "NMoveTop", 48, Key(Qt::CTRL | Qt::Key_Home), Glyph::Top},
-    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End),
-     Glyph::Bottom},
+    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End), Glyph::Bottom},
     {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Key(Qt::Key_F1), Glyph::Help},
     {About, Menu::Help, false, "NAbout", 53, Key(Qt::Key_F3), Glyph::About},
 }};

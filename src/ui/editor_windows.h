@@ -3,9 +3,9 @@
 // language file while it is made; only the main window is shown afterwards.
 #pragma once
 
+#include "language/language_list.h"
 #include "ui/about_form.h"
 #include "ui/batch_commands.h"
-#include "language/language_list.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
 

@@ -18,10 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
-#include <QScopedValueRollback>
 #include <optional>
 #include <stdexcept>
 
@@ -93,29 +93,52 @@ using CommandHandler = void (MainForm::*)();
 
 CommandHandler HandlerOf(Command command) {
   switch (command) {
-    case Command::New: return &MainForm::NNewClick;
-    case Command::Open: return &MainForm::NOpenClick;
-    case Command::Save: return &MainForm::NSaveClick;
-    case Command::SaveAs: return &MainForm::NSaveAsClick;
-    case Command::Exit: return &MainForm::NExitClick;
-    case Command::Undo: return &MainForm::NUndoClick;
-    case Command::Redo: return &MainForm::NRedoClick;
-    case Command::CopyName: return &MainForm::NCopyNameClick;
-    case Command::CopyBitmap: return &MainForm::CopyButtonClick;
-    case Command::PastePic: return &MainForm::PastePicButtonClick;
-    case Command::DeleteGame: return &MainForm::DeleteButtonClick;
-    case Command::DeleteGames: return &MainForm::DeleteAllButtonClick;
-    case Command::LoadImage: return &MainForm::LoadButtonClick;
-    case Command::SaveImage: return &MainForm::SavePicButtonClick;
-    case Command::Apply: return &MainForm::SaveButtonClick;
-    case Command::AddGame: return &MainForm::AddButtonClick;
-    case Command::InsertGame: return &MainForm::InsertButtonClick;
-    case Command::Sort: return &MainForm::NSortClick;
-    case Command::MoveUp: return &MainForm::UpButtonClick;
-    case Command::MoveDown: return &MainForm::DownButtonClick;
-    case Command::MoveTop: return &MainForm::TopButtonClick;
-    case Command::MoveBottom: return &MainForm::BottomButtonClick;
-    case Command::HelpIndex: return &MainForm::NHelpIndexClick;
+    case Command::New:
+      return &MainForm::NNewClick;
+    case Command::Open:
+      return &MainForm::NOpenClick;
+    case Command::Save:
+      return &MainForm::NSaveClick;
+    case Command::SaveAs:
+      return &MainForm::NSaveAsClick;
+    case Command::Exit:
+      return &MainForm::NExitClick;
+    case Command::Undo:
+      return &MainForm::NUndoClick;
+    case Command::Redo:
+      return &MainForm::NRedoClick;
+    case Command::CopyName:
+      return &MainForm::NCopyNameClick;
+    case Command::CopyBitmap:
+      return &MainForm::CopyButtonClick;
+    case Command::PastePic:
+      return &MainForm::PastePicButtonClick;
+    case Command::DeleteGame:
+      return &MainForm::DeleteButtonClick;
+    case Command::DeleteGames:
+      return &MainForm::DeleteAllButtonClick;
+    case Command::LoadImage:
+      return &MainForm::LoadButtonClick;
+    case Command::SaveImage:
+      return &MainForm::SavePicButtonClick;
+    case Command::Apply:
+      return &MainForm::SaveButtonClick;
+    case Command::AddGame:
+      return &MainForm::AddButtonClick;
+    case Command::InsertGame:
+      return &MainForm::InsertButtonClick;
+    case Command::Sort:
+      return &MainForm::NSortClick;
+    case Command::MoveUp:
+      return &MainForm::UpButtonClick;
+    case Command::MoveDown:
+      return &MainForm::DownButtonClick;
+    case Command::MoveTop:
+      return &MainForm::TopButtonClick;
+    case Command::MoveBottom:
+      return &MainForm::BottomButtonClick;
+    case Command::HelpIndex:
+      return &MainForm::NHelpIndexClick;
     case Command::ImportImages:
     case Command::ImportList:
     case Command::ExportHtml:
@@ -135,14 +158,18 @@ struct Box {
 std::optional<Box> BoxFor(editor::Status status) {
   using editor::Status;
   switch (status) {
-    case Status::InvalidFile: return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
-    case Status::ReadError: return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError};
-    case Status::WriteFailure: return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError};
+    case Status::InvalidFile:
+      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
+    case Status::ReadError:
+      return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError};
+    case Status::WriteFailure:
+      return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError};
     case Status::PictureUnreadable:
       return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError};
     case Status::PictureTooSmall:
       return Box{BoxKind::Error, MsgPictureTooSmall, CapPictureTooSmall};
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 

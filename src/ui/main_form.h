@@ -42,8 +42,8 @@ class MainForm : public QMainWindow {
   // table and captions of the controls (by their language slots).
   using LanguageStep = std::function<void(MainForm&)>;
 
-  MainForm(DialogService& dialogs, editor::EditorDocument& document,
-           LanguageStep languageStep = {}, QWidget* parent = nullptr);
+  MainForm(DialogService& dialogs, editor::EditorDocument& document, LanguageStep languageStep = {},
+           QWidget* parent = nullptr);
   ~MainForm() override;
 
   editor::EditorDocument& document() { return document_; }

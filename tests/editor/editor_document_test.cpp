@@ -21,23 +21,59 @@ TEST_F(DocumentTest, ListCommandsReportTheRowsTheyChanged) {
     std::vector<ListChange> changes;
   };
   const Case cases[] = {
-      {"Add", [](auto& d) { return d.Add(); }, 1, {"A", "B", "C", "NewGame"}, 3,
+      {"Add",
+       [](auto& d) { return d.Add(); },
+       1,
+       {"A", "B", "C", "NewGame"},
+       3,
        {{ListChange::Inserted, 3, 3}}},
-      {"Insert", [](auto& d) { return d.Insert(); }, 1, {"A", "NewGame", "B", "C"}, 1,
+      {"Insert",
+       [](auto& d) { return d.Insert(); },
+       1,
+       {"A", "NewGame", "B", "C"},
+       1,
        {{ListChange::Inserted, 1, 1}}},
-      {"InsertWithoutCurrent", [](auto& d) { return d.Insert(); }, -1, {"A", "B", "C", "NewGame"},
-       0, {{ListChange::Inserted, 3, 3}}},
-      {"Delete", [](auto& d) { return d.Delete(); }, 1, {"A", "C"}, 1,
+      {"InsertWithoutCurrent",
+       [](auto& d) { return d.Insert(); },
+       -1,
+       {"A", "B", "C", "NewGame"},
+       0,
+       {{ListChange::Inserted, 3, 3}}},
+      {"Delete",
+       [](auto& d) { return d.Delete(); },
+       1,
+       {"A", "C"},
+       1,
        {{ListChange::Removed, 1, 1}}},
-      {"DeleteLast", [](auto& d) { return d.Delete(); }, 2, {"A", "B"}, 1,
+      {"DeleteLast",
+       [](auto& d) { return d.Delete(); },
+       2,
+       {"A", "B"},
+       1,
        {{ListChange::Removed, 2, 2}}},
-      {"DeleteAll", [](auto& d) { return d.DeleteAll(); }, 1, {}, -1,
+      {"DeleteAll",
+       [](auto& d) { return d.DeleteAll(); },
+       1,
+       {},
+       -1,
        {{ListChange::Removed, 0, 2}}},
-      {"MoveTop", [](auto& d) { return d.MoveTop(); }, 2, {"C", "A", "B"}, 0,
+      {"MoveTop",
+       [](auto& d) { return d.MoveTop(); },
+       2,
+       {"C", "A", "B"},
+       0,
        {{ListChange::Moved, 2, 2, 0}}},
-      {"MoveBottom", [](auto& d) { return d.MoveBottom(); }, 0, {"B", "C", "A"}, 2,
+      {"MoveBottom",
+       [](auto& d) { return d.MoveBottom(); },
+       0,
+       {"B", "C", "A"},
+       2,
        {{ListChange::Moved, 0, 0, 2}}},
-      {"Rename", [](auto& d) { return d.Rename("Z.z"); }, 1, {"A", "Zz", "C"}, 1,
+      {"Rename",
+       [](auto& d) { return d.Rename("Z.z"); },
+       1,
+       {"A", "Zz", "C"},
+       1,
        {{ListChange::Changed, 1, 1}}},
   };
   for (const Case& c : cases) {
@@ -103,8 +139,8 @@ TEST_F(DocumentTest, OpenStartsUnmodifiedWhateverCameBefore) {
     std::string path;
     Status status;
   };
-  for (const Case& c : {Case{junk, Status::InvalidFile},
-                        Case{dir.File("missing.dat"), Status::ReadError}}) {
+  for (const Case& c :
+       {Case{junk, Status::InvalidFile}, Case{dir.File("missing.dat"), Status::ReadError}}) {
     SCOPED_TRACE(c.path);
     doc.Add();
     EXPECT_EQ(doc.Open(c.path).status, c.status);
@@ -140,10 +176,10 @@ TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
     Status status;
     bool cut;
   };
-  for (const Case& c : {Case{120, 112, Status::Done, false}, Case{121, 112, Status::Done, true},
-                        Case{200, 150, Status::Done, true},
-                        Case{119, 200, Status::PictureTooSmall, false},
-                        Case{300, 100, Status::PictureTooSmall, false}}) {
+  for (const Case& c :
+       {Case{120, 112, Status::Done, false}, Case{121, 112, Status::Done, true},
+        Case{200, 150, Status::Done, true}, Case{119, 200, Status::PictureTooSmall, false},
+        Case{300, 100, Status::PictureTooSmall, false}}) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     Bitmap picture(c.width, c.height, MakeColor(10, 20, 30));
     // A mark in the bottom-right corner of the frame that must survive the cut.

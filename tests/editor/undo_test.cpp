@@ -93,8 +93,8 @@ TEST_F(DocumentTest, UndoingBackToTheSavedStateClearsModified) {
 
 TEST_F(DocumentTest, NewAndOpenEmptyTheHistory) {
   const std::string path = WriteFile({"A"});
-  for (auto start : {+[](editor::EditorDocument& d, const std::string&) { d.New(); },
-                     +[](editor::EditorDocument& d, const std::string& p) { d.Open(p); }}) {
+  for (auto start : {+[](editor::EditorDocument&d, const std::string&) { d.New(); },
+                     +[](editor::EditorDocument&d, const std::string&p) { d.Open(p); }}) {
     doc.Add();
     doc.Add();
     doc.Undo();

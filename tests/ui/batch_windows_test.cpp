@@ -19,10 +19,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "language/language_slots.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
-#include "language/language_slots.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "support/file_size_limit.h"
-
 #include "window_fixture.h"
 
 namespace tessellon::testing {
