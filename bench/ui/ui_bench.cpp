@@ -87,14 +87,15 @@ BENCHMARK(BM_ReadMdbFile)
 void BM_OpenInWindow(benchmark::State& state) {
   const bool reuse = state.range(0) == 1;
   FixedPathDialogs dialogs(QString::fromStdString(SampleFile()));
-  ui::MainForm form(dialogs);
+  editor::EditorDocument document;
+  ui::MainForm form(dialogs, document);
   form.show();
   QCoreApplication::processEvents();
   QAction* open = form.findChild<QAction*>(QStringLiteral("NOpen"));
   for (auto _ : state) {
     if (!reuse) {
       state.PauseTiming();
-      form.ClearEditor();  // frees the records, as at the first open of a run
+      form.Reflect(document.New());  // frees the records, as at the first open of a run
       QCoreApplication::processEvents();
       state.ResumeTiming();
     }
@@ -126,7 +127,8 @@ BENCHMARK(BM_BareWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_MainWindowShown(benchmark::State& state) {
   FixedPathDialogs dialogs(QString{});
   for (auto _ : state) {
-    ui::MainForm form(dialogs);
+    editor::EditorDocument document;
+    ui::MainForm form(dialogs, document);
     form.show();
     QCoreApplication::processEvents();
   }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "picture/picture_intake.h"
+
 namespace tessellon {
 
 struct BatchProgress {
@@ -18,9 +20,14 @@ struct BatchProgress {
 using ProgressCallback = std::function<void(const BatchProgress&)>;
 
 struct BatchOptions {
+  BatchOptions(unsigned workerCount = 0, const PictureChoices& choices = {})
+      : workers(workerCount), pictures(choices) {}
+
   // Threads that read, reduce and write pictures; 0 = one per core, 1 = all
   // work on the calling thread. The result is the same for every value.
   unsigned workers = 0;
+  // How each incoming picture is placed and reduced.
+  PictureChoices pictures;
 };
 
 // The number of worker threads that `options` asks for on this machine.

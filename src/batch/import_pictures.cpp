@@ -12,6 +12,7 @@
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
+#include "picture/picture_intake.h"
 #include "picture_io/picture_file.h"
 
 namespace tessellon {
@@ -25,12 +26,10 @@ struct EntryOutcome {
   std::optional<Game> game;  // set when kind == Added
 };
 
-// Only the top-left part is kept, so only that part is decoded.
-constexpr PictureRequest kKeptPart{PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-
-// Reads the file and decodes the part that is kept, with the memory that
-// takes reserved from `budget` for the length of the decode.
-PictureLoadResult LoadWithinBudget(const std::string& path, MemoryBudget& budget) {
+// Reads the file and decodes only what the placement needs, with the memory
+// that takes reserved from `budget` for the length of the decode.
+PictureLoadResult LoadWithinBudget(const std::string& path, const PictureRequest& request,
+                                   MemoryBudget& budget) {
   PictureLoadResult failed;
   const std::optional<PictureFormat> format = PictureFormatFromPath(path);
   PictureFileBytes file = ReadPictureFileBytes(path);
@@ -41,33 +40,34 @@ PictureLoadResult LoadWithinBudget(const std::string& path, MemoryBudget& budget
   }
   const PictureHeader header = PeekPictureHeader(file.bytes, *format);
   // A refused header costs nothing to refuse again.
-  if (header.kind != PictureHeader::Ok) return LoadPictureBytes(file.bytes, *format, kKeptPart);
+  if (header.kind != PictureHeader::Ok) return LoadPictureBytes(file.bytes, *format, request);
   const MemoryBudget::Reservation held =
-      budget.Reserve(file.bytes.size() + PlannedDecodeBytes(header, kKeptPart));
-  return LoadPictureBytes(file.bytes, *format, kKeptPart);
+      budget.Reserve(file.bytes.size() + PlannedDecodeBytes(header, request));
+  return LoadPictureBytes(file.bytes, *format, request);
 }
 
-// Loads, crops, reduces and encodes one picture file. Every failure stays
+// Loads, places, reduces and encodes one picture file. Every failure stays
 // inside this entry: nothing is thrown.
 EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
-                          MemoryBudget& budget) {
+                          const PictureChoices& choices, MemoryBudget& budget) {
   EntryOutcome outcome;
   try {
-    PictureLoadResult load = LoadWithinBudget(folder + "/" + entry, budget);
+    const PictureLoadResult load =
+        LoadWithinBudget(folder + "/" + entry, RequestFor(choices.placement), budget);
     if (load.kind != PictureLoadResult::Ok) {
       if (load.kind == PictureLoadResult::NotRegularFile)
         outcome.kind = EntryOutcome::NotRegularFile;
       outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
       return outcome;
     }
-    if (load.sourceWidth < kMinImportWidth || load.sourceHeight < kMinImportHeight) {
+    const PictureIntake intake =
+        TakeInPicture(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
+    if (!intake.Ok()) {
       outcome.kind = EntryOutcome::TooSmall;
-      outcome.detail = std::to_string(load.sourceWidth) + " x " +
-                       std::to_string(load.sourceHeight) + ", smaller than 120 x 112";
+      outcome.detail = std::to_string(intake.sourceWidth) + " x " +
+                       std::to_string(intake.sourceHeight) + ", smaller than 120 x 112";
       return outcome;
     }
-    Bitmap& picture = load.bitmap;
-    picture.Resize(kPictureWidth, kPictureHeight);
 
     const std::string_view gameName = EntryGameName(entry);
     if (NameLengthInUnits(gameName) > kMaxGameNameLength) {
@@ -76,12 +76,11 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
       outcome.detail = "name longer than 55 characters";
       return outcome;
     }
-    const PaletteTable palette = ReducePalette(picture);
     // A one-game library keeps the add operation the single place that turns
     // a name and a reduced picture into a game, while the work runs off the
     // caller's thread.
     GameLibrary one;
-    AddGameWithPicture(one, EntryNameToCp1251(gameName), picture, palette);
+    AddGameWithPicture(one, EntryNameToCp1251(gameName), intake.picture, intake.palette);
     outcome.game.emplace(one.Games.front());
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {
@@ -147,7 +146,7 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   // Workers share one decode budget: a folder of pictures at the size limit
   // takes the memory of one of them at a time, not one per worker.
   MemoryBudget budget(kImportMemoryBudget);
-  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i], budget); };
+  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i], options.pictures, budget); };
   auto consume = [&](std::size_t i, EntryOutcome outcome) {
     switch (outcome.kind) {
       case EntryOutcome::Added:

@@ -1,12 +1,6 @@
 #include "batch/rom_games.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <utility>
@@ -16,65 +10,30 @@
 #include "batch/ordered_work.h"
 #include "container/list_ops.h"
 #include "picture/codec.h"
+#include "picture/picture_intake.h"
 #include "picture_io/picture_file.h"
 
 namespace tessellon {
 namespace {
 
-// Reads a whole file by the path's bytes, without any conversion of the
-// name: box-art folders hold names that are not UTF-8.
-std::string ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  // No picture the decoders accept comes near this size; a larger file is
-  // refused before it is read into memory.
-  constexpr std::uint64_t kMaxBytes = kMaxPicturePixels * 4 + (1u << 20);
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) > kMaxBytes) {
-    close(fd);
-    return "file too large for a picture";
-  }
-  std::string error;
-  std::uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      break;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  close(fd);
-  return error;
-}
-
 MadePicture Failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
 
 }  // namespace
 
-MadePicture MakeTopLeftPicture(const std::string& path) {
-  const std::optional<PictureFormat> format = PictureFormatFromPath(path);
-  if (!format) return Failed("not a picture type that can be read");
-  std::vector<std::uint8_t> bytes;
-  if (std::string error = ReadWholeFile(path, bytes); !error.empty()) {
-    return Failed("cannot be read: " + error);
-  }
-  PictureLoadResult load = LoadPictureBytes(bytes, *format);
+MadePicture MakeGamePicture(const std::string& path, const PictureChoices& choices) {
+  PictureLoadResult load = LoadPictureFile(path, RequestFor(choices.placement));
   if (load.kind != PictureLoadResult::Ok) {
     return Failed(load.reason.empty() ? "cannot be read as a picture" : load.reason);
   }
-  Bitmap& picture = load.bitmap;
-  if (picture.Width() < kMinImportWidth || picture.Height() < kMinImportHeight) {
-    return Failed(std::to_string(picture.Width()) + " x " + std::to_string(picture.Height()) +
+  const PictureIntake intake =
+      TakeInPicture(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
+  if (!intake.Ok()) {
+    return Failed(std::to_string(intake.sourceWidth) + " x " + std::to_string(intake.sourceHeight) +
                   ", smaller than 120 x 112");
   }
-  picture.Resize(kPictureWidth, kPictureHeight);
-  const PaletteTable palette = ReducePalette(picture);
   MadePicture made;
   made.block.emplace();
-  EncodePicture(picture, palette, PictureBytes(made.block->data(), kPictureBlockSize));
+  EncodePicture(intake.picture, intake.palette, PictureBytes(made.block->data(), kPictureBlockSize));
   return made;
 }
 
@@ -137,7 +96,12 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
   result.picturesNotUsed = std::move(matches.unused);
   result.ambiguous = std::move(matches.ambiguous);
 
-  const PictureMaker& maker = makePicture ? makePicture : PictureMaker(MakeTopLeftPicture);
+  const PictureChoices choices = options.pictures;
+  const PictureMaker maker =
+      makePicture ? makePicture
+                  : PictureMaker([choices](const std::string& path) {
+                      return MakeGamePicture(path, choices);
+                    });
   const std::string pictureDirectory = pictureFolder.value_or(std::string());
   auto produce = [&](std::size_t i) -> MadePicture {
     const std::optional<std::string>& picture = matches.pictures[i];

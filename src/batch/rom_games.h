@@ -31,9 +31,8 @@ struct MadePicture {
 using PictureMaker = std::function<MadePicture(const std::string& path)>;
 
 // The picture import's way with a file: load it (the path's bytes are used
-// as they are), refuse it below 120 x 112, keep its top-left 120 x 112,
-// reduce, encode.
-MadePicture MakeTopLeftPicture(const std::string& path);
+// as they are), take it in by `choices` (placement and reduction), encode.
+MadePicture MakeGamePicture(const std::string& path, const PictureChoices& choices = {});
 
 // ".bin" or ".gen" in any letter case: cards come with "GAME.BIN" as often
 // as with "game.bin".
@@ -71,7 +70,8 @@ struct RomGamesResult {
 
 // Appends one game per ROM file of `romFolder`, in listing order, named by
 // MakeRomGameName, with the picture MatchPictures finds for the file's name
-// in `pictureFolder` made by `makePicture` (MakeTopLeftPicture when empty),
+// in `pictureFolder` made by `makePicture` (MakeGamePicture with
+// options.pictures when empty),
 // or a blank picture. The picture folder may be the ROM folder. Pictures are
 // made on WorkerCount(options) threads; the library comes out the same for
 // every count. `progress` hears of every game in order. Existing games and

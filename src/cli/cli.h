@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "container/game.h"
-#include "picture/bitmap.h"
+#include "editor/editor_document.h"
+#include "picture/picture_intake.h"
 
 namespace tessellon::cli {
 
@@ -42,16 +42,22 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 // Takes "--name VALUE" out of the arguments; returns VALUE or "" when absent.
 std::string TakeValueOption(std::vector<std::string>& args, const std::string& option);
 
-// Reads FILE into a library or throws CommandError with a clear message.
-GameLibrary OpenLibrary(const std::string& path);
-// Saves, or throws CommandError with the system's reason.
-void SaveLibrary(const GameLibrary& library, const std::string& path);
+// Takes the picture options out of the arguments: --crop (the default),
+// --fit, --fill, --background RRGGBB, --colours classic|best, --dither.
+// Throws UsageError for a bad value or two placements at once.
+PictureChoices TakePictureChoices(std::vector<std::string>& args);
+
+// Opens FILE as the editor does, or throws CommandError with a clear message.
+editor::EditorDocument OpenDocument(const std::string& path);
+// Saves to `path`, or throws CommandError with the system's reason.
+void SaveDocument(editor::EditorDocument& document, const std::string& path);
+// Makes game `index` current (none for an index past the end, -1 included).
+void SelectIndex(editor::EditorDocument& document, unsigned index);
 
 // Reads a picture file by the editor's load rules: a picture below 120 x 112
 // in either direction is refused (CommandError, as is a file that does not
 // load); a larger one is cut to its top-left 120 x 112 with a warning on
-// standard error. The result is 120 x 112 and not yet reduced.
-Bitmap LoadGamePicture(const std::string& path);
+// standard error. The result is reduced and ready to store.
+PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std::string& path);
 
 }  // namespace tessellon::cli
-

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "batch/html_export.h"
-#include "batch/import_pictures.h"
-#include "batch/import_roms.h"
 #include "cli/cli.h"
 
 namespace tessellon::cli {
@@ -61,14 +59,18 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
   TakeFlag(args, "--verbose");  // still accepted; what was passed over is always told
+  const PictureChoices choices = TakePictureChoices(args);
   RequireFileAndFolder(args);
-  GameLibrary library = OpenLibrary(args[0]);
+  editor::EditorDocument document = OpenDocument(args[0]);
+  document.SetChoices(choices);
 
   TerminalProgress bar;
-  const PictureImportResult result = ImportPicturesFromFolder(library, args[1], bar.Callback());
+  const editor::PictureImportOutcome imported = document.ImportPictures(args[1], bar.Callback());
   bar.Finish();
+  if (imported.failure) std::rethrow_exception(imported.failure);
+  const PictureImportResult& result = imported.result;
   if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
-  SaveLibrary(library, out.empty() ? args[0] : out);
+  SaveDocument(document, out.empty() ? args[0] : out);
 
   // On standard error: for the entries concerned it is a failure, not a detail.
   for (const PassedOverEntry& entry : result.passedOver) {
@@ -86,11 +88,11 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
   const std::string out = TakeOutputOption(args);
   const bool verbose = TakeFlag(args, "--verbose");
   RequireFileAndFolder(args);
-  GameLibrary library = OpenLibrary(args[0]);
+  editor::EditorDocument document = OpenDocument(args[0]);
 
-  const RomImportResult result = ImportRomList(library, args[1]);
+  const RomImportResult result = document.ImportRoms(args[1]).result;
   if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
-  SaveLibrary(library, out.empty() ? args[0] : out);
+  SaveDocument(document, out.empty() ? args[0] : out);
 
   if (verbose) {
     for (const std::string& entry : result.nameTooLong) {
@@ -108,7 +110,8 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
   const bool verbose = TakeFlag(args, "--verbose");
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
-  const GameLibrary library = OpenLibrary(args[0]);
+  const editor::EditorDocument document = OpenDocument(args[0]);
+  const GameLibrary& library = document.Library();
   if (library.Count() == 0) {
     // As in the editor: an empty list exports nothing.
     std::printf("export-html: the list has no games; nothing written\n");
@@ -139,7 +142,7 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
 
 std::vector<Command> BatchCommands() {
   return {
-      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose]",
+      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each picture file of FOLDER", RunImportPictures},
       {"import-roms", "FILE FOLDER [-o OUT] [--verbose]",
        "add a game for each .bin and .gen file of FOLDER", RunImportRoms},

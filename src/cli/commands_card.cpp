@@ -1,5 +1,6 @@
 // import-games and check: preparing a list for the ROM files on a card.
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,16 +28,20 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   const std::string out = TakeOutputOption(args);
   const bool verbose = TakeFlag(args, "--verbose");
   const std::string pictures = TakeValueOption(args, "--pictures");
+  const PictureChoices choices = TakePictureChoices(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
-  GameLibrary library = OpenLibrary(args[0]);
+  editor::EditorDocument document = OpenDocument(args[0]);
+  document.SetChoices(choices);
 
-  const RomGamesResult result = ImportGamesFromRoms(
-      library, args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
+  const editor::RomGamesOutcome imported = document.ImportGames(
+      args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
+  if (imported.failure) std::rethrow_exception(imported.failure);
+  const RomGamesResult& result = imported.result;
   if (!result.foldersRead) {
     throw CommandError{result.failedFolder + ": cannot read the folder: " + result.error};
   }
-  SaveLibrary(library, out.empty() ? args[0] : out);
+  SaveDocument(document, out.empty() ? args[0] : out);
 
   // What the user should know without asking: a picture chosen among
   // several, and games that did not get their file's name.
@@ -82,14 +87,14 @@ std::string IndexList(const std::vector<std::uint32_t>& games) {
 int RunCheck(const std::vector<std::string>& args) {
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
-  GameLibrary library;
+  std::optional<editor::EditorDocument> document;
   try {
-    library = OpenLibrary(args[0]);
+    document.emplace(OpenDocument(args[0]));
   } catch (const CommandError& error) {
     std::fprintf(stderr, "tessellon-cli check: %s\n", error.message.c_str());
     return 2;
   }
-  const RomCheckResult result = CheckAgainstRomFolder(library, args[1]);
+  const RomCheckResult result = document->CheckRoms(args[1]);
   if (!result.folderRead) {
     std::fprintf(stderr, "tessellon-cli check: %s: cannot read the folder: %s\n", args[1].c_str(),
                  result.error.c_str());
@@ -121,7 +126,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
 std::vector<Command> CardCommands() {
   return {
-      {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose]",
+      {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
       {"check", "FILE ROMDIR",

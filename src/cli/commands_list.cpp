@@ -13,8 +13,6 @@
 #include "container/mdb_file.h"
 #include "container/names.h"
 #include "container/scramble.h"
-#include "picture/codec.h"
-#include "picture/game_picture.h"
 
 namespace tessellon::cli {
 namespace {
@@ -29,21 +27,23 @@ template <typename Change>
 int EditFile(std::vector<std::string> args, std::size_t count, Change change) {
   const std::string out = TakeOutputOption(args);
   RequireCount(args, count);
-  GameLibrary library = OpenLibrary(args[0]);
-  change(library, args);
-  SaveLibrary(library, out.empty() ? args[0] : out);
+  editor::EditorDocument document = OpenDocument(args[0]);
+  change(document, args);
+  SaveDocument(document, out.empty() ? args[0] : out);
   return 0;
 }
 
 int RunNew(const std::vector<std::string>& args) {
   RequireCount(args, 1);
-  SaveLibrary(GameLibrary{}, args[0]);
+  editor::EditorDocument document;
+  SaveDocument(document, args[0]);
   return 0;
 }
 
 int RunList(const std::vector<std::string>& args) {
   RequireCount(args, 1);
-  const GameLibrary library = OpenLibrary(args[0]);
+  const editor::EditorDocument document = OpenDocument(args[0]);
+  const GameLibrary& library = document.Library();
   std::string out;
   for (std::uint32_t i = 0; i < library.Count(); ++i) {
     out += std::to_string(i);
@@ -70,7 +70,8 @@ bool ChecksumMatches(std::vector<std::uint8_t> stored, std::uint32_t checksumEnd
 int RunInfo(const std::vector<std::string>& args) {
   RequireCount(args, 1);
   // The editor's own reader decides whether the file is valid.
-  const GameLibrary library = OpenLibrary(args[0]);
+  const editor::EditorDocument document = OpenDocument(args[0]);
+  const GameLibrary& library = document.Library();
   std::ifstream file(args[0], std::ios::binary);
   if (!file) throw CommandError{args[0] + ": " + std::strerror(errno)};
   std::vector<std::uint8_t> header(kHeaderSize);
@@ -116,50 +117,56 @@ int RunAdd(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
   const std::string picturePath = TakeValueOption(rest, "--picture");
+  const PictureChoices choices = TakePictureChoices(rest);
   if (rest.size() < 2) throw UsageError{"missing arguments"};
   if (!picturePath.empty() && rest.size() > 2) throw UsageError{"--picture takes exactly one NAME"};
-  GameLibrary library = OpenLibrary(rest[0]);
+  editor::EditorDocument document = OpenDocument(rest[0]);
+  document.SetChoices(choices);
   if (!picturePath.empty()) {
-    Bitmap picture = LoadGamePicture(picturePath);
-    const PaletteTable palette = ReducePalette(picture);
-    AddGameWithPicture(library, Utf8ToCp1251(rest[1]), picture, palette);
+    const PictureIntake picture = LoadGamePicture(document, picturePath);
+    document.Add(Utf8ToCp1251(rest[1]));
+    document.SetPicture(picture);
   } else {
-    for (std::size_t i = 1; i < rest.size(); ++i) AddGame(library, Utf8ToCp1251(rest[i]));
+    for (std::size_t i = 1; i < rest.size(); ++i) document.Add(Utf8ToCp1251(rest[i]));
   }
-  SaveLibrary(library, out.empty() ? rest[0] : out);
+  SaveDocument(document, out.empty() ? rest[0] : out);
   return 0;
 }
 
 int RunInsert(const std::vector<std::string>& args) {
-  return EditFile(args, 3, [](GameLibrary& library, const std::vector<std::string>& a) {
-    InsertGame(library, ParseIndex(a[1]), Utf8ToCp1251(a[2]));
+  return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
+    SelectIndex(document, ParseIndex(a[1]));
+    document.Insert(Utf8ToCp1251(a[2]));
   });
 }
 
 int RunDelete(const std::vector<std::string>& args) {
-  return EditFile(args, 2, [](GameLibrary& library, const std::vector<std::string>& a) {
-    DeleteGame(library, ParseIndex(a[1]));
+  return EditFile(args, 2, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
+    SelectIndex(document, ParseIndex(a[1]));
+    document.Delete();
   });
 }
 
 int RunMove(const std::vector<std::string>& args) {
-  return EditFile(args, 3, [](GameLibrary& library, const std::vector<std::string>& a) {
-    MoveGame(library, ParseIndex(a[1]), ParseIndex(a[2]));
+  return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
+    SelectIndex(document, ParseIndex(a[1]));
+    document.MoveTo(ParseIndex(a[2]));
   });
 }
 
 int RunSort(const std::vector<std::string>& args) {
-  return EditFile(args, 1, [](GameLibrary& library, const std::vector<std::string>&) {
-    SortGames(library);
+  return EditFile(args, 1, [](editor::EditorDocument& document, const std::vector<std::string>&) {
+    document.Sort();
   });
 }
 
 int RunRename(const std::vector<std::string>& args) {
-  return EditFile(args, 3, [](GameLibrary& library, const std::vector<std::string>& a) {
+  return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
     const unsigned index = ParseIndex(a[1]);
-    if (index >= library.Count()) throw CommandError{"no game at index " + a[1]};
+    if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
+    SelectIndex(document, index);
     // As the window's Apply: the entry is rebuilt from the filtered name.
-    NameToEntry(NameFromUtf8(a[2]), library.Games[index].Entry());
+    document.Rename(NameFromUtf8(a[2]));
   });
 }
 
@@ -203,34 +210,36 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   return false;
 }
 
-GameLibrary OpenLibrary(const std::string& path) {
-  GameLibrary library;
-  library.FilePath = path;
-  switch (ReadMdbFile(library)) {
-    case MdbReadOk:
-      return library;
-    case MdbReadInvalid:
+editor::EditorDocument OpenDocument(const std::string& path) {
+  editor::EditorDocument document;
+  const editor::Outcome opened = document.Open(path);
+  switch (opened.status) {
+    case editor::Status::InvalidFile:
       throw CommandError{path + ": not a valid MDB.DAT file"};
-    case MdbReadError:
-      break;
+    case editor::Status::ReadError:
+      throw CommandError{path + ": cannot read the file" +
+                         (opened.reason.empty() ? "" : " (" + opened.reason + ")")};
+    default:
+      return document;
   }
-  const int error = errno;
-  throw CommandError{path + ": cannot read the file" +
-                     (error != 0 ? std::string(" (") + std::strerror(error) + ")" : "")};
 }
 
-void SaveLibrary(const GameLibrary& library, const std::string& path) {
-  const MdbWriteOutcome outcome = WriteMdbFile(library, path);
-  switch (outcome.kind) {
-    case MdbWriteOutcome::Written:
+void SaveDocument(editor::EditorDocument& document, const std::string& path) {
+  const editor::Outcome saved = document.SaveAs(path);
+  switch (saved.status) {
+    case editor::Status::CreateFailure:
+      throw CommandError{path + ": cannot create the file: " + saved.reason};
+    case editor::Status::WriteFailure:
+      throw CommandError{path + ": saving failed, the file is unchanged: " + saved.reason};
+    case editor::Status::TooManyGames:
+      throw CommandError{path + ": " + saved.reason};
+    default:
       return;
-    case MdbWriteOutcome::CreateFailure:
-      throw CommandError{path + ": cannot create the file: " + outcome.reason};
-    case MdbWriteOutcome::WriteFailure:
-      throw CommandError{path + ": saving failed, the file is unchanged: " + outcome.reason};
-    case MdbWriteOutcome::TooManyGames:
-      throw CommandError{path + ": " + outcome.reason};
   }
+}
+
+void SelectIndex(editor::EditorDocument& document, unsigned index) {
+  document.Select(index < document.Count() ? static_cast<int>(index) : -1);
 }
 
 std::vector<Command> ListCommands() {
@@ -238,7 +247,7 @@ std::vector<Command> ListCommands() {
       {"new", "FILE", "write an empty list", RunNew},
       {"list", "FILE", "print each game's index and name", RunList},
       {"info", "FILE", "print the header and check every block's checksum", RunInfo},
-      {"add", "FILE NAME... [--picture PICTURE] [-o OUT]",
+      {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT]",
        "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
        RunAdd},
       {"insert", "FILE INDEX NAME [-o OUT]", "insert a game before INDEX", RunInsert},

@@ -67,11 +67,10 @@ void ClearLibrary(GameLibrary& library) {
 
 bool CompareGameNames(const Game& a, const Game& b) { return SortKey(a) < SortKey(b); }
 
-bool SortGames(GameLibrary& library) {
-  library.SelectedIndex = -1;
+std::vector<std::uint32_t> SortOrder(const GameLibrary& library) {
   const std::size_t count = library.Games.size();
-  // Sort an index array over precomputed keys, then move each 16 KB record
-  // once, instead of swapping records inside the sort.
+  // Sort an index array over precomputed keys, so that each 16 KB record is
+  // moved once afterwards instead of being swapped inside the sort.
   std::vector<std::u16string> keys;
   keys.reserve(count);
   for (const Game& game : library.Games) keys.push_back(SortKey(game));
@@ -81,6 +80,11 @@ bool SortGames(GameLibrary& library) {
   // list changes nothing.
   std::stable_sort(order.begin(), order.end(),
                    [&keys](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+bool ApplyOrder(GameLibrary& library, const std::vector<std::uint32_t>& order) {
+  const std::size_t count = library.Games.size();
   bool changed = false;
   // Apply the permutation in place, cycle by cycle, with one spare record.
   std::vector<bool> placed(count, false);
@@ -98,6 +102,11 @@ bool SortGames(GameLibrary& library) {
     placed[at] = true;
   }
   return changed;
+}
+
+bool SortGames(GameLibrary& library) {
+  library.SelectedIndex = -1;
+  return ApplyOrder(library, SortOrder(library));
 }
 
 }  // namespace tessellon

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "container/game.h"
 
@@ -26,6 +27,12 @@ void ClearLibrary(GameLibrary& library);
 // Name order (Latin letters without case, then UTF-16 code values); no selection afterwards.
 // Returns true when the order of the games changed.
 bool SortGames(GameLibrary& library);
+// The name order as a permutation: position i of the sorted list takes the
+// game now at order[i]. Games whose names compare equal keep their order.
+std::vector<std::uint32_t> SortOrder(const GameLibrary& library);
+// Puts the games in `order` (a permutation of 0 .. Count - 1), moving each
+// record once. Returns true when any game changed its place.
+bool ApplyOrder(GameLibrary& library, const std::vector<std::uint32_t>& order);
 // True when a's name sorts strictly before b's.
 bool CompareGameNames(const Game& a, const Game& b);
 

@@ -9,8 +9,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 70; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 71;
+// Slots 0 to 72; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 73;
 
 // The slot whose backslash-n escapes become line breaks (the name box's hint).
 inline constexpr int kAllowedCharsSlot = 2;

@@ -6,7 +6,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 46> kCaptionSlots{{
+const std::array<CaptionSlot, 48> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -55,6 +55,8 @@ const std::array<CaptionSlot, 46> kCaptionSlots{{
      "Vantor  (добавление записей, замена изображений и подобных операций)."},
     {69, About, "CloseButton", "Закрыть"},
     {70, Progress, "ProgressForm", "Идёт процесс импорта/экспорта..."},
+    {71, Main, "NUndo", "Отменить"},
+    {72, Main, "NRedo", "Повторить"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -90,7 +92,8 @@ bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const Capt
 void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
                              const CaptionSetter& setCaption) {
   if (!ApplyMessageSlots(list, setMessage)) return;
-  ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

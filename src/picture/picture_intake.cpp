@@ -4,15 +4,23 @@
 
 namespace tessellon {
 
-PreparedPicture PreparePicture(const Bitmap& source, const PictureIntake& how) {
-  PlacementResult placed = PlacePicture(source, how.placement, how.background);
-  PreparedPicture prepared;
-  if (placed.kind != PlacementResult::Placed) return prepared;
-  prepared.kind = PreparedPicture::Ready;
-  prepared.cut = placed.cut;
-  prepared.bitmap = std::move(placed.bitmap);
-  prepared.palette = ReduceColours(prepared.bitmap, how.reduction, how.dither);
-  return prepared;
+PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices, int sourceWidth,
+                            int sourceHeight) {
+  PictureIntake intake;
+  intake.sourceWidth = sourceWidth > 0 ? sourceWidth : picture.Width();
+  intake.sourceHeight = sourceHeight > 0 ? sourceHeight : picture.Height();
+  if (choices.placement == Placement::Crop &&
+      (intake.sourceWidth < kPictureWidth || intake.sourceHeight < kPictureHeight)) {
+    return intake;
+  }
+  PlacementResult placed = PlacePicture(picture, choices.placement, choices.background);
+  if (placed.kind != PlacementResult::Placed) return intake;
+  intake.kind = PictureIntake::Taken;
+  intake.cut = choices.placement == Placement::Crop &&
+               (intake.sourceWidth > kPictureWidth || intake.sourceHeight > kPictureHeight);
+  intake.picture = std::move(placed.bitmap);
+  intake.palette = ReduceColours(intake.picture, choices.reduction, choices.dither);
+  return intake;
 }
 
 }  // namespace tessellon

@@ -1,6 +1,7 @@
 // The one way a picture from outside (a file, the clipboard, a folder
-// import) becomes a game picture: placed into the 120 x 112 box, then
-// reduced to at most 63 colours, ready for EncodePicture.
+// import, the command line) becomes a game picture: placed into the
+// 120 x 112 box, then reduced to at most 63 colours, ready for
+// EncodePicture. Every caller gets the user's choices through here.
 #pragma once
 
 #include "picture/bitmap.h"
@@ -12,27 +13,41 @@ namespace tessellon {
 
 // How incoming pictures are treated. The defaults are the editor's classic
 // behaviour: top-left crop and the merge-pass reduction.
-struct PictureIntake {
+struct PictureChoices {
   Placement placement = Placement::Crop;
   TColor background = 0;  // what Fit leaves uncovered
   ColourReduction reduction = ColourReduction::Classic;
   bool dither = false;  // Best only
+
+  bool operator==(const PictureChoices&) const = default;
 };
 
-struct PreparedPicture {
+struct PictureIntake {
   enum Kind {
-    Ready,
-    TooSmall,  // Crop of a picture below 120 x 112, or an empty picture
+    Taken,     // `picture` is 120 x 112 and reduced; `palette` is its palette
+    TooSmall,  // Crop of a picture below 120 x 112, or an empty picture; nothing was done
   };
   Kind kind = TooSmall;
-  Bitmap bitmap;           // 120 x 112, every pixel a palette colour, when Ready
-  PaletteTable palette{};  // what EncodePicture stores `bitmap` with
-  bool cut = false;        // Crop dropped the part beyond 120 x 112: worth a warning
+  // Crop dropped the part beyond 120 x 112: worth a warning.
+  bool cut = false;
+  // The picture's size as it came in (in its file, when the reader decoded
+  // only part of it or decoded it scaled down).
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  Bitmap picture;          // 120 x 112, every pixel a palette colour, when Taken
+  PaletteTable palette{};  // what EncodePicture stores `picture` with
+
+  bool Ok() const { return kind == Taken; }
 };
 
-// Never throws (but std::bad_alloc). With the default intake the result is
-// byte-exact with cutting to the top-left part and ReducePalette. Encoding
-// `bitmap` with `palette` stores exactly the picture shown.
-PreparedPicture PreparePicture(const Bitmap& source, const PictureIntake& how);
+// Takes `picture` in by `choices`. `sourceWidth` x `sourceHeight` is the
+// picture's size in its file when `picture` holds only its top-left part
+// (for Crop) or a scaled-down read of it (for Fit and Fill); 0 means the
+// bitmap's own size. Never throws but std::bad_alloc. With the default
+// choices the result is byte-exact with cutting to the top-left part and
+// ReducePalette. Encoding `picture` with `palette` stores exactly the
+// picture shown.
+PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices = {},
+                            int sourceWidth = 0, int sourceHeight = 0);
 
 }  // namespace tessellon

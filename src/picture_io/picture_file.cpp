@@ -311,6 +311,11 @@ std::string EncodeGif(const Bitmap& bitmap, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+PictureRequest RequestFor(Placement placement) {
+  if (placement == Placement::Crop) return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
+  return {PictureRequest::Cover, kPictureWidth, kPictureHeight};
+}
+
 std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
   const std::size_t dot = path.find_last_of('.');
   const std::size_t slash = path.find_last_of('/');

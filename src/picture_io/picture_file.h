@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "picture/bitmap.h"
+#include "picture/placement.h"
 #include "picture_io/picture_header.h"
 
 namespace tessellon {
+
+// What the reader must decode for a picture that will be placed in the
+// 120 x 112 box: the top-left corner for Crop, the whole picture (scaled down
+// by the decoder where it can, never below the box) for Fit and Fill.
+PictureRequest RequestFor(Placement placement);
 
 // By the extension in any letter case: bmp; jpg, jpeg; gif; png.
 std::optional<PictureFormat> PictureFormatFromPath(const std::string& path);

@@ -11,10 +11,8 @@
 #include "batch/folder_listing.h"
 #include "batch/html_export.h"
 #include "batch/import_pictures.h"
-#include "batch/import_roms.h"
-#include "container/game.h"
+#include "editor/editor_document.h"
 #include "ui/dialog_service.h"
-#include "ui/game_list_model.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
 
@@ -39,17 +37,16 @@ bool ChooseFolder(DialogService& dialogs, QWidget* owner, const QString& title, 
 BatchCommands::BatchCommands(MainForm& form, ProgressForm& progress, BatchOptions options)
     : form_(form), progress_(progress), options_(options) {
   const struct {
-    const char* action;
+    Command action;
     void (BatchCommands::*command)();
   } items[] = {
-      {"NImportImages", &BatchCommands::NImportImagesClick},
-      {"NImportList", &BatchCommands::NImportListClick},
-      {"NExportHTML", &BatchCommands::NExportHTMLClick},
+      {Command::ImportImages, &BatchCommands::NImportImagesClick},
+      {Command::ImportList, &BatchCommands::NImportListClick},
+      {Command::ExportHtml, &BatchCommands::NExportHTMLClick},
   };
   for (const auto& item : items) {
-    if (auto* action = form_.findChild<QAction*>(QString::fromLatin1(item.action))) {
-      connect(action, &QAction::triggered, this, [this, command = item.command] { Run(command); });
-    }
+    connect(form_.action(item.action), &QAction::triggered, this,
+            [this, command = item.command] { Run(command); });
   }
 }
 
@@ -66,22 +63,9 @@ bool BatchCommands::ChooseImportFolder(QString& folder) {
   return ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder), folder);
 }
 
-void BatchCommands::AppendGames(GameLibrary& imported) {
-  form_.gameListModel()->Reset([this, &imported] {
-    std::vector<Game>& games = form_.library().Games;
-    games.insert(games.end(), imported.Games.begin(), imported.Games.end());
-  });
-  // Without this, closing the window after an import would not ask whether
-  // to save, and the imported games would be lost.
-  if (!imported.Games.empty()) form_.library().Modified = true;
-  imported.Games.clear();
-}
-
-void BatchCommands::ShowFirstGame() {
-  if (form_.gameListModel()->rowCount() == 0) return;
-  form_.HighlightLine(0);
-  form_.GameListClick();
-  form_.gameList()->setFocus();
+void BatchCommands::ShowImported(const editor::Outcome& outcome) {
+  form_.Reflect(outcome);
+  if (form_.document().Count() > 0) form_.gameList()->setFocus();
 }
 
 void BatchCommands::NImportImagesClick() {
@@ -98,47 +82,37 @@ void BatchCommands::NImportImagesClick() {
     return;
   }
 
-  // The new games wait here and join the library in one step at the end, so
-  // the list, which repaints while the import runs, never sees a half-made
-  // change.
-  GameLibrary imported;
-  std::exception_ptr failure;
+  // The document adds the new games in one step at the end, so the list,
+  // which repaints while the import runs, never sees a half-made change.
+  editor::PictureImportOutcome imported;
   {
     ProgressSession session(form_, progress_);
-    try {
-      ImportPicturesFromFolder(
-          imported, path, [&session](const BatchProgress& step) { session.Step(step.percent); },
-          options_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    // Also after an error: the games made before it stay.
-    AppendGames(imported);
+    imported = form_.document().ImportPictures(
+        path, [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
-  ShowFirstGame();
-  if (failure) std::rethrow_exception(failure);
+  ShowImported(imported.outcome);
+  // Also after an error: the games made before it stay.
+  if (imported.failure) std::rethrow_exception(imported.failure);
 }
 
 void BatchCommands::NImportListClick() {
   QString folder;
   if (!ChooseImportFolder(folder)) return;
-  GameLibrary imported;
-  if (!ImportRomList(imported, ToPath(folder)).folderRead) return;
-  AppendGames(imported);
-  ShowFirstGame();
+  const editor::RomImportOutcome imported = form_.document().ImportRoms(ToPath(folder));
+  if (imported.outcome.status == editor::Status::FolderUnreadable) return;
+  ShowImported(imported.outcome);
 }
 
 void BatchCommands::NExportHTMLClick() {
   if (form_.library().Count() == 0) return;
-  QString page = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
+  const QString page = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
   if (page.isEmpty()) return;
-  if (QFileInfo(page).suffix().isEmpty()) page += QLatin1Char('.') + kHtmlSuffix;
 
   HtmlExportResult result;
   {
     ProgressSession session(form_, progress_);
     result = ExportHtmlCatalogue(
-        form_.library(), ToPath(page),
+        form_.library(), editor::WithDefaultExtension(ToPath(page), ToPath(kHtmlSuffix)),
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   if (!result.pageWritten) form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));

@@ -11,8 +11,8 @@
 
 class QWidget;
 
-namespace tessellon {
-struct GameLibrary;
+namespace tessellon::editor {
+struct Outcome;
 }
 
 namespace tessellon::ui {
@@ -46,12 +46,9 @@ class BatchCommands : public QObject {
   void Run(void (BatchCommands::*command)());
   // The folder of an import, or false when the user chose none.
   bool ChooseImportFolder(QString& folder);
-  // Appends the imported games to the library and rebuilds the game list
-  // once. New games are a change to the file.
-  void AppendGames(GameLibrary& imported);
-  // Selects and shows the first game, when there is one, and gives the list
-  // the keyboard focus.
-  void ShowFirstGame();
+  // Shows what an import did: the new games in the list, the first game in
+  // the panel, and the keyboard focus in the list.
+  void ShowImported(const editor::Outcome& outcome);
 
   MainForm& form_;
   ProgressForm& progress_;

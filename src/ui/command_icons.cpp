@@ -59,6 +59,10 @@ const char* ThemeName(Glyph glyph) {
       return "help-contents";
     case Glyph::About:
       return "help-about";
+    case Glyph::Undo:
+      return "edit-undo";
+    case Glyph::Redo:
+      return "edit-redo";
   }
   return "";
 }
@@ -248,6 +252,21 @@ void Draw(QPainter& p, Glyph glyph) {
       p.drawEllipse(QRectF(1, 1, 14, 14));
       Letters(p, QStringLiteral("i"), QRectF(1, 2, 14, 12), Qt::white);
       break;
+    case Glyph::Undo:
+    case Glyph::Redo: {
+      // A half-turn arrow, pointing left to undo and right to redo.
+      const bool undo = glyph == Glyph::Undo;
+      p.setPen(QPen(kBlue, 2));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(3, 4, 10, 9), undo ? 0 : 180 * 16, undo ? 180 * 16 : -180 * 16);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kBlue);
+      QPolygonF head;
+      const qreal x = undo ? 3 : 13;
+      head << QPointF(x - 3, 8) << QPointF(x + 3, 8) << QPointF(x, 12);
+      p.drawPolygon(head);
+      break;
+    }
   }
 }
 

@@ -31,6 +31,8 @@ enum class Glyph {
   Bottom,
   Help,
   About,
+  Undo,
+  Redo,
 };
 
 QIcon CommandIcon(Glyph glyph);

@@ -3,9 +3,9 @@
 // language file while it is made; only the main window is shown afterwards.
 #pragma once
 
+#include "language/language_list.h"
 #include "ui/about_form.h"
 #include "ui/batch_commands.h"
-#include "language/language_list.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
 
@@ -19,6 +19,8 @@ class EditorWindows {
 
   // The main window reads the list while it is made and keeps it for the run.
   LanguageList language;
+  // The one document of the run, shown by the main window.
+  editor::EditorDocument document;
   MainForm main;
   // A window of its own rather than a child of the main window: a batch
   // disables the main window, and that would disable its children too.

@@ -1,14 +1,12 @@
 #include "ui/game_list_model.h"
 
-#include "container/names.h"
-
 namespace tessellon::ui {
 
-GameListModel::GameListModel(GameLibrary& library, QObject* parent)
-    : QAbstractListModel(parent), library_(library) {}
+GameListModel::GameListModel(const editor::EditorDocument& document, QObject* parent)
+    : QAbstractListModel(parent), document_(document), rows_(static_cast<int>(document.Count())) {}
 
 int GameListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(library_.Count());
+  return parent.isValid() ? 0 : rows_;
 }
 
 QVariant GameListModel::data(const QModelIndex& index, int role) const {
@@ -17,14 +15,41 @@ QVariant GameListModel::data(const QModelIndex& index, int role) const {
 }
 
 QString GameListModel::Name(int row) const {
-  if (row < 0 || static_cast<std::uint32_t>(row) >= library_.Count()) return {};
-  return QString::fromStdU16String(
-      EntryToName(library_.Games[static_cast<std::size_t>(row)].Entry()));
+  return QString::fromStdU16String(document_.Name(row));
 }
 
-void GameListModel::RowChanged(int row) {
-  const QModelIndex changed = index(row);
-  emit dataChanged(changed, changed, {Qt::DisplayRole});
+void GameListModel::Apply(const std::vector<editor::ListChange>& changes) {
+  using editor::ListChange;
+  for (const ListChange& change : changes) {
+    const int count = change.last - change.first + 1;
+    switch (change.kind) {
+      case ListChange::Reset:
+        beginResetModel();
+        rows_ = static_cast<int>(document_.Count());
+        endResetModel();
+        break;
+      case ListChange::Inserted:
+        beginInsertRows(QModelIndex(), change.first, change.last);
+        rows_ += count;
+        endInsertRows();
+        break;
+      case ListChange::Removed:
+        beginRemoveRows(QModelIndex(), change.first, change.last);
+        rows_ -= count;
+        endRemoveRows();
+        break;
+      case ListChange::Changed:
+        emit dataChanged(index(change.first), index(change.last), {Qt::DisplayRole});
+        break;
+      case ListChange::Moved:
+        if (change.first == change.to) break;
+        // Qt counts the destination as the row before which the line lands.
+        beginMoveRows(QModelIndex(), change.first, change.first, QModelIndex(),
+                      change.to > change.first ? change.to + 1 : change.to);
+        endMoveRows();
+        break;
+    }
+  }
 }
 
 }  // namespace tessellon::ui

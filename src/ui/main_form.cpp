@@ -1,6 +1,5 @@
 #include "ui/main_form.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,16 +18,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <optional>
 #include <stdexcept>
 
-#include "container/list_ops.h"
-#include "container/mdb_file.h"
 #include "container/names.h"
-#include "picture_io/picture_file.h"
 #include "picture_io/bitmap_image.h"
+#include "picture_io/picture_file.h"
 #include "ui/game_list_model.h"
 #include "ui/picture_box.h"
 #include "ui/speed_button.h"
@@ -41,7 +40,6 @@ constexpr int kClientWidth = 683;
 constexpr int kClientHeight = 349;
 constexpr int kFontPixels = 11;
 constexpr int kLineHeight = 13;
-constexpr int kNameMaxLength = 55;
 const TColor kWhite = MakeColor(255, 255, 255);
 
 // Open dialogs list both letter cases: file systems here compare names exactly,
@@ -61,19 +59,13 @@ const QString kSavePictureFilter = QStringLiteral(
     "Graphics Interchange Format (GIF) (*.gif);;"
     "Portable Network Graphics (PNG) (*.png)");
 
-// The entries of the save-picture filter, in their order (1 to 4).
-struct SavedPictureKind {
-  PictureFormat format;
-  const char* extension;
-};
-constexpr SavedPictureKind kSavedPictureKinds[] = {
-    {PictureFormat::Bmp, ".bmp"},
-    {PictureFormat::Jpeg, ".jpg"},
-    {PictureFormat::Gif, ".gif"},
-    {PictureFormat::Png, ".png"},
-};
+// The formats of the save-picture filter's entries, in their order (1 to 4).
+constexpr PictureFormat kSavedPictureFormats[] = {PictureFormat::Bmp, PictureFormat::Jpeg,
+                                                  PictureFormat::Gif, PictureFormat::Png};
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 // The one local file a drag carries, or an empty string for anything else
 // (several files, a remote address, text).
@@ -84,9 +76,7 @@ QString DraggedLocalFile(const QMimeData* data) {
   return urls.front().toLocalFile();
 }
 
-bool IsLibraryFileName(const QString& path) {
-  return QFileInfo(path).suffix().compare(QLatin1String("dat"), Qt::CaseInsensitive) == 0;
-}
+bool IsLibraryFileName(const QString& path) { return editor::IsListFileName(ToPath(path)); }
 
 // Every line of the game list is exactly 13 pixels high.
 class FixedLineDelegate : public QStyledItemDelegate {
@@ -97,19 +87,100 @@ class FixedLineDelegate : public QStyledItemDelegate {
   }
 };
 
-// A label at its place; it grows to the right when its caption needs more room.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
-  label->resize(std::max(place.width(), label->sizeHint().width()), place.height());
-  return label;
+// The handler of each command the window runs itself; the batch commands and
+// About are run by their own windows (batch_commands.h, editor_windows.cpp).
+using CommandHandler = void (MainForm::*)();
+
+CommandHandler HandlerOf(Command command) {
+  switch (command) {
+    case Command::New:
+      return &MainForm::NNewClick;
+    case Command::Open:
+      return &MainForm::NOpenClick;
+    case Command::Save:
+      return &MainForm::NSaveClick;
+    case Command::SaveAs:
+      return &MainForm::NSaveAsClick;
+    case Command::Exit:
+      return &MainForm::NExitClick;
+    case Command::Undo:
+      return &MainForm::NUndoClick;
+    case Command::Redo:
+      return &MainForm::NRedoClick;
+    case Command::CopyName:
+      return &MainForm::NCopyNameClick;
+    case Command::CopyBitmap:
+      return &MainForm::CopyButtonClick;
+    case Command::PastePic:
+      return &MainForm::PastePicButtonClick;
+    case Command::DeleteGame:
+      return &MainForm::DeleteButtonClick;
+    case Command::DeleteGames:
+      return &MainForm::DeleteAllButtonClick;
+    case Command::LoadImage:
+      return &MainForm::LoadButtonClick;
+    case Command::SaveImage:
+      return &MainForm::SavePicButtonClick;
+    case Command::Apply:
+      return &MainForm::SaveButtonClick;
+    case Command::AddGame:
+      return &MainForm::AddButtonClick;
+    case Command::InsertGame:
+      return &MainForm::InsertButtonClick;
+    case Command::Sort:
+      return &MainForm::NSortClick;
+    case Command::MoveUp:
+      return &MainForm::UpButtonClick;
+    case Command::MoveDown:
+      return &MainForm::DownButtonClick;
+    case Command::MoveTop:
+      return &MainForm::TopButtonClick;
+    case Command::MoveBottom:
+      return &MainForm::BottomButtonClick;
+    case Command::HelpIndex:
+      return &MainForm::NHelpIndexClick;
+    case Command::ImportImages:
+    case Command::ImportList:
+    case Command::ExportHtml:
+    case Command::About:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// How an outcome that went wrong is shown: a box with texts from the table.
+struct Box {
+  BoxKind kind;
+  MessageId text;
+  MessageId caption;
+};
+
+std::optional<Box> BoxFor(editor::Status status) {
+  using editor::Status;
+  switch (status) {
+    case Status::InvalidFile:
+      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
+    case Status::ReadError:
+      return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError};
+    case Status::WriteFailure:
+      return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError};
+    case Status::PictureUnreadable:
+      return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError};
+    case Status::PictureTooSmall:
+      return Box{BoxKind::Error, MsgPictureTooSmall, CapPictureTooSmall};
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
 
-MainForm::MainForm(DialogService& dialogs, LanguageStep languageStep, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), bitmap_(kPictureWidth, kPictureHeight, kWhite) {
+MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
+                   LanguageStep languageStep, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      document_(document),
+      bitmap_(kPictureWidth, kPictureHeight, kWhite) {
   setObjectName(QStringLiteral("MainForm"));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);
@@ -117,6 +188,7 @@ MainForm::MainForm(DialogService& dialogs, LanguageStep languageStep, QWidget* p
 
   BuildControls();
   BuildMenu();
+  BuildButtons();
 
   // A fixed window: no resizing and no maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -129,6 +201,8 @@ MainForm::MainForm(DialogService& dialogs, LanguageStep languageStep, QWidget* p
   }
 
   FormCreate(languageStep);
+  // The document may already hold a list.
+  Reflect({editor::Status::Done, {}, {}, {{editor::ListChange::Reset}}});
 }
 
 MainForm::~MainForm() = default;
@@ -141,11 +215,27 @@ void MainForm::BuildControls() {
   client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
 
-  listGroup_ = new QGroupBox(QStringLiteral(" Список игр: "), client);
-  listGroup_->setObjectName(QStringLiteral("ListGroup"));
-  listGroup_->setGeometry(8, 8, 406, 333);
+  const auto group = [this, client](const char* name, int slot, const QRect& place) {
+    auto* box = new QGroupBox(DefaultCaption(slot), client);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(place);
+    captions_[slot] = [box](const QString& text) { box->setTitle(text); };
+    return box;
+  };
+  // A label grows to the right when its caption needs more room.
+  const auto label = [this](QWidget* parent, const char* name, int slot, const QRect& place) {
+    auto* text = new QLabel(DefaultCaption(slot), parent);
+    text->setObjectName(QString::fromLatin1(name));
+    text->setGeometry(place);
+    captions_[slot] = [text](const QString& caption) {
+      text->setText(caption);
+      text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
+    };
+    captions_[slot](text->text());
+  };
 
-  model_ = new GameListModel(library_, this);
+  listGroup_ = group("ListGroup", 54, {8, 8, 406, 333});
+  model_ = new GameListModel(document_, this);
   gameList_ = new QListView(listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
   gameList_->setGeometry(8, 16, 354, 238);
@@ -155,38 +245,20 @@ void MainForm::BuildControls() {
   gameList_->setSelectionMode(QAbstractItemView::SingleSelection);
   gameList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A click runs the command even on the line already highlighted; arrow keys
-  // move the current line.
+  // select the line they reach. The current line alone, as the list sets it
+  // when it gets the focus, selects nothing.
   connect(gameList_, &QListView::clicked, this, [this] { RunCommand(&MainForm::GameListClick); });
-  connect(gameList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-    if (!highlighting_) RunCommand(&MainForm::GameListClick);
-  });
+  connect(gameList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { RunCommand([this] { ListSelectionChanged(); }); });
 
-  MakeButton(listGroup_, "TopButton", {}, {368, 16, 30, 27}, Glyph::Top, &MainForm::TopButtonClick);
-  MakeButton(listGroup_, "UpButton", {}, {368, 49, 30, 27}, Glyph::Up, &MainForm::UpButtonClick);
-  MakeButton(listGroup_, "DownButton", {}, {368, 82, 30, 27}, Glyph::Down,
-             &MainForm::DownButtonClick);
-  MakeButton(listGroup_, "BottomButton", {}, {368, 115, 30, 27}, Glyph::Bottom,
-             &MainForm::BottomButtonClick);
-  MakeButton(listGroup_, "AddButton", QStringLiteral("Добавить игру"), {96, 263, 130, 27},
-             Glyph::Add, &MainForm::AddButtonClick);
-  MakeButton(listGroup_, "DeleteButton", QStringLiteral("Удалить игру"), {232, 263, 130, 27},
-             Glyph::Delete, &MainForm::DeleteButtonClick);
-  MakeButton(listGroup_, "InsertButton", QStringLiteral("Вставить игру"), {96, 296, 130, 27},
-             Glyph::Insert, &MainForm::InsertButtonClick);
-  MakeButton(listGroup_, "DeleteAllButton", QStringLiteral("Очистить список"), {232, 296, 130, 27},
-             Glyph::DeleteAll, &MainForm::DeleteAllButtonClick);
-
-  editGroup_ = new QGroupBox(QStringLiteral(" Редактирование игры: "), client);
-  editGroup_->setObjectName(QStringLiteral("EditGroup"));
-  editGroup_->setGeometry(421, 8, 256, 333);
-
-  MakeLabel(editGroup_, "GameNameLabel", QStringLiteral("Название:"), {17, 24, 52, 13});
+  editGroup_ = group("EditGroup", 59, {421, 8, 256, 333});
+  label(editGroup_, "GameNameLabel", 60, {17, 24, 52, 13});
   nameEdit_ = new QLineEdit(editGroup_);
   nameEdit_->setObjectName(QStringLiteral("NameEdit"));
   nameEdit_->setGeometry(8, 43, 240, 21);
-  nameEdit_->setMaxLength(kNameMaxLength);
+  nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
-  MakeLabel(editGroup_, "ImageNameLabel", QStringLiteral("Изображение:"), {17, 70, 72, 13});
+  label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
   auto* imgPanel = new QFrame(editGroup_);
@@ -215,140 +287,52 @@ void MainForm::BuildControls() {
   }
   RefreshPicture();
 
-  MakeButton(editGroup_, "LoadButton", QStringLiteral("Загрузить..."), {9, 217, 116, 27},
-             Glyph::LoadImage, &MainForm::LoadButtonClick);
-  MakeButton(editGroup_, "CopyButton", QStringLiteral("Копировать"), {131, 217, 116, 27},
-             Glyph::Copy, &MainForm::CopyButtonClick);
-  MakeButton(editGroup_, "SavePicButton", QStringLiteral("Сохранить"), {9, 250, 116, 27},
-             Glyph::SaveImage, &MainForm::SavePicButtonClick);
-  MakeButton(editGroup_, "PastePicButton", QStringLiteral("Вставить"), {131, 250, 116, 27},
-             Glyph::Paste, &MainForm::PastePicButtonClick);
-
   // The divider shows its bottom line only.
   auto* bevel = new QFrame(editGroup_);
   bevel->setObjectName(QStringLiteral("Bevel"));
   bevel->setGeometry(8, 288, 240, 2);
   bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+}
 
-  MakeButton(editGroup_, "SaveButton", QStringLiteral("Сохранить игру"), {8, 296, 240, 27},
-             Glyph::Apply, &MainForm::SaveButtonClick);
+void MainForm::BuildButtons() {
+  for (const ButtonRow& row : kButtons) {
+    auto* button = new SpeedButton(row.panel == Panel::List ? listGroup_ : editGroup_);
+    button->setObjectName(QString::fromLatin1(row.objectName));
+    button->setIcon(CommandIcon(CommandInfo(row.command).glyph));
+    button->setGeometry(row.place);
+    if (row.slot >= 0) {
+      button->setText(DefaultCaption(row.slot));
+      captions_[row.slot] = [button](const QString& text) { button->setText(text); };
+    }
+    // A button runs what its menu item runs.
+    connect(button, &SpeedButton::clicked, actions_[static_cast<std::size_t>(row.command)],
+            &QAction::trigger);
+  }
 }
 
 void MainForm::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
-
-  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
-  file->setObjectName(QStringLiteral("NFile"));
-  file->addAction(MakeAction("NNew", QStringLiteral("Новый"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                             Glyph::New, &MainForm::NNewClick));
-  file->addAction(MakeAction("NOpen", QStringLiteral("Открыть..."),
-                             QKeySequence(Qt::CTRL | Qt::Key_O), Glyph::Open,
-                             &MainForm::NOpenClick));
-  file->addAction(MakeAction("NSave", QStringLiteral("Сохранить"),
-                             QKeySequence(Qt::CTRL | Qt::Key_S), Glyph::Save,
-                             &MainForm::NSaveClick));
-  file->addAction(MakeAction("NSaveAs", QStringLiteral("Сохранить как..."),
-                             QKeySequence(Qt::CTRL | Qt::Key_F), Glyph::SaveAs,
-                             &MainForm::NSaveAsClick));
-  file->addSeparator();
-  // The imports and the export are connected by BatchCommands (batch_commands.h).
-  file->addAction(MakeAction("NImportImages", QStringLiteral("Импорт изображений"),
-                             QKeySequence(Qt::CTRL | Qt::Key_I), Glyph::ImportImages, nullptr));
-  file->addAction(MakeAction("NImportList", QStringLiteral("Импорт списка файлов"),
-                             QKeySequence(Qt::CTRL | Qt::Key_T), Glyph::ImportList, nullptr));
-  file->addAction(MakeAction("NExportHTML", QStringLiteral("Экспорт в HTML"),
-                             QKeySequence(Qt::CTRL | Qt::Key_H), Glyph::ExportHtml, nullptr));
-  file->addSeparator();
-  file->addAction(MakeAction("NExit", QStringLiteral("Выход"), QKeySequence(Qt::CTRL | Qt::Key_Q),
-                             Glyph::Exit, &MainForm::NExitClick));
-
-  QMenu* edit = bar->addMenu(QStringLiteral("Правка"));
-  edit->setObjectName(QStringLiteral("NEdit"));
-  edit->addAction(MakeAction("NCopyName", QStringLiteral("Копировать имя"),
-                             QKeySequence(Qt::CTRL | Qt::Key_N), Glyph::Copy,
-                             &MainForm::NCopyNameClick));
-  edit->addAction(MakeAction("NCopyBitmap", QStringLiteral("Копировать изображение"),
-                             QKeySequence(Qt::CTRL | Qt::Key_B), Glyph::Copy,
-                             &MainForm::CopyButtonClick));
-  edit->addAction(MakeAction("NPastePic", QStringLiteral("Вставить изображение"),
-                             QKeySequence(Qt::SHIFT | Qt::Key_Insert), Glyph::Paste,
-                             &MainForm::PastePicButtonClick));
-  edit->addSeparator();
-  edit->addAction(MakeAction("NDeleteGame", QStringLiteral("Удалить"),
-                             QKeySequence(Qt::SHIFT | Qt::Key_Delete), Glyph::Delete,
-                             &MainForm::DeleteButtonClick));
-  edit->addAction(MakeAction("NDeleteGames", QStringLiteral("Удалить все"),
-                             QKeySequence(Qt::CTRL | Qt::Key_D), Glyph::DeleteAll,
-                             &MainForm::DeleteAllButtonClick));
-  edit->addSeparator();
-  edit->addAction(MakeAction("NLoadImage", QStringLiteral("Загрузить изображение"),
-                             QKeySequence(Qt::CTRL | Qt::Key_L), Glyph::LoadImage,
-                             &MainForm::LoadButtonClick));
-  edit->addAction(MakeAction("NSaveImage", QStringLiteral("Сохранить изображение"),
-                             QKeySequence(Qt::CTRL | Qt::Key_P), Glyph::SaveImage,
-                             &MainForm::SavePicButtonClick));
-  edit->addSeparator();
-  edit->addAction(MakeAction("NApply", QStringLiteral("Применить (сохранить)"),
-                             QKeySequence(Qt::CTRL | Qt::Key_R), Glyph::Apply,
-                             &MainForm::SaveButtonClick));
-
-  QMenu* games = bar->addMenu(QStringLiteral("Игры"));
-  games->setObjectName(QStringLiteral("NGames"));
-  games->addAction(MakeAction("NAddGame", QStringLiteral("Добавить запись"),
-                              QKeySequence(Qt::CTRL | Qt::Key_G), Glyph::Add,
-                              &MainForm::AddButtonClick));
-  games->addAction(MakeAction("NInsertGame", QStringLiteral("Вставить запись"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Insert), Glyph::Insert,
-                              &MainForm::InsertButtonClick));
-  games->addAction(MakeAction("NSort", QStringLiteral("Сортировать по имени"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Y), Glyph::Sort,
-                              &MainForm::NSortClick));
-  games->addSeparator();
-  games->addAction(MakeAction("NMoveUp", QStringLiteral("Переместить вверх"),
-                              QKeySequence(Qt::SHIFT | Qt::Key_Up), Glyph::Up,
-                              &MainForm::UpButtonClick));
-  games->addAction(MakeAction("NMoveDown", QStringLiteral("Переместить вниз"),
-                              QKeySequence(Qt::SHIFT | Qt::Key_Down), Glyph::Down,
-                              &MainForm::DownButtonClick));
-  games->addSeparator();
-  games->addAction(MakeAction("NMoveTop", QStringLiteral("Переместить в начало"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Home), Glyph::Top,
-                              &MainForm::TopButtonClick));
-  games->addAction(MakeAction("NMoveBottom", QStringLiteral("Переместить в конец"),
-                              QKeySequence(Qt::CTRL | Qt::Key_End), Glyph::Bottom,
-                              &MainForm::BottomButtonClick));
-
-  QMenu* help = bar->addMenu(QStringLiteral("Справка"));
-  help->setObjectName(QStringLiteral("NHelp"));
-  help->addAction(MakeAction("NHelpIndex", QStringLiteral("Общие инструкции"),
-                             QKeySequence(Qt::Key_F1), Glyph::Help, &MainForm::NHelpIndexClick));
-  // Connected to the About window where the windows are made (editor_windows.cpp).
-  help->addAction(MakeAction("NAbout", QStringLiteral("О программе"), QKeySequence(Qt::Key_F3),
-                             Glyph::About, nullptr));
-}
-
-QAction* MainForm::MakeAction(const char* name, const QString& text, const QKeySequence& shortcut,
-                              Glyph glyph, void (MainForm::*slot)()) {
-  auto* action = new QAction(CommandIcon(glyph), text, this);
-  action->setObjectName(QString::fromLatin1(name));
-  action->setShortcut(shortcut);
-  action->setShortcutContext(Qt::WindowShortcut);
-  if (slot != nullptr) {
-    connect(action, &QAction::triggered, this, [this, slot] { RunCommand(slot); });
+  std::map<Menu, QMenu*> menus;
+  for (const MenuRow& row : kMenus) {
+    QMenu* menu = bar->addMenu(DefaultCaption(row.slot));
+    menu->setObjectName(QString::fromLatin1(row.objectName));
+    captions_[row.slot] = [menu](const QString& text) { menu->setTitle(text); };
+    menus[row.menu] = menu;
   }
-  return action;
-}
-
-SpeedButton* MainForm::MakeButton(QWidget* parent, const char* name, const QString& caption,
-                                  const QRect& place, Glyph glyph, void (MainForm::*slot)()) {
-  auto* button = new SpeedButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setText(caption);
-  button->setIcon(CommandIcon(glyph));
-  button->setGeometry(place);
-  connect(button, &SpeedButton::clicked, this, [this, slot] { RunCommand(slot); });
-  return button;
+  for (const CommandRow& row : kCommands) {
+    auto* item = new QAction(CommandIcon(row.glyph), DefaultCaption(row.slot), this);
+    item->setObjectName(QString::fromLatin1(row.objectName));
+    item->setShortcut(row.shortcut);
+    item->setShortcutContext(Qt::WindowShortcut);
+    if (row.separatorBefore) menus[row.menu]->addSeparator();
+    menus[row.menu]->addAction(item);
+    captions_[row.slot] = [item](const QString& text) { item->setText(text); };
+    if (const Handler handler = HandlerOf(row.command)) {
+      connect(item, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
+    }
+    actions_[static_cast<std::size_t>(row.command)] = item;
+  }
 }
 
 void MainForm::FormCreate(const LanguageStep& languageStep) {
@@ -369,12 +353,13 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home and
-  // Ctrl+End for itself; the menu's shortcuts come first everywhere.
+  // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home,
+  // Ctrl+End and Ctrl+Z for itself; the menu's shortcuts come first wherever
+  // their command can run.
   if (watched == nameEdit_ && event->type() == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const QAction* action : findChildren<QAction*>()) {
-      if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+    for (const QAction* item : actions_) {
+      if (item->isEnabled() && item->shortcut() == pressed) {
         event->ignore();
         return true;
       }
@@ -383,23 +368,12 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainForm::SetControlCaption(const QString& name, const QString& text) {
-  if (auto* action = findChild<QAction*>(name)) {
-    action->setText(text);
-  } else if (auto* menu = findChild<QMenu*>(name)) {
-    menu->setTitle(text);
-  } else if (auto* group = findChild<QGroupBox*>(name)) {
-    group->setTitle(text);
-  } else if (auto* label = findChild<QLabel*>(name)) {
-    label->setText(text);
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
-  } else if (auto* button = findChild<QAbstractButton*>(name)) {
-    button->setText(text);
-  }
+void MainForm::SetCaption(int slot, const QString& text) {
+  if (const auto it = captions_.find(slot); it != captions_.end()) it->second(text);
 }
 
-void MainForm::RunCommand(void (MainForm::*slot)()) {
-  RunCommand([this, slot] { (this->*slot)(); });
+void MainForm::RunCommand(Handler handler) {
+  RunCommand([this, handler] { (this->*handler)(); });
 }
 
 void MainForm::RunCommand(const std::function<void()>& command) {
@@ -419,28 +393,82 @@ BoxAnswer MainForm::Ask(BoxKind kind, MessageId text, MessageId caption) {
   return dialogs_.Ask(this, kind, messages_.Text(text), messages_.Text(caption));
 }
 
-// --- Showing a game -------------------------------------------------------
+void MainForm::Report(const editor::Outcome& outcome) {
+  using editor::Status;
+  if (const std::optional<Box> box = BoxFor(outcome.status)) {
+    Ask(box->kind, box->text, box->caption);
+  } else if (outcome.status == Status::CreateFailure) {
+    // The system's own words, as for any error no command handles.
+    ReportUnhandledError(FromUtf8(outcome.reason));
+  } else if (outcome.status == Status::TooManyGames) {
+    dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
+  }
+  if (outcome.Has(editor::Warning::PictureCut)) {
+    Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
+  }
+}
 
-void MainForm::ShowGame(int index) {
-  if (index < 0 || static_cast<std::uint32_t>(index) >= library_.Count()) return;
-  library_.SelectedIndex = index;
-  const Game& game = library_.Games[static_cast<std::size_t>(index)];
-  nameEdit_->setText(QString::fromStdU16String(EntryToName(game.Entry())));
-  DecodePicture(game.Picture(), bitmap_);
+// --- Showing the document ---------------------------------------------------
+
+void MainForm::Reflect(const editor::Outcome& outcome, PanelUpdate panel) {
+  {
+    const QScopedValueRollback<bool> reflecting(reflecting_, true);
+    model_->Apply(outcome.changes);
+    SyncHighlight();
+  }
+  if (document_.Count() == 0) {
+    ClearPanel();
+  } else if (panel == PanelUpdate::ShowCurrent) {
+    ShowCurrentGame();
+  }
+  UpdateHistoryActions();
+}
+
+void MainForm::SyncHighlight() {
+  QItemSelectionModel* selection = gameList_->selectionModel();
+  if (!document_.HasCurrent()) {
+    selection->clear();
+    return;
+  }
+  const QModelIndex line = model_->index(document_.Current());
+  selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+  gameList_->scrollTo(line);
+}
+
+void MainForm::UpdateHistoryActions() {
+  action(Command::Undo)->setEnabled(document_.CanUndo());
+  action(Command::Redo)->setEnabled(document_.CanRedo());
+}
+
+void MainForm::ShowCurrentGame() {
+  if (!document_.HasCurrent()) return;
+  nameEdit_->setText(QString::fromStdU16String(document_.Name(document_.Current())));
+  bitmap_ = document_.TakePicture(document_.Current());
   RefreshPicture();
 }
 
-void MainForm::GameListClick() {
-  const QModelIndex current = gameList_->currentIndex();
-  if (!current.isValid()) return;
-  const int row = current.row();
-  if (row >= 0 && static_cast<std::uint32_t>(row) < library_.Count()) ShowGame(row);
+void MainForm::ShowGame(int index) {
+  if (!document_.IsRow(index)) return;
+  document_.Select(index);
+  {
+    const QScopedValueRollback<bool> reflecting(reflecting_, true);
+    SyncHighlight();
+  }
+  ShowCurrentGame();
 }
 
-void MainForm::ClearEditor() {
-  highlighting_ = true;
-  model_->Reset([this] { ClearLibrary(library_); });
-  highlighting_ = false;
+void MainForm::ListSelectionChanged() {
+  if (reflecting_) return;
+  const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
+  if (rows.size() == 1 && rows.front().row() != document_.Current()) ShowGame(rows.front().row());
+}
+
+void MainForm::GameListClick() {
+  const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
+  if (rows.size() == 1) ShowGame(rows.front().row());
+}
+
+void MainForm::ClearPanel() {
   nameEdit_->clear();
   bitmap_ = Bitmap(kPictureWidth, kPictureHeight, kWhite);
   RefreshPicture();
@@ -453,205 +481,105 @@ void MainForm::SetPanelPicture(Bitmap bitmap) {
 
 void MainForm::RefreshPicture() { image_->setPixmap(QPixmap::fromImage(ToQImage(bitmap_))); }
 
-void MainForm::HighlightLine(int row) {
-  highlighting_ = true;
-  QItemSelectionModel* selection = gameList_->selectionModel();
-  if (row < 0 || row >= model_->rowCount()) {
-    selection->clear();
-  } else {
-    const QModelIndex line = model_->index(row);
-    selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
-    gameList_->scrollTo(line);
-  }
-  highlighting_ = false;
-}
+// --- List commands ----------------------------------------------------------
 
-// --- List commands --------------------------------------------------------
+void MainForm::AddButtonClick() { Reflect(document_.Add()); }
 
-void MainForm::AddButtonClick() {
-  const int row = static_cast<int>(library_.Count());
-  highlighting_ = true;
-  model_->InsertRow(row, [this] { AddGame(library_, kDefaultGameName); });
-  highlighting_ = false;
-  HighlightLine(row);
-  GameListClick();
-  MarkModified();
-}
-
-void MainForm::InsertButtonClick() {
-  const bool hadSelection = library_.HasSelection();
-  const int row = hadSelection ? SelectedIndex() : static_cast<int>(library_.Count());
-  highlighting_ = true;
-  model_->InsertRow(row, [this, row] {
-    InsertGame(library_, static_cast<std::uint32_t>(row), kDefaultGameName);
-  });
-  highlighting_ = false;
-  if (!hadSelection) library_.SelectedIndex = 0;
-  HighlightLine(SelectedIndex());
-  GameListClick();
-  MarkModified();
-}
+void MainForm::InsertButtonClick() { Reflect(document_.Insert()); }
 
 void MainForm::DeleteButtonClick() {
-  if (library_.Count() == 0 || !library_.HasSelection()) return;
+  if (!document_.HasCurrent()) return;
   if (Ask(BoxKind::Question, MsgConfirmDelete, CapConfirmDelete) != BoxAnswer::Yes) return;
-  const int row = SelectedIndex();
-  highlighting_ = true;
-  model_->RemoveRow(row, [this, row] { DeleteGame(library_, static_cast<std::uint32_t>(row)); });
-  highlighting_ = false;
-  if (static_cast<std::uint32_t>(row) == library_.Count()) library_.SelectedIndex = row - 1;
-  HighlightLine(SelectedIndex());
-  GameListClick();
-  MarkModified();
+  Reflect(document_.Delete());
 }
 
 void MainForm::DeleteAllButtonClick() {
-  if (library_.Count() == 0) return;
+  if (document_.Count() == 0) return;
   if (Ask(BoxKind::Question, MsgConfirmDeleteAll, CapConfirmDeleteAll) != BoxAnswer::Yes) return;
-  ClearEditor();
-  MarkModified();
+  Reflect(document_.DeleteAll());
 }
 
-void MainForm::MoveSelectedTo(int to) {
-  const int from = SelectedIndex();
-  highlighting_ = true;
-  model_->MoveRow(from, to, [this, from, to] {
-    MoveGame(library_, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to));
-  });
-  highlighting_ = false;
-  library_.SelectedIndex = to;
-  // The panel still shows the same game, so it is not drawn again.
-  HighlightLine(to);
-  MarkModified();
-}
+// The panel still shows the same game after a move, so it is not drawn again.
+void MainForm::UpButtonClick() { Reflect(document_.MoveUp(), PanelUpdate::Keep); }
 
-void MainForm::UpButtonClick() {
-  if (library_.HasSelection() && SelectedIndex() > 0) MoveSelectedTo(SelectedIndex() - 1);
-}
+void MainForm::DownButtonClick() { Reflect(document_.MoveDown(), PanelUpdate::Keep); }
 
-void MainForm::DownButtonClick() {
-  if (library_.HasSelection() && SelectedIndex() < static_cast<int>(library_.Count()) - 1) {
-    MoveSelectedTo(SelectedIndex() + 1);
-  }
-}
+void MainForm::TopButtonClick() { Reflect(document_.MoveTop(), PanelUpdate::Keep); }
 
-void MainForm::TopButtonClick() {
-  if (library_.HasSelection()) MoveSelectedTo(0);
-}
-
-void MainForm::BottomButtonClick() {
-  if (library_.HasSelection()) MoveSelectedTo(static_cast<int>(library_.Count()) - 1);
-}
+void MainForm::BottomButtonClick() { Reflect(document_.MoveBottom(), PanelUpdate::Keep); }
 
 void MainForm::SaveButtonClick() {
-  if (!library_.HasSelection()) return;
-  MarkModified();
-  const int row = SelectedIndex();
-  Game& game = library_.Games[static_cast<std::size_t>(row)];
-  NameToEntry(NameFromUtf16(nameEdit_->text().toStdU16String()), game.Entry());
-  model_->RowChanged(row);
-  nameEdit_->setText(model_->Name(row));
-  palette_ = BuildPalette(bitmap_);
-  EncodePicture(bitmap_, palette_, game.Picture());
   // Shown again from what is stored, so the panel holds what the game now holds.
-  GameListClick();
+  Reflect(document_.Apply(NameFromUtf16(nameEdit_->text().toStdU16String()), bitmap_));
 }
 
-void MainForm::NSortClick() {
-  bool changed = false;
-  highlighting_ = true;
-  model_->Reset([this, &changed] { changed = SortGames(library_); });
-  highlighting_ = false;
-  HighlightLine(-1);
-  // A new order is a change to the file like any move.
-  if (changed) MarkModified();
-}
+// The panel keeps what it showed; no game is current until the user picks one.
+void MainForm::NSortClick() { Reflect(document_.Sort(), PanelUpdate::Keep); }
 
-// --- Picture commands -----------------------------------------------------
+void MainForm::NUndoClick() { Reflect(document_.Undo()); }
+
+void MainForm::NRedoClick() { Reflect(document_.Redo()); }
+
+// --- Picture commands -------------------------------------------------------
 
 void MainForm::LoadButtonClick() {
-  if (!library_.HasSelection()) return;
+  if (!document_.HasCurrent()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenPictureFilter, {}});
   if (!path.isEmpty()) LoadPictureFrom(path);
 }
 
 void MainForm::LoadPictureFrom(const QString& path) {
-  if (!library_.HasSelection()) return;
-  PictureLoadResult loaded = LoadPictureFile(ToPath(path));
-  if (loaded.kind != PictureLoadResult::Ok) {
-    Ask(BoxKind::Error, MsgPictureLoadError, CapPictureLoadError);
-    return;
-  }
-  Bitmap& picture = loaded.bitmap;
-  if (picture.Width() < kPictureWidth || picture.Height() < kPictureHeight) {
-    Ask(BoxKind::Error, MsgPictureTooSmall, CapPictureTooSmall);
-    return;
-  }
-  if (picture.Width() > kPictureWidth || picture.Height() > kPictureHeight) {
-    Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
-  }
-  try {
-    picture.Resize(kPictureWidth, kPictureHeight);
-    palette_ = ReducePalette(picture);
-  } catch (const std::exception&) {
-    Ask(BoxKind::Error, MsgPictureLoadError, CapPictureLoadError);
-    return;
-  }
-  SetPanelPicture(std::move(picture));
+  if (!document_.HasCurrent()) return;
+  editor::PictureOutcome taken = document_.LoadPicture(ToPath(path));
+  Report(taken.outcome);
+  if (taken.outcome.Ok()) SetPanelPicture(std::move(taken.intake.picture));
 }
 
 void MainForm::ImageDblClick() { LoadButtonClick(); }
 
 void MainForm::SavePicButtonClick() {
-  if (!library_.HasSelection()) return;
+  if (!document_.HasCurrent()) return;
   int entry = 1;
-  QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
+  const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
   if (path.isEmpty()) return;
   if (entry < 1 || entry > 4) entry = 1;
-  const SavedPictureKind& kind = kSavedPictureKinds[entry - 1];
-
-  // Only an exact match of the extension counts; anything else gets the
-  // entry's extension appended, never replaced.
-  const QString fileName = QFileInfo(path).fileName();
-  const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-  const QString extension = dot < 0 ? QString() : fileName.mid(dot);
-  if (extension != QLatin1String(kind.extension)) path += QLatin1String(kind.extension);
-
-  const std::string reason = SavePictureFile(bitmap_, ToPath(path), kind.format);
-  if (!reason.empty()) throw std::runtime_error(reason);
+  const editor::Outcome saved =
+      document_.SavePicture(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
+  if (!saved.Ok()) throw std::runtime_error(saved.reason);
 }
 
 void MainForm::CopyButtonClick() {
-  if (!library_.HasSelection()) return;
+  if (!document_.HasCurrent()) return;
   QGuiApplication::clipboard()->setImage(ToQImage(bitmap_));
 }
 
 void MainForm::NCopyNameClick() {
-  if (!library_.HasSelection()) return;
-  QGuiApplication::clipboard()->setText(model_->Name(SelectedIndex()));
+  if (!document_.HasCurrent()) return;
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdU16String(document_.Name(document_.Current())));
 }
 
 void MainForm::PastePicButtonClick() {
-  if (!library_.HasSelection()) return;
+  if (!document_.HasCurrent()) return;
   if (Ask(BoxKind::Question, MsgConfirmReplacePicture, CapConfirmReplacePicture) !=
       BoxAnswer::Yes) {
     return;
   }
-  // Nothing on the clipboard that fits is no error: the panel just stays.
+  // Nothing on the clipboard that fits is no error, and a larger picture is
+  // cut without a word: the panel just takes what it can.
   try {
     const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull() || image.width() < kPictureWidth || image.height() < kPictureHeight) return;
-    Bitmap picture = FromQImage(image);
-    palette_ = ReducePalette(picture);
-    SetPanelPicture(std::move(picture));
+    if (image.isNull()) return;
+    editor::PictureOutcome taken = document_.TakeIn(FromQImage(image));
+    if (taken.outcome.Ok()) SetPanelPicture(std::move(taken.intake.picture));
   } catch (const std::exception&) {
   }
 }
 
-// --- File commands --------------------------------------------------------
+// --- File commands ----------------------------------------------------------
 
 bool MainForm::FormCloseQuery() {
-  if (!library_.Modified) return true;
+  if (!document_.Modified()) return true;
   switch (Ask(BoxKind::SaveQuestion, MsgSaveChanges, CapSaveChanges)) {
     case BoxAnswer::No:
       return true;
@@ -665,56 +593,24 @@ bool MainForm::FormCloseQuery() {
 }
 
 bool MainForm::Save() {
-  if (library_.FilePath.empty()) return SaveAs();
-  const MdbWriteOutcome outcome = WriteMdbFile(library_, library_.FilePath);
-  switch (outcome.kind) {
-    case MdbWriteOutcome::Written:
-      library_.Modified = false;
-      return true;
-    case MdbWriteOutcome::WriteFailure:
-      Ask(BoxKind::Error, MsgFileSaveError, CapFileSaveError);
-      return false;
-    case MdbWriteOutcome::CreateFailure:
-      ReportUnhandledError(QString::fromStdString(outcome.reason));
-      return false;
-    case MdbWriteOutcome::TooManyGames:
-      dialogs_.Ask(this, BoxKind::Error, QString::fromStdString(outcome.reason),
-                   messages_.Text(CapFileSaveError));
-      return false;
-  }
-  return false;
+  const editor::Outcome saved = document_.Save();
+  if (saved.status == editor::Status::NeedsPath) return SaveAs();
+  Report(saved);
+  return saved.Ok();
 }
 
 bool MainForm::SaveAs() {
-  QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
+  const QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
   if (path.isEmpty()) return false;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".") + kSaveMdbSuffix;
-
-  const MdbWriteOutcome outcome = WriteMdbFile(library_, ToPath(path));
-  switch (outcome.kind) {
-    case MdbWriteOutcome::CreateFailure:
-      ReportUnhandledError(QString::fromStdString(outcome.reason));
-      return false;
-    case MdbWriteOutcome::TooManyGames:
-      dialogs_.Ask(this, BoxKind::Error, QString::fromStdString(outcome.reason),
-                   messages_.Text(CapFileSaveError));
-      return false;
-    case MdbWriteOutcome::WriteFailure:
-      library_.FilePath = ToPath(path);
-      Ask(BoxKind::Error, MsgFileSaveError, CapFileSaveError);
-      return false;
-    case MdbWriteOutcome::Written:
-      library_.FilePath = ToPath(path);
-      library_.Modified = false;
-      return true;
-  }
-  return false;
+  const editor::Outcome saved =
+      document_.SaveAs(editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix)));
+  Report(saved);
+  return saved.Ok();
 }
 
 void MainForm::NNewClick() {
   if (!FormCloseQuery()) return;
-  ClearEditor();
-  library_.FilePath.clear();
+  Reflect(document_.New());
 }
 
 void MainForm::NOpenClick() {
@@ -735,36 +631,10 @@ void MainForm::OpenCommandLineFile(const QStringList& arguments) {
 }
 
 void MainForm::ReadLibraryFile(const QString& path) {
-  MdbReadResult result = MdbReadError;
-  highlighting_ = true;
-  model_->Reset([this, &path, &result] {
-    library_.FilePath = ToPath(path);
-    library_.SelectedIndex = -1;
-    result = ReadMdbFile(library_);
-  });
-  highlighting_ = false;
-
-  switch (result) {
-    case MdbReadOk:
-      if (library_.Count() > 0) {
-        HighlightLine(0);
-        ShowGame(0);
-        gameList_->setFocus();
-      }
-      break;
-    case MdbReadInvalid:
-      highlighting_ = true;
-      model_->Reset([this] { ClearLibrary(library_); });
-      highlighting_ = false;
-      library_.FilePath.clear();
-      Ask(BoxKind::Error, MsgInvalidFile, CapInvalidFile);
-      break;
-    case MdbReadError:
-      ClearEditor();
-      library_.FilePath.clear();
-      Ask(BoxKind::Error, MsgFileLoadError, CapFileLoadError);
-      break;
-  }
+  const editor::Outcome opened = document_.Open(ToPath(path));
+  Reflect(opened);
+  if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
+  Report(opened);
 }
 
 void MainForm::NSaveClick() { Save(); }
@@ -787,7 +657,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-// --- Dropped files --------------------------------------------------------
+// --- Dropped files ----------------------------------------------------------
 
 std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeData* data) {
   const QString path = DraggedLocalFile(data);
@@ -796,7 +666,7 @@ std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeDa
     return [this, path] { OpenLibraryFile(path); };
   }
   const bool onPictureBox = target == imgPanel_ || target == image_;
-  if (onPictureBox && library_.HasSelection() && PictureFormatFromPath(ToPath(path))) {
+  if (onPictureBox && document_.HasCurrent() && PictureFormatFromPath(ToPath(path))) {
     return [this, path] { LoadPictureFrom(path); };
   }
   return {};

@@ -1,16 +1,17 @@
 // The editor's one window: the game list on the left, the editing panel of
-// the selected game on the right, the menu bar above. It owns the library of
-// the run and every command that changes it.
+// the current game on the right, the menu bar above. It shows the editor
+// document and runs its commands; the rules themselves are the document's.
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <functional>
+#include <map>
 
-#include "container/game.h"
+#include "editor/editor_document.h"
 #include "picture/bitmap.h"
-#include "picture/codec.h"
-#include "ui/command_icons.h"
+#include "ui/command_table.h"
 #include "ui/dialog_service.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
@@ -28,7 +29,6 @@ namespace tessellon::ui {
 
 class GameListModel;
 class PictureBox;
-class SpeedButton;
 
 // The application's title, also the caption of the error box for errors that
 // no command handles.
@@ -39,14 +39,15 @@ class MainForm : public QMainWindow {
 
  public:
   // Runs first while the window is created; replaces texts of the message
-  // table and captions of the controls (found by their object names).
+  // table and captions of the controls (by their language slots).
   using LanguageStep = std::function<void(MainForm&)>;
 
-  explicit MainForm(DialogService& dialogs, LanguageStep languageStep = {},
-                    QWidget* parent = nullptr);
+  MainForm(DialogService& dialogs, editor::EditorDocument& document, LanguageStep languageStep = {},
+           QWidget* parent = nullptr);
   ~MainForm() override;
 
-  GameLibrary& library() { return library_; }
+  editor::EditorDocument& document() { return document_; }
+  const GameLibrary& library() const { return document_.Library(); }
   MessageTable& messages() { return messages_; }
   DialogService& dialogs() { return dialogs_; }
   QListView* gameList() const { return gameList_; }
@@ -54,24 +55,31 @@ class MainForm : public QMainWindow {
   QLineEdit* nameEdit() const { return nameEdit_; }
   QLabel* imageLabel() const;
   const Bitmap& imageBitmap() const { return bitmap_; }
-  // The palette built last, by Load, Paste or Apply.
-  const PaletteTable& palette() const { return palette_; }
+  QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
 
-  // Shows game `index` in the panel; nothing for an index out of range.
+  // What the panel does after a command.
+  enum class PanelUpdate {
+    Keep,         // it keeps what it shows (a move, a sort)
+    ShowCurrent,  // it shows the current game from what is stored
+  };
+  // Shows what a document command did: the list applies its change records,
+  // the highlight follows the current game, the panel is updated or, for an
+  // empty list, emptied, and Undo and Redo are enabled as the history allows.
+  void Reflect(const editor::Outcome& outcome, PanelUpdate panel = PanelUpdate::ShowCurrent);
+  // Makes game `index` current and shows it; nothing for an index out of range.
   void ShowGame(int index);
-  // Empties the library, the list, the name box and the picture (white);
-  // FilePath and Modified stay.
-  void ClearEditor();
+  // Empties the name box and the picture (white).
+  void ClearPanel();
   // Replaces the panel's picture (not the library).
   void SetPanelPicture(Bitmap bitmap);
-  // Highlights a line (none for -1) without running GameListClick.
-  void HighlightLine(int row);
-  // Replaces the caption of the menu, menu item, group box, label or button
-  // with this object name; nothing when there is none.
-  void SetControlCaption(const QString& name, const QString& text);
+  // Replaces the caption that language slot `slot` names; nothing for a
+  // slot that is no caption of this window.
+  void SetCaption(int slot, const QString& text);
   // Shows an error that no command handled: the message, captioned with the
   // application title.
   void ReportUnhandledError(const QString& message);
+  // Shows the message boxes an outcome calls for; nothing for success.
+  void Report(const editor::Outcome& outcome);
   // How Help opens the guide; the desktop's opener unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
 
@@ -79,13 +87,14 @@ class MainForm : public QMainWindow {
   // the command line use them; the dialogs end in the same code.
   // Open: the save-changes question, then the file at `path`.
   void OpenLibraryFile(const QString& path);
-  // Load picture: nothing when no game is selected.
+  // Load picture: nothing when no game is current.
   void LoadPictureFrom(const QString& path);
   // The program's one command-line option: the argument after the program's
   // name is a file opened as Open opens it; further arguments are ignored.
   void OpenCommandLineFile(const QStringList& arguments);
 
  public slots:
+  // The user picked the highlighted line (a click, also on the current line).
   void GameListClick();
 
   // File menu.
@@ -95,6 +104,10 @@ class MainForm : public QMainWindow {
   void NSaveAsClick();
   void NExitClick();
   void NHelpIndexClick();
+
+  // Edit menu: the history.
+  void NUndoClick();
+  void NRedoClick();
 
   // The list and the editing panel.
   void AddButtonClick();
@@ -124,22 +137,27 @@ class MainForm : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  using Handler = void (MainForm::*)();
+
   void BuildControls();
+  void BuildButtons();
   void BuildMenu();
   // Runs when the window is created: the language step, then the hint and
   // the caption from the message table.
   void FormCreate(const LanguageStep& languageStep);
-  QAction* MakeAction(const char* name, const QString& text, const QKeySequence& shortcut,
-                      Glyph glyph, void (MainForm::*slot)());
-  SpeedButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                          const QRect& place, Glyph glyph, void (MainForm::*slot)());
   // Runs a command; an exception that escapes it is reported like any
   // unhandled error and the program goes on.
-  void RunCommand(void (MainForm::*slot)());
+  void RunCommand(Handler handler);
   void RunCommand(const std::function<void()>& command);
+  // The user's selection in the list became `row`'s.
+  void ListSelectionChanged();
+  // Highlights the document's current row (none for -1).
+  void SyncHighlight();
+  void UpdateHistoryActions();
+  void ShowCurrentGame();
 
   // What dropping `data` on `target` would run: a list file anywhere, a
-  // picture on the picture box while a game is selected. Empty when the
+  // picture on the picture box while a game is current. Empty when the
   // drop is refused.
   std::function<void()> DropCommand(const QObject* target, const QMimeData* data);
   // Accepts or refuses a drag entering or moving over `target`; a drop runs
@@ -153,20 +171,14 @@ class MainForm : public QMainWindow {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
-  // Open after its question and dialog: reads the file at `path` into the
-  // library and shows what came of it.
+  // Open after its question and dialog: reads the file at `path` and shows it.
   void ReadLibraryFile(const QString& path);
   void RefreshPicture();
-  // Moves the selected game and its line to `to`; the moved line stays highlighted.
-  void MoveSelectedTo(int to);
-  int SelectedIndex() const { return library_.SelectedIndex; }
-  void MarkModified() { library_.Modified = true; }
 
   DialogService& dialogs_;
-  GameLibrary library_;
+  editor::EditorDocument& document_;
   MessageTable messages_;
   Bitmap bitmap_;
-  PaletteTable palette_{};
 
   GameListModel* model_ = nullptr;
   QGroupBox* listGroup_ = nullptr;
@@ -175,10 +187,13 @@ class MainForm : public QMainWindow {
   QLineEdit* nameEdit_ = nullptr;
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
+  std::array<QAction*, kCommandCount> actions_{};
+  // What each language slot of this window replaces.
+  std::map<int, std::function<void(const QString&)>> captions_;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
-  // Set while the program itself moves the highlight, so only the user's
-  // selections run GameListClick.
-  bool highlighting_ = false;
+  // Set while Reflect brings the list in line with the document: the list
+  // view moves its own highlight as rows go, and that is no user's choice.
+  bool reflecting_ = false;
 };
 
 }  // namespace tessellon::ui

@@ -86,7 +86,10 @@ void ProgressForm::closeEvent(QCloseEvent* event) {
 }
 
 ProgressSession::ProgressSession(QWidget& mainWindow, ProgressForm& progress)
-    : mainWindow_(mainWindow), progress_(progress) {
+    : mainWindow_(mainWindow),
+      progress_(progress),
+      wasActive_(mainWindow.isActiveWindow()),
+      focus_(mainWindow.focusWidget()) {
   mainWindow_.setEnabled(false);
   progress_.CentreOn(mainWindow_);
   // Kept above the main window by the window manager.
@@ -104,6 +107,13 @@ ProgressSession::~ProgressSession() {
   progress_.SetTag(1);
   progress_.close();
   mainWindow_.setEnabled(true);
+  // Enabling alone leaves the window inactive, and its menu shortcuts dead
+  // until the user clicks it: give back the activation and the focus it had.
+  if (wasActive_) {
+    mainWindow_.activateWindow();
+    mainWindow_.raise();
+  }
+  if (focus_ != nullptr) focus_->setFocus(Qt::OtherFocusReason);
 }
 
 void ProgressSession::Step(std::uint32_t percent) {

@@ -3,6 +3,7 @@
 // user cannot close it: only the batch that showed it may.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 
@@ -58,7 +59,8 @@ class ProgressSession {
  public:
   // Disables the main window and shows the progress window at 0.
   ProgressSession(QWidget& mainWindow, ProgressForm& progress);
-  // Lets the progress window close, closes it and enables the main window.
+  // Lets the progress window close, closes it, enables the main window and
+  // gives it back the activation and the focus it had.
   ~ProgressSession();
   ProgressSession(const ProgressSession&) = delete;
   ProgressSession& operator=(const ProgressSession&) = delete;
@@ -70,6 +72,8 @@ class ProgressSession {
  private:
   QWidget& mainWindow_;
   ProgressForm& progress_;
+  bool wasActive_;
+  QPointer<QWidget> focus_;
 };
 
 }  // namespace tessellon::ui

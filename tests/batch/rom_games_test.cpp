@@ -77,11 +77,11 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
             (std::vector<std::string>{"broken", "Caf", "Ms Pac-Man", "plain",
                                       "Sonic the Hedgehog (USA, Europe)", "STREETS"}));
   EXPECT_TRUE(library.Modified);
-  // Each picture is the one MakeTopLeftPicture makes of the matched file.
+  // Each picture is the one MakeGamePicture makes of the matched file.
   const std::vector<std::pair<std::size_t, std::string>> pictured = {
       {1, "Caf\xe9.png"}, {2, "Ms Pac-Man.png"}, {4, "Sonic the Hedgehog.png"}, {5, "streets.PNG"}};
   for (const auto& [game, file] : pictured) {
-    const MadePicture made = MakeTopLeftPicture(Art(file));
+    const MadePicture made = MakeGamePicture(Art(file));
     ASSERT_TRUE(made.block) << file << ": " << made.reason;
     EXPECT_TRUE(
         std::equal(made.block->begin(), made.block->end(), library.Games[game].Picture().begin()))
@@ -184,12 +184,12 @@ TEST_F(RomGames, DefaultMakerRefusesWhatThePictureImportRefuses) {
   std::filesystem::resize_file(Art("huge.png"), 1ull << 30);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"small.png", "119 x 200, smaller than 120 x 112"},
-      {"folder.png", "cannot be read: Is a directory"},
-      {"huge.png", "cannot be read: file too large for a picture"},
-      {"missing.png", "cannot be read: No such file or directory"},
+      {"folder.png", "not a regular file (a folder)"},
+      {"huge.png", "the file is 1024 MB, more than the 343 MB a picture may have"},
+      {"missing.png", "cannot open the file: No such file or directory"},
   };
   for (const auto& [file, reason] : cases) {
-    const MadePicture made = MakeTopLeftPicture(Art(file));
+    const MadePicture made = MakeGamePicture(Art(file));
     EXPECT_FALSE(made.block) << file;
     EXPECT_EQ(made.reason, reason) << file;
   }

@@ -102,11 +102,11 @@ TEST(LanguageList, KeepsOnlyTheLinesThatHaveSlots) {
   for (int i = 0; i < 100; ++i) text += std::to_string(i) + "\r\n";
   const LanguageList list = LanguageList::FromBytes(Bytes(text));
   EXPECT_EQ(list.Count(), kLanguageSlotCount);
-  EXPECT_EQ(list.Line(70), QStringLiteral("70"));
-  EXPECT_TRUE(list.Has(70));
-  EXPECT_FALSE(list.Has(71));
+  EXPECT_EQ(list.Line(72), QStringLiteral("72"));
+  EXPECT_TRUE(list.Has(72));
+  EXPECT_FALSE(list.Has(73));
   EXPECT_FALSE(list.Has(-1));
-  EXPECT_EQ(list.Line(71), std::nullopt);
+  EXPECT_EQ(list.Line(73), std::nullopt);
 }
 
 TEST(LanguageList, FromFile) {

@@ -59,9 +59,11 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
     int lines;
     std::vector<int> applied;
   };
+  std::vector<int> upToProgress = Range(0, 66, 52);
+  upToProgress.push_back(70);
+  for (int s : {67, 68, 69}) upToProgress.push_back(s);
   std::vector<int> all = Range(0, 66, 52);
-  all.push_back(70);
-  for (int s : {67, 68, 69}) all.push_back(s);
+  for (int s : {71, 72, 70, 67, 68, 69}) all.push_back(s);
   std::vector<int> about68 = Range(0, 66, 52);
   about68.insert(about68.end(), {67, 68});
   const Case cases[] = {
@@ -73,7 +75,8 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
       {53, Range(0, 51)},      // line 52 is passed over, 53 missing
       {67, Range(0, 66, 52)},  // the main window only
       {69, about68},           // About caption and text, not the button
-      {71, all},               // everything, progress caption included
+      {71, upToProgress},      // progress caption included, not the later main ones
+      {73, all},               // everything
       {90, all},
   };
   for (const Case& c : cases) {
@@ -130,7 +133,7 @@ TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
 TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
     const CaptionSlot* caption = FindCaptionSlot(slot);
-    const bool expected = slot >= kMainCaptionFirst && slot <= kProgressCaptionSlot && slot != 52;
+    const bool expected = slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52;
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

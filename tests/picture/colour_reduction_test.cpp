@@ -184,49 +184,48 @@ TEST(ReduceColours, ClassicIsTheMergePasses) {
   EXPECT_EQ(classic, merged) << "Classic has no dithering";
 }
 
-TEST(PreparePicture, DefaultIsTheClassicCropAndReduction) {
+TEST(TakeInPicture, DefaultIsTheClassicCropAndReduction) {
   Bitmap source(300, 200);
   std::mt19937 random(9);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 300; ++x) source.SetPixel(x, y, static_cast<TColor>(random() & 0xFFFFFF));
   }
-  const PreparedPicture prepared = PreparePicture(source, PictureIntake{});
-  ASSERT_EQ(prepared.kind, PreparedPicture::Ready);
+  const PictureIntake prepared = TakeInPicture(source);
+  ASSERT_EQ(prepared.kind, PictureIntake::Taken);
   EXPECT_TRUE(prepared.cut);
   Bitmap expected = source;
   EXPECT_EQ(prepared.palette, ReducePalette(expected));
-  EXPECT_EQ(prepared.bitmap, expected);
+  EXPECT_EQ(prepared.picture, expected);
 }
 
-TEST(PreparePicture, EveryPlacementAndReductionGivesAStorablePicture) {
+TEST(TakeInPicture, EveryPlacementAndReductionGivesAStorablePicture) {
   const Bitmap sources[] = {Bitmap(1, 1, MakeColor(9, 9, 9)), Photo(),
                             Bitmap(1, 5000, MakeColor(200, 10, 10)),
                             Bitmap(5000, 1, MakeColor(10, 10, 200))};
   for (const Bitmap& source : sources) {
     for (const Placement placement : {Placement::Fit, Placement::Fill}) {
       for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
-        const PreparedPicture prepared =
-            PreparePicture(source, {placement, MakeColor(0, 0, 80), reduction, true});
-        ASSERT_EQ(prepared.kind, PreparedPicture::Ready);
+        const PictureIntake prepared =
+            TakeInPicture(source, {placement, MakeColor(0, 0, 80), reduction, true});
+        ASSERT_EQ(prepared.kind, PictureIntake::Taken);
         EXPECT_FALSE(prepared.cut);
-        ASSERT_EQ(prepared.bitmap.Width(), 120);
-        ASSERT_EQ(prepared.bitmap.Height(), 112);
-        EXPECT_LE(ColoursOf(prepared.bitmap).size(), 63u);
+        ASSERT_EQ(prepared.picture.Width(), 120);
+        ASSERT_EQ(prepared.picture.Height(), 112);
+        EXPECT_LE(ColoursOf(prepared.picture).size(), 63u);
         std::array<std::uint8_t, kPictureBlockSize> block{};
-        EncodePicture(prepared.bitmap, prepared.palette, block);
+        EncodePicture(prepared.picture, prepared.palette, block);
         Bitmap decoded;
         DecodePicture(block, decoded);
-        EXPECT_EQ(decoded, prepared.bitmap) << "stored exactly as shown";
+        EXPECT_EQ(decoded, prepared.picture) << "stored exactly as shown";
       }
     }
   }
 }
 
-TEST(PreparePicture, CropOfASmallPictureIsRefused) {
-  const PreparedPicture prepared =
-      PreparePicture(Bitmap(100, 100, MakeColor(1, 2, 3)), PictureIntake{});
-  EXPECT_EQ(prepared.kind, PreparedPicture::TooSmall);
-  EXPECT_TRUE(prepared.bitmap.Empty());
+TEST(TakeInPicture, CropOfASmallPictureIsRefused) {
+  const PictureIntake prepared = TakeInPicture(Bitmap(100, 100, MakeColor(1, 2, 3)));
+  EXPECT_EQ(prepared.kind, PictureIntake::TooSmall);
+  EXPECT_TRUE(prepared.picture.Empty());
 }
 
 }  // namespace

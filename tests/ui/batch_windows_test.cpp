@@ -19,10 +19,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "language/language_slots.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
-#include "language/language_slots.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -141,12 +141,11 @@ class EditorWindowsTest : public ::testing::Test {
     EXPECT_TRUE(windows->main.isEnabled());
     EXPECT_FALSE(windows->progress.isVisible());
     EXPECT_EQ(windows->progress.Tag(), 0);
-    library().Modified = false;
     windows.reset();
   }
 
   ui::MainForm& form() { return windows->main; }
-  GameLibrary& library() { return form().library(); }
+  const GameLibrary& library() { return form().library(); }
 
   void Trigger(const char* name) {
     auto* action = form().findChild<QAction*>(QString::fromLatin1(name));
@@ -173,15 +172,17 @@ class EditorWindowsTest : public ::testing::Test {
     return rows.size() == 1 ? rows.front().row() : -1;
   }
 
-  // Games named `names`, each with its own solid colour.
+  // An unmodified list of games named `names`, each with its own solid colour.
   void AddGames(const Names& names) {
-    form().gameListModel()->Reset([&] {
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-        const PaletteTable palette = ReducePalette(picture);
-        AddGameWithPicture(library(), names[i], picture, palette);
-      }
-    });
+    GameLibrary source;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
+      const PaletteTable palette = ReducePalette(picture);
+      AddGameWithPicture(source, names[i], picture, palette);
+    }
+    const std::string path = (dir.Path() / "START.DAT").string();
+    ASSERT_TRUE(WriteMdbFile(source, path).Ok());
+    form().Reflect(form().document().Open(path));
   }
 
   fs::path Folder(const std::string& name) {
@@ -237,8 +238,7 @@ TEST_F(EditorWindowsTest, PictureImportIntoAnEmptyLibraryShowsTheFirstGameAndMar
 
 TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
   AddGames({"Old1", "Old2"});
-  form().HighlightLine(1);
-  form().GameListClick();
+  form().ShowGame(1);
   const fs::path folder = Folder("shots");
   WritePicture(folder / "new.gif", Solid(120, 112, MakeColor(1, 2, 3)));
   ChooseFolder(folder);
@@ -254,8 +254,7 @@ TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
 
 TEST_F(EditorWindowsTest, PictureImportWithNothingToTakeChangesNothing) {
   AddGames({"Kept"});
-  form().HighlightLine(0);
-  form().GameListClick();
+  form().ShowGame(0);
   const fs::path noPictures = Folder("no-pictures");
   WriteText(noPictures / "a.txt");
   WriteText(noPictures / "B.PNG");
@@ -299,6 +298,24 @@ TEST_F(EditorWindowsTest, AnErrorEscapingThePictureImportStillEndsItCleanly) {
   // TearDown checks that the main window is enabled and the progress window closed.
 }
 
+TEST_F(EditorWindowsTest, AfterABatchTheMainWindowIsActiveAndItsShortcutsWork) {
+  form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "one.png", Gradient(120, 112));
+  ChooseFolder(folder);
+
+  Trigger("NImportImages");
+  ASSERT_EQ(ListLines(), Names{"one"});
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&form()));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(focus->window(), &form());
+  // Ctrl+Z, without a click first, takes the import back.
+  QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(ListLines().empty());
+}
+
 // --- ROM list import --------------------------------------------------------
 
 TEST_F(EditorWindowsTest, RomImportAddsGamesWithoutAProgressWindow) {
@@ -322,8 +339,7 @@ TEST_F(EditorWindowsTest, RomImportAddsGamesWithoutAProgressWindow) {
 
 TEST_F(EditorWindowsTest, RomImportWithoutRomFilesStillSelectsTheFirstGame) {
   AddGames({"First", "Second"});
-  form().HighlightLine(1);
-  form().GameListClick();
+  form().ShowGame(1);
   const fs::path folder = Folder("empty");
   WriteText(folder / "readme.txt");
   ChooseFolder(folder);
@@ -334,8 +350,7 @@ TEST_F(EditorWindowsTest, RomImportWithoutRomFilesStillSelectsTheFirstGame) {
   EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("First"));
   EXPECT_FALSE(library().Modified) << "nothing was added";
 
-  form().HighlightLine(1);
-  form().GameListClick();
+  form().ShowGame(1);
   Trigger("NImportList");  // a folder that cannot be listed: nothing happens
   EXPECT_EQ(HighlightedRow(), 1);
   EXPECT_EQ(ListLines(), (Names{"First", "Second"}));

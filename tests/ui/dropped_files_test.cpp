@@ -225,8 +225,8 @@ TEST_F(DroppedFilesTest, AModifiedLibraryAsksFirst) {
       EXPECT_EQ(ListLines(), (Names{"Alpha", kDefaultGameName}));
       EXPECT_EQ(library().FilePath, before);
     }
-    // Opening never clears the flag; only a save does.
-    EXPECT_TRUE(library().Modified);
+    // What is open after the drop is the file, unchanged; cancelled, the changes stay.
+    EXPECT_EQ(library().Modified, !c.opened);
   }
 }
 

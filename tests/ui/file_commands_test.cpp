@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "support/file_size_limit.h"
-
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -50,20 +49,27 @@ TEST_F(FileCommandsTest, OpenFillsTheListAndShowsTheFirstGame) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(FileCommandsTest, OpenKeepsModifiedAfterNo) {
+TEST_F(FileCommandsTest, OpenAfterNoStartsUnmodified) {
   Trigger("NAddGame");
   dialogs.answers = {BoxAnswer::No};
   dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({"Alpha"})));
   Trigger("NOpen");
   EXPECT_EQ(ListLines(), Names{"Alpha"});
-  EXPECT_TRUE(library().Modified);
+  EXPECT_FALSE(library().Modified);
+  EXPECT_FALSE(Action(ui::Command::Undo)->isEnabled()) << "the earlier changes are gone";
+  Trigger("NExit");
+  EXPECT_FALSE(form->isVisible()) << "closing asks nothing";
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
-TEST_F(FileCommandsTest, OpeningAFileWithoutGamesSelectsNothing) {
-  dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({})));
+TEST_F(FileCommandsTest, OpeningAFileWithoutGamesSelectsNothingAndEmptiesThePanel) {
+  OpenGames({"Alpha"});
+  dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({}, "EMPTY.DAT")));
   Trigger("NOpen");
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_TRUE(form->nameEdit()->text().isEmpty());
+  EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -80,6 +86,8 @@ TEST_F(FileCommandsTest, OpeningAnInvalidFileReportsItAndForgetsThePath) {
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().Count(), 0u);
   EXPECT_TRUE(library().FilePath.empty());
+  EXPECT_TRUE(form->nameEdit()->text().isEmpty());
+  EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
 
   // With no file name, Save asks for one.
   dialogs.savePaths.emplace_back(QString(), 1);
@@ -182,24 +190,28 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedShowsTheSystemMessageAndChanges
 
 TEST_F(FileCommandsTest, AListTooLongForTheFileIsRefusedWithItsReason) {
   // One game more than the file's 16-bit count can hold (about 1 GB of records).
-  form->gameListModel()->Reset([this] { library().Games.resize(kMaxGamesInFile + 1); });
-  library().Modified = true;
-  const std::string path = dir.File("MDB.DAT");
-  library().FilePath = path;
+  GameLibrary big;
+  big.Games.resize(kMaxGamesInFile + 1);
+  const std::string path = dir.File("BIG.DAT");
+  big.FilePath = path;
+  big.Modified = true;
+  editor::EditorDocument bigDocument(std::move(big));
+  ui::MainForm window(dialogs, bigDocument);
+  ASSERT_EQ(window.gameList()->model()->rowCount(), static_cast<int>(kMaxGamesInFile + 1));
 
-  Trigger("NSave");
+  window.action(ui::Command::Save)->trigger();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
   EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("65535")));
   EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileSaveError));
-  EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(bigDocument.Modified());
   EXPECT_FALSE(std::filesystem::exists(path));
 
   // Closing with Yes does not lose the list either.
+  window.show();
   dialogs.answers = {BoxAnswer::Yes};
-  form->close();
-  EXPECT_TRUE(form->isVisible());
-  form->gameListModel()->Reset([this] { ClearLibrary(library()); });
+  window.close();
+  EXPECT_TRUE(window.isVisible());
 }
 
 // What the save-changes question does to the asking command, by answer.

@@ -62,7 +62,6 @@ TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
        {Case{1, {"Alpha", "Gamma"}, 1, "Gamma"}, Case{2, {"Alpha", "Beta"}, 1, "Beta"}}) {
     SCOPED_TRACE(c.selected);
     OpenGames({"Alpha", "Beta", "Gamma"});
-    library().Modified = false;
     ClickLine(c.selected);
     dialogs.answers = {BoxAnswer::Yes};
     Click("DeleteButton");
@@ -77,13 +76,16 @@ TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
   EXPECT_EQ(dialogs.boxes.back().text, form->messages().Text(ui::MsgConfirmDelete));
 }
 
-TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelection) {
-  Trigger("NAddGame");
+TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelectionAndAnEmptyPanel) {
+  OpenGames({"Alpha"});
+  ASSERT_EQ(PanelColor(), Painted(0));
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NDeleteGame");
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().SelectedIndex, -1);
   EXPECT_EQ(HighlightedRow(), -1);
+  EXPECT_TRUE(form->nameEdit()->text().isEmpty());
+  EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
 }
 
 TEST_F(ListCommandsTest, AnswersOtherThanYesDeleteNothing) {
@@ -138,7 +140,6 @@ TEST_F(ListCommandsTest, MovesFollowTheirRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " from " + std::to_string(c.selected));
     OpenGames(start);
-    library().Modified = false;
     ClickLine(c.selected);
     Trigger(c.command);
     EXPECT_EQ(LibraryNames(), c.order);
@@ -238,9 +239,9 @@ TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage)
 }
 
 TEST_F(ListCommandsTest, ApplyWithoutSelectionDoesNothing) {
-  OpenGames({"Beta", "Alpha"});
+  OpenGames({"Alpha", "Beta"});
   Trigger("NSort");
-  library().Modified = false;
+  ASSERT_FALSE(library().Modified) << "the list was sorted already";
   form->nameEdit()->setText(QStringLiteral("Other"));
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));
@@ -257,9 +258,67 @@ TEST_F(ListCommandsTest, SortMarksTheChangeOnlyWhenTheOrderChanged) {
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha")) << "the panel keeps what it showed";
   EXPECT_TRUE(library().Modified) << "a new order has to be saved like any move";
 
-  library().Modified = false;
+  ASSERT_TRUE(document.SaveAs(dir.File("SORTED.DAT")).Ok());
   Trigger("NSort");
   EXPECT_FALSE(library().Modified) << "sorting a sorted list changes nothing";
+}
+
+TEST_F(ListCommandsTest, FocusAloneNeverSelectsAGame) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  OpenGames({"Beta", "Alpha"});
+  Trigger("NSort");
+  const QString shown = form->nameEdit()->text();
+  for (const Qt::FocusReason reason :
+       {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ActiveWindowFocusReason}) {
+    SCOPED_TRACE(reason);
+    form->nameEdit()->setFocus(Qt::OtherFocusReason);
+    form->gameList()->setFocus(reason);
+    ASSERT_TRUE(form->gameList()->hasFocus());
+    EXPECT_EQ(library().SelectedIndex, -1);
+    EXPECT_EQ(HighlightedRow(), -1);
+    EXPECT_EQ(form->nameEdit()->text(), shown);
+  }
+  EXPECT_TRUE(form->gameList()->currentIndex().isValid())
+      << "the list marks a line when it gets the focus; that alone must select nothing";
+
+  form->nameEdit()->setText(QStringLiteral("Typed"));
+  Trigger("NApply");
+  Trigger("NDeleteGame");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));
+  EXPECT_TRUE(dialogs.boxes.empty()) << "no game to delete, so no question";
+}
+
+TEST_F(ListCommandsTest, UndoAndRedoRunByTheirShortcutsOnlyWhenPossible) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  OpenGames({"Alpha", "Beta"});
+  QAction* undo = Action(ui::Command::Undo);
+  QAction* redo = Action(ui::Command::Redo);
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  ClickLine(1);
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  ASSERT_EQ(ListLines(), Names{"Alpha"});
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+
+  QTest::keyClick(form->gameList(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(ListLines(), (Names{"Alpha", "Beta"}));
+  EXPECT_EQ(HighlightedRow(), 1);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Beta"));
+  EXPECT_EQ(PanelColor(), Painted(1));
+  EXPECT_FALSE(library().Modified) << "back to the file as it was opened";
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_TRUE(redo->isEnabled());
+
+  QTest::keyClick(form->gameList(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ListLines(), Names{"Alpha"});
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
 }
 
 TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {

@@ -7,9 +7,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <set>
 #include <stdexcept>
 
+#include "language/language_slots.h"
 #include "ui/command_icons.h"
+#include "ui/command_table.h"
 #include "ui/tessellon_application.h"
 #include "window_fixture.h"
 
@@ -67,14 +70,16 @@ TEST_F(MainWindowTest, TextsComeFromTheMessageTable) {
 }
 
 TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
-  ui::MainForm translated(dialogs, [](ui::MainForm& window) {
+  editor::EditorDocument other;
+  ui::MainForm translated(dialogs, other, [](ui::MainForm& window) {
     window.messages().Set(ui::MsgAllowedChars, QStringLiteral("Allowed"));
     window.messages().Set(ui::MsgWindowTitle, QStringLiteral("Editor"));
-    window.SetControlCaption(QStringLiteral("NNew"), QStringLiteral("New"));
-    window.SetControlCaption(QStringLiteral("NFile"), QStringLiteral("File"));
-    window.SetControlCaption(QStringLiteral("ListGroup"), QStringLiteral(" Games: "));
-    window.SetControlCaption(QStringLiteral("AddButton"), QStringLiteral("Add game"));
-    window.SetControlCaption(QStringLiteral("GameNameLabel"), QStringLiteral("Name:"));
+    window.SetCaption(25, QStringLiteral("New"));
+    window.SetCaption(24, QStringLiteral("File"));
+    window.SetCaption(54, QStringLiteral(" Games: "));
+    window.SetCaption(55, QStringLiteral("Add game"));
+    window.SetCaption(60, QStringLiteral("Name:"));
+    window.SetCaption(71, QStringLiteral("Undo"));
   });
   EXPECT_EQ(translated.windowTitle(), QStringLiteral("Editor"));
   EXPECT_EQ(translated.nameEdit()->toolTip(), QStringLiteral("Allowed"));
@@ -83,6 +88,7 @@ TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
   EXPECT_EQ(translated.findChild<QGroupBox*>("ListGroup")->title(), QStringLiteral(" Games: "));
   EXPECT_EQ(translated.findChild<QToolButton*>("AddButton")->text(), QStringLiteral("Add game"));
   EXPECT_EQ(translated.findChild<QLabel*>("GameNameLabel")->text(), QStringLiteral("Name:"));
+  EXPECT_EQ(translated.action(ui::Command::Undo)->text(), QStringLiteral("Undo"));
 }
 
 TEST_F(MainWindowTest, BoxesReadTheirTextsWhenShown) {
@@ -112,6 +118,8 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
       {"NFile", "NImportList", "Импорт списка файлов", "Ctrl+T"},
       {"NFile", "NExportHTML", "Экспорт в HTML", "Ctrl+H"},
       {"NFile", "NExit", "Выход", "Ctrl+Q"},
+      {"NEdit", "NUndo", "Отменить", "Ctrl+Z"},
+      {"NEdit", "NRedo", "Повторить", "Ctrl+Shift+Z"},
       {"NEdit", "NCopyName", "Копировать имя", "Ctrl+N"},
       {"NEdit", "NCopyBitmap", "Копировать изображение", "Ctrl+B"},
       {"NEdit", "NPastePic", "Вставить изображение", "Shift+Ins"},
@@ -153,6 +161,20 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
   EXPECT_EQ(shown, titles);
 }
 
+TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {
+  std::set<int> shortcuts;
+  for (int i = 0; i < ui::kCommandCount; ++i) {
+    const ui::CommandRow& row = ui::kCommands[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(row.objectName);
+    EXPECT_EQ(static_cast<int>(row.command), i) << "rows stand in command order";
+    EXPECT_TRUE(shortcuts.insert(row.shortcut.toCombined()).second) << "a shortcut used twice";
+    EXPECT_NE(FindCaptionSlot(row.slot), nullptr);
+  }
+  for (const ui::ButtonRow& button : ui::kButtons) {
+    EXPECT_TRUE(button.slot < 0 || FindCaptionSlot(button.slot) != nullptr) << button.objectName;
+  }
+}
+
 TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -166,7 +188,7 @@ TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
   QTest::keyClick(form->nameEdit(), Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(library().Count(), 2u) << "Ctrl+Ins inserts a game";
 
-  library().Modified = false;
+  dialogs.answers = {ui::BoxAnswer::No};  // the unsaved changes may go
   QTest::keyClick(form->nameEdit(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible()) << "Ctrl+Q closes like the Exit command";
 }

@@ -18,8 +18,8 @@
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
-#include "support/temp_dir.h"
 #include "picture_io/bitmap_image.h"
+#include "support/temp_dir.h"
 #include "ui/game_list_model.h"
 #include "ui/main_form.h"
 #include "ui/scripted_dialogs.h"
@@ -64,24 +64,24 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
-    form = std::make_unique<ui::MainForm>(dialogs);
+    form = std::make_unique<ui::MainForm>(dialogs, document);
     form->show();
   }
 
   void TearDown() override {
     EXPECT_EQ(dialogs.unscripted, 0) << "a dialog was shown that the test did not expect";
-    // No question on the way out.
-    form->library().Modified = false;
     form.reset();
   }
 
-  GameLibrary& library() { return form->library(); }
+  const GameLibrary& library() const { return document.Library(); }
 
   void Trigger(const char* name) {
     auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     action->trigger();
   }
+
+  QAction* Action(ui::Command command) const { return form->action(command); }
 
   void Click(const char* name) {
     auto* button = form->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -126,11 +126,9 @@ class WindowTest : public ::testing::Test {
     return path;
   }
 
-  // Opens a file of these games through the Open command, from an unmodified window.
+  // A window showing a file of these games, opened without a question.
   void OpenGames(const std::vector<std::string>& names) {
-    library().Modified = false;
-    dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile(names)));
-    Trigger("NOpen");
+    form->Reflect(document.Open(WriteLibraryFile(names)));
     ASSERT_EQ(library().Count(), names.size());
   }
 
@@ -146,6 +144,7 @@ class WindowTest : public ::testing::Test {
 
   ScriptedDialogs dialogs;
   TempDir dir;
+  editor::EditorDocument document;
   std::unique_ptr<ui::MainForm> form;
 };
 

@@ -1,0 +1,85 @@
+// The undo history against the commands it takes back: undoing a delete-all
+// of 10,000 games compared with the delete-all itself, and what the history
+// keeps and allocates for it compared with the deleted records.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+#include "container/list_ops.h"
+#include "editor/editor_document.h"
+
+namespace {
+
+// Every byte the program asks for, so a benchmark can tell what a command allocated.
+std::atomic<std::size_t> allocatedBytes{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+
+namespace tessellon {
+namespace {
+
+constexpr std::size_t kGames = 10000;
+constexpr double kRecordBytes = static_cast<double>(kGames * sizeof(Game));
+
+editor::EditorDocument TenThousandGames() {
+  GameLibrary library;
+  library.Games.reserve(kGames);
+  for (std::size_t i = 0; i < kGames; ++i) AddGame(library, "Game " + std::to_string(i));
+  return editor::EditorDocument(std::move(library));
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The baseline: the delete-all itself (the undo that restores the list is not timed).
+void BM_DeleteAll(benchmark::State& state) {
+  editor::EditorDocument document = TenThousandGames();
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    document.DeleteAll();
+    state.SetIterationTime(Seconds(start));
+    document.Undo();
+    if (document.Count() != kGames) state.SkipWithError("the games did not come back");
+  }
+}
+BENCHMARK(BM_DeleteAll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Undo of that delete-all; the counters say what the history holds for the
+// step and what the delete-all allocated, as parts of the deleted records' size.
+void BM_UndoDeleteAll(benchmark::State& state) {
+  editor::EditorDocument document = TenThousandGames();
+  double held = 0;
+  double allocated = 0;
+  for (auto _ : state) {
+    const std::size_t before = allocatedBytes.load();
+    document.DeleteAll();
+    allocated = static_cast<double>(allocatedBytes.load() - before) / kRecordBytes;
+    held = static_cast<double>(document.UndoHeldBytes()) / kRecordBytes;
+    const Clock::time_point start = Clock::now();
+    document.Undo();
+    state.SetIterationTime(Seconds(start));
+    if (document.Count() != kGames) state.SkipWithError("the games did not come back");
+  }
+  state.counters["held_per_record_byte"] = held;
+  state.counters["allocated_per_record_byte"] = allocated;
+}
+BENCHMARK(BM_UndoDeleteAll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tessellon
+
+BENCHMARK_MAIN();

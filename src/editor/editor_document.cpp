@@ -1,0 +1,403 @@
+#include "editor/editor_document.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "container/list_ops.h"
+#include "container/mdb_file.h"
+#include "container/names.h"
+#include "picture/codec.h"
+#include "picture_io/picture_file.h"
+
+namespace tessellon::editor {
+namespace {
+
+Outcome Done(std::vector<ListChange> changes = {}) {
+  Outcome outcome;
+  outcome.status = Status::Done;
+  outcome.changes = std::move(changes);
+  return outcome;
+}
+
+Outcome Failed(Status status, std::string reason = {}) {
+  Outcome outcome;
+  outcome.status = status;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+// A step of `kind` whose command starts from the current row `before`.
+UndoStep MakeStep(UndoStep::Kind kind, int before, int first = 0, int count = 0) {
+  UndoStep step;
+  step.kind = kind;
+  step.currentBefore = before;
+  step.first = first;
+  step.count = count;
+  return step;
+}
+
+bool IsIdentity(const std::vector<std::uint32_t>& order) {
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    if (order[i] != i) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EditorDocument::EditorDocument(std::size_t undoLimitBytes) : undo_(undoLimitBytes) {}
+
+EditorDocument::EditorDocument(GameLibrary library, std::size_t undoLimitBytes)
+    : library_(std::move(library)), undo_(undoLimitBytes) {
+  SetCurrent(-1);
+  undo_.Clear(!library_.Modified);
+}
+
+void EditorDocument::SetCurrent(int row) {
+  if (!IsRow(row)) row = -1;
+  selection_.current = row;
+  selection_.rows.clear();
+  if (row >= 0) selection_.rows.push_back(row);
+  library_.SelectedIndex = row;
+}
+
+void EditorDocument::Select(int row) { SetCurrent(row); }
+
+std::u16string EditorDocument::Name(int row) const {
+  if (!IsRow(row)) return {};
+  return EntryToName(library_.Games[static_cast<std::size_t>(row)].Entry());
+}
+
+Bitmap EditorDocument::TakePicture(int row) const {
+  Bitmap picture;
+  if (IsRow(row)) DecodePicture(library_.Games[static_cast<std::size_t>(row)].Picture(), picture);
+  return picture;
+}
+
+// --- Files ------------------------------------------------------------------
+
+Outcome EditorDocument::New() {
+  ClearLibrary(library_);
+  library_.FilePath.clear();
+  SetCurrent(-1);
+  undo_.Clear(!library_.Modified);
+  return Done({{ListChange::Reset}});
+}
+
+Outcome EditorDocument::Open(const std::string& path) {
+  library_.FilePath = path;
+  errno = 0;
+  const MdbReadResult read = ReadMdbFile(library_);
+  const int error = errno;
+  // The user has let go of the changes before: what is open now is the file.
+  library_.Modified = false;
+  undo_.Clear(true);
+  SetCurrent(read == MdbReadOk ? 0 : -1);
+  Outcome outcome = Done({{ListChange::Reset}});
+  if (read == MdbReadOk) return outcome;
+  ClearLibrary(library_);
+  library_.FilePath.clear();
+  outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
+  if (read == MdbReadError && error != 0) outcome.reason = std::strerror(error);
+  return outcome;
+}
+
+Outcome EditorDocument::Save() {
+  if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
+  return SaveAs(library_.FilePath);
+}
+
+Outcome EditorDocument::SaveAs(const std::string& path) {
+  MdbWriteOutcome written = WriteMdbFile(library_, path);
+  switch (written.kind) {
+    case MdbWriteOutcome::Written:
+      library_.FilePath = path;
+      library_.Modified = false;
+      undo_.MarkClean();
+      return Done();
+    case MdbWriteOutcome::WriteFailure:
+      // The list now belongs to the new name, though it is not there yet.
+      library_.FilePath = path;
+      return Failed(Status::WriteFailure, std::move(written.reason));
+    case MdbWriteOutcome::CreateFailure:
+      return Failed(Status::CreateFailure, std::move(written.reason));
+    case MdbWriteOutcome::TooManyGames:
+      return Failed(Status::TooManyGames, std::move(written.reason));
+  }
+  return Failed(Status::WriteFailure);
+}
+
+// --- The list ---------------------------------------------------------------
+
+Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
+  step.currentAfter = selection_.current;
+  undo_.Push(std::move(step));
+  library_.Modified = true;
+  return Done(std::move(changes));
+}
+
+Outcome EditorDocument::Add(std::string_view name) {
+  const int row = static_cast<int>(Count());
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  AddGame(library_, name);
+  SetCurrent(row);
+  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+}
+
+Outcome EditorDocument::Insert(std::string_view name) {
+  const bool hadCurrent = HasCurrent();
+  const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  InsertGame(library_, static_cast<std::uint32_t>(row), name);
+  SetCurrent(hadCurrent ? row : 0);
+  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+}
+
+Outcome EditorDocument::Delete() {
+  if (!HasCurrent()) return {};
+  const int row = selection_.current;
+  UndoStep step = MakeStep(UndoStep::RowsOut, row, row, 1);
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  // The game that followed, or the one before when the last one went.
+  SetCurrent(static_cast<std::uint32_t>(row) == Count() ? row - 1 : row);
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::DeleteAll() {
+  if (Count() == 0) return {};
+  UndoStep step = MakeStep(UndoStep::RowsOut, selection_.current, 0, static_cast<int>(Count()));
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  SetCurrent(-1);
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::MoveTo(std::uint32_t to) {
+  if (!HasCurrent()) return {};
+  const int from = selection_.current;
+  const int last = static_cast<int>(Count()) - 1;
+  const int target = to > static_cast<std::uint32_t>(last) ? last : static_cast<int>(to);
+  UndoStep step = MakeStep(UndoStep::Move, from, from);
+  step.to = target;
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  SetCurrent(target);
+  // Also a move to where the game stands counts as a change, as the user asked for it.
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::MoveUp() {
+  if (!HasCurrent() || selection_.current == 0) return {};
+  return MoveTo(static_cast<std::uint32_t>(selection_.current - 1));
+}
+
+Outcome EditorDocument::MoveDown() {
+  if (!HasCurrent() || static_cast<std::uint32_t>(selection_.current) + 1 >= Count()) return {};
+  return MoveTo(static_cast<std::uint32_t>(selection_.current + 1));
+}
+
+Outcome EditorDocument::MoveTop() { return MoveTo(0); }
+
+Outcome EditorDocument::MoveBottom() { return MoveTo(kNoIndex); }
+
+Outcome EditorDocument::Sort() {
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
+  step.order = SortOrder(library_);
+  SetCurrent(-1);
+  if (IsIdentity(step.order)) return {};
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::Replace(int row, const Game& game) {
+  UndoStep step = MakeStep(UndoStep::Replace, row, row);
+  step.held.push_back(game);
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
+  if (!HasCurrent()) return {};
+  Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
+  NameToEntry(SanitizeGameName(name), game.Entry());
+  EncodePicture(picture, BuildPalette(picture), game.Picture());
+  return Replace(selection_.current, game);
+}
+
+Outcome EditorDocument::Rename(std::string_view name) {
+  if (!HasCurrent()) return {};
+  Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
+  NameToEntry(SanitizeGameName(name), game.Entry());
+  return Replace(selection_.current, game);
+}
+
+Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
+  if (!HasCurrent() || !intake.Ok()) return {};
+  Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
+  EncodePicture(intake.picture, intake.palette, game.Picture());
+  return Replace(selection_.current, game);
+}
+
+// --- Pictures for the panel -------------------------------------------------
+
+PictureOutcome EditorDocument::LoadPicture(const std::string& path) const {
+  PictureLoadResult loaded = LoadPictureFile(path, RequestFor(choices_.placement));
+  if (loaded.kind != PictureLoadResult::Ok) {
+    return {Failed(Status::PictureUnreadable, std::move(loaded.reason)), {}};
+  }
+  return TakeIn(loaded.bitmap, loaded.sourceWidth, loaded.sourceHeight);
+}
+
+PictureOutcome EditorDocument::TakeIn(const Bitmap& picture, int sourceWidth,
+                                      int sourceHeight) const {
+  PictureOutcome taken;
+  try {
+    taken.intake = TakeInPicture(picture, choices_, sourceWidth, sourceHeight);
+  } catch (const std::exception& error) {
+    taken.outcome = Failed(Status::PictureUnreadable, error.what());
+    return taken;
+  }
+  if (!taken.intake.Ok()) {
+    taken.outcome = Failed(Status::PictureTooSmall);
+    return taken;
+  }
+  taken.outcome = Done();
+  if (taken.intake.cut) taken.outcome.warnings.push_back(Warning::PictureCut);
+  return taken;
+}
+
+Outcome EditorDocument::SavePicture(const Bitmap& picture, std::string path,
+                                    PictureFormat format) const {
+  static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
+  const std::string_view extension = kExtensions[static_cast<int>(format)];
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
+  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
+  std::string reason = SavePictureFile(picture, path, format);
+  if (!reason.empty()) return Failed(Status::WriteFailure, std::move(reason));
+  return Done();
+}
+
+bool IsListFileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot + 1);
+  return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 'd' &&
+         std::tolower(static_cast<unsigned char>(extension[1])) == 'a' &&
+         std::tolower(static_cast<unsigned char>(extension[2])) == 't';
+}
+
+std::string WithDefaultExtension(std::string path, std::string_view extension) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) {
+    path += '.';
+    path += extension;
+  }
+  return path;
+}
+
+// --- Imports ----------------------------------------------------------------
+
+Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
+  const int before = selection_.current;
+  Outcome outcome;
+  if (!games.empty()) {
+    UndoStep step = MakeStep(UndoStep::RowsIn, before, static_cast<int>(Count()),
+                             static_cast<int>(games.size()));
+    step.held = std::move(games);
+    std::vector<ListChange> changes = ReplayStep(step, library_);
+    SetCurrent(0);
+    return Record(std::move(step), std::move(changes));
+  }
+  // Also with nothing new, the list shows its first game, as after any import.
+  SetCurrent(0);
+  return outcome;
+}
+
+PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
+                                                    const ProgressCallback& progress,
+                                                    const BatchOptions& options) {
+  PictureImportOutcome imported;
+  GameLibrary made;
+  std::exception_ptr failure;
+  try {
+    BatchOptions withChoices = options;
+    withChoices.pictures = choices_;
+    imported.result = ImportPicturesFromFolder(made, folder, progress, withChoices);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && !imported.result.folderRead) {
+    imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
+    return imported;
+  }
+  // Also after an error: the games made before it stay.
+  imported.outcome = AppendImported(made.Games);
+  imported.failure = failure;
+  return imported;
+}
+
+RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
+                                            const std::optional<std::string>& pictureFolder,
+                                            const ProgressCallback& progress,
+                                            const BatchOptions& options) {
+  RomGamesOutcome imported;
+  GameLibrary made;
+  std::exception_ptr failure;
+  try {
+    BatchOptions withChoices = options;
+    withChoices.pictures = choices_;
+    imported.result =
+        ImportGamesFromRoms(made, romFolder, pictureFolder, {}, progress, withChoices);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && !imported.result.foldersRead) {
+    imported.outcome = Failed(Status::FolderUnreadable,
+                              imported.result.failedFolder + ": " + imported.result.error);
+    return imported;
+  }
+  imported.outcome = AppendImported(made.Games);
+  imported.failure = failure;
+  return imported;
+}
+
+RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
+  RomImportOutcome imported;
+  GameLibrary made;
+  imported.result = ImportRomList(made, folder);
+  if (!imported.result.folderRead) {
+    imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
+    return imported;
+  }
+  imported.outcome = AppendImported(made.Games);
+  return imported;
+}
+
+// --- History ----------------------------------------------------------------
+
+Outcome EditorDocument::StepThroughHistory(bool forward) {
+  if (forward ? !CanRedo() : !CanUndo()) return {};
+  UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
+  std::vector<ListChange> changes =
+      forward ? ReplayStep(step, library_) : RevertStep(step, library_);
+  SetCurrent(forward ? step.currentAfter : step.currentBefore);
+  library_.Modified = !undo_.AtClean();
+  // Records that came back out of the library may push the history over its limit.
+  undo_.Trim();
+  return Done(std::move(changes));
+}
+
+Outcome EditorDocument::Undo() { return StepThroughHistory(false); }
+
+Outcome EditorDocument::Redo() { return StepThroughHistory(true); }
+
+}  // namespace tessellon::editor

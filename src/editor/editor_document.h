@@ -1,0 +1,173 @@
+// The editor's document: the game library with its file path, its modified
+// flag, the selection and the undo history, and every command that changes
+// them. The window and tessellon-cli both work through it; it knows nothing
+// of either. Each command returns an Outcome with the rows it changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_progress.h"
+#include "batch/import_pictures.h"
+#include "batch/import_roms.h"
+#include "batch/rom_check.h"
+#include "batch/rom_games.h"
+#include "container/game.h"
+#include "editor/outcome.h"
+#include "editor/undo_stack.h"
+#include "picture/bitmap.h"
+#include "picture/picture_intake.h"
+#include "picture_io/picture_file.h"
+
+namespace tessellon::editor {
+
+// The current row (-1 for none) and the rows that are selected. Commands act
+// on the current row; the set is there for commands on several games.
+struct Selection {
+  int current = -1;
+  std::vector<int> rows;  // ascending; empty when nothing is selected
+};
+
+// A picture taken in for the editing panel, with how it went.
+struct PictureOutcome {
+  Outcome outcome;
+  PictureIntake intake;  // the picture when outcome.Ok()
+};
+
+struct PictureImportOutcome {
+  Outcome outcome;
+  PictureImportResult result;
+  // An error that stopped the import part-way; the games made before it were added.
+  std::exception_ptr failure;
+};
+
+struct RomGamesOutcome {
+  Outcome outcome;
+  RomGamesResult result;
+  // An error that stopped the import part-way; the games made before it were added.
+  std::exception_ptr failure;
+};
+
+struct RomImportOutcome {
+  Outcome outcome;
+  RomImportResult result;
+};
+
+// True for a name that a list file has: its extension is "dat" in any case.
+bool IsListFileName(std::string_view path);
+// `path` with ".extension" appended when its file name has no extension.
+std::string WithDefaultExtension(std::string path, std::string_view extension);
+
+class EditorDocument {
+ public:
+  explicit EditorDocument(std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
+  // A document over a list made elsewhere, with its path and Modified as they are.
+  explicit EditorDocument(GameLibrary library,
+                          std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
+
+  const GameLibrary& Library() const { return library_; }
+  std::uint32_t Count() const { return library_.Count(); }
+  const std::string& FilePath() const { return library_.FilePath; }
+  bool Modified() const { return library_.Modified; }
+
+  const Selection& Selected() const { return selection_; }
+  int Current() const { return selection_.current; }
+  bool HasCurrent() const { return IsRow(selection_.current); }
+  // Makes `row` current and the one selected row; anything else selects nothing.
+  void Select(int row);
+  bool IsRow(int row) const { return row >= 0 && static_cast<std::uint32_t>(row) < Count(); }
+
+  // The stored name of a row as Unicode text; empty for no such row.
+  std::u16string Name(int row) const;
+  // The stored picture of a row, decoded; an empty bitmap for no such row.
+  Bitmap TakePicture(int row) const;
+
+  // --- Files. The path is the caller's choice. ---
+  // An empty list without a file; Modified stays as it was.
+  Outcome New();
+  // Reads `path`. Whatever comes of it, the history is emptied and the list
+  // counts as unchanged; on failure the list is empty and has no file.
+  Outcome Open(const std::string& path);
+  // NeedsPath when the list has no file yet.
+  Outcome Save();
+  Outcome SaveAs(const std::string& path);
+
+  // --- The list. Commands that need a current game return NotRun without one. ---
+  Outcome Add(std::string_view name = kDefaultGameName);
+  // At the current row; appended when there is none, and then row 0 becomes current.
+  Outcome Insert(std::string_view name = kDefaultGameName);
+  Outcome Delete();
+  Outcome DeleteAll();
+  Outcome MoveUp();
+  Outcome MoveDown();
+  Outcome MoveTop();
+  Outcome MoveBottom();
+  // Moves the current game to `to` (past the end: the last place).
+  Outcome MoveTo(std::uint32_t to);
+  // Name order; nothing is current afterwards. Done only when the order changed.
+  Outcome Sort();
+  // Stores the (8-bit) name, filtered, and the picture into the current game.
+  Outcome Apply(std::string_view name, const Bitmap& picture);
+  Outcome Rename(std::string_view name);
+  // Stores a picture that TakeInPicture took in into the current game.
+  Outcome SetPicture(const PictureIntake& intake);
+
+  // --- Pictures for the editing panel; the list does not change. ---
+  // How incoming pictures are placed and reduced: for Load, Paste, a drop,
+  // set-picture and the imports alike.
+  const PictureChoices& Choices() const { return choices_; }
+  void SetChoices(const PictureChoices& choices) { choices_ = choices; }
+  // Reads a picture file (only as much of it as the placement needs) and
+  // takes it in by the choices.
+  PictureOutcome LoadPicture(const std::string& path) const;
+  PictureOutcome TakeIn(const Bitmap& picture, int sourceWidth = 0, int sourceHeight = 0) const;
+  // Writes a picture as `format`. The format's extension is appended unless
+  // the name already ends in exactly it; nothing is ever replaced.
+  Outcome SavePicture(const Bitmap& picture, std::string path, PictureFormat format) const;
+
+  // --- Imports: the new games are appended as one step; pictures are taken
+  // in by the document's choices. ---
+  PictureImportOutcome ImportPictures(const std::string& folder,
+                                      const ProgressCallback& progress = {},
+                                      const BatchOptions& options = {});
+  RomImportOutcome ImportRoms(const std::string& folder);
+  // One game per ROM file, each with the picture of its name from
+  // `pictureFolder` when there is one.
+  RomGamesOutcome ImportGames(const std::string& romFolder,
+                              const std::optional<std::string>& pictureFolder,
+                              const ProgressCallback& progress = {},
+                              const BatchOptions& options = {});
+  // What does not match between the list and the ROM files of `romFolder`.
+  RomCheckResult CheckRoms(const std::string& romFolder) const {
+    return CheckAgainstRomFolder(library_, romFolder);
+  }
+
+  // --- History ---
+  bool CanUndo() const { return undo_.CanUndo(); }
+  bool CanRedo() const { return undo_.CanRedo(); }
+  Outcome Undo();
+  Outcome Redo();
+  // What the history keeps in memory.
+  std::size_t UndoHeldBytes() const { return undo_.HeldBytes(); }
+
+ private:
+  // Records a step that has just been done and marks the list changed.
+  Outcome Record(UndoStep step, std::vector<ListChange> changes);
+  Outcome Replace(int row, const Game& game);
+  Outcome AppendImported(std::vector<Game>& games);
+  void SetCurrent(int row);
+  // Undoes (forward false) or redoes one step.
+  Outcome StepThroughHistory(bool forward);
+
+  GameLibrary library_;
+  Selection selection_;
+  PictureChoices choices_;
+  UndoStack undo_;
+};
+
+}  // namespace tessellon::editor

@@ -1,0 +1,64 @@
+// What an editor command tells its caller: what happened, the system's
+// reason where it gave one, warnings, and which rows of the game list changed.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tessellon::editor {
+
+// One change to the game list, in the terms a list view needs. Rows are
+// counted in the list as it stands after the change, except Removed, whose
+// rows are those the list had before.
+struct ListChange {
+  enum Kind {
+    Reset,     // anything may have changed: show the list anew
+    Inserted,  // rows first..last are new
+    Removed,   // rows first..last are gone
+    Changed,   // rows first..last hold other games' data
+    Moved,     // the row at `first` now stands at `to`; the rows between close up
+  };
+  Kind kind = Reset;
+  int first = 0;
+  int last = 0;
+  int to = 0;
+
+  bool operator==(const ListChange&) const = default;
+};
+
+enum class Status {
+  Done,
+  NotRun,  // the command's condition did not hold (no selected game, an empty list, ...)
+  // Open
+  InvalidFile,  // not an MDB.DAT
+  ReadError,    // the file could not be read
+  // Save
+  NeedsPath,      // the list has no file yet: the caller asks for one and saves as
+  WriteFailure,   // the file was created but writing it failed
+  CreateFailure,  // the file could not be created; `reason` says why
+  TooManyGames,   // more games than the file can count; `reason` says so
+  // Pictures
+  PictureUnreadable,  // not a picture that can be read; `reason` says why
+  PictureTooSmall,    // below 120 x 112
+  // Imports
+  FolderUnreadable,  // the folder could not be listed; `reason` says why
+};
+
+enum class Warning {
+  PictureCut,  // a larger picture was cut to its top-left 120 x 112 pixels
+};
+
+struct Outcome {
+  Status status = Status::NotRun;
+  std::string reason;
+  std::vector<Warning> warnings;
+  std::vector<ListChange> changes;
+
+  bool Ok() const { return status == Status::Done; }
+  bool Has(Warning warning) const {
+    return std::find(warnings.begin(), warnings.end(), warning) != warnings.end();
+  }
+};
+
+}  // namespace tessellon::editor

@@ -1,0 +1,77 @@
+// The undo history of an editor document: each step keeps only what its
+// command changed, and the records a step holds are moved in and out of the
+// library, never copied twice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "container/game.h"
+#include "editor/outcome.h"
+
+namespace tessellon::editor {
+
+// One command's change, and how to take it back.
+struct UndoStep {
+  enum Kind {
+    RowsIn,   // rows first .. first + count - 1 came in; while undone `held` keeps them
+    RowsOut,  // those rows went out; while done `held` keeps them
+    Replace,  // row `first` was replaced; `held` keeps the other version (one record)
+    Move,     // the game at `first` moved to `to`
+    Reorder,  // the games were put in `order` (position i took the game at order[i])
+  };
+  Kind kind = RowsIn;
+  int first = 0;
+  int count = 0;
+  int to = 0;
+  std::vector<Game> held;
+  std::vector<std::uint32_t> order;
+  // The current row before the command and after it, restored by undo and redo.
+  int currentBefore = -1;
+  int currentAfter = -1;
+
+  // What the step keeps in memory besides its own few fields.
+  std::size_t HeldBytes() const {
+    return held.capacity() * sizeof(Game) + order.capacity() * sizeof(std::uint32_t);
+  }
+};
+
+// Undoes or redoes `step` on `library`, moving the records between them.
+// Returns what the game list has to show.
+std::vector<ListChange> RevertStep(UndoStep& step, GameLibrary& library);
+std::vector<ListChange> ReplayStep(UndoStep& step, GameLibrary& library);
+
+class UndoStack {
+ public:
+  static constexpr std::size_t kDefaultLimitBytes = std::size_t{256} << 20;
+
+  explicit UndoStack(std::size_t limitBytes = kDefaultLimitBytes) : limitBytes_(limitBytes) {}
+
+  // Empties the history. `clean` says whether the state now is the saved one.
+  void Clear(bool clean);
+  // Records a step that has been done; the steps that could be redone go.
+  void Push(UndoStep step);
+  bool CanUndo() const { return position_ > 0; }
+  bool CanRedo() const { return position_ < steps_.size(); }
+  // The step to undo (moves the position back) or to redo (moves it on).
+  UndoStep& StepToUndo() { return steps_[--position_]; }
+  UndoStep& StepToRedo() { return steps_[position_++]; }
+  // The state now is the saved one.
+  void MarkClean() { cleanAt_ = position_; }
+  bool AtClean() const { return cleanAt_ && *cleanAt_ == position_; }
+  // Drops the oldest steps until what the history keeps fits the limit.
+  void Trim();
+  std::size_t HeldBytes() const;
+  std::size_t Size() const { return steps_.size(); }
+
+ private:
+  std::size_t limitBytes_;
+  std::deque<UndoStep> steps_;
+  std::size_t position_ = 0;  // steps done; the rest can be redone
+  std::optional<std::size_t> cleanAt_ = 0;
+};
+
+}  // namespace tessellon::editor

@@ -1,0 +1,199 @@
+// The document's commands: what they do to the list, the current row and
+// Modified, and the change records the window's list applies.
+#include <filesystem>
+
+#include "document_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+using editor::ListChange;
+using editor::Outcome;
+using editor::Status;
+
+TEST_F(DocumentTest, ListCommandsReportTheRowsTheyChanged) {
+  struct Case {
+    const char* name;
+    Outcome (*run)(editor::EditorDocument&);
+    int current;
+    Names after;
+    int currentAfter;
+    std::vector<ListChange> changes;
+  };
+  const Case cases[] = {
+      {"Add",
+       [](auto& d) { return d.Add(); },
+       1,
+       {"A", "B", "C", "NewGame"},
+       3,
+       {{ListChange::Inserted, 3, 3}}},
+      {"Insert",
+       [](auto& d) { return d.Insert(); },
+       1,
+       {"A", "NewGame", "B", "C"},
+       1,
+       {{ListChange::Inserted, 1, 1}}},
+      {"InsertWithoutCurrent",
+       [](auto& d) { return d.Insert(); },
+       -1,
+       {"A", "B", "C", "NewGame"},
+       0,
+       {{ListChange::Inserted, 3, 3}}},
+      {"Delete",
+       [](auto& d) { return d.Delete(); },
+       1,
+       {"A", "C"},
+       1,
+       {{ListChange::Removed, 1, 1}}},
+      {"DeleteLast",
+       [](auto& d) { return d.Delete(); },
+       2,
+       {"A", "B"},
+       1,
+       {{ListChange::Removed, 2, 2}}},
+      {"DeleteAll",
+       [](auto& d) { return d.DeleteAll(); },
+       1,
+       {},
+       -1,
+       {{ListChange::Removed, 0, 2}}},
+      {"MoveTop",
+       [](auto& d) { return d.MoveTop(); },
+       2,
+       {"C", "A", "B"},
+       0,
+       {{ListChange::Moved, 2, 2, 0}}},
+      {"MoveBottom",
+       [](auto& d) { return d.MoveBottom(); },
+       0,
+       {"B", "C", "A"},
+       2,
+       {{ListChange::Moved, 0, 0, 2}}},
+      {"Rename",
+       [](auto& d) { return d.Rename("Z.z"); },
+       1,
+       {"A", "Zz", "C"},
+       1,
+       {{ListChange::Changed, 1, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNames({"A", "B", "C"});
+    doc.Select(c.current);
+    const Outcome outcome = c.run(doc);
+    EXPECT_EQ(outcome.status, Status::Done);
+    EXPECT_EQ(NamesNow(), c.after);
+    EXPECT_EQ(doc.Current(), c.currentAfter);
+    EXPECT_EQ(doc.Selected().rows.size(), c.currentAfter < 0 ? 0u : 1u);
+    EXPECT_EQ(outcome.changes, c.changes);
+    EXPECT_TRUE(doc.Modified());
+  }
+}
+
+TEST_F(DocumentTest, CommandsThatNeedACurrentGameDoNothingWithoutOne) {
+  OpenNames({"B", "A"});
+  doc.Select(-1);
+  for (auto run : {&editor::EditorDocument::Delete, &editor::EditorDocument::MoveUp,
+                   &editor::EditorDocument::MoveDown, &editor::EditorDocument::MoveTop,
+                   &editor::EditorDocument::MoveBottom}) {
+    EXPECT_EQ((doc.*run)().status, Status::NotRun);
+  }
+  EXPECT_EQ(doc.Rename("X").status, Status::NotRun);
+  doc.Select(0);
+  EXPECT_EQ(doc.MoveUp().status, Status::NotRun) << "the first game cannot go up";
+  doc.Select(1);
+  EXPECT_EQ(doc.MoveDown().status, Status::NotRun) << "the last game cannot go down";
+  EXPECT_EQ(NamesNow(), (Names{"B", "A"}));
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(DocumentTest, SortLeavesNothingCurrentAndChangesOnlyAnUnsortedList) {
+  OpenNames({"beta", "Alpha", "_x"});
+  doc.Select(1);
+  const Outcome sorted = doc.Sort();
+  EXPECT_EQ(sorted.status, Status::Done);
+  EXPECT_EQ(NamesNow(), (Names{"_x", "Alpha", "beta"}));
+  EXPECT_EQ(sorted.changes, std::vector<ListChange>{{ListChange::Reset}});
+  EXPECT_EQ(doc.Current(), -1);
+  EXPECT_TRUE(doc.Modified());
+
+  doc.Select(0);
+  EXPECT_EQ(doc.Sort().status, Status::NotRun);
+  EXPECT_EQ(doc.Current(), -1);
+}
+
+TEST_F(DocumentTest, OpenStartsUnmodifiedWhateverCameBefore) {
+  OpenNames({"A"});
+  doc.Add();
+  ASSERT_TRUE(doc.Modified());
+  const std::string other = WriteFile({"X", "Y"}, "OTHER.DAT");
+  EXPECT_TRUE(doc.Open(other).Ok());
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.Current(), 0);
+  EXPECT_EQ(doc.FilePath(), other);
+
+  const std::string junk = dir.File("junk.dat");
+  WriteBytes(junk, std::vector<unsigned char>(100, 0x5A));
+  struct Case {
+    std::string path;
+    Status status;
+  };
+  for (const Case& c :
+       {Case{junk, Status::InvalidFile}, Case{dir.File("missing.dat"), Status::ReadError}}) {
+    SCOPED_TRACE(c.path);
+    doc.Add();
+    EXPECT_EQ(doc.Open(c.path).status, c.status);
+    EXPECT_EQ(doc.Count(), 0u);
+    EXPECT_TRUE(doc.FilePath().empty());
+    EXPECT_EQ(doc.Current(), -1);
+    EXPECT_FALSE(doc.Modified());
+  }
+}
+
+TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
+  doc.Add();
+  EXPECT_EQ(doc.Save().status, Status::NeedsPath);
+
+  const std::string uncreatable = dir.File("no-such-folder/MDB.DAT");
+  const Outcome refused = doc.SaveAs(uncreatable);
+  EXPECT_EQ(refused.status, Status::CreateFailure);
+  EXPECT_FALSE(refused.reason.empty());
+  EXPECT_TRUE(doc.FilePath().empty());
+  EXPECT_TRUE(doc.Modified());
+
+  const std::string path = dir.File("SAVED.DAT");
+  EXPECT_TRUE(doc.SaveAs(path).Ok());
+  EXPECT_EQ(doc.FilePath(), path);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
+  struct Case {
+    int width;
+    int height;
+    Status status;
+    bool cut;
+  };
+  for (const Case& c :
+       {Case{120, 112, Status::Done, false}, Case{121, 112, Status::Done, true},
+        Case{200, 150, Status::Done, true}, Case{119, 200, Status::PictureTooSmall, false},
+        Case{300, 100, Status::PictureTooSmall, false}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Bitmap picture(c.width, c.height, MakeColor(10, 20, 30));
+    // A mark in the bottom-right corner of the frame that must survive the cut.
+    if (c.width >= 120 && c.height >= 112) picture.SetPixel(119, 111, MakeColor(250, 0, 0));
+    const editor::PictureOutcome taken = doc.TakeIn(picture);
+    EXPECT_EQ(taken.outcome.status, c.status);
+    EXPECT_EQ(taken.outcome.Has(editor::Warning::PictureCut), c.cut);
+    if (c.status != Status::Done) continue;
+    EXPECT_EQ(taken.intake.picture.Width(), kPictureWidth);
+    EXPECT_EQ(taken.intake.picture.Height(), kPictureHeight);
+    EXPECT_NE(taken.intake.picture.Pixel(119, 111), taken.intake.picture.Pixel(0, 0));
+  }
+  EXPECT_EQ(doc.LoadPicture(dir.File("missing.png")).outcome.status, Status::PictureUnreadable);
+}
+
+}  // namespace
+}  // namespace tessellon::testing
