@@ -2,9 +2,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/game.h"
+#include "container/mdb_file.h"
 #include "picture/bitmap.h"
 
 namespace tessellon::cli {
@@ -41,10 +43,20 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 // Takes "--name VALUE" out of the arguments; returns VALUE or "" when absent.
 std::string TakeValueOption(std::vector<std::string>& args, const std::string& option);
 
+// Takes "--no-backup" out of the arguments: the save then keeps no
+// MDB.DAT.orig.
+MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
+
 // Reads FILE into a library or throws CommandError with a clear message.
 GameLibrary OpenLibrary(const std::string& path);
 // Saves, or throws CommandError with the system's reason.
-void SaveLibrary(const GameLibrary& library, const std::string& path);
+void SaveLibrary(const GameLibrary& library, const std::string& path,
+                 const MdbSaveOptions& options);
+
+// UTF-8 text with control characters written as escapes (\n, \t, \r,
+// \xNN, \u0080 to \u009F) and backslashes doubled, so that a game or file
+// name can never move the cursor or recolour the terminal.
+std::string Printable(std::string_view text);
 
 // Reads a picture file by the editor's load rules: a picture below 120 x 112
 // in either direction is refused (CommandError, as is a file that does not

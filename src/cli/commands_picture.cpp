@@ -26,6 +26,7 @@ PictureFormat OutputFormat(const std::string& path) {
 int RunSetPicture(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
+  const MdbSaveOptions save = TakeSaveOptions(rest);
   if (rest.size() < 3) throw UsageError{"missing arguments"};
   if (rest.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(rest[1]);
@@ -34,7 +35,7 @@ int RunSetPicture(const std::vector<std::string>& args) {
   Bitmap picture = LoadGamePicture(rest[2]);
   const PaletteTable palette = ReducePalette(picture);
   EncodePicture(picture, palette, library.Games[index].Picture());
-  SaveLibrary(library, out.empty() ? rest[0] : out);
+  SaveLibrary(library, out.empty() ? rest[0] : out, save);
   return 0;
 }
 
@@ -73,7 +74,7 @@ Bitmap LoadGamePicture(const std::string& path) {
 
 std::vector<Command> PictureCommands() {
   return {
-      {"set-picture", "FILE INDEX PICTURE [-o OUT]",
+      {"set-picture", "FILE INDEX PICTURE [-o OUT] [--no-backup]",
        "give the game at INDEX the picture from a BMP, JPEG, GIF or PNG file", RunSetPicture},
       {"get-picture", "FILE INDEX OUT",
        "write the picture of the game at INDEX as BMP, JPEG, GIF or PNG (by OUT's extension)",

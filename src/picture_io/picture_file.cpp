@@ -11,7 +11,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMessageLogContext>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -22,6 +21,9 @@
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "container/byte_order.h"
+#include "container/safe_write.h"
 
 namespace tessellon {
 namespace {
@@ -151,14 +153,10 @@ Bitmap ToBitmap(QImage image) {
 }
 
 std::uint32_t Le32(const QByteArray& bytes, int at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at])) |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
+  return ReadLe32(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at);
 }
 std::uint16_t Le16(const QByteArray& bytes, int at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                    static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+  return ReadLe16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at);
 }
 
 // Qt's BMP reader fills the rows that a truncated file lacks and reports
@@ -416,14 +414,17 @@ std::string SavePictureFile(const Bitmap& bitmap, const std::string& path, Pictu
   std::string reason = SavePictureBytes(bitmap, format, bytes);
   if (!reason.empty()) return reason;
   // An existing file is replaced; a failed write leaves it as it was.
-  QSaveFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly)) return "cannot create the file: " + ToStd(file.errorString());
-  if (file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    return "cannot write the file: " + ToStd(file.errorString());
+  const SafeWriteResult written = WriteFileAtomically(
+      path, [&bytes](const ByteSink& sink) { return sink(bytes); });
+  switch (written.kind) {
+    case SafeWriteResult::Written:
+      return {};
+    case SafeWriteResult::CreateFailure:
+      return "cannot create the file: " + written.reason;
+    case SafeWriteResult::WriteFailure:
+      break;
   }
-  return {};
+  return "cannot write the file: " + written.reason;
 }
 
 }  // namespace tessellon

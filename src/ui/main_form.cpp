@@ -740,7 +740,7 @@ void MainForm::ReadLibraryFile(const QString& path) {
   model_->Reset([this, &path, &result] {
     library_.FilePath = ToPath(path);
     library_.SelectedIndex = -1;
-    result = ReadMdbFile(library_);
+    result = ReadMdbFile(library_.FilePath, library_).result;
   });
   highlighting_ = false;
 

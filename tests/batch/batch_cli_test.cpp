@@ -116,7 +116,7 @@ TEST_F(BatchCli, ExportHtmlWritesPageAndPictures) {
   ASSERT_EQ(RunCli({"add", list_, "Alpha", "Beta"}).status, 0);
   const auto run = RunCli({"export-html", list_, dir_.File("site/index.html")});
   EXPECT_EQ(run.status, 1) << "the page's folder does not exist";
-  EXPECT_NE(run.err.find("cannot create the page"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("export failed"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_.Path() / "site"));
 
   fs::create_directory(dir_.Path() / "site");

@@ -17,8 +17,7 @@ class FileCommandsTest : public WindowTest {
  protected:
   Names NamesInFile(const std::string& path) {
     GameLibrary read;
-    read.FilePath = path;
-    EXPECT_EQ(ReadMdbFile(read), MdbReadOk);
+    EXPECT_EQ(ReadMdbFile(path, read).result, MdbReadOk);
     Names names;
     for (const Game& game : read.Games) names.push_back(EntryNameBytes(game.Entry()));
     return names;
