@@ -150,7 +150,8 @@ TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheCha
   const auto before = ReadBytes(path);
   ModifiedFrom(path);
   {
-    const FileSizeLimit limit(4096);
+    // Room for the copy of the original (2 games), not for the new list (3).
+    const FileSizeLimit limit(40000);
     ASSERT_TRUE(limit.Active());
     Trigger("NSave");
   }
