@@ -1,8 +1,6 @@
 #include "batch/html_export.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -112,8 +110,8 @@ std::string WritePictureBytes(const std::string& path, const std::vector<std::ui
   options.followLinks = false;
   options.durable = false;
   options.removeStaleTemporaries = false;  // the export sweeps the folder once
-  const SafeWriteResult written =
-      WriteFileAtomically(path, [&bytes](const ByteSink& sink) { return sink(bytes); }, options);
+  const SafeWriteResult written = WriteFileAtomically(
+      path, [&bytes](const ByteSink& sink) { return sink(bytes); }, options);
   if (written.Ok()) return {};
   return (written.kind == SafeWriteResult::CreateFailure ? "cannot create the file: "
                                                          : "cannot write the file: ") +

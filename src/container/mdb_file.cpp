@@ -104,16 +104,16 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
   std::size_t bad = 0;
   for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
     const std::size_t batch = std::min<std::size_t>(kBlocksPerRead, count - first);
-    const long long got =
-        source.Fetch(pictures + first * kPictureBlockSize, batch * kPictureBlockSize, scratch, data);
+    const long long got = source.Fetch(pictures + first * kPictureBlockSize,
+                                       batch * kPictureBlockSize, scratch, data);
     if (got < 0) return Unreadable(errno);
     if (static_cast<std::size_t>(got) < batch * kPictureBlockSize) {
       return Invalid("The file ends inside the picture blocks");
     }
     for (std::size_t k = 0; k < batch; ++k) {
       const auto picture = games[first + k].Picture();
-      UnscrambleCopy(
-          std::span<const std::uint8_t>(data + k * kPictureBlockSize, kPictureBlockSize), picture);
+      UnscrambleCopy(std::span<const std::uint8_t>(data + k * kPictureBlockSize, kPictureBlockSize),
+                     picture);
       if (!std::equal(kPictureSignature.begin(), kPictureSignature.end(),
                       picture.begin() + kPictureSignatureOffset)) {
         ++bad;  // keep going: every block is read even after a bad one
@@ -155,8 +155,9 @@ bool StoredChecksumMatches(const std::uint8_t* stored, std::size_t length,
 bool IsMdbDatName(const std::string& path) {
   const auto slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   return name == "MDB.DAT";
 }
 
@@ -281,9 +282,9 @@ std::optional<MdbHeaderInfo> InspectMdbHeader(std::span<const std::uint8_t> byte
   MdbHeaderInfo info;
   info.checksumMatches = StoredChecksumMatches(bytes.data(), kHeaderSize, kHeaderSize);
   UnscrambleBlock(header, kHeaderSize);
-  info.signatureMatches = std::equal(kMdbHeaderTemplate.begin() + 4,
-                                     kMdbHeaderTemplate.begin() + kHeaderSignatureEnd,
-                                     header.begin() + 4);
+  info.signatureMatches =
+      std::equal(kMdbHeaderTemplate.begin() + 4, kMdbHeaderTemplate.begin() + kHeaderSignatureEnd,
+                 header.begin() + 4);
   info.headerLength = ReadLe32(header.data() + 24);
   info.pictureWidth = ReadLe16(header.data() + 28);
   info.pictureHeight = ReadLe16(header.data() + 30);
@@ -316,9 +317,8 @@ std::string OriginalCopyPath(const std::string& path) { return path + ".orig"; }
 MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
                              const MdbSaveOptions& saveOptions) {
   if (library.Games.size() > kMaxGamesInFile) {
-    return {MdbWriteOutcome::TooManyGames,
-            "A list can hold at most 65535 games; this one has " +
-                std::to_string(library.Games.size()) + "."};
+    return {MdbWriteOutcome::TooManyGames, "A list can hold at most 65535 games; this one has " +
+                                               std::to_string(library.Games.size()) + "."};
   }
   SafeWriteOptions options;
   if (saveOptions.keepOriginal && IsMdbDatName(path)) {

@@ -105,10 +105,9 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 // on a clash cover the rest.
 std::string RandomSuffix() {
   static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t value = static_cast<std::uint64_t>(
-                            std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                        (static_cast<std::uint64_t>(getpid()) << 32) ^
-                        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  std::uint64_t value =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string suffix;
   for (std::size_t i = 0; i < kRandomLength; ++i) {
@@ -121,7 +120,8 @@ std::string RandomSuffix() {
 // Whether `name` is one of our temporaries; for one target when `prefix` is given.
 bool IsTemporaryName(const std::string& name, const std::string& prefix) {
   if (!prefix.empty()) {
-    return name.size() == prefix.size() + kRandomLength && name.compare(0, prefix.size(), prefix) == 0;
+    return name.size() == prefix.size() + kRandomLength &&
+           name.compare(0, prefix.size(), prefix) == 0;
   }
   const std::size_t mark = std::strlen(kTemporaryMark);
   return name.size() > 1 + mark + kRandomLength && name.front() == '.' &&
@@ -239,7 +239,8 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
     return {SafeWriteResult::CreateFailure, reason};
   }
 
-  mode_t mode = options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode) : DefaultFileMode();
+  mode_t mode =
+      options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode) : DefaultFileMode();
   bool keepOwner = false;
   struct stat existing {};
   if (lstat(target.c_str(), &existing) == 0) {
@@ -293,7 +294,8 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
   };
   if (!produce(sink) || error != 0) return failed(error);
   // The owner before the bits: a change of owner clears set-id bits.
-  if (keepOwner && fchown(fd, existing.st_uid, existing.st_gid) != 0 && !CannotKeepAttributes(errno)) {
+  if (keepOwner && fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+      !CannotKeepAttributes(errno)) {
     return failed(errno);
   }
   if (fchmod(fd, mode) != 0 && !CannotKeepAttributes(errno)) return failed(errno);

@@ -29,7 +29,9 @@ using testing::RunCli;
 using testing::ShellQuote;
 using testing::TempDir;
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 bool HaveProgram(const std::string& name) {
   return Run("PATH=$PATH:/usr/sbin:/sbin command -v " + ShellQuote(name));
@@ -93,7 +95,8 @@ std::string FuseUnusable() {
   if (fd < 0) return std::string("/dev/fuse is not usable: ") + std::strerror(errno);
   close(fd);
   for (const char* program : {"fusefat", "mkfs.vfat", "fusermount"}) {
-    if (!HaveProgram(program)) return std::string(program) + " is not installed (scripts/install-deps.sh)";
+    if (!HaveProgram(program))
+      return std::string(program) + " is not installed (scripts/install-deps.sh)";
   }
   return {};
 }

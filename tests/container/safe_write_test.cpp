@@ -58,7 +58,8 @@ TEST(SafeWrite, DocumentsWithOtherHardLinksAreRefusedAndStayJoined) {
 }
 
 TEST(SafeWrite, ReadOnlyTargetIsRefusedWithTheSystemReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file; the CLI test runs this as another user";
+  if (geteuid() == 0)
+    GTEST_SKIP() << "root may write any file; the CLI test runs this as another user";
   TempDir dir;
   WriteBytes(dir.File("list.dat"), {'o', 'l', 'd'});
   ASSERT_EQ(chmod(dir.File("list.dat").c_str(), 0444), 0);
@@ -111,7 +112,8 @@ TEST(SafeWrite, TemporariesLeftByACrashAreRemovedByTheNextSaveOfTheSameFile) {
   WriteBytes(stale, std::vector<unsigned char>(70000, 1));
   WriteBytes(otherTarget, {1});
   ASSERT_TRUE(WriteText(path, "new").Ok());
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{fs::path(otherTarget).filename(), "MDB.DAT"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::vector<std::string>{fs::path(otherTarget).filename(), "MDB.DAT"}));
 
   RemoveStaleTemporariesIn(dir.Path().string());
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"MDB.DAT"}));
