@@ -105,8 +105,10 @@ std::string CollisionKey(std::string fileName) {
 // more time than compressing); each is still written to a temporary file and
 // renamed into place, so a full disk never leaves a cut picture where a good
 // one was, and a link planted in "images" is replaced, never written through.
-std::string WritePictureBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+std::string WritePictureBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                              int newFileMode) {
   SafeWriteOptions options;
+  options.newFileMode = newFileMode;  // read once per export, not once per picture
   options.followLinks = false;
   options.durable = false;
   options.removeStaleTemporaries = false;  // the export sweeps the folder once
@@ -182,6 +184,7 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
     return result;
   }
   RemoveStaleTemporariesIn(images);
+  const int newFileMode = DefaultNewFileMode();
 
   std::vector<std::u16string> names(count);
   std::vector<std::string> paths(count);
@@ -214,7 +217,7 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
       outcome.reason = SavePictureBytes(picture, PictureFormat::Png, png);
       if (outcome.reason.empty()) {
         order.WaitForTurn(i);
-        outcome.reason = WritePictureBytes(paths[i], png);
+        outcome.reason = WritePictureBytes(paths[i], png, newFileMode);
       }
       outcome.written = outcome.reason.empty();
     } catch (const std::bad_alloc&) {

@@ -66,10 +66,12 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The mode a newly created file gets (0666 less the umask). The umask is read
-// from /proc rather than set and restored, which would briefly open a window
-// in which files that other threads create get no mask at all.
-mode_t DefaultFileMode() {
+}  // namespace
+
+// The umask is read from /proc rather than set and restored, which would
+// briefly open a window in which files that other threads create get no
+// mask at all.
+int DefaultNewFileMode() {
   mode_t mask = 022;
   if (FILE* status = std::fopen("/proc/self/status", "r")) {
     char line[256];
@@ -82,8 +84,10 @@ mode_t DefaultFileMode() {
     }
     std::fclose(status);
   }
-  return 0666 & ~mask;
+  return static_cast<int>(0666 & ~mask);
 }
+
+namespace {
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -151,6 +155,8 @@ bool CanNameUnnamedFiles() {
 
 // A file being written: unnamed (O_TMPFILE) where the file system has such
 // files, so that a crash leaves nothing behind; otherwise a hidden named one.
+// Files written without syncs take the named kind, which costs fewer
+// folder operations; the next run's sweep removes any a crash left.
 class TemporaryFile {
  public:
   TemporaryFile(const std::string& folder, const std::string& prefix)
@@ -163,8 +169,8 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   // Returns 0 or the error.
-  int Create() {
-    if (CanNameUnnamedFiles()) {
+  int Create(bool unnamed) {
+    if (unnamed && CanNameUnnamedFiles()) {
       fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
       if (fd_ >= 0) return 0;
     }
@@ -183,16 +189,18 @@ class TemporaryFile {
   int Descriptor() const { return fd_; }
 
   // Puts the complete file at `target` in one step; returns 0 or the error.
-  int Replace(const std::string& target) {
+  int Replace(const std::string& target, bool targetExists) {
     if (name_.empty()) {
       // An unnamed file first gets a hidden name of its own (a link cannot
       // replace an existing file); when the target does not exist yet it
       // gets the target's name directly.
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return CloseChecked();
+      if (!targetExists) {
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          return CloseChecked();
+        }
+        if (errno != EEXIST) return errno;
       }
-      if (errno != EEXIST) return errno;
       for (int attempt = 0; name_.empty(); ++attempt) {
         std::string name = folder_ + "/" + prefix_ + RandomSuffix();
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -239,11 +247,13 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
     return {SafeWriteResult::CreateFailure, reason};
   }
 
-  mode_t mode =
-      options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode) : DefaultFileMode();
+  mode_t mode = options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode)
+                                         : static_cast<mode_t>(DefaultNewFileMode());
   bool keepOwner = false;
+  bool targetExists = false;
   struct stat existing {};
   if (lstat(target.c_str(), &existing) == 0) {
+    targetExists = true;
     if (S_ISREG(existing.st_mode)) {
       // Replacing goes through the folder, which would let a user replace a
       // file the system forbids him to change.
@@ -274,7 +284,7 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
   if (options.removeStaleTemporaries) RemoveStaleTemporaries(folder, prefix);
 
   TemporaryFile temp(folder, prefix);
-  if (const int error = temp.Create(); error != 0) {
+  if (const int error = temp.Create(options.durable); error != 0) {
     return {SafeWriteResult::CreateFailure, SystemReason(error)};
   }
   const int fd = temp.Descriptor();
@@ -300,7 +310,8 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
   }
   if (fchmod(fd, mode) != 0 && !CannotKeepAttributes(errno)) return failed(errno);
   if (options.durable && fsync(fd) != 0) return failed(errno);
-  if (const int replaceError = temp.Replace(target); replaceError != 0) return failed(replaceError);
+  if (const int replaceError = temp.Replace(target, targetExists); replaceError != 0)
+    return failed(replaceError);
 
   if (options.durable) {
     // Makes the rename itself durable. Some file systems cannot sync a

@@ -28,9 +28,9 @@ struct SafeWriteOptions {
   // Files inside a folder the program fills (exported pictures) set this to
   // false, so that a link found there is replaced and never written through.
   bool followLinks = true;
-  // Sync the data before the replace and the folder after it. Files the next
-  // run makes again (exported pictures) skip the syncs; they are still
-  // replaced only when complete.
+  // Sync the data before the replace and the folder after it, and write into
+  // an unnamed temporary. Files the next run makes again (exported pictures)
+  // skip both; they are still replaced only when complete.
   bool durable = true;
   // Permission bits of a file that did not exist; -1: 0666 less the umask.
   int newFileMode = -1;
@@ -58,6 +58,9 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 SafeWriteResult WriteFileAtomically(const std::string& path,
                                     const std::function<bool(const ByteSink&)>& produce,
                                     const SafeWriteOptions& options = {});
+
+// 0666 less the process's umask: the mode a file that did not exist gets.
+int DefaultNewFileMode();
 
 // The prefix of the hidden temporary files made for `target` in its folder.
 std::string TemporaryNamePrefix(const std::string& target);
