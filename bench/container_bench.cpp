@@ -51,9 +51,9 @@ const std::string& SampleFile() {
 
 void BM_ReadMdbFile(benchmark::State& state) {
   GameLibrary library;
-  library.FilePath = SampleFile();
+  const std::string& file = SampleFile();
   for (auto _ : state) {
-    if (ReadMdbFile(library) != MdbReadOk) state.SkipWithError("read failed");
+    if (!ReadMdbFile(file, library).Ok()) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(library.Games.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(MdbFileSize(913)));

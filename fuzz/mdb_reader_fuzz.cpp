@@ -1,45 +1,28 @@
-// Arbitrary bytes as an MDB.DAT: whatever reads must write back and read
-// again to the same games.
-#include <unistd.h>
-
+// Arbitrary bytes as an MDB.DAT: whatever parses must serialize and parse
+// again to the same games. All in memory: no file, no sync per input.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "container/mdb_file.h"
 
-namespace {
-
-std::string ScratchPath(const char* name) {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/tessellon-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern.data()));
-  }();
-  return folder + "/" + name;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessellon;
-  const std::string input = ScratchPath("input.dat");
-  FILE* file = std::fopen(input.c_str(), "wb");
-  if (!file) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
+  const std::span<const std::uint8_t> input(data, size);
   GameLibrary library;
-  library.FilePath = input;
-  if (ReadMdbFile(library) != MdbReadOk) {
-    if (library.Count() != 0) std::abort();
+  const MdbReadOutcome read = ParseMdb(input, library);
+  InspectMdbHeader(input);
+  CheckMdbChecksums(input);
+  if (!read.Ok()) {
+    if (library.Count() != 0 || read.reason.empty()) std::abort();
     return 0;
   }
-  const std::string output = ScratchPath("output.dat");
-  if (!WriteMdbFile(library, output).Ok()) std::abort();
+  const std::vector<std::uint8_t> stored = SerializeMdb(library);
+  if (stored.size() != MdbFileSize(library.Count())) std::abort();
   GameLibrary again;
-  again.FilePath = output;
-  if (ReadMdbFile(again) != MdbReadOk || again.Count() != library.Count()) std::abort();
+  if (!ParseMdb(stored, again).Ok() || again.Count() != library.Count()) std::abort();
   for (std::size_t i = 0; i < library.Games.size(); ++i) {
     // Bytes 0-3 of each block hold the key left by unscrambling; the rest must survive.
     const auto& a = library.Games[i].bytes;

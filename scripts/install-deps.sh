@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  fusefat exfat-fuse dosfstools exfatprogs  # FAT and exFAT images for the save-onto-a-card tests
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
 )
 

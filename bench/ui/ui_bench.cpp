@@ -53,8 +53,7 @@ const std::string& SampleFile() {
     if (!WriteMdbFile(library, file).Ok()) std::abort();
     // One read first, so both contenders find the file in the page cache.
     GameLibrary warm;
-    warm.FilePath = file;
-    if (ReadMdbFile(warm) != MdbReadOk) std::abort();
+    if (!ReadMdbFile(file, warm).Ok()) std::abort();
     return file;
   }();
   return path;
@@ -66,14 +65,14 @@ const std::string& SampleFile() {
 void BM_ReadMdbFile(benchmark::State& state) {
   const bool reuse = state.range(0) == 1;
   GameLibrary library;
-  library.FilePath = SampleFile();
+  const std::string& file = SampleFile();
   for (auto _ : state) {
     if (!reuse) {
       state.PauseTiming();
       ClearLibrary(library);
       state.ResumeTiming();
     }
-    if (ReadMdbFile(library) != MdbReadOk) state.SkipWithError("read failed");
+    if (!ReadMdbFile(file, library).Ok()) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(library.Games.data());
   }
 }

@@ -1,8 +1,6 @@
 #include "batch/html_export.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -107,24 +105,23 @@ std::string CollisionKey(std::string fileName) {
 }
 
 // The pictures are derived files that the next export makes again, so they
-// are written in place without the sync of a safe replace: with a sync per
-// file, writing took more time than compressing.
-std::string WritePictureBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::string("cannot create the file: ") + std::strerror(errno);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = std::string("cannot write the file: ") + std::strerror(errno);
-      ::close(fd);
-      return reason;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return std::string("cannot write the file: ") + std::strerror(errno);
-  return {};
+// skip the syncs of a document's save (with a sync per file, writing took
+// more time than compressing); each is still written to a temporary file and
+// renamed into place, so a full disk never leaves a cut picture where a good
+// one was, and a link planted in "images" is replaced, never written through.
+std::string WritePictureBytes(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                              int newFileMode) {
+  SafeWriteOptions options;
+  options.newFileMode = newFileMode;  // read once per export, not once per picture
+  options.followLinks = false;
+  options.durable = false;
+  options.removeStaleTemporaries = false;  // the export sweeps the folder once
+  const SafeWriteResult written = WriteFileAtomically(
+      path, [&bytes](const ByteSink& sink) { return sink(bytes); }, options);
+  if (written.Ok()) return {};
+  return (written.kind == SafeWriteResult::CreateFailure ? "cannot create the file: "
+                                                         : "cannot write the file: ") +
+         written.reason;
 }
 
 struct GameOutcome {
@@ -174,9 +171,24 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
 
   const std::filesystem::path pageFolder = std::filesystem::path(pagePath).parent_path();
   const std::string images = pageFolder.empty() ? "images" : (pageFolder / "images").string();
-  // Usually it exists from an earlier export; if it really cannot be made,
-  // each picture write fails and says so.
-  ::mkdir(images.c_str(), 0777);
+  // Usually it exists from an earlier export. Anything but a real folder (a
+  // file, a link that could lead anywhere) stops the export before a byte is
+  // written.
+  if (::mkdir(images.c_str(), 0777) != 0 && errno != EEXIST) {
+    result.error = images + ": " + std::strerror(errno);
+    return result;
+  }
+  struct stat folder {};
+  if (::lstat(images.c_str(), &folder) != 0) {
+    result.error = images + ": " + std::strerror(errno);
+    return result;
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    result.error = images + ": " + std::strerror(ENOTDIR);
+    return result;
+  }
+  RemoveStaleTemporariesIn(images);
+  const int newFileMode = DefaultNewFileMode();
 
   std::vector<std::u16string> names(count);
   std::vector<std::string> paths(count);
@@ -209,7 +221,7 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
       outcome.reason = SavePictureBytes(picture, PictureFormat::Png, png);
       if (outcome.reason.empty()) {
         order.WaitForTurn(i);
-        outcome.reason = WritePictureBytes(paths[i], png);
+        outcome.reason = WritePictureBytes(paths[i], png, newFileMode);
       }
       outcome.written = outcome.reason.empty();
     } catch (const std::bad_alloc&) {

@@ -20,15 +20,22 @@ struct PassedOverGame {
 
 struct HtmlExportResult {
   bool pageWritten = false;
-  std::string error;                  // why the page could not be written
+  // Why the export failed: the "images" folder is not a usable folder
+  // (nothing was written), or the page could not be written.
+  std::string error;
   std::uint32_t picturesWritten = 0;  // also the number of rows
+  // Every game without a row, with the reason, in library order: for the
+  // caller to tell the user.
   std::vector<PassedOverGame> passedOver;
 };
 
 // Writes the catalogue of `library` to pagePath (replacing it) and its
 // pictures to "images" in the page's folder (replacing files of the same
-// names). A game whose picture cannot be written, or whose name cannot be a
-// file name inside "images", gets no row; the other rows keep their numbers.
+// names). Each file is complete before it replaces an old one, and a link
+// found in "images" is replaced, never followed; "images" itself must be a
+// folder (not a link). A game whose picture cannot be written, or whose name
+// cannot be a file name inside "images", gets no row; the other rows keep
+// their numbers.
 // After each row, `progress` gets i * 100 / count for the game at 0-based
 // position i, so the bar never shows 100. The library is not changed.
 HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::string& pagePath,

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "container/mdb_file.h"
 #include "editor/editor_document.h"
 #include "picture/picture_intake.h"
 
@@ -53,6 +55,14 @@ editor::EditorDocument OpenDocument(const std::string& path);
 void SaveDocument(editor::EditorDocument& document, const std::string& path);
 // Makes game `index` current (none for an index past the end, -1 included).
 void SelectIndex(editor::EditorDocument& document, unsigned index);
+// Takes "--no-backup" out of the arguments: the save then keeps no
+// MDB.DAT.orig.
+MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
+
+// UTF-8 text with control characters written as escapes (\n, \t, \r,
+// \xNN, \u0080 to \u009F) and backslashes doubled, so that a game or file
+// name can never move the cursor or recolour the terminal.
+std::string Printable(std::string_view text);
 
 // Reads a picture file by the editor's load rules: a picture below 120 x 112
 // in either direction is refused (CommandError, as is a file that does not

@@ -60,9 +60,11 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   const std::string out = TakeOutputOption(args);
   TakeFlag(args, "--verbose");  // still accepted; what was passed over is always told
   const PictureChoices choices = TakePictureChoices(args);
+  const MdbSaveOptions save = TakeSaveOptions(args);
   RequireFileAndFolder(args);
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetChoices(choices);
+  document.SetSaveOptions(save);
 
   TerminalProgress bar;
   const editor::PictureImportOutcome imported = document.ImportPictures(args[1], bar.Callback());
@@ -74,8 +76,8 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
 
   // On standard error: for the entries concerned it is a failure, not a detail.
   for (const PassedOverEntry& entry : result.passedOver) {
-    std::fprintf(stderr, "passed over %s: %s (%s)\n", entry.entry.c_str(),
-                 PassedOverReasonText(entry.reason), entry.detail.c_str());
+    std::fprintf(stderr, "passed over %s: %s (%s)\n", Printable(entry.entry).c_str(),
+                 PassedOverReasonText(entry.reason), Printable(entry.detail).c_str());
   }
   std::printf(
       "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
@@ -87,8 +89,10 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
   const bool verbose = TakeFlag(args, "--verbose");
+  const MdbSaveOptions save = TakeSaveOptions(args);
   RequireFileAndFolder(args);
   editor::EditorDocument document = OpenDocument(args[0]);
+  document.SetSaveOptions(save);
 
   const RomImportResult result = document.ImportRoms(args[1]).result;
   if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
@@ -96,7 +100,8 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
 
   if (verbose) {
     for (const std::string& entry : result.nameTooLong) {
-      std::printf("passed over %s: name too long (more than 55 characters)\n", entry.c_str());
+      std::printf("passed over %s: name too long (more than 55 characters)\n",
+                  Printable(entry).c_str());
     }
   }
   std::printf(
@@ -107,7 +112,8 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
 
 int RunExportHtml(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
-  const bool verbose = TakeFlag(args, "--verbose");
+  // Still accepted: passed-over games are now always reported.
+  TakeFlag(args, "--verbose");
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
   const editor::EditorDocument document = OpenDocument(args[0]);
@@ -121,14 +127,14 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
   TerminalProgress bar;
   const HtmlExportResult result = ExportHtmlCatalogue(library, args[1], bar.Callback());
   bar.Finish();
-  if (verbose) {
-    for (const PassedOverGame& game : result.passedOver) {
-      std::printf("passed over game %u (%s): %s\n", game.index, game.name.c_str(),
-                  game.reason.c_str());
-    }
+  // Always, and on standard error: a game missing from the catalogue is
+  // something the user has to hear about.
+  for (const PassedOverGame& game : result.passedOver) {
+    std::fprintf(stderr, "passed over game %u (%s): %s\n", game.index,
+                 Printable(game.name).c_str(), Printable(game.reason).c_str());
   }
   if (!result.pageWritten) {
-    throw CommandError{args[1] + ": cannot create the page: " + result.error + " (" +
+    throw CommandError{args[1] + ": export failed: " + result.error + " (" +
                        Plural(result.picturesWritten, "picture", "pictures") + " written)"};
   }
   std::printf(
@@ -142,9 +148,9 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
 
 std::vector<Command> BatchCommands() {
   return {
-      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each picture file of FOLDER", RunImportPictures},
-      {"import-roms", "FILE FOLDER [-o OUT] [--verbose]",
+      {"import-roms", "FILE FOLDER [-o OUT] [--verbose] [--no-backup]",
        "add a game for each .bin and .gen file of FOLDER", RunImportRoms},
       {"export-html", "FILE PAGE [--verbose]",
        "write an HTML catalogue and its images folder beside PAGE", RunExportHtml},

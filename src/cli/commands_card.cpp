@@ -29,10 +29,12 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   const bool verbose = TakeFlag(args, "--verbose");
   const std::string pictures = TakeValueOption(args, "--pictures");
   const PictureChoices choices = TakePictureChoices(args);
+  const MdbSaveOptions save = TakeSaveOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetChoices(choices);
+  document.SetSaveOptions(save);
 
   const editor::RomGamesOutcome imported = document.ImportGames(
       args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
@@ -46,27 +48,27 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   // What the user should know without asking: a picture chosen among
   // several, and games that did not get their file's name.
   for (const AmbiguousPicture& choice : result.ambiguous) {
-    std::printf("several pictures for %s: took %s, not %s\n", choice.name.c_str(),
-                choice.chosen.c_str(), JoinEntries(choice.others).c_str());
+    std::printf("several pictures for %s: took %s, not %s\n", Printable(choice.name).c_str(),
+                Printable(choice.chosen).c_str(), Printable(JoinEntries(choice.others)).c_str());
   }
   for (const RenamedRom& rom : result.renamed) {
-    std::printf("%s added as \"%s\": %s\n", rom.rom.c_str(), Cp1251ToUtf8(rom.name.stored).c_str(),
+    std::printf("%s added as \"%s\": %s\n", Printable(rom.rom).c_str(), Printable(Cp1251ToUtf8(rom.name.stored)).c_str(),
                 RomNameChangeText(rom.name.change));
   }
   for (const PassedOverRom& rom : result.passedOver) {
-    std::printf("passed over %s: %s\n", rom.rom.c_str(), RomNameChangeText(rom.reason));
+    std::printf("passed over %s: %s\n", Printable(rom.rom).c_str(), RomNameChangeText(rom.reason));
   }
   if (verbose) {
     for (const RomWithoutPicture& rom : result.addedWithout) {
       if (rom.picture.empty()) {
-        std::printf("no picture for %s\n", rom.rom.c_str());
+        std::printf("no picture for %s\n", Printable(rom.rom).c_str());
       } else {
-        std::printf("picture %s for %s not used: %s\n", rom.picture.c_str(), rom.rom.c_str(),
-                    rom.reason.c_str());
+        std::printf("picture %s for %s not used: %s\n", Printable(rom.picture).c_str(), Printable(rom.rom).c_str(),
+                    Printable(rom.reason).c_str());
       }
     }
     for (const std::string& picture : result.picturesNotUsed) {
-      std::printf("picture not used: %s\n", picture.c_str());
+      std::printf("picture not used: %s\n", Printable(picture).c_str());
     }
   }
   std::printf("import-games: %s with picture, %u without, %s not used, %s passed over\n",
@@ -96,25 +98,25 @@ int RunCheck(const std::vector<std::string>& args) {
   }
   const RomCheckResult result = document->CheckRoms(args[1]);
   if (!result.folderRead) {
-    std::fprintf(stderr, "tessellon-cli check: %s: cannot read the folder: %s\n", args[1].c_str(),
+    std::fprintf(stderr, "tessellon-cli check: %s: cannot read the folder: %s\n", Printable(args[1]).c_str(),
                  result.error.c_str());
     return 2;
   }
   for (const RomCheckFinding& finding : result.findings) {
     switch (finding.kind) {
       case RomCheckFinding::GameWithoutRom:
-        std::printf("game %u has no ROM: %s\n", finding.games.front(), finding.name.c_str());
+        std::printf("game %u has no ROM: %s\n", finding.games.front(), Printable(finding.name).c_str());
         break;
       case RomCheckFinding::RomWithoutGame:
-        std::printf("ROM has no game: %s\n", finding.name.c_str());
+        std::printf("ROM has no game: %s\n", Printable(finding.name).c_str());
         break;
       case RomCheckFinding::RomNameChanged:
         std::printf("ROM name cannot be a game name: %s would be \"%s\" (%s)\n",
-                    finding.name.c_str(), finding.nameItWouldGet.c_str(),
+                    Printable(finding.name).c_str(), Printable(finding.nameItWouldGet).c_str(),
                     RomNameChangeText(finding.change));
         break;
       case RomCheckFinding::DuplicateName:
-        std::printf("duplicate name: %s (games %s)\n", finding.name.c_str(),
+        std::printf("duplicate name: %s (games %s)\n", Printable(finding.name).c_str(),
                     IndexList(finding.games).c_str());
         break;
     }
@@ -126,7 +128,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
 std::vector<Command> CardCommands() {
   return {
-      {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
       {"check", "FILE ROMDIR",

@@ -2,13 +2,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "container/codepage.h"
+#include "container/input_file.h"
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
@@ -26,16 +26,21 @@ void RequireCount(const std::vector<std::string>& args, std::size_t count) {
 template <typename Change>
 int EditFile(std::vector<std::string> args, std::size_t count, Change change) {
   const std::string out = TakeOutputOption(args);
+  const MdbSaveOptions save = TakeSaveOptions(args);
   RequireCount(args, count);
   editor::EditorDocument document = OpenDocument(args[0]);
+  document.SetSaveOptions(save);
   change(document, args);
   SaveDocument(document, out.empty() ? args[0] : out);
   return 0;
 }
 
-int RunNew(const std::vector<std::string>& args) {
+int RunNew(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const MdbSaveOptions save = TakeSaveOptions(args);
   RequireCount(args, 1);
   editor::EditorDocument document;
+  document.SetSaveOptions(save);
   SaveDocument(document, args[0]);
   return 0;
 }
@@ -48,68 +53,45 @@ int RunList(const std::vector<std::string>& args) {
   for (std::uint32_t i = 0; i < library.Count(); ++i) {
     out += std::to_string(i);
     out += '\t';
-    out += Cp1251ToUtf8(EntryNameBytes(library.Games[i].Entry()));
+    out += Printable(Cp1251ToUtf8(EntryNameBytes(library.Games[i].Entry())));
     out += '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
-std::uint32_t Le32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-// Whether a stored (scrambled) block's checksum matches its content.
-bool ChecksumMatches(std::vector<std::uint8_t> stored, std::uint32_t checksumEnd) {
-  const std::uint32_t expected = Le32(stored.data());
-  UnscrambleBlock(stored, static_cast<std::uint32_t>(stored.size()));
-  return BlockChecksum(stored, 4, checksumEnd) == expected;
-}
-
 int RunInfo(const std::vector<std::string>& args) {
   RequireCount(args, 1);
+  const FileBytesOutcome file = ReadWholeFile(args[0], MdbFileSize(kMaxGamesInFile));
+  if (!file.Ok()) throw CommandError{args[0] + ": cannot read the file (" + file.reason + ")"};
   // The editor's own reader decides whether the file is valid.
-  const editor::EditorDocument document = OpenDocument(args[0]);
-  const GameLibrary& library = document.Library();
-  std::ifstream file(args[0], std::ios::binary);
-  if (!file) throw CommandError{args[0] + ": " + std::strerror(errno)};
-  std::vector<std::uint8_t> header(kHeaderSize);
-  file.read(reinterpret_cast<char*>(header.data()), kHeaderSize);
-  const bool headerOk = ChecksumMatches(header, kHeaderSize);
-  UnscrambleBlock(header, kHeaderSize);
+  GameLibrary library;
+  const MdbReadOutcome read = ParseMdb(file.bytes, library);
+  if (!read.Ok()) throw CommandError{args[0] + ": not a valid MDB.DAT file (" + read.reason + ")"};
+  const MdbHeaderInfo header = *InspectMdbHeader(file.bytes);
 
-  const std::uint32_t pictures = Le32(&header[kHeaderPictureOffsetOffset]);
-  std::printf("file: %s\n", args[0].c_str());
+  std::printf("file: %s\n", Printable(args[0]).c_str());
   std::printf("games: %u\n", library.Count());
   std::printf("header signature: %s\n",
-              std::equal(kMdbHeaderTemplate.begin() + 4, kMdbHeaderTemplate.begin() + 24,
-                         header.begin() + 4)
-                  ? "CSZ_RK02V100 (as expected)"
-                  : "unexpected");
-  std::printf("header length: %u\n", Le32(&header[24]));
-  std::printf("picture size: %u x %u\n", Le16(&header[28]), Le16(&header[30]));
-  std::printf("picture block length: %u\n", Le32(&header[32]));
-  std::printf("game count field: %u\n", Le32(&header[kHeaderCountOffset]));
-  std::printf("first picture offset: %u%s\n", pictures,
-              pictures == kHeaderSize + kEntrySize * (library.Count() + 1ull) ? "" : " (unusual)");
-  std::printf("header checksum: %s\n", headerOk ? "ok" : "MISMATCH");
+              header.signatureMatches ? "CSZ_RK02V100 (as expected)" : "unexpected");
+  std::printf("header length: %u\n", header.headerLength);
+  std::printf("picture size: %u x %u\n", header.pictureWidth, header.pictureHeight);
+  std::printf("picture block length: %u\n", header.pictureBlockLength);
+  std::printf("game count field: %u\n", header.countField);
+  std::printf("first picture offset: %u%s\n", header.firstPictureOffset,
+              header.usualPictureOffset ? "" : " (unusual)");
+  std::printf("header checksum: %s\n", header.checksumMatches ? "ok" : "MISMATCH");
 
   std::size_t bad = 0;
-  std::vector<std::uint8_t> entry(kEntrySize);
-  std::vector<std::uint8_t> block(kPictureBlockSize);
-  for (std::uint32_t i = 0; i < library.Count(); ++i) {
-    file.seekg(static_cast<std::streamoff>(kHeaderSize + kEntrySize * i));
-    file.read(reinterpret_cast<char*>(entry.data()), kEntrySize);
-    file.seekg(static_cast<std::streamoff>(pictures + kPictureBlockSize * std::uint64_t{i}));
-    file.read(reinterpret_cast<char*>(block.data()), kPictureBlockSize);
-    const bool entryOk = ChecksumMatches(entry, 60);
-    const bool blockOk = ChecksumMatches(block, kPictureBlockSize);
-    if (!entryOk || !blockOk) ++bad;
-    std::printf("game %u: entry checksum %s, picture checksum %s\n", i, entryOk ? "ok" : "MISMATCH",
-                blockOk ? "ok" : "MISMATCH");
+  const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(file.bytes);
+  for (std::uint32_t i = 0; i < checks.size(); ++i) {
+    const MdbBlockCheck& check = checks[i];
+    if (!check.entryChecksumMatches || !check.pictureChecksumMatches) ++bad;
+    std::printf("game %u: entry checksum %s, picture checksum %s\n", i,
+                check.entryChecksumMatches ? "ok" : "MISMATCH",
+                check.pictureChecksumMatches ? "ok" : "MISMATCH");
   }
-  std::printf("blocks with a checksum mismatch: %zu\n", bad + (headerOk ? 0 : 1));
+  std::printf("blocks with a checksum mismatch: %zu\n", bad + (header.checksumMatches ? 0 : 1));
   return 0;
 }
 
@@ -118,10 +100,12 @@ int RunAdd(const std::vector<std::string>& args) {
   const std::string out = TakeOutputOption(rest);
   const std::string picturePath = TakeValueOption(rest, "--picture");
   const PictureChoices choices = TakePictureChoices(rest);
+  const MdbSaveOptions save = TakeSaveOptions(rest);
   if (rest.size() < 2) throw UsageError{"missing arguments"};
   if (!picturePath.empty() && rest.size() > 2) throw UsageError{"--picture takes exactly one NAME"};
   editor::EditorDocument document = OpenDocument(rest[0]);
   document.SetChoices(choices);
+  document.SetSaveOptions(save);
   if (!picturePath.empty()) {
     const PictureIntake picture = LoadGamePicture(document, picturePath);
     document.Add(Utf8ToCp1251(rest[1]));
@@ -210,12 +194,19 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   return false;
 }
 
+MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
+  MdbSaveOptions options;
+  options.keepOriginal = !TakeFlag(args, "--no-backup");
+  return options;
+}
+
 editor::EditorDocument OpenDocument(const std::string& path) {
   editor::EditorDocument document;
   const editor::Outcome opened = document.Open(path);
   switch (opened.status) {
     case editor::Status::InvalidFile:
-      throw CommandError{path + ": not a valid MDB.DAT file"};
+      throw CommandError{path + ": not a valid MDB.DAT file" +
+                         (opened.reason.empty() ? "" : " (" + opened.reason + ")")};
     case editor::Status::ReadError:
       throw CommandError{path + ": cannot read the file" +
                          (opened.reason.empty() ? "" : " (" + opened.reason + ")")};
@@ -242,19 +233,48 @@ void SelectIndex(editor::EditorDocument& document, unsigned index) {
   document.Select(index < document.Count() ? static_cast<int>(index) : -1);
 }
 
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      ((out += "\\x") += kHex[byte >> 4]) += kHex[byte & 15];
+    } else if (byte == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F: terminals take some of them (U+009B) as commands.
+      const auto second = static_cast<unsigned char>(text[++i]);
+      ((out += "\\u00") += kHex[second >> 4]) += kHex[second & 15];
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 std::vector<Command> ListCommands() {
   return {
-      {"new", "FILE", "write an empty list", RunNew},
+      {"new", "FILE [--no-backup]", "write an empty list", RunNew},
       {"list", "FILE", "print each game's index and name", RunList},
       {"info", "FILE", "print the header and check every block's checksum", RunInfo},
-      {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT]",
+      {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT] [--no-backup]",
        "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
        RunAdd},
-      {"insert", "FILE INDEX NAME [-o OUT]", "insert a game before INDEX", RunInsert},
-      {"delete", "FILE INDEX [-o OUT]", "delete the game at INDEX", RunDelete},
-      {"move", "FILE FROM TO [-o OUT]", "move the game at FROM to TO", RunMove},
-      {"sort", "FILE [-o OUT]", "sort the games by name", RunSort},
-      {"rename", "FILE INDEX NAME [-o OUT]", "give the game at INDEX a new name", RunRename},
+      {"insert", "FILE INDEX NAME [-o OUT] [--no-backup]", "insert a game before INDEX", RunInsert},
+      {"delete", "FILE INDEX [-o OUT] [--no-backup]", "delete the game at INDEX", RunDelete},
+      {"move", "FILE FROM TO [-o OUT] [--no-backup]", "move the game at FROM to TO", RunMove},
+      {"sort", "FILE [-o OUT] [--no-backup]", "sort the games by name", RunSort},
+      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name", RunRename},
   };
 }
 

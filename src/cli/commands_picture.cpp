@@ -27,11 +27,13 @@ int RunSetPicture(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
   const PictureChoices choices = TakePictureChoices(rest);
+  const MdbSaveOptions save = TakeSaveOptions(rest);
   if (rest.size() < 3) throw UsageError{"missing arguments"};
   if (rest.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(rest[1]);
   editor::EditorDocument document = OpenDocument(rest[0]);
   document.SetChoices(choices);
+  document.SetSaveOptions(save);
   if (index >= document.Count()) throw CommandError{"no game at index " + rest[1]};
   const PictureIntake picture = LoadGamePicture(document, rest[2]);
   SelectIndex(document, index);
@@ -109,7 +111,7 @@ PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std:
 
 std::vector<Command> PictureCommands() {
   return {
-      {"set-picture", "FILE INDEX PICTURE [-o OUT] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"set-picture", "FILE INDEX PICTURE [-o OUT] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "give the game at INDEX the picture from a BMP, JPEG, GIF or PNG file", RunSetPicture},
       {"get-picture", "FILE INDEX OUT",
        "write the picture of the game at INDEX as BMP, JPEG, GIF or PNG (by OUT's extension)",

@@ -5,7 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "container/game.h"
 
@@ -36,28 +40,85 @@ inline constexpr std::uint64_t MdbFileSize(std::uint64_t games) {
 
 enum MdbReadResult : int { MdbReadOk = 0, MdbReadInvalid = 1, MdbReadError = 2 };
 
-// Reads the file named by library.FilePath into Games. FilePath, Modified and
+struct MdbReadOutcome {
+  MdbReadResult result = MdbReadError;
+  std::string reason;  // why the file is invalid or unreadable; empty for MdbReadOk
+
+  bool Ok() const { return result == MdbReadOk; }
+};
+
+// Reads the bytes of a whole file into library.Games. FilePath, Modified and
 // SelectedIndex are not touched. On any result but MdbReadOk, Games is left
 // empty: a failed read never leaves part of a file in the library.
-MdbReadResult ReadMdbFile(GameLibrary& library);
+MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);
+
+// Reads the file at path, as ParseMdb. Anything but a regular file (a FIFO,
+// a device, a folder) is refused without waiting on it (MdbReadError).
+MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library);
+
+// The stored form of the library, handed to `sink` in pieces of at most
+// 512 KiB so that a large list is never held twice; stops and returns false
+// as soon as the sink does. The library is not changed.
+bool SerializeMdb(const GameLibrary& library,
+                  const std::function<bool(std::span<const std::uint8_t>)>& sink);
+// The same into one buffer.
+std::vector<std::uint8_t> SerializeMdb(const GameLibrary& library);
+
+// What the header of a stored file says, for a person checking a file.
+struct MdbHeaderInfo {
+  bool checksumMatches = false;
+  bool signatureMatches = false;  // bytes 4-23 as every writer makes them
+  std::uint32_t headerLength = 0;
+  std::uint16_t pictureWidth = 0;
+  std::uint16_t pictureHeight = 0;
+  std::uint32_t pictureBlockLength = 0;
+  std::uint32_t countField = 0;   // all 32 bits as stored
+  std::uint32_t gameCount = 0;    // the low 16 bits: the count a reader takes
+  std::uint32_t firstPictureOffset = 0;
+  bool usualPictureOffset = false;  // right after the end-of-list entry
+};
+// Nothing when fewer than a header's bytes are given.
+std::optional<MdbHeaderInfo> InspectMdbHeader(std::span<const std::uint8_t> bytes);
+
+struct MdbBlockCheck {
+  bool entryChecksumMatches = false;
+  bool pictureChecksumMatches = false;
+};
+// The checksum check of every game's stored entry and picture block, in game
+// order, for the games whose blocks the bytes hold completely.
+std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes);
 
 struct MdbWriteOutcome {
   enum Kind {
     Written,
-    CreateFailure,  // the file could not be created; `reason` is the system's description
+    CreateFailure,  // nothing written: the file (or the kept original) could not be created
     WriteFailure,   // writing, syncing or replacing failed; the old file is untouched
     TooManyGames,   // more games than the 16-bit count can read back; nothing written
   };
   Kind kind = Written;
-  std::string reason;
+  std::string reason;  // the system's description, when not Written
 
   bool Ok() const { return kind == Written; }
 };
 
+struct MdbSaveOptions {
+  // The first save over an existing MDB.DAT copies it to MDB.DAT.orig
+  // beside it, so that the console's own list can always be had back.
+  bool keepOriginal = true;
+};
+
+// The name of the kept original beside path.
+std::string OriginalCopyPath(const std::string& path);
+
 // Writes the library's games to path without changing the library. The new
 // file is written beside the target and renamed over it only when complete,
-// so a failure leaves any existing file exactly as it was.
-MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path);
+// so a failure leaves any existing file exactly as it was. With keepOriginal,
+// an MDB.DAT (any letter case) that has no MDB.DAT.orig beside it is first
+// copied there; a copy that fails stops the save with its reason, and an
+// MDB.DAT.orig that is not a regular file (a folder, a link) is neither
+// followed nor replaced: the save is refused.
+MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
+                             const MdbSaveOptions& options = {});
 
 // Builds the plain header for a list of `count` games.
 std::array<std::uint8_t, kHeaderSize> BuildMdbHeader(std::uint32_t count);

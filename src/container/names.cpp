@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "container/byte_order.h"
 #include "container/codepage.h"
 
 namespace tessellon {
@@ -39,10 +40,7 @@ void NameToEntry(std::string_view name, EntryBytes entry) {
   std::fill(entry.begin(), entry.end(), std::uint8_t{0});
   const std::size_t length = std::min(name.size(), kMaxGameNameLength);
   std::copy_n(name.begin(), length, entry.begin() + kNameAreaOffset);
-  entry[kPictureDataLengthOffset + 0] = static_cast<std::uint8_t>(kPictureDataLength);
-  entry[kPictureDataLengthOffset + 1] = static_cast<std::uint8_t>(kPictureDataLength >> 8);
-  entry[kPictureDataLengthOffset + 2] = static_cast<std::uint8_t>(kPictureDataLength >> 16);
-  entry[kPictureDataLengthOffset + 3] = static_cast<std::uint8_t>(kPictureDataLength >> 24);
+  WriteLe32(entry.data() + kPictureDataLengthOffset, kPictureDataLength);
 }
 
 std::string NameFromUtf16(std::u16string_view text) {

@@ -1,12 +1,15 @@
 #include "container/safe_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,7 +17,18 @@
 namespace tessellon {
 namespace {
 
+constexpr const char* kTemporaryMark = ".tessellon-";
+constexpr std::size_t kRandomLength = 6;
+// Long names are cut in the temporary's name so that it stays within NAME_MAX.
+constexpr std::size_t kMaxBaseInTemporary = 200;
+
 std::string SystemReason(int error) { return std::strerror(error); }
+
+// Errors by which a file system says it cannot keep permission bits or
+// owners (FAT, some FUSE file systems); the file's data are unaffected.
+bool CannotKeepAttributes(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
 
 // Follows a chain of symbolic links to the file that is really written.
 // A dangling link resolves to the path it names.
@@ -52,10 +66,12 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The mode a newly created file gets (0666 less the umask). The umask is read
-// from /proc rather than set and restored, which would briefly open a window
-// in which files that other threads create get no mask at all.
-mode_t DefaultFileMode() {
+}  // namespace
+
+// The umask is read from /proc rather than set and restored, which would
+// briefly open a window in which files that other threads create get no
+// mask at all.
+int DefaultNewFileMode() {
   mode_t mask = 022;
   if (FILE* status = std::fopen("/proc/self/status", "r")) {
     char line[256];
@@ -68,8 +84,10 @@ mode_t DefaultFileMode() {
     }
     std::fclose(status);
   }
-  return 0666 & ~mask;
+  return static_cast<int>(0666 & ~mask);
 }
+
+namespace {
 
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -87,29 +105,189 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Random enough to keep two saves in one folder apart; mkstemp-style retries
+// on a clash cover the rest.
+std::string RandomSuffix() {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t value =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(getpid()) << 32) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (std::size_t i = 0; i < kRandomLength; ++i) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    suffix += kDigits[(value >> 33) % 36];
+  }
+  return suffix;
+}
+
+// Whether `name` is one of our temporaries; for one target when `prefix` is given.
+bool IsTemporaryName(const std::string& name, const std::string& prefix) {
+  if (!prefix.empty()) {
+    return name.size() == prefix.size() + kRandomLength &&
+           name.compare(0, prefix.size(), prefix) == 0;
+  }
+  const std::size_t mark = std::strlen(kTemporaryMark);
+  return name.size() > 1 + mark + kRandomLength && name.front() == '.' &&
+         name.compare(name.size() - kRandomLength - mark, mark, kTemporaryMark) == 0;
+}
+
+// Removes our hidden temporaries in folder: those of one target, or all.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name, prefix)) continue;
+    struct stat info {};
+    if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode)) {
+      unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+  }
+  closedir(dir);
+}
+
+// Whether an unnamed file can later be given a name through /proc.
+bool CanNameUnnamedFiles() {
+  static const bool available = access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+// A file being written: unnamed (O_TMPFILE) where the file system has such
+// files, so that a crash leaves nothing behind; otherwise a hidden named one.
+// Files written without syncs take the named kind, which costs fewer
+// folder operations; the next run's sweep removes any a crash left.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& folder, const std::string& prefix)
+      : folder_(folder), prefix_(prefix) {}
+  ~TemporaryFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!name_.empty()) unlink(name_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Returns 0 or the error.
+  int Create(bool unnamed) {
+    if (unnamed && CanNameUnnamedFiles()) {
+      fd_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return 0;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = folder_ + "/" + prefix_ + RandomSuffix();
+      fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ >= 0) {
+        name_ = std::move(name);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int Descriptor() const { return fd_; }
+
+  // Puts the complete file at `target` in one step; returns 0 or the error.
+  int Replace(const std::string& target, bool targetExists) {
+    if (name_.empty()) {
+      // An unnamed file first gets a hidden name of its own (a link cannot
+      // replace an existing file); when the target does not exist yet it
+      // gets the target's name directly.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (!targetExists) {
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          return CloseChecked();
+        }
+        if (errno != EEXIST) return errno;
+      }
+      for (int attempt = 0; name_.empty(); ++attempt) {
+        std::string name = folder_ + "/" + prefix_ + RandomSuffix();
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          name_ = std::move(name);
+        } else if (errno != EEXIST || attempt == 100) {
+          return errno;
+        }
+      }
+    }
+    if (const int error = CloseChecked(); error != 0) return error;
+    if (rename(name_.c_str(), target.c_str()) != 0) return errno;
+    name_.clear();
+    return 0;
+  }
+
+ private:
+  int CloseChecked() {
+    const int result = close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+  std::string folder_;
+  std::string prefix_;
+  std::string name_;  // empty while the file has no name
+  int fd_ = -1;
+};
+
 }  // namespace
 
-SafeWriteResult WriteFileAtomically(const std::string& path,
-                                    const std::function<bool(const ByteSink&)>& produce) {
-  if (path.empty()) return {SafeWriteResult::CreateFailure, SystemReason(ENOENT)};
-  std::string target;
-  std::string reason;
-  if (!ResolveTarget(path, target, reason)) return {SafeWriteResult::CreateFailure, reason};
+std::string TemporaryNamePrefix(const std::string& target) {
+  return "." + BaseNameOf(target).substr(0, kMaxBaseInTemporary) + kTemporaryMark;
+}
 
-  mode_t mode = DefaultFileMode();
+void RemoveStaleTemporariesIn(const std::string& folder) { RemoveStaleTemporaries(folder, {}); }
+
+SafeWriteResult WriteFileAtomically(const std::string& path,
+                                    const std::function<bool(const ByteSink&)>& produce,
+                                    const SafeWriteOptions& options) {
+  if (path.empty()) return {SafeWriteResult::CreateFailure, SystemReason(ENOENT)};
+  std::string target = path;
+  std::string reason;
+  if (options.followLinks && !ResolveTarget(path, target, reason)) {
+    return {SafeWriteResult::CreateFailure, reason};
+  }
+
+  mode_t mode = options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode)
+                                         : static_cast<mode_t>(DefaultNewFileMode());
+  bool keepOwner = false;
+  bool targetExists = false;
   struct stat existing {};
-  if (stat(target.c_str(), &existing) == 0) {
-    if (!S_ISREG(existing.st_mode)) {
+  if (lstat(target.c_str(), &existing) == 0) {
+    targetExists = true;
+    if (S_ISREG(existing.st_mode)) {
+      // Replacing goes through the folder, which would let a user replace a
+      // file the system forbids him to change.
+      if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        return {SafeWriteResult::CreateFailure, SystemReason(errno)};
+      }
+      if (options.followLinks && existing.st_nlink > 1) {
+        return {SafeWriteResult::CreateFailure,
+                "The file has other names (hard links); replacing it would separate them, so "
+                "save it under another name"};
+      }
+      mode = existing.st_mode & 07777;
+      keepOwner = existing.st_uid != geteuid() || existing.st_gid != getegid();
+    } else if (options.followLinks || !S_ISLNK(existing.st_mode)) {
       return {SafeWriteResult::CreateFailure, "Not a regular file: " + path};
     }
-    mode = existing.st_mode & 07777;
   } else if (errno != ENOENT) {
     return {SafeWriteResult::CreateFailure, SystemReason(errno)};
   }
 
-  std::string temp = FolderOf(target) + "/." + BaseNameOf(target) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return {SafeWriteResult::CreateFailure, SystemReason(errno)};
+  if (options.prepare) {
+    SafeWriteResult prepared = options.prepare();
+    if (!prepared.Ok()) return prepared;
+  }
+
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TemporaryNamePrefix(target);
+  if (options.removeStaleTemporaries) RemoveStaleTemporaries(folder, prefix);
+
+  TemporaryFile temp(folder, prefix);
+  if (const int error = temp.Create(options.durable); error != 0) {
+    return {SafeWriteResult::CreateFailure, SystemReason(error)};
+  }
+  const int fd = temp.Descriptor();
 
   int error = 0;
   const ByteSink sink = [fd, &error](std::span<const std::uint8_t> bytes) {
@@ -120,20 +298,29 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
     }
     return true;
   };
-  bool ok = produce(sink) && error == 0;
-  if (ok && fchmod(fd, mode) != 0) error = errno, ok = false;
-  if (ok && fsync(fd) != 0) error = errno, ok = false;
-  if (close(fd) != 0 && ok) error = errno, ok = false;
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) error = errno, ok = false;
-  if (!ok) {
-    unlink(temp.c_str());
-    return {SafeWriteResult::WriteFailure, SystemReason(error != 0 ? error : EIO)};
+  const auto failed = [&error](int code) {
+    return SafeWriteResult{SafeWriteResult::WriteFailure,
+                           SystemReason(code != 0 ? code : (error != 0 ? error : EIO))};
+  };
+  if (!produce(sink) || error != 0) return failed(error);
+  // The owner before the bits: a change of owner clears set-id bits.
+  if (keepOwner && fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+      !CannotKeepAttributes(errno)) {
+    return failed(errno);
   }
-  // Make the rename itself durable; a failure here no longer endangers any data.
-  const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+  if (fchmod(fd, mode) != 0 && !CannotKeepAttributes(errno)) return failed(errno);
+  if (options.durable && fsync(fd) != 0) return failed(errno);
+  if (const int replaceError = temp.Replace(target, targetExists); replaceError != 0)
+    return failed(replaceError);
+
+  if (options.durable) {
+    // Makes the rename itself durable. Some file systems cannot sync a
+    // folder; the data are in place either way.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   return {SafeWriteResult::Written, {}};
 }

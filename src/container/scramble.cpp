@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "container/byte_order.h"
+
 namespace tessellon {
 namespace {
 
@@ -88,10 +90,7 @@ void ScrambleBlock(std::span<std::uint8_t> block, std::uint32_t checksumStart,
                    std::uint32_t xorStart, std::uint32_t checksumEnd, std::uint32_t xorEnd) {
   const std::uint32_t sum = BlockChecksum(block, checksumStart, checksumEnd);
   std::uint8_t* bytes = block.data();
-  bytes[0] = static_cast<std::uint8_t>(sum);
-  bytes[1] = static_cast<std::uint8_t>(sum >> 8);
-  bytes[2] = static_cast<std::uint8_t>(sum >> 16);
-  bytes[3] = static_cast<std::uint8_t>(sum >> 24);
+  WriteLe32(bytes, sum);
   XorPairs(bytes, bytes, xorStart, xorEnd, bytes[0], bytes[1]);
 }
 

@@ -89,9 +89,8 @@ Outcome EditorDocument::New() {
 
 Outcome EditorDocument::Open(const std::string& path) {
   library_.FilePath = path;
-  errno = 0;
-  const MdbReadResult read = ReadMdbFile(library_);
-  const int error = errno;
+  MdbReadOutcome opened = ReadMdbFile(path, library_);
+  const MdbReadResult read = opened.result;
   // The user has let go of the changes before: what is open now is the file.
   library_.Modified = false;
   undo_.Clear(true);
@@ -101,7 +100,7 @@ Outcome EditorDocument::Open(const std::string& path) {
   ClearLibrary(library_);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
-  if (read == MdbReadError && error != 0) outcome.reason = std::strerror(error);
+  outcome.reason = std::move(opened.reason);
   return outcome;
 }
 
@@ -111,7 +110,7 @@ Outcome EditorDocument::Save() {
 }
 
 Outcome EditorDocument::SaveAs(const std::string& path) {
-  MdbWriteOutcome written = WriteMdbFile(library_, path);
+  MdbWriteOutcome written = WriteMdbFile(library_, path, saveOptions_);
   switch (written.kind) {
     case MdbWriteOutcome::Written:
       library_.FilePath = path;

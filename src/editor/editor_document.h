@@ -18,6 +18,7 @@
 #include "batch/rom_check.h"
 #include "batch/rom_games.h"
 #include "container/game.h"
+#include "container/mdb_file.h"
 #include "editor/outcome.h"
 #include "editor/undo_stack.h"
 #include "picture/bitmap.h"
@@ -93,6 +94,9 @@ class EditorDocument {
   // Reads `path`. Whatever comes of it, the history is emptied and the list
   // counts as unchanged; on failure the list is empty and has no file.
   Outcome Open(const std::string& path);
+  // How saves treat the file they replace (keeping MDB.DAT.orig or not).
+  const MdbSaveOptions& SaveOptions() const { return saveOptions_; }
+  void SetSaveOptions(const MdbSaveOptions& options) { saveOptions_ = options; }
   // NeedsPath when the list has no file yet.
   Outcome Save();
   Outcome SaveAs(const std::string& path);
@@ -167,6 +171,7 @@ class EditorDocument {
   GameLibrary library_;
   Selection selection_;
   PictureChoices choices_;
+  MdbSaveOptions saveOptions_;
   UndoStack undo_;
 };
 

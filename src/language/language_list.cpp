@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "container/codepage.h"
+#include "container/input_file.h"
 
 namespace tessellon {
 namespace {
@@ -80,11 +81,9 @@ LanguageList LanguageList::FromBytes(QByteArrayView bytes) {
 }
 
 LanguageList LanguageList::FromFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return {};
-  return FromBytes(bytes);
+  const FileBytesOutcome file = ReadWholeFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
+  if (!file.Ok()) return {};
+  return FromBytes(QByteArrayView(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
 }
 
 std::optional<QString> LanguageList::Line(int slot) const {

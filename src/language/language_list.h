@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace tessellon {
@@ -26,8 +27,13 @@ class LanguageList {
   // that are not valid UTF-8 make the file unreadable: the list is empty.
   static LanguageList FromBytes(QByteArrayView bytes);
 
-  // The list of the file at path; empty when it is missing or unreadable.
+  // The list of the file at path; empty when it is missing, unreadable, not
+  // a regular file (a FIFO would block, a device never end) or larger than
+  // kMaxFileBytes.
   static LanguageList FromFile(const QString& path);
+
+  // Far above any real translation (71 lines), far below harm.
+  static constexpr std::uint64_t kMaxFileBytes = 1 << 20;
 
   // Slot n is available when the file has line n ("holds more than n lines").
   bool Has(int slot) const { return slot >= 0 && slot < lines_.size(); }

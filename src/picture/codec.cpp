@@ -57,9 +57,10 @@ void DecodePicture(ConstPictureBytes block, Bitmap& bitmap) {
   }
 }
 
-void EncodePicture(const Bitmap& bitmap, const PaletteTable& palette, PictureBytes block) {
+PictureStoreOutcome EncodePicture(const Bitmap& bitmap, const PaletteTable& palette,
+                                  PictureBytes block) {
   if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) {
-    throw PictureTooSmall();
+    return {PictureStoreOutcome::TooSmall, PictureTooSmall().what()};
   }
   BlankPictureBlock(block);
   for (std::size_t k = 0; k < 64; ++k) {
@@ -102,6 +103,7 @@ void EncodePicture(const Bitmap& bitmap, const PaletteTable& palette, PictureByt
       }
     }
   }
+  return {};
 }
 
 }  // namespace tessellon

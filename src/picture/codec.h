@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,9 +85,19 @@ void MergeColourList(std::vector<TColor>& colours);
 // palette colour. Throws PictureTooSmall before touching anything.
 PaletteTable ReducePalette(Bitmap& bitmap);
 
+// The outcome of storing a picture.
+struct PictureStoreOutcome {
+  enum Kind { Stored, TooSmall };
+  Kind kind = Stored;
+  std::string reason;  // when not Stored
+
+  bool Ok() const { return kind == Stored; }
+};
+
 // Writes the whole block: signature, palette, tiles, zeros elsewhere. Reads
-// only the top-left 120 x 112 pixels; throws PictureTooSmall (before writing
-// anything) when the bitmap is smaller than that.
-void EncodePicture(const Bitmap& bitmap, const PaletteTable& palette, PictureBytes block);
+// only the top-left 120 x 112 pixels; a smaller bitmap is refused (TooSmall)
+// before anything is written.
+PictureStoreOutcome EncodePicture(const Bitmap& bitmap, const PaletteTable& palette,
+                                  PictureBytes block);
 
 }  // namespace tessellon

@@ -4,12 +4,13 @@
 
 namespace tessellon {
 
-void AddGameWithPicture(GameLibrary& library, std::string_view name, const Bitmap& picture,
-                        const PaletteTable& palette) {
+PictureStoreOutcome AddGameWithPicture(GameLibrary& library, std::string_view name,
+                                       const Bitmap& picture, const PaletteTable& palette) {
   Game game;
   NameToEntry(SanitizeGameName(name), game.Entry());
-  EncodePicture(picture, palette, game.Picture());
-  library.Games.push_back(game);
+  PictureStoreOutcome outcome = EncodePicture(picture, palette, game.Picture());
+  if (outcome.Ok()) library.Games.push_back(game);
+  return outcome;
 }
 
 }  // namespace tessellon

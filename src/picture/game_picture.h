@@ -12,9 +12,9 @@ namespace tessellon {
 // Appends a game with the filtered 8-bit name (SanitizeGameName, NameToEntry)
 // whose picture block EncodePicture writes from `picture` with `palette`.
 // `picture` is meant to be the 120 x 112 picture that ReducePalette has just
-// reduced, and `palette` what that ReducePalette returned. Throws
-// PictureTooSmall (leaving the library unchanged) for a picture below 120 x 112.
-void AddGameWithPicture(GameLibrary& library, std::string_view name, const Bitmap& picture,
-                        const PaletteTable& palette);
+// reduced, and `palette` what that ReducePalette returned. A picture below
+// 120 x 112 is refused and the library left unchanged.
+PictureStoreOutcome AddGameWithPicture(GameLibrary& library, std::string_view name,
+                                       const Bitmap& picture, const PaletteTable& palette);
 
 }  // namespace tessellon

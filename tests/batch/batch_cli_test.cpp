@@ -8,6 +8,7 @@
 #include <string>
 
 #include "batch_fixtures.h"
+#include "container/mdb_file.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -116,7 +117,7 @@ TEST_F(BatchCli, ExportHtmlWritesPageAndPictures) {
   ASSERT_EQ(RunCli({"add", list_, "Alpha", "Beta"}).status, 0);
   const auto run = RunCli({"export-html", list_, dir_.File("site/index.html")});
   EXPECT_EQ(run.status, 1) << "the page's folder does not exist";
-  EXPECT_NE(run.err.find("cannot create the page"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("export failed"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_.Path() / "site"));
 
   fs::create_directory(dir_.Path() / "site");
@@ -126,6 +127,19 @@ TEST_F(BatchCli, ExportHtmlWritesPageAndPictures) {
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/images/Alpha.png"));
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/images/Beta.png"));
   EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "site/index.html"));
+}
+
+TEST_F(BatchCli, ExportTellsWhichGamesItPassedOverOnStandardError) {
+  GameLibrary library;
+  library.Games.push_back(testing::MakeGame("a/b\x1b[2J", 1));
+  library.Games.push_back(testing::MakeGame("ok", 2));
+  ASSERT_TRUE(WriteMdbFile(library, list_, {.keepOriginal = false}).Ok());
+  const auto run = RunCli({"export-html", list_, dir_.File("index.html")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "export-html: 1 page and 1 picture written, 1 game passed over\n");
+  EXPECT_EQ(run.err,
+            "passed over game 0 (a/b\\x1b[2J): name holds a character that cannot be in a file "
+            "name\n");
 }
 
 TEST_F(BatchCli, ExportOfAnEmptyListWritesNothing) {

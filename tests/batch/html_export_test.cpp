@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batch_fixtures.h"
 #include "container/list_ops.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -180,6 +182,64 @@ Game NoisyGame(std::string_view name, std::uint32_t seed) {
   GameLibrary one;
   AddGameWithPicture(one, name, picture, palette);
   return one.Games.front();
+}
+
+TEST(HtmlExport, LinksPlantedInImagesAreReplacedAndNeverWrittenThrough) {
+  TempDir dir;
+  testing::WriteBytes(dir.File("outside.png"), {'k', 'e', 'e', 'p'});
+  fs::create_directory(dir.Path() / "images");
+  fs::create_symlink(dir.File("outside.png"), dir.Path() / "images" / "G1.png");
+  GameLibrary library;
+  library.Games.push_back(MakeGame("G1", 1));
+
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  EXPECT_EQ(ReadText(dir.File("outside.png")), "keep");
+  EXPECT_FALSE(fs::is_symlink(dir.Path() / "images" / "G1.png"));
+  EXPECT_EQ(LoadPictureFile(dir.File("images/G1.png")).kind, PictureLoadResult::Ok);
+}
+
+TEST(HtmlExport, AnImagesEntryThatIsNoFolderStopsTheExportWithTheReason) {
+  const std::pair<const char*, std::function<void(const TempDir&)>> cases[] = {
+      {"a file", [](const TempDir& dir) { testing::WriteBytes(dir.File("images"), {'x'}); }},
+      {"a link to a folder elsewhere",
+       [](const TempDir& dir) {
+         fs::create_directory(dir.Path() / "elsewhere");
+         fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "images");
+       }},
+  };
+  for (const auto& [label, plant] : cases) {
+    TempDir dir;
+    plant(dir);
+    const auto before = Files(dir.Path());
+    GameLibrary library;
+    library.Games.push_back(MakeGame("G1", 1));
+    const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("page.html"));
+    EXPECT_FALSE(result.pageWritten) << label;
+    EXPECT_NE(result.error.find("Not a directory"), std::string::npos) << label << ": " << result.error;
+    EXPECT_EQ(Files(dir.Path()), before) << label << ": nothing written";
+  }
+}
+
+TEST(HtmlExport, APictureThatCannotBeWrittenInFullKeepsTheEarlierOne) {
+  TempDir dir;
+  GameLibrary library;
+  library.Games.push_back(MakeGame("G1", 1));
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  const auto earlier = ReadBytes(dir.File("images/G1.png"));
+
+  library.Games[0] = NoisyGame("G1", 5);  // a larger file
+  HtmlExportResult result;
+  {
+    const testing::FileSizeLimit limit(earlier.size());
+    ASSERT_TRUE(limit.Active());
+    result = ExportHtmlCatalogue(library, dir.File("page.html"));
+  }
+  EXPECT_EQ(result.picturesWritten, 0u);
+  ASSERT_EQ(result.passedOver.size(), 1u);
+  EXPECT_NE(result.passedOver[0].reason.find("File too large"), std::string::npos)
+      << result.passedOver[0].reason;
+  EXPECT_EQ(ReadBytes(dir.File("images/G1.png")), earlier);
+  EXPECT_EQ(Files(dir.Path() / "images"), (std::vector<std::string>{"G1.png"}));
 }
 
 TEST(HtmlExport, SameNameKeepsTheLaterPictureEvenWithManyWorkers) {

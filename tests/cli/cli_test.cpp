@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "container/list_ops.h"
+#include "container/mdb_file.h"
+#include "container/names.h"
 #include "support/run_cli.h"
 
 namespace tessellon {
@@ -77,6 +80,37 @@ TEST(Cli, FailuresAreOneLineNonZeroAndWriteNothing) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST(Cli, ControlCharactersInNamesArePrintedEscaped) {
+  TempDir dir;
+  const std::string file = dir.File("list.dat");
+  GameLibrary library;
+  for (const char* name : {"\x1b[2Jred", "two\nlines\r", "tab\tand\\", "\x7f\x01"}) {
+    AddGame(library, "");
+    NameToEntry(name, library.Games.back().Entry());  // a file can hold any name
+  }
+  ASSERT_TRUE(WriteMdbFile(library, file).Ok());
+  EXPECT_EQ(RunCli({"list", file}).out,
+            "0\t\\x1b[2Jred\n1\ttwo\\nlines\\r\n2\ttab\\tand\\\\\n3\t\\x7f\\x01\n");
+}
+
+TEST(Cli, TheFirstSaveKeepsTheOriginalUnlessToldNotTo) {
+  for (const bool keep : {true, false}) {
+    TempDir dir;
+    const std::string file = dir.File("MDB.DAT");
+    ASSERT_EQ(RunCli({"new", file}).status, 0);
+    const auto original = ReadBytes(file);
+    for (const char* name : {"one", "two"}) {
+      std::vector<std::string> args = {"add", file, name};
+      if (!keep) args.push_back("--no-backup");
+      ASSERT_EQ(RunCli(args).status, 0);
+    }
+    EXPECT_EQ(std::filesystem::exists(file + ".orig"), keep);
+    if (keep) {
+      EXPECT_EQ(ReadBytes(file + ".orig"), original) << "a later save never copies again";
+    }
+  }
 }
 
 TEST(Cli, HelpListsEveryCommand) {

@@ -36,8 +36,7 @@ void WritePicture(const Bitmap& bitmap, const std::string& path) {
 
 GameLibrary Read(const std::string& path) {
   GameLibrary library;
-  library.FilePath = path;
-  EXPECT_EQ(ReadMdbFile(library), MdbReadOk);
+  EXPECT_EQ(ReadMdbFile(path, library).result, MdbReadOk);
   return library;
 }
 

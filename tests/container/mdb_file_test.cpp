@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "container/list_ops.h"
 #include "container/names.h"
@@ -32,8 +34,7 @@ GameLibrary SampleLibrary(std::size_t count) {
 }
 
 MdbReadResult ReadPath(const std::string& path, GameLibrary& library) {
-  library.FilePath = path;
-  return ReadMdbFile(library);
+  return ReadMdbFile(path, library).result;
 }
 
 // A file built by hand: a scrambled header with the given count and picture
@@ -123,8 +124,13 @@ TEST(MdbFile, MalformedFilesAreInvalidAndLeaveNoGames) {
     const std::string path = dir.File("case.dat");
     WriteBytes(path, bytes);
     GameLibrary library = SampleLibrary(2);
-    EXPECT_EQ(ReadPath(path, library), MdbReadInvalid) << label;
+    const MdbReadOutcome read = ReadMdbFile(path, library);
+    EXPECT_EQ(read.result, MdbReadInvalid) << label;
+    EXPECT_FALSE(read.reason.empty()) << label;
     EXPECT_EQ(library.Count(), 0u) << label;
+    GameLibrary parsed = SampleLibrary(2);
+    EXPECT_EQ(ParseMdb(bytes, parsed).result, MdbReadInvalid) << label;
+    EXPECT_EQ(parsed.Count(), 0u) << label;
   }
 }
 
@@ -154,12 +160,74 @@ TEST(MdbFile, CountIsSixteenBitsAndOffsetsAreTakenFromTheHeader) {
                          read.Games[1].Picture().begin() + 4));
 }
 
-TEST(MdbFile, UnopenableFileIsAReadError) {
+TEST(MdbFile, WhatIsNotARegularFileIsARefusedReadThatNeverWaits) {
   TempDir dir;
-  GameLibrary library = SampleLibrary(1);
-  EXPECT_EQ(ReadPath(dir.File("missing.dat"), library), MdbReadError);
-  EXPECT_EQ(library.Count(), 0u);
-  EXPECT_EQ(ReadPath(dir.Path().string(), library), MdbReadError) << "a folder";
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zeroLink = dir.File("zero");
+  std::filesystem::create_symlink("/dev/zero", zeroLink);
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.File("missing.dat"), "No such file or directory"},
+      {dir.Path().string(), "Is a directory"},
+      {fifo, "Not a regular file"},  // a FIFO without a writer: open alone would wait for ever
+      {zeroLink, "Not a regular file"},
+  };
+  for (const auto& [path, reason] : cases) {
+    GameLibrary library = SampleLibrary(1);
+    const MdbReadOutcome read = ReadMdbFile(path, library);
+    EXPECT_EQ(read.result, MdbReadError) << path;
+    EXPECT_EQ(read.reason, reason) << path;
+    EXPECT_EQ(library.Count(), 0u) << path;
+  }
+}
+
+TEST(MdbFile, MemoryAndFileGiveTheSameBytesAndGames) {
+  TempDir dir;
+  const GameLibrary library = SampleLibrary(40);  // more than one staging piece of entries and blocks
+  const std::string path = dir.File("list.dat");
+  ASSERT_TRUE(WriteMdbFile(library, path).Ok());
+  const std::vector<std::uint8_t> stored = SerializeMdb(library);
+  EXPECT_EQ(Bytes(stored.begin(), stored.end()), ReadBytes(path));
+
+  GameLibrary parsed;
+  ASSERT_TRUE(ParseMdb(stored, parsed).Ok());
+  GameLibrary read;
+  ASSERT_TRUE(ReadMdbFile(path, read).Ok());
+  ASSERT_EQ(parsed.Count(), 40u);
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(parsed.Games[i].bytes, read.Games[i].bytes) << i;
+
+  std::size_t pieces = 0;
+  EXPECT_FALSE(SerializeMdb(library, [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; }));
+  EXPECT_EQ(pieces, 2u) << "stops at the first piece the sink refuses";
+}
+
+TEST(MdbFile, HeaderInspectionAndChecksumChecksReadTheStoredFile) {
+  std::vector<std::uint8_t> stored = SerializeMdb(SampleLibrary(2));
+  const std::optional<MdbHeaderInfo> header = InspectMdbHeader(stored);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_TRUE(header->checksumMatches);
+  EXPECT_TRUE(header->signatureMatches);
+  EXPECT_EQ(header->headerLength, 256u);
+  EXPECT_EQ(header->pictureWidth, 120u);
+  EXPECT_EQ(header->pictureHeight, 112u);
+  EXPECT_EQ(header->pictureBlockLength, 16384u);
+  EXPECT_EQ(header->gameCount, 2u);
+  EXPECT_EQ(header->firstPictureOffset, 256u + 64 * 3);
+  EXPECT_TRUE(header->usualPictureOffset);
+
+  stored[300] ^= 1;                  // game 0's entry
+  stored[256 + 64 * 3 + 16384 + 9] ^= 1;  // game 1's picture block
+  stored[100] ^= 1;                  // the header
+  EXPECT_FALSE(InspectMdbHeader(stored)->checksumMatches);
+  const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(stored);
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_FALSE(checks[0].entryChecksumMatches);
+  EXPECT_TRUE(checks[0].pictureChecksumMatches);
+  EXPECT_TRUE(checks[1].entryChecksumMatches);
+  EXPECT_FALSE(checks[1].pictureChecksumMatches);
+
+  stored.resize(255);
+  EXPECT_FALSE(InspectMdbHeader(stored).has_value());
 }
 
 TEST(MdbFile, SaveIntoMissingFolderIsACreateFailureWithTheSystemReason) {
@@ -179,7 +247,7 @@ TEST(MdbFile, FailedSaveLeavesTheOldFileIntactAndNoTemporaryFile) {
   {
     const testing::FileSizeLimit limit(100000);
     ASSERT_TRUE(limit.Active());
-    outcome = WriteMdbFile(SampleLibrary(50), path);
+    outcome = WriteMdbFile(SampleLibrary(50), path, {.keepOriginal = false});
   }
 
   EXPECT_EQ(outcome.kind, MdbWriteOutcome::WriteFailure);
@@ -231,6 +299,79 @@ TEST(MdbFile, MoreGamesThanTheCountCanHoldAreRefused) {
   const std::string path = dir.File("big.dat");
   EXPECT_EQ(WriteMdbFile(library, path).kind, MdbWriteOutcome::TooManyGames);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(MdbFile, TheFirstSaveOverAnMdbDatKeepsTheOriginalOnce) {
+  TempDir dir;
+  const std::string path = dir.File("MDB.DAT");
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(1), path).Ok());
+  EXPECT_FALSE(std::filesystem::exists(OriginalCopyPath(path))) << "a new file has no original";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const Bytes original = ReadBytes(path);
+
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), path).Ok());
+  EXPECT_EQ(ReadBytes(OriginalCopyPath(path)), original);
+  struct stat info {};
+  ASSERT_EQ(stat(OriginalCopyPath(path).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(3), path).Ok());
+  EXPECT_EQ(ReadBytes(OriginalCopyPath(path)), original) << "later saves leave it alone";
+  EXPECT_EQ(ReadBytes(path).size(), MdbFileSize(3));
+
+  // Turned off, or another file name: nothing is kept.
+  const std::string other = dir.File("games.dat");
+  const std::string card = dir.File("card/mdb.dat");
+  std::filesystem::create_directory(dir.Path() / "card");
+  for (const auto& [target, options] :
+       {std::pair{other, MdbSaveOptions{}}, std::pair{card, MdbSaveOptions{.keepOriginal = false}}}) {
+    ASSERT_TRUE(WriteMdbFile(SampleLibrary(1), target, options).Ok());
+    ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), target, options).Ok());
+    EXPECT_FALSE(std::filesystem::exists(OriginalCopyPath(target))) << target;
+  }
+}
+
+TEST(MdbFile, AKeptOriginalThatIsNoPlainFileStopsTheSaveUntouched) {
+  TempDir dir;
+  const std::string path = dir.File("MDB.DAT");
+  const std::string original = OriginalCopyPath(path);
+  WriteBytes(dir.File("elsewhere.txt"), {'k', 'e', 'e', 'p'});
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"folder", [&] { std::filesystem::create_directory(original); }},
+      {"link to a file", [&] { std::filesystem::create_symlink(dir.File("elsewhere.txt"), original); }},
+      {"dangling link", [&] { std::filesystem::create_symlink(dir.File("nowhere"), original); }},
+  };
+  for (const auto& [label, plant] : cases) {
+    ASSERT_TRUE(WriteMdbFile(SampleLibrary(1), path, {.keepOriginal = false}).Ok());
+    const Bytes before = ReadBytes(path);
+    plant();
+    const MdbWriteOutcome outcome = WriteMdbFile(SampleLibrary(2), path);
+    EXPECT_EQ(outcome.kind, MdbWriteOutcome::CreateFailure) << label;
+    EXPECT_NE(outcome.reason.find("not a regular file"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(ReadBytes(path), before) << label;
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere.txt")), (Bytes{'k', 'e', 'e', 'p'})) << label;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere"))) << label;
+    std::filesystem::remove(original);
+  }
+}
+
+TEST(MdbFile, AnOriginalThatCannotBeCopiedStopsTheSave) {
+  TempDir dir;
+  const std::string path = dir.File("MDB.DAT");
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), path).Ok());
+  const Bytes before = ReadBytes(path);
+  MdbWriteOutcome outcome;
+  {
+    const testing::FileSizeLimit limit(1000);  // the copy is larger
+    ASSERT_TRUE(limit.Active());
+    outcome = WriteMdbFile(SampleLibrary(0), path);
+  }
+  EXPECT_EQ(outcome.kind, MdbWriteOutcome::CreateFailure);
+  EXPECT_NE(outcome.reason.find("Cannot keep the original"), std::string::npos) << outcome.reason;
+  EXPECT_NE(outcome.reason.find("File too large"), std::string::npos) << outcome.reason;
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "language/language_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QByteArray>
 #include <QStringList>
+#include <filesystem>
 #include <string>
 
 #include "container/codepage.h"
@@ -109,27 +111,31 @@ TEST(LanguageList, KeepsOnlyTheLinesThatHaveSlots) {
   EXPECT_EQ(list.Line(73), std::nullopt);
 }
 
-TEST(LanguageList, FromFile) {
+TEST(LanguageList, FromFileReadsOnlyRegularFilesUpToTheBound) {
   testing::TempDir dir;
-  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("lang.dat"))).IsEmpty());
-  // A folder where the file should be reads as no file.
-  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.Path().string())).IsEmpty());
-
-  testing::WriteBytes(dir.File("empty.dat"), {});
-  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("empty.dat"))).IsEmpty());
-
-  // 10 MB: three lines, the last one long, then a NUL and more text.
-  std::vector<unsigned char> big(10 * 1024 * 1024, 'x');
+  // A file at the bound: three lines, the last one long, then a NUL and more text.
+  std::vector<unsigned char> big(LanguageList::kMaxFileBytes, 'x');
   const std::string head =
       "\xEF\xBB\xBF"
       "first\r\nsecond\n";
   std::copy(head.begin(), head.end(), big.begin());
-  big[5'000'000] = 0;
+  big[500'000] = 0;
   testing::WriteBytes(dir.File("big.dat"), big);
   const LanguageList list = LanguageList::FromFile(QString::fromStdString(dir.File("big.dat")));
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(list.Line(0), QStringLiteral("first"));
-  EXPECT_EQ(list.Line(2)->size(), 5'000'000 - static_cast<qsizetype>(head.size()));
+  EXPECT_EQ(list.Line(2)->size(), 500'000 - static_cast<qsizetype>(head.size()));
+
+  big.push_back('x');
+  testing::WriteBytes(dir.File("too-big.dat"), big);
+  testing::WriteBytes(dir.File("empty.dat"), {});
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero"));
+  // Each reads as no file; the FIFO (no writer) and /dev/zero return at once.
+  for (const std::string& path : {dir.File("lang.dat"), dir.Path().string(), dir.File("empty.dat"),
+                                  dir.File("too-big.dat"), dir.File("fifo"), dir.File("zero")}) {
+    EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(path)).IsEmpty()) << path;
+  }
 }
 
 TEST(LanguageList, EscapeOnlyTurnsBackslashNIntoLfCr) {

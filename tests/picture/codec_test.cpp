@@ -282,7 +282,11 @@ TEST(EncodePicture, PixelsBeyondThePictureHaveNoEffect) {
 TEST(EncodePicture, RefusesSmallPictures) {
   Block block{};
   block.fill(7);
-  EXPECT_THROW(EncodePicture(Bitmap(119, 112), PaletteTable{}, block), PictureTooSmall);
+  for (const Bitmap& small : {Bitmap(119, 112), Bitmap(120, 111), Bitmap()}) {
+    const PictureStoreOutcome outcome = EncodePicture(small, PaletteTable{}, block);
+    EXPECT_EQ(outcome.kind, PictureStoreOutcome::TooSmall);
+    EXPECT_EQ(outcome.reason, "picture smaller than 120 x 112");
+  }
   EXPECT_EQ(block[100], 7) << "nothing written";
 }
 
@@ -360,7 +364,8 @@ TEST(AddGameWithPicture, AppendsAGameWithFilteredNameAndPicture) {
   DecodePicture(library.Games[1].Picture(), decoded);
   EXPECT_EQ(decoded, picture);
   EXPECT_FALSE(library.Modified);
-  EXPECT_THROW(AddGameWithPicture(library, "x", Bitmap(10, 10), palette), PictureTooSmall);
+  EXPECT_EQ(AddGameWithPicture(library, "x", Bitmap(10, 10), palette).kind,
+            PictureStoreOutcome::TooSmall);
   EXPECT_EQ(library.Count(), 2u);
 }
 

@@ -29,10 +29,14 @@ inline std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-inline CliRun RunCli(const std::vector<std::string>& args) {
+// `launcher` runs before the program (such as setpriv to run it as another user).
+inline CliRun RunCli(const std::vector<std::string>& args,
+                     const std::vector<std::string>& launcher = {}) {
   TempDir scratch;
   const std::string errPath = scratch.File("stderr");
-  std::string command = ShellQuote(TESSELLON_CLI_PATH);
+  std::string command;
+  for (const auto& word : launcher) command += ShellQuote(word) + " ";
+  command += ShellQuote(TESSELLON_CLI_PATH);
   for (const auto& arg : args) command += " " + ShellQuote(arg);
   command += " 2>" + ShellQuote(errPath) + " </dev/null";
   CliRun run;

@@ -16,8 +16,7 @@ class FileCommandsTest : public WindowTest {
  protected:
   Names NamesInFile(const std::string& path) {
     GameLibrary read;
-    read.FilePath = path;
-    EXPECT_EQ(ReadMdbFile(read), MdbReadOk);
+    EXPECT_EQ(ReadMdbFile(path, read).result, MdbReadOk);
     Names names;
     for (const Game& game : read.Games) names.push_back(EntryNameBytes(game.Entry()));
     return names;
@@ -159,7 +158,8 @@ TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheCha
   const auto before = ReadBytes(path);
   ModifiedFrom(path);
   {
-    const FileSizeLimit limit(4096);
+    // Room for the copy of the original (2 games), not for the new list (3).
+    const FileSizeLimit limit(40000);
     ASSERT_TRUE(limit.Active());
     Trigger("NSave");
   }

@@ -1,0 +1,53 @@
+// Opening the files the program reads (MDB.DAT, lang.dat, the original kept
+// beside a list) so that a FIFO, a device or a link to one can neither block
+// the program nor feed it endless bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessellon {
+
+// A regular file open for reading; closed when the object goes.
+class InputFile {
+ public:
+  // Opens without blocking (a FIFO with no writer would wait for ever), then
+  // looks at what was really opened and refuses anything but a regular file.
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool Ok() const { return fd_ >= 0; }
+  // Why the file could not be opened, in the system's words.
+  const std::string& Reason() const { return reason_; }
+  int Descriptor() const { return fd_; }
+  std::uint64_t Size() const { return size_; }
+  // Permission bits, owner and group of the opened file.
+  unsigned Mode() const { return mode_; }
+
+  // Reads up to `size` bytes at `offset`. Returns how many came (fewer only
+  // at the end of the file), or -1 with errno set.
+  long long ReadAt(std::uint8_t* buffer, std::size_t size, std::uint64_t offset) const;
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  unsigned mode_ = 0;
+  std::string reason_;
+};
+
+struct FileBytesOutcome {
+  bool ok = false;
+  std::vector<std::uint8_t> bytes;
+  std::string reason;  // when !ok
+
+  bool Ok() const { return ok; }
+};
+
+// The whole of a regular file of at most maxBytes bytes; a larger one is
+// refused before anything is read.
+FileBytesOutcome ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+
+}  // namespace tessellon
