@@ -74,6 +74,8 @@ class MainForm : public QMainWindow {
   void ReportUnhandledError(const QString& message);
   // How Help opens the guide; the desktop's opener unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
+  // The texts of the box that says why Help could not open the guide.
+  void SetHelpTexts(HelpTexts texts) { helpTexts_ = std::move(texts); }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -176,6 +178,7 @@ class MainForm : public QMainWindow {
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
+  HelpTexts helpTexts_;
   // Set while the program itself moves the highlight, so only the user's
   // selections run GameListClick.
   bool highlighting_ = false;
