@@ -9,7 +9,9 @@ packages=(
   libgif-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  qt6-l10n-tools  # lrelease: the Russian standard texts compiled into the editor
   xvfb xauth
+  groff-base man-db appstream  # checking the manual pages and the AppStream data
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
 )
 
