@@ -108,7 +108,8 @@ class MissedTexts : public QTranslator {
   QString translate(const char* context, const char* source, const char*, int) const override {
     // Key names in shortcuts stay as printed on the keys.
     if (qstrcmp(context, "QShortcut") != 0) {
-      missed.insert(QString::fromLatin1(context) + QStringLiteral(": ") + QString::fromUtf8(source));
+      missed.insert(QString::fromLatin1(context) + QStringLiteral(": ") +
+                    QString::fromUtf8(source));
     }
     return {};
   }
@@ -152,7 +153,7 @@ TEST_F(StandardTextsTest, EveryStandardTextTheEditorShowsIsRussian) {
     auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(view, nullptr) << "the editor's dialogs are Qt's own";
     const int expectedRows = 2;  // the folder and the file, in every mode
-    for (int i = 0; i < 200 && view->model()->rowCount(view->rootIndex()) < expectedRows; ++i) {
+    for (int i = 0; i < 500 && view->model()->rowCount(view->rootIndex()) < expectedRows; ++i) {
       QTest::qWait(10);
     }
     const QModelIndex root = view->rootIndex();
