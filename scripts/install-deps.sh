@@ -9,8 +9,10 @@ packages=(
   libgif-dev libjpeg62-turbo-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  qt6-l10n-tools  # lrelease: the Russian standard texts compiled into the editor
   xvfb xauth
   fusefat exfat-fuse dosfstools exfatprogs  # FAT and exFAT images for the save-onto-a-card tests
+  groff-base man-db appstream  # checking the manual pages and the AppStream data
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
 )
 

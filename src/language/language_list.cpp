@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -68,6 +71,28 @@ QStringList SplitLines(QStringView text) {
   return lines;
 }
 
+// The tag of a language declaration line, or empty when the line is a text.
+QString DeclaredLanguage(QStringView line) {
+  static const QRegularExpression declaration(
+      QStringLiteral("^#language:[ \\t]*([A-Za-z]{2,3}(?:[-_][A-Za-z0-9]{2,8})*)[ \\t]*$"));
+  const QRegularExpressionMatch match = declaration.match(line.toString());
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// Takes a language declaration off the end of the text; returns its tag.
+QString TakeLanguageDeclaration(QStringView& text) {
+  QStringView body = text;
+  if (body.endsWith(u"\r\n")) {
+    body.chop(2);
+  } else if (body.endsWith(u'\n') || body.endsWith(u'\r')) {
+    body.chop(1);
+  }
+  const qsizetype lastBreak = std::max(body.lastIndexOf(u'\n'), body.lastIndexOf(u'\r'));
+  const QString language = DeclaredLanguage(body.sliced(lastBreak + 1));
+  if (!language.isEmpty()) text = body.first(lastBreak + 1);
+  return language;
+}
+
 }  // namespace
 
 LanguageList LanguageList::FromBytes(QByteArrayView bytes) {
@@ -76,6 +101,7 @@ LanguageList LanguageList::FromBytes(QByteArrayView bytes) {
   if (!text) return list;
   QStringView view(*text);
   if (const qsizetype nul = view.indexOf(QChar(u'\0')); nul >= 0) view.truncate(nul);
+  list.language_ = TakeLanguageDeclaration(view);
   list.lines_ = SplitLines(view);
   return list;
 }
@@ -108,11 +134,33 @@ QString LanguageFilePath(const QString& programFolder) {
   return QDir(programFolder).filePath(QStringLiteral("lang.dat"));
 }
 
-QString LanguageFilePath() { return LanguageFilePath(QCoreApplication::applicationDirPath()); }
+QString InterfaceLanguage(const LanguageList& list) {
+  return list.Language().isEmpty() ? QString::fromLatin1(kDefaultInterfaceLanguage)
+                                   : list.Language();
+}
+
+QString UserLanguageFolder() {
+  const QString tessellon = QStringLiteral("tessellon");
+  const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+  if (QDir::isAbsolutePath(configHome)) return QDir(configHome).filePath(tessellon);
+  return QDir(QDir::homePath()).filePath(QStringLiteral(".config/") + tessellon);
+}
+
+QStringList LanguageFilePlaces(const QString& programFolder, const QString& userFolder) {
+  return {LanguageFilePath(programFolder), LanguageFilePath(userFolder)};
+}
+
+QString FindLanguageFile(const QString& programFolder, const QString& userFolder) {
+  for (const QString& place : LanguageFilePlaces(programFolder, userFolder)) {
+    if (QFileInfo(place).isFile()) return place;
+  }
+  return {};
+}
 
 LanguageList LoadLanguageList() {
-  const QString path = LanguageFilePath();
-  if (!QFile::exists(path)) return {};
+  const QString path =
+      FindLanguageFile(QCoreApplication::applicationDirPath(), UserLanguageFolder());
+  if (path.isEmpty()) return {};
   return LanguageList::FromFile(path);
 }
 

@@ -10,8 +10,12 @@
 
 namespace tessellon {
 
-// Slots 0 to 72; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 73;
+// Slots 0 to 82; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 83;
+
+// The language of the standard texts (buttons and file dialogs) when the file
+// declares none, or there is no file: the program's own texts are Russian.
+inline constexpr const char* kDefaultInterfaceLanguage = "ru";
 
 // The slot whose backslash-n escapes become line breaks (the name box's hint).
 inline constexpr int kAllowedCharsSlot = 2;
@@ -25,6 +29,8 @@ class LanguageList {
   // mark picks the encoding; without one the bytes are Windows-1251. A NUL
   // ends the text; lines end at CR LF, LF or CR. Bytes after a UTF-8 mark
   // that are not valid UTF-8 make the file unreadable: the list is empty.
+  // A last line "#language: TAG" (TAG such as en, de or pt_BR) names the
+  // file's language and is not a text line; older files have none.
   static LanguageList FromBytes(QByteArrayView bytes);
 
   // The list of the file at path; empty when it is missing, unreadable, not
@@ -43,10 +49,16 @@ class LanguageList {
   int Count() const { return static_cast<int>(lines_.size()); }
   bool IsEmpty() const { return lines_.isEmpty(); }
   const QStringList& Lines() const { return lines_; }
+  // The language the file names in its last line, or empty for none.
+  const QString& Language() const { return language_; }
 
  private:
   QStringList lines_;
+  QString language_;
 };
+
+// The language of the standard texts: the one the file names, else Russian.
+QString InterfaceLanguage(const LanguageList& list);
 
 // Line 2's escape: every backslash followed by a lower-case n becomes line
 // feed then carriage return (LF CR, in this order), scanning left to right.
@@ -55,9 +67,17 @@ QString ExpandLineBreakEscapes(QString text);
 
 // <folder>/lang.dat.
 QString LanguageFilePath(const QString& programFolder);
-// lang.dat in the running program's folder (needs a QCoreApplication).
-QString LanguageFilePath();
-// The list of lang.dat beside the running program; empty without the file.
+// The user's own folder for the file: $XDG_CONFIG_HOME/tessellon when that
+// variable holds an absolute path, else $HOME/.config/tessellon. A user can
+// place a file there without writing to the program's folder.
+QString UserLanguageFolder();
+// Where lang.dat is looked for, in this order: beside the program, then the
+// user's folder.
+QStringList LanguageFilePlaces(const QString& programFolder, const QString& userFolder);
+// The first of the places that holds a file (not a folder), or empty.
+QString FindLanguageFile(const QString& programFolder, const QString& userFolder);
+// The list of the first lang.dat found for the running program (needs a
+// QCoreApplication); empty without one.
 LanguageList LoadLanguageList();
 
 }  // namespace tessellon

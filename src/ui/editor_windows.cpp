@@ -16,6 +16,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
       [&window](const CaptionSlot& caption, const QString& text) {
         window.SetCaption(caption.slot, text);
       });
+  window.SetHelpTexts(HelpTexts::FromLanguage(language));
 }
 
 }  // namespace

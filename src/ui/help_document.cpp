@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "language/language_list.h"
+
 namespace tessellon::ui {
 
 DocumentOpener DesktopDocumentOpener() {
@@ -24,6 +26,41 @@ QStringList HelpDocumentPlaces(const QString& currentFolder, const QString& prog
 QString FindHelpDocument(const QString& currentFolder, const QString& programFolder) {
   for (const QString& place : HelpDocumentPlaces(currentFolder, programFolder)) {
     if (QFileInfo(place).isFile()) return place;
+  }
+  return {};
+}
+
+HelpOutcome OpenHelpDocument(const DocumentOpener& open, const QString& currentFolder,
+                             const QString& programFolder) {
+  HelpOutcome outcome;
+  for (const QString& place : HelpDocumentPlaces(currentFolder, programFolder)) {
+    outcome.folders.append(QFileInfo(place).absolutePath());
+  }
+  outcome.document = FindHelpDocument(currentFolder, programFolder);
+  if (outcome.document.isEmpty()) return outcome;
+  outcome.result =
+      open(QUrl::fromLocalFile(outcome.document)) ? HelpResult::Opened : HelpResult::NoViewer;
+  return outcome;
+}
+
+HelpTexts HelpTexts::FromLanguage(const LanguageList& language) {
+  HelpTexts texts;
+  for (auto [slot, text] : {std::pair{kHelpNotFoundSlot, &texts.notFound},
+                            {kHelpNoViewerSlot, &texts.noViewer},
+                            {kHelpCaptionSlot, &texts.caption}}) {
+    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
+  }
+  return texts;
+}
+
+QString HelpFailureMessage(const HelpOutcome& outcome, const HelpTexts& texts) {
+  switch (outcome.result) {
+    case HelpResult::Opened:
+      return {};
+    case HelpResult::NotFound:
+      return texts.notFound + u'\n' + outcome.folders.join(u'\n');
+    case HelpResult::NoViewer:
+      return texts.noViewer + u'\n' + outcome.document;
   }
   return {};
 }

@@ -1,5 +1,5 @@
-// Finding the user guide Help.pdf, and the desktop service that opens a
-// document with the program the system has for it.
+// Finding and opening the user guide Help.pdf, and what the Help command
+// tells the user when it cannot.
 #pragma once
 
 #include <QString>
@@ -8,12 +8,16 @@
 
 class QUrl;
 
+namespace tessellon {
+class LanguageList;
+}
+
 namespace tessellon::ui {
 
 inline constexpr const char* kHelpDocumentName = "Help.pdf";
 
-// Opens a document with the desktop's program for its type; the result only
-// says whether the request was made.
+// Opens a document with the desktop's program for its type; false when no
+// program could be asked to (no launcher, or the launcher could not start).
 using DocumentOpener = std::function<bool(const QUrl&)>;
 
 // The desktop's own opener (QDesktopServices).
@@ -27,5 +31,37 @@ QStringList HelpDocumentPlaces(const QString& currentFolder, const QString& prog
 
 // The first of HelpDocumentPlaces that holds the file, or empty for none.
 QString FindHelpDocument(const QString& currentFolder, const QString& programFolder);
+
+enum class HelpResult { Opened, NotFound, NoViewer };
+
+struct HelpOutcome {
+  HelpResult result = HelpResult::NotFound;
+  QString document;     // the guide found, empty when none was
+  QStringList folders;  // the folders looked in, in order
+};
+
+// Looks for the guide and asks `open` to show it.
+HelpOutcome OpenHelpDocument(const DocumentOpener& open, const QString& currentFolder,
+                             const QString& programFolder);
+
+// Lines of the language file for the Help command's messages.
+inline constexpr int kHelpNotFoundSlot = 80;
+inline constexpr int kHelpNoViewerSlot = 81;
+inline constexpr int kHelpCaptionSlot = 82;
+
+struct HelpTexts {
+  QString notFound = QStringLiteral("Руководство пользователя Help.pdf не найдено. Места поиска:");
+  QString noViewer = QStringLiteral(
+      "Нет программы для просмотра документов PDF, которая открыла бы руководство "
+      "пользователя:");
+  QString caption = QStringLiteral("Справка");
+
+  // The Russian defaults, each replaced by its line when the file has it.
+  static HelpTexts FromLanguage(const LanguageList& language);
+};
+
+// The message for a guide that did not open: the text for the reason, then
+// the folders searched or the guide's path, one a line. Empty for Opened.
+QString HelpFailureMessage(const HelpOutcome& outcome, const HelpTexts& texts);
 
 }  // namespace tessellon::ui

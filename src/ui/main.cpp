@@ -2,6 +2,7 @@
 // would when one is named. Further arguments are ignored.
 #include <QString>
 #include <exception>
+#include <utility>
 
 #include "ui/dialog_service.h"
 #include "ui/editor_windows.h"
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   QtDialogService dialogs;
   app.SetDialogs(&dialogs);
   try {
-    EditorWindows windows(dialogs, tessellon::LoadLanguageList());
+    tessellon::LanguageList language = tessellon::LoadLanguageList();
+    app.UseLanguage(tessellon::InterfaceLanguage(language));
+    EditorWindows windows(dialogs, std::move(language));
     windows.main.show();
     windows.main.OpenCommandLineFile(QCoreApplication::arguments());
     return app.exec();

@@ -696,11 +696,12 @@ void MainForm::dragMoveEvent(QDragMoveEvent* event) { HandleDrop(this, event); }
 void MainForm::dropEvent(QDropEvent* event) { HandleDrop(this, event); }
 
 void MainForm::NHelpIndexClick() {
-  // Without a guide in any of its places nothing happens; whatever the desktop
-  // makes of the request is all the user sees.
-  const QString guide =
-      FindHelpDocument(QDir::currentPath(), QCoreApplication::applicationDirPath());
-  if (!guide.isEmpty()) documentOpener_(QUrl::fromLocalFile(guide));
+  // A guide that cannot be shown is said so, with where it was looked for:
+  // otherwise F1 would seem to do nothing.
+  const HelpOutcome outcome = OpenHelpDocument(documentOpener_, QDir::currentPath(),
+                                               QCoreApplication::applicationDirPath());
+  if (outcome.result == HelpResult::Opened) return;
+  dialogs_.Ask(this, BoxKind::Error, HelpFailureMessage(outcome, helpTexts_), helpTexts_.caption);
 }
 
 }  // namespace tessellon::ui

@@ -82,6 +82,8 @@ class MainForm : public QMainWindow {
   void Report(const editor::Outcome& outcome);
   // How Help opens the guide; the desktop's opener unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
+  // The texts of the box that says why Help could not open the guide.
+  void SetHelpTexts(HelpTexts texts) { helpTexts_ = std::move(texts); }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -191,6 +193,7 @@ class MainForm : public QMainWindow {
   // What each language slot of this window replaces.
   std::map<int, std::function<void(const QString&)>> captions_;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
+  HelpTexts helpTexts_;
   // Set while Reflect brings the list in line with the document: the list
   // view moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

@@ -1,5 +1,7 @@
 #include "ui/tessellon_application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <exception>
 
 #include "ui/dialog_service.h"
@@ -25,6 +27,20 @@ bool TessellonApplication::notify(QObject* receiver, QEvent* event) {
 void TessellonApplication::ReportError(const QString& message) {
   if (dialogs_ == nullptr) return;
   dialogs_->Ask(activeWindow(), BoxKind::Error, message, QString::fromLatin1(kApplicationTitle));
+}
+
+void TessellonApplication::UseLanguage(const QString& language) {
+  removeTranslator(&standardTexts_);
+  // Sizes, dates and file type names in the file dialogs follow the locale.
+  const QLocale locale(language);
+  QLocale::setDefault(locale);
+  const QString separator = QStringLiteral("_");
+  if (standardTexts_.load(locale, QStringLiteral("standard_texts"), separator,
+                          QStringLiteral(":/i18n")) ||
+      standardTexts_.load(locale, QStringLiteral("qtbase"), separator,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&standardTexts_);
+  }
 }
 
 }  // namespace tessellon::ui

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace tessellon::ui {
 
@@ -22,8 +23,15 @@ class TessellonApplication : public QApplication {
   // Shows `message` in the error box captioned with the application title.
   void ReportError(const QString& message);
 
+  // Qt's standard texts (message box buttons, file dialogs, context menus)
+  // and the default locale follow `language` (a tag such as "ru" or "en"):
+  // Russian from the program's own translation, another language from Qt's
+  // catalogue when the system has one, else Qt's English.
+  void UseLanguage(const QString& language);
+
  private:
   DialogService* dialogs_ = nullptr;
+  QTranslator standardTexts_;
 };
 
 }  // namespace tessellon::ui

@@ -103,12 +103,13 @@ TEST(LanguageList, KeepsOnlyTheLinesThatHaveSlots) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += std::to_string(i) + "\r\n";
   const LanguageList list = LanguageList::FromBytes(Bytes(text));
+  constexpr int last = kLanguageSlotCount - 1;
   EXPECT_EQ(list.Count(), kLanguageSlotCount);
-  EXPECT_EQ(list.Line(72), QStringLiteral("72"));
-  EXPECT_TRUE(list.Has(72));
-  EXPECT_FALSE(list.Has(73));
+  EXPECT_EQ(list.Line(last), QString::number(last));
+  EXPECT_TRUE(list.Has(last));
+  EXPECT_FALSE(list.Has(last + 1));
   EXPECT_FALSE(list.Has(-1));
-  EXPECT_EQ(list.Line(73), std::nullopt);
+  EXPECT_EQ(list.Line(last + 1), std::nullopt);
 }
 
 TEST(LanguageList, FromFileReadsOnlyRegularFilesUpToTheBound) {
@@ -153,9 +154,107 @@ TEST(LanguageList, EscapeOnlyTurnsBackslashNIntoLfCr) {
   for (const Case& c : cases) EXPECT_EQ(ExpandLineBreakEscapes(c.in), c.out) << c.in.toStdString();
 }
 
+TEST(LanguageList, LastLineMayNameTheLanguage) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    QStringList lines;
+    QString language;
+  };
+  const Case cases[] = {
+      {"declared after the texts", "a\r\nb\r\n#language: en\r\n", {"a", "b"}, "en"},
+      {"without a final break", "a\n#language:pt_BR", {"a"}, "pt_BR"},
+      {"blanks around the tag", "a\r#language:  sr-Latn \r", {"a"}, "sr-Latn"},
+      {"declaration alone", "#language: de", {}, "de"},
+      {"older file: no declaration", "a\r\nb\r\n", {"a", "b"}, ""},
+      {"only the last line counts", "#language: en\r\nb\r\n", {"#language: en", "b"}, ""},
+      {"not a tag", "a\r\n#language: English\r\n", {"a", "#language: English"}, ""},
+      {"no tag", "a\n#language:\n", {"a", "#language:"}, ""},
+      {"case matters in the marker", "a\n#Language: en\n", {"a", "#Language: en"}, ""},
+      {"after a NUL it is not read", std::string("a\0\n#language: en", 16), {"a"}, ""},
+  };
+  for (const Case& c : cases) {
+    const LanguageList list = LanguageList::FromBytes(Bytes(c.bytes));
+    EXPECT_EQ(list.Lines(), c.lines) << c.name;
+    EXPECT_EQ(list.Language(), c.language) << c.name;
+    EXPECT_EQ(InterfaceLanguage(list), c.language.isEmpty() ? "ru" : c.language) << c.name;
+  }
+}
+
+TEST(LanguageList, ShippedEnglishFileNamesItsLanguageAndFillsEverySlot) {
+  const LanguageList list = LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat");
+  EXPECT_EQ(list.Language(), QStringLiteral("en"));
+  EXPECT_EQ(list.Count(), kLanguageSlotCount);
+}
+
 TEST(LanguageList, PathIsLangDatInTheProgramFolder) {
   EXPECT_EQ(LanguageFilePath(QStringLiteral("/opt/tessellon/bin")),
             QStringLiteral("/opt/tessellon/bin/lang.dat"));
+}
+
+// Sets an environment variable for one scope; unset when value is null.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name), old_(qgetenv(name)) {
+    had_ = qEnvironmentVariableIsSet(name);
+    if (value) {
+      qputenv(name, value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_ = false;
+};
+
+TEST(LanguageList, UserFolderFollowsXdgConfigHomeElseHomeConfig) {
+  const ScopedEnv home("HOME", "/home/ann");
+  struct Case {
+    const char* configHome;  // null: unset
+    QString folder;
+  };
+  const Case cases[] = {
+      {"/cfg", "/cfg/tessellon"},
+      {nullptr, "/home/ann/.config/tessellon"},
+      {"", "/home/ann/.config/tessellon"},
+      {"relative/cfg", "/home/ann/.config/tessellon"},
+  };
+  for (const Case& c : cases) {
+    const ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+    EXPECT_EQ(UserLanguageFolder(), c.folder) << (c.configHome ? c.configHome : "unset");
+  }
+}
+
+TEST(LanguageList, ProgramFolderComesBeforeTheUserFolder) {
+  testing::TempDir dir;
+  const std::filesystem::path program = dir.Path() / "bin";
+  const std::filesystem::path user = dir.Path() / "config" / "tessellon";
+  std::filesystem::create_directories(program);
+  std::filesystem::create_directories(user);
+  const QString programFolder = QString::fromStdString(program.string());
+  const QString userFolder = QString::fromStdString(user.string());
+  const QString inProgram = QString::fromStdString((program / "lang.dat").string());
+  const QString inUser = QString::fromStdString((user / "lang.dat").string());
+
+  EXPECT_EQ(FindLanguageFile(programFolder, userFolder), QString());
+  // A folder named lang.dat is no file.
+  std::filesystem::create_directories(program / "lang.dat");
+  EXPECT_EQ(FindLanguageFile(programFolder, userFolder), QString());
+  testing::WriteBytes((user / "lang.dat").string(), {'u'});
+  EXPECT_EQ(FindLanguageFile(programFolder, userFolder), inUser);
+  std::filesystem::remove(program / "lang.dat");
+  testing::WriteBytes((program / "lang.dat").string(), {'p'});
+  EXPECT_EQ(FindLanguageFile(programFolder, userFolder), inProgram);
 }
 
 }  // namespace

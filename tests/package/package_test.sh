@@ -23,10 +23,19 @@ grep -q '  list FILE' <<<"$help" || { echo "unexpected help text: $help"; exit 1
 for file in usr/bin/tessellon usr/share/applications/tessellon.desktop \
     usr/share/mime/packages/tessellon.xml usr/share/doc/tessellon/Help.pdf \
     usr/share/doc/tessellon/en.dat usr/share/icons/hicolor/48x48/apps/tessellon.png \
-    usr/share/icons/hicolor/256x256/apps/tessellon.png; do
+    usr/share/icons/hicolor/256x256/apps/tessellon.png usr/share/tessellon/lang/en.dat \
+    usr/share/man/man1/tessellon.1.gz usr/share/man/man1/tessellon-cli.1.gz \
+    usr/share/bash-completion/completions/tessellon-cli usr/share/doc/tessellon/copyright \
+    usr/share/metainfo/io.github.tessellon.tessellon.metainfo.xml; do
   [ -s "$root/$file" ] || { echo "missing $file"; exit 1; }
 done
 grep -q '^Exec=tessellon %f$' "$root/usr/share/applications/tessellon.desktop"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$root/usr/share/doc/tessellon/copyright"
+# The installed pages read as manual pages.
+for page in tessellon tessellon-cli; do
+  man -l "$root/usr/share/man/man1/$page.1.gz" | grep -q '^NAME' || { echo "bad $page.1.gz"; exit 1; }
+done
 # Every library the installed programs need is on the system.
 for program in tessellon tessellon-cli; do
   if ldd "$root/usr/bin/$program" | grep -q 'not found'; then

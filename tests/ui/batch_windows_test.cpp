@@ -537,35 +537,97 @@ class HelpCommandTest : public EditorWindowsTest {
   void SetUp() override {
     EditorWindowsTest::SetUp();
     previous = QDir::currentPath();
-    form().SetDocumentOpener([this](const QUrl& url) {
-      opened.push_back(url);
-      return true;
-    });
+    UseOpener();
   }
   void TearDown() override {
     QDir::setCurrent(previous);
     EditorWindowsTest::TearDown();
   }
 
+  void UseOpener() {
+    form().SetDocumentOpener([this](const QUrl& url) {
+      opened.push_back(url);
+      return viewerInstalled;
+    });
+  }
+
+  void EnterFolder(const fs::path& folder) {
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder.string())));
+  }
+
   QString previous;
   std::vector<QUrl> opened;
+  bool viewerInstalled = true;
 };
 
-TEST_F(HelpCommandTest, F1OpensTheGuideFromTheCurrentFolderOrDoesNothing) {
-  // The test program's folder holds no guide, so only the current folder counts.
-  const fs::path empty = Folder("empty");
-  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(empty.string())));
-  Trigger("NHelpIndex");
-  EXPECT_TRUE(opened.empty());
-
+TEST_F(HelpCommandTest, F1OpensTheGuideFromTheCurrentFolder) {
   const fs::path withGuide = Folder("guide");
   WriteText(withGuide / "Help.pdf", "%PDF-1.4");
-  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(withGuide.string())));
+  EnterFolder(withGuide);
   Trigger("NHelpIndex");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0],
             QUrl::fromLocalFile(QString::fromStdString((withGuide / "Help.pdf").string())));
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(HelpCommandTest, F1SaysWhenNoGuideIsFoundAndWhereItLooked) {
+  // The test program's folder holds no guide, so only the current folder counts.
+  const fs::path empty = Folder("empty");
+  EnterFolder(empty);
+  Trigger("NHelpIndex");
+  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Справка"));
+  const QDir program(QCoreApplication::applicationDirPath());
+  const QStringList expected{
+      QStringLiteral("Руководство пользователя Help.pdf не найдено. Места поиска:"),
+      QString::fromStdString(empty.string()), program.absolutePath(),
+      QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/doc/tessellon")))};
+  EXPECT_EQ(dialogs.boxes[0].text.split(u'\n'), expected);
+}
+
+TEST_F(HelpCommandTest, F1SaysWhenNoProgramCanShowTheGuide) {
+  const fs::path withGuide = Folder("guide");
+  WriteText(withGuide / "Help.pdf", "%PDF-1.4");
+  EnterFolder(withGuide);
+  viewerInstalled = false;
+  Trigger("NHelpIndex");
+  EXPECT_EQ(opened.size(), 1u);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Нет программы для просмотра документов PDF, которая открыла бы "
+                           "руководство пользователя:\n") +
+                QString::fromStdString((withGuide / "Help.pdf").string()));
+}
+
+TEST_F(HelpCommandTest, MessagesComeFromTheLanguageFileAsFarAsItReaches) {
+  const ui::HelpTexts defaults;
+  const struct {
+    int lines;
+    QString notFound, noViewer, caption;
+  } cases[] = {
+      {80, defaults.notFound, defaults.noViewer, defaults.caption},
+      {81, "Line 80", defaults.noViewer, defaults.caption},
+      {83, "Line 80", "Line 81", "Line 82"},
+  };
+  for (const auto& c : cases) {
+    const ui::HelpTexts texts = ui::HelpTexts::FromLanguage(NumberedLines(c.lines));
+    EXPECT_EQ(texts.notFound, c.notFound) << c.lines;
+    EXPECT_EQ(texts.noViewer, c.noViewer) << c.lines;
+    EXPECT_EQ(texts.caption, c.caption) << c.lines;
+  }
+
+  // The window takes them from the file it was made with.
+  windows = std::make_unique<ui::EditorWindows>(dialogs, NumberedLines(83));
+  UseOpener();
+  EnterFolder(Folder("empty"));
+  Trigger("NHelpIndex");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Line 82"));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Line 80\n")));
 }
 
 }  // namespace
