@@ -1,5 +1,6 @@
-// Little-endian numbers in byte buffers: the one place that spells out the
-// shifts, for every file layout the program reads or writes.
+// Numbers in byte buffers: the one place that spells out the shifts, for
+// every file layout the program reads or writes (little-endian for MDB.DAT,
+// BMP and GIF; big-endian for the PNG and JPEG headers).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,14 @@ inline constexpr std::uint16_t ReadLe16(const std::uint8_t* p) {
 inline constexpr std::uint32_t ReadLe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline constexpr std::uint16_t ReadBe16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+inline constexpr std::uint32_t ReadBe32(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(ReadBe16(p)) << 16) | ReadBe16(p + 2);
 }
 
 inline constexpr void WriteLe32(std::uint8_t* p, std::uint32_t value) {

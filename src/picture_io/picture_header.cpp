@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "container/byte_order.h"
+
 namespace tessellon {
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::uint32_t Le16(Bytes b, std::size_t at) { return b[at] | std::uint32_t{b[at + 1]} << 8; }
-std::uint32_t Le32(Bytes b, std::size_t at) { return Le16(b, at) | Le16(b, at + 2) << 16; }
-std::uint32_t Be16(Bytes b, std::size_t at) { return std::uint32_t{b[at]} << 8 | b[at + 1]; }
-std::uint32_t Be32(Bytes b, std::size_t at) { return Be16(b, at) << 16 | Be16(b, at + 2); }
+// Callers check the length first; these only name the byte order.
+std::uint32_t Le16(Bytes b, std::size_t at) { return ReadLe16(&b[at]); }
+std::uint32_t Le32(Bytes b, std::size_t at) { return ReadLe32(&b[at]); }
+std::uint32_t Be16(Bytes b, std::size_t at) { return ReadBe16(&b[at]); }
+std::uint32_t Be32(Bytes b, std::size_t at) { return ReadBe32(&b[at]); }
 
 PictureHeader Refused(PictureHeader header, PictureHeader::Kind kind, std::string reason) {
   header.kind = kind;
