@@ -321,26 +321,33 @@ Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   return outcome;
 }
 
+Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run,
+                               std::exception_ptr& failure) {
+  GameLibrary made;
+  FolderRead read;
+  try {
+    BatchOptions withChoices = options;
+    withChoices.pictures = choices_;
+    read = run(made, withChoices);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure && !read.ok) return Failed(Status::FolderUnreadable, std::move(read.error));
+  // Also after an error: the games made before it stay.
+  return AppendImported(made.Games);
+}
+
 PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
                                                     const ProgressCallback& progress,
                                                     const BatchOptions& options) {
   PictureImportOutcome imported;
-  GameLibrary made;
-  std::exception_ptr failure;
-  try {
-    BatchOptions withChoices = options;
-    withChoices.pictures = choices_;
-    imported.result = ImportPicturesFromFolder(made, folder, progress, withChoices);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure && !imported.result.folderRead) {
-    imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
-    return imported;
-  }
-  // Also after an error: the games made before it stay.
-  imported.outcome = AppendImported(made.Games);
-  imported.failure = failure;
+  imported.outcome = Import(
+      options,
+      [&](GameLibrary& made, const BatchOptions& withChoices) {
+        imported.result = ImportPicturesFromFolder(made, folder, progress, withChoices);
+        return FolderRead{imported.result.folderRead, imported.result.error};
+      },
+      imported.failure);
   return imported;
 }
 
@@ -349,23 +356,15 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const ProgressCallback& progress,
                                             const BatchOptions& options) {
   RomGamesOutcome imported;
-  GameLibrary made;
-  std::exception_ptr failure;
-  try {
-    BatchOptions withChoices = options;
-    withChoices.pictures = choices_;
-    imported.result =
-        ImportGamesFromRoms(made, romFolder, pictureFolder, {}, progress, withChoices);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure && !imported.result.foldersRead) {
-    imported.outcome = Failed(Status::FolderUnreadable,
-                              imported.result.failedFolder + ": " + imported.result.error);
-    return imported;
-  }
-  imported.outcome = AppendImported(made.Games);
-  imported.failure = failure;
+  imported.outcome = Import(
+      options,
+      [&](GameLibrary& made, const BatchOptions& withChoices) {
+        imported.result =
+            ImportGamesFromRoms(made, romFolder, pictureFolder, {}, progress, withChoices);
+        return FolderRead{imported.result.foldersRead,
+                          imported.result.failedFolder + ": " + imported.result.error};
+      },
+      imported.failure);
   return imported;
 }
 

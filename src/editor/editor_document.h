@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -164,6 +165,14 @@ class EditorDocument {
   Outcome Record(UndoStep step, std::vector<ListChange> changes);
   Outcome Replace(int row, const Game& game);
   Outcome AppendImported(std::vector<Game>& games);
+  // Runs an import into a list of its own, with the document's picture
+  // choices, and appends what it made as one step.
+  struct FolderRead {
+    bool ok = false;
+    std::string error;
+  };
+  using ImportRun = std::function<FolderRead(GameLibrary& made, const BatchOptions& options)>;
+  Outcome Import(const BatchOptions& options, const ImportRun& run, std::exception_ptr& failure);
   void SetCurrent(int row);
   // Undoes (forward false) or redoes one step.
   Outcome StepThroughHistory(bool forward);
