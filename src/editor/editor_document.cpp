@@ -232,7 +232,8 @@ Outcome EditorDocument::MoveSelectedStep(bool up) {
   const int count = static_cast<int>(Count());
   std::vector<std::uint32_t> order(static_cast<std::size_t>(count));
   std::vector<bool> selected(static_cast<std::size_t>(count), false);
-  for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
+  for (int i = 0; i < count; ++i)
+    order[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
   for (const int row : selection_.rows) selected[static_cast<std::size_t>(row)] = true;
   // Each selected game trades places with the unselected one beside it; one
   // that already stands against the end, or against a selected game that
@@ -276,7 +277,9 @@ Outcome EditorDocument::MoveDown() {
   return MoveTo(static_cast<std::uint32_t>(selection_.current + 1));
 }
 
-Outcome EditorDocument::MoveTop() { return SeveralSelected() ? MoveSelectedToEnd(true) : MoveTo(0); }
+Outcome EditorDocument::MoveTop() {
+  return SeveralSelected() ? MoveSelectedToEnd(true) : MoveTo(0);
+}
 
 Outcome EditorDocument::MoveBottom() {
   return SeveralSelected() ? MoveSelectedToEnd(false) : MoveTo(kNoIndex);

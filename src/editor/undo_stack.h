@@ -17,11 +17,11 @@ namespace tessellon::editor {
 // One command's change, and how to take it back.
 struct UndoStep {
   enum Kind {
-    RowsIn,   // rows first .. first + count - 1 came in; while undone `held` keeps them
-    RowsOut,  // those rows went out; while done `held` keeps them
-    Replace,  // row `first` was replaced; `held` keeps the other version (one record)
-    Move,     // the game at `first` moved to `to`
-    Reorder,  // the games were put in `order` (position i took the game at order[i])
+    RowsIn,     // rows first .. first + count - 1 came in; while undone `held` keeps them
+    RowsOut,    // those rows went out; while done `held` keeps them
+    Replace,    // row `first` was replaced; `held` keeps the other version (one record)
+    Move,       // the game at `first` moved to `to`
+    Reorder,    // the games were put in `order` (position i took the game at order[i])
     RowsOutAt,  // the rows listed ascending in `order` went out; while done `held` keeps them
   };
   Kind kind = RowsIn;

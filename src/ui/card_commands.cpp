@@ -19,7 +19,9 @@ namespace {
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-QString FromEntry(const std::string& entry) { return QFile::decodeName(QByteArray::fromStdString(entry)); }
+QString FromEntry(const std::string& entry) {
+  return QFile::decodeName(QByteArray::fromStdString(entry));
+}
 
 }  // namespace
 
@@ -70,7 +72,8 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
                    .arg(FromEntry(picture.name), FromEntry(picture.chosen),
                         others.join(QStringLiteral(", ")));
     }
-    summary += QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + NameList(names);
+    summary +=
+        QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + NameList(names);
   }
   return summary;
 }

@@ -54,8 +54,8 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
     // A line per game, so each of several games of one name can be reached.
     for (const std::uint32_t game : finding.games) {
       auto* line = new QTreeWidgetItem(
-          group, {finding.games.size() > 1 ? QStringLiteral("%1 (%2)").arg(text).arg(game + 1)
-                                           : text});
+          group,
+          {finding.games.size() > 1 ? QStringLiteral("%1 (%2)").arg(text).arg(game + 1) : text});
       line->setData(0, kGameRole, static_cast<int>(game));
     }
   }

@@ -136,8 +136,9 @@ TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
 TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
     const CaptionSlot* caption = FindCaptionSlot(slot);
-    const bool expected = (slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52) ||
-                          (slot >= kCardCaptionFirst && slot <= kCardCaptionLast);
+    const bool expected =
+        (slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52) ||
+        (slot >= kCardCaptionFirst && slot <= kCardCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

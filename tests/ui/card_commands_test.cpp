@@ -1,5 +1,7 @@
 // The ROM card commands in the window (games from ROMs with their pictures,
 // the check against a ROM folder) and commands on several selected games.
+#include "ui/card_commands.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
@@ -10,7 +12,6 @@
 #include <fstream>
 
 #include "picture_io/picture_file.h"
-#include "ui/card_commands.h"
 #include "ui/editor_windows.h"
 #include "ui/rom_check_dialog.h"
 #include "window_fixture.h"
