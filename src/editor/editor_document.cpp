@@ -1,5 +1,6 @@
 #include "editor/editor_document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -65,6 +66,19 @@ void EditorDocument::SetCurrent(int row) {
 }
 
 void EditorDocument::Select(int row) { SetCurrent(row); }
+
+void EditorDocument::SelectRows(int current, std::vector<int> rows) {
+  std::erase_if(rows, [this](int row) { return !IsRow(row); });
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  if (rows.empty()) {
+    SetCurrent(current);
+    return;
+  }
+  selection_.current = IsRow(current) ? current : rows.front();
+  selection_.rows = std::move(rows);
+  library_.SelectedIndex = selection_.current;
+}
 
 std::u16string EditorDocument::Name(int row) const {
   if (!IsRow(row)) return {};
@@ -133,6 +147,7 @@ Outcome EditorDocument::SaveAs(const std::string& path) {
 
 Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
   step.currentAfter = selection_.current;
+  if (SeveralSelected()) step.selectedAfter = selection_.rows;
   undo_.Push(std::move(step));
   library_.Modified = true;
   return Done(std::move(changes));
@@ -156,6 +171,7 @@ Outcome EditorDocument::Insert(std::string_view name) {
 }
 
 Outcome EditorDocument::Delete() {
+  if (SeveralSelected()) return DeleteSelected();
   if (!HasCurrent()) return {};
   const int row = selection_.current;
   UndoStep step = MakeStep(UndoStep::RowsOut, row, row, 1);
@@ -186,19 +202,88 @@ Outcome EditorDocument::MoveTo(std::uint32_t to) {
   return Record(std::move(step), std::move(changes));
 }
 
+Outcome EditorDocument::DeleteSelected() {
+  UndoStep step = MakeStep(UndoStep::RowsOutAt, selection_.current);
+  step.selectedBefore = selection_.rows;
+  step.order.assign(selection_.rows.begin(), selection_.rows.end());
+  const int first = selection_.rows.front();
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  // The game that followed the first one deleted, or the last one left.
+  SetCurrent(std::min(first, static_cast<int>(Count()) - 1));
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::ReorderSelected(std::vector<std::uint32_t> order) {
+  if (IsIdentity(order)) return {};
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
+  step.selectedBefore = selection_.rows;
+  std::vector<int> place(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<int>(i);
+  std::vector<int> rows;
+  for (const int row : selection_.rows) rows.push_back(place[static_cast<std::size_t>(row)]);
+  const int current = HasCurrent() ? place[static_cast<std::size_t>(selection_.current)] : -1;
+  step.order = std::move(order);
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  SelectRows(current, std::move(rows));
+  return Record(std::move(step), std::move(changes));
+}
+
+Outcome EditorDocument::MoveSelectedStep(bool up) {
+  const int count = static_cast<int>(Count());
+  std::vector<std::uint32_t> order(static_cast<std::size_t>(count));
+  std::vector<bool> selected(static_cast<std::size_t>(count), false);
+  for (int i = 0; i < count; ++i)
+    order[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
+  for (const int row : selection_.rows) selected[static_cast<std::size_t>(row)] = true;
+  // Each selected game trades places with the unselected one beside it; one
+  // that already stands against the end, or against a selected game that
+  // could not move, stays.
+  const int step = up ? -1 : 1;
+  for (int i = up ? 1 : count - 2; up ? i < count : i >= 0; i -= step) {
+    const auto here = static_cast<std::size_t>(i);
+    const auto next = static_cast<std::size_t>(i + step);
+    if (selected[here] && !selected[next]) {
+      std::swap(order[here], order[next]);
+      selected[here] = false;
+      selected[next] = true;
+    }
+  }
+  return ReorderSelected(std::move(order));
+}
+
+Outcome EditorDocument::MoveSelectedToEnd(bool top) {
+  std::vector<bool> selected(Count(), false);
+  for (const int row : selection_.rows) selected[static_cast<std::size_t>(row)] = true;
+  std::vector<std::uint32_t> order;
+  order.reserve(Count());
+  // The selected games first (for the top) or last, each part in list order.
+  for (const bool takeSelected : {top, !top}) {
+    for (std::uint32_t i = 0; i < Count(); ++i) {
+      if (selected[i] == takeSelected) order.push_back(i);
+    }
+  }
+  return ReorderSelected(std::move(order));
+}
+
 Outcome EditorDocument::MoveUp() {
+  if (SeveralSelected()) return MoveSelectedStep(true);
   if (!HasCurrent() || selection_.current == 0) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current - 1));
 }
 
 Outcome EditorDocument::MoveDown() {
+  if (SeveralSelected()) return MoveSelectedStep(false);
   if (!HasCurrent() || static_cast<std::uint32_t>(selection_.current) + 1 >= Count()) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current + 1));
 }
 
-Outcome EditorDocument::MoveTop() { return MoveTo(0); }
+Outcome EditorDocument::MoveTop() {
+  return SeveralSelected() ? MoveSelectedToEnd(true) : MoveTo(0);
+}
 
-Outcome EditorDocument::MoveBottom() { return MoveTo(kNoIndex); }
+Outcome EditorDocument::MoveBottom() {
+  return SeveralSelected() ? MoveSelectedToEnd(false) : MoveTo(kNoIndex);
+}
 
 Outcome EditorDocument::Sort() {
   UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
@@ -387,7 +472,8 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
   std::vector<ListChange> changes =
       forward ? ReplayStep(step, library_) : RevertStep(step, library_);
-  SetCurrent(forward ? step.currentAfter : step.currentBefore);
+  SelectRows(forward ? step.currentAfter : step.currentBefore,
+             forward ? step.selectedAfter : step.selectedBefore);
   library_.Modified = !undo_.AtClean();
   // Records that came back out of the library may push the history over its limit.
   undo_.Trim();

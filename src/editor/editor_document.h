@@ -82,6 +82,10 @@ class EditorDocument {
   bool HasCurrent() const { return IsRow(selection_.current); }
   // Makes `row` current and the one selected row; anything else selects nothing.
   void Select(int row);
+  // Selects `rows` (any order; rows out of range are dropped) with `current`
+  // as the current row, which need not be one of them. Without rows the
+  // current row alone is selected.
+  void SelectRows(int current, std::vector<int> rows);
   bool IsRow(int row) const { return row >= 0 && static_cast<std::uint32_t>(row) < Count(); }
 
   // The stored name of a row as Unicode text; empty for no such row.
@@ -102,7 +106,10 @@ class EditorDocument {
   Outcome Save();
   Outcome SaveAs(const std::string& path);
 
-  // --- The list. Commands that need a current game return NotRun without one. ---
+  // --- The list. Commands that need a current game return NotRun without one.
+  // With several rows selected, Delete and the four moves act on all of them
+  // in one step; moves keep their order, and a row that meets the end of the
+  // list or a selected row that cannot move stays where it is. ---
   Outcome Add(std::string_view name = kDefaultGameName);
   // At the current row; appended when there is none, and then row 0 becomes current.
   Outcome Insert(std::string_view name = kDefaultGameName);
@@ -174,6 +181,13 @@ class EditorDocument {
   using ImportRun = std::function<FolderRead(GameLibrary& made, const BatchOptions& options)>;
   Outcome Import(const BatchOptions& options, const ImportRun& run, std::exception_ptr& failure);
   void SetCurrent(int row);
+  bool SeveralSelected() const { return selection_.rows.size() > 1; }
+  Outcome DeleteSelected();
+  // Puts the games in `order` (position i takes the game at order[i]), the
+  // selection following its games; NotRun when nothing moves.
+  Outcome ReorderSelected(std::vector<std::uint32_t> order);
+  Outcome MoveSelectedStep(bool up);
+  Outcome MoveSelectedToEnd(bool top);
   // Undoes (forward false) or redoes one step.
   Outcome StepThroughHistory(bool forward);
 

@@ -40,6 +40,49 @@ ListChange Rows(ListChange::Kind kind, int first, int count) {
   return {kind, first, first + count - 1, 0};
 }
 
+// Takes the rows of `step.order` out into `step.held`; the change records
+// count from the last row so that each stands in the list as it is then.
+std::vector<ListChange> TakeRowsAt(UndoStep& step, GameLibrary& library) {
+  std::vector<Game>& games = library.Games;
+  step.held.clear();
+  step.held.reserve(step.order.size());
+  std::vector<ListChange> changes;
+  for (const std::uint32_t row : step.order) step.held.push_back(std::move(games[row]));
+  std::size_t kept = 0;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    if (next < step.order.size() && step.order[next] == i) {
+      ++next;
+      continue;
+    }
+    if (kept != i) games[kept] = std::move(games[i]);
+    ++kept;
+  }
+  games.resize(kept);
+  for (auto row = step.order.rbegin(); row != step.order.rend(); ++row) {
+    changes.push_back(Rows(ListChange::Removed, static_cast<int>(*row), 1));
+  }
+  return changes;
+}
+
+// Puts `step.held` back at the rows of `step.order`.
+std::vector<ListChange> PutRowsAt(UndoStep& step, GameLibrary& library) {
+  std::vector<Game>& games = library.Games;
+  std::vector<Game> merged;
+  merged.reserve(games.size() + step.held.size());
+  std::size_t rest = 0;
+  std::vector<ListChange> changes;
+  for (std::size_t i = 0; i < step.held.size(); ++i) {
+    while (merged.size() < step.order[i]) merged.push_back(std::move(games[rest++]));
+    merged.push_back(std::move(step.held[i]));
+    changes.push_back(Rows(ListChange::Inserted, static_cast<int>(step.order[i]), 1));
+  }
+  while (rest < games.size()) merged.push_back(std::move(games[rest++]));
+  games = std::move(merged);
+  step.held = {};
+  return changes;
+}
+
 // Does (forward) or undoes a step.
 std::vector<ListChange> Run(UndoStep& step, GameLibrary& library, bool forward) {
   switch (step.kind) {
@@ -63,6 +106,8 @@ std::vector<ListChange> Run(UndoStep& step, GameLibrary& library, bool forward) 
     case UndoStep::Reorder:
       ApplyOrder(library, forward ? step.order : Inverse(step.order));
       return {{ListChange::Reset}};
+    case UndoStep::RowsOutAt:
+      return forward ? TakeRowsAt(step, library) : PutRowsAt(step, library);
   }
   return {};
 }

@@ -17,11 +17,12 @@ namespace tessellon::editor {
 // One command's change, and how to take it back.
 struct UndoStep {
   enum Kind {
-    RowsIn,   // rows first .. first + count - 1 came in; while undone `held` keeps them
-    RowsOut,  // those rows went out; while done `held` keeps them
-    Replace,  // row `first` was replaced; `held` keeps the other version (one record)
-    Move,     // the game at `first` moved to `to`
-    Reorder,  // the games were put in `order` (position i took the game at order[i])
+    RowsIn,     // rows first .. first + count - 1 came in; while undone `held` keeps them
+    RowsOut,    // those rows went out; while done `held` keeps them
+    Replace,    // row `first` was replaced; `held` keeps the other version (one record)
+    Move,       // the game at `first` moved to `to`
+    Reorder,    // the games were put in `order` (position i took the game at order[i])
+    RowsOutAt,  // the rows listed ascending in `order` went out; while done `held` keeps them
   };
   Kind kind = RowsIn;
   int first = 0;
@@ -32,10 +33,14 @@ struct UndoStep {
   // The current row before the command and after it, restored by undo and redo.
   int currentBefore = -1;
   int currentAfter = -1;
+  // The selected rows before and after, for commands on several games.
+  std::vector<int> selectedBefore;
+  std::vector<int> selectedAfter;
 
   // What the step keeps in memory besides its own few fields.
   std::size_t HeldBytes() const {
-    return held.capacity() * sizeof(Game) + order.capacity() * sizeof(std::uint32_t);
+    return held.capacity() * sizeof(Game) + order.capacity() * sizeof(std::uint32_t) +
+           (selectedBefore.capacity() + selectedAfter.capacity()) * sizeof(int);
   }
 };
 

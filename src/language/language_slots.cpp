@@ -6,7 +6,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 48> kCaptionSlots{{
+const std::array<CaptionSlot, 50> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -57,6 +57,8 @@ const std::array<CaptionSlot, 48> kCaptionSlots{{
     {70, Progress, "ProgressForm", "Идёт процесс импорта/экспорта..."},
     {71, Main, "NUndo", "Отменить"},
     {72, Main, "NRedo", "Повторить"},
+    {83, Main, "NImportGames", "Игры из ROM с изображениями..."},
+    {84, Main, "NCheckRoms", "Проверить по папке ROM..."},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -93,7 +95,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
                              const CaptionSetter& setCaption) {
   if (!ApplyMessageSlots(list, setMessage)) return;
   if (!ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

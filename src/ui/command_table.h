@@ -20,6 +20,8 @@ enum class Command {
   SaveAs,
   ImportImages,
   ImportList,
+  ImportGames,
+  CheckRoms,
   ExportHtml,
   Exit,
   Undo,

@@ -15,6 +15,9 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
     case BoxKind::Warning:
       icon = QMessageBox::Warning;
       break;
+    case BoxKind::Information:
+      icon = QMessageBox::Information;
+      break;
     case BoxKind::Question:
       icon = QMessageBox::Question;
       buttons = QMessageBox::Yes | QMessageBox::No;

@@ -14,6 +14,7 @@ enum class BoxKind {
   Warning,       // OK, warning icon
   Question,      // Yes and No, question icon
   SaveQuestion,  // Yes, No and Cancel, warning icon
+  Information,   // OK, information icon
 };
 
 enum class BoxAnswer { Ok, Yes, No, Cancel };

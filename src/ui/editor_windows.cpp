@@ -27,7 +27,8 @@ EditorWindows::EditorWindows(DialogService& dialogs, LanguageList languageList,
       main(dialogs, document, [this](MainForm& window) { ApplyLanguage(language, window); }),
       progress(language),
       about(language, &main),
-      batch(main, progress, batchOptions) {
+      batch(main, progress, batchOptions),
+      card(main, progress, CardTexts::FromLanguage(language), batchOptions) {
   QObject::connect(main.action(Command::About), &QAction::triggered, &about,
                    &AboutForm::NAboutClick);
 }

@@ -6,6 +6,7 @@
 #include "language/language_list.h"
 #include "ui/about_form.h"
 #include "ui/batch_commands.h"
+#include "ui/card_commands.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
 
@@ -27,6 +28,7 @@ class EditorWindows {
   ProgressForm progress;
   AboutForm about;
   BatchCommands batch;
+  CardCommands card;
 };
 
 }  // namespace tessellon::ui

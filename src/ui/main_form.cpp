@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -142,6 +143,8 @@ CommandHandler HandlerOf(Command command) {
     case Command::ImportImages:
     case Command::ImportList:
     case Command::ExportHtml:
+    case Command::ImportGames:
+    case Command::CheckRoms:
     case Command::About:
       return nullptr;
   }
@@ -242,7 +245,8 @@ void MainForm::BuildControls() {
   gameList_->setModel(model_);
   gameList_->setItemDelegate(new FixedLineDelegate(gameList_));
   gameList_->setUniformItemSizes(true);
-  gameList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Shift and Ctrl pick several games for Delete, the moves and Copy name.
+  gameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   gameList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A click runs the command even on the line already highlighted; arrow keys
   // select the line they reach. The current line alone, as the list sets it
@@ -431,7 +435,15 @@ void MainForm::SyncHighlight() {
     return;
   }
   const QModelIndex line = model_->index(document_.Current());
-  selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+  const std::vector<int>& rows = document_.Selected().rows;
+  if (rows.size() <= 1) {
+    selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+  } else {
+    QItemSelection lines;
+    for (const int row : rows) lines.select(model_->index(row), model_->index(row));
+    selection->select(lines, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(line, QItemSelectionModel::NoUpdate);
+  }
   gameList_->scrollTo(line);
 }
 
@@ -459,8 +471,20 @@ void MainForm::ShowGame(int index) {
 
 void MainForm::ListSelectionChanged() {
   if (reflecting_) return;
-  const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
-  if (rows.size() == 1 && rows.front().row() != document_.Current()) ShowGame(rows.front().row());
+  const QItemSelectionModel* selection = gameList_->selectionModel();
+  const QModelIndexList rows = selection->selectedRows();
+  if (rows.size() > 1) {
+    // Several games: the panel shows the one the keyboard or the mouse is on.
+    std::vector<int> selected;
+    for (const QModelIndex& line : rows) selected.push_back(line.row());
+    const int before = document_.Current();
+    document_.SelectRows(selection->currentIndex().row(), std::move(selected));
+    if (document_.Current() != before) ShowCurrentGame();
+  } else if (rows.size() == 1 && rows.front().row() != document_.Current()) {
+    ShowGame(rows.front().row());
+  } else if (rows.size() == 1) {
+    document_.Select(rows.front().row());
+  }
 }
 
 void MainForm::GameListClick() {
@@ -555,8 +579,15 @@ void MainForm::CopyButtonClick() {
 
 void MainForm::NCopyNameClick() {
   if (!document_.HasCurrent()) return;
-  QGuiApplication::clipboard()->setText(
-      QString::fromStdU16String(document_.Name(document_.Current())));
+  const std::vector<int>& rows = document_.Selected().rows;
+  if (rows.size() <= 1) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdU16String(document_.Name(document_.Current())));
+    return;
+  }
+  QStringList names;
+  for (const int row : rows) names << QString::fromStdU16String(document_.Name(row));
+  QGuiApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }
 
 void MainForm::PastePicButtonClick() {

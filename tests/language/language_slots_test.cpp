@@ -64,6 +64,8 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
   for (int s : {67, 68, 69}) upToProgress.push_back(s);
   std::vector<int> all = Range(0, 66, 52);
   for (int s : {71, 72, 70, 67, 68, 69}) all.push_back(s);
+  std::vector<int> withCard = Range(0, 66, 52);
+  for (int s : {71, 72, 83, 84, 70, 67, 68, 69}) withCard.push_back(s);
   std::vector<int> about68 = Range(0, 66, 52);
   about68.insert(about68.end(), {67, 68});
   const Case cases[] = {
@@ -77,7 +79,8 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
       {69, about68},           // About caption and text, not the button
       {71, upToProgress},      // progress caption included, not the later main ones
       {73, all},               // everything
-      {90, all},
+      {83, all},               // the card commands' menu items come later
+      {90, withCard},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ApplyAll(FileOf(c.lines)).order, c.applied) << c.lines << " lines";
@@ -133,7 +136,9 @@ TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
 TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
     const CaptionSlot* caption = FindCaptionSlot(slot);
-    const bool expected = slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52;
+    const bool expected =
+        (slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52) ||
+        (slot >= kCardCaptionFirst && slot <= kCardCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

@@ -36,7 +36,10 @@ class ScriptedDialogs : public ui::DialogService {
   ui::BoxAnswer Ask(QWidget*, ui::BoxKind kind, const QString& text,
                     const QString& caption) override {
     boxes.push_back({kind, text, caption});
-    if (kind == ui::BoxKind::Error || kind == ui::BoxKind::Warning) return ui::BoxAnswer::Ok;
+    if (kind == ui::BoxKind::Error || kind == ui::BoxKind::Warning ||
+        kind == ui::BoxKind::Information) {
+      return ui::BoxAnswer::Ok;
+    }
     if (answers.empty()) {
       ++unscripted;
       return ui::BoxAnswer::Cancel;

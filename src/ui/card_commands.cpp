@@ -1,0 +1,150 @@
+#include "ui/card_commands.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListView>
+#include <exception>
+#include <optional>
+
+#include "editor/editor_document.h"
+#include "language/language_list.h"
+#include "ui/batch_commands.h"
+#include "ui/main_form.h"
+#include "ui/progress_form.h"
+#include "ui/rom_check_dialog.h"
+
+namespace tessellon::ui {
+
+namespace {
+
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString FromEntry(const std::string& entry) {
+  return QFile::decodeName(QByteArray::fromStdString(entry));
+}
+
+}  // namespace
+
+CardTexts CardTexts::FromLanguage(const LanguageList& language) {
+  CardTexts texts;
+  for (auto [slot, text] : {std::pair{kAddedWithPictureSlot, &texts.addedWithPicture},
+                            {kAddedWithoutPictureSlot, &texts.addedWithoutPicture},
+                            {kPicturesNotUsedSlot, &texts.picturesNotUsed},
+                            {kAmbiguousPicturesSlot, &texts.ambiguousPictures},
+                            {kShowGameSlot, &texts.showGame},
+                            {kGamesWithoutRomSlot, &texts.gamesWithoutRom},
+                            {kRomsWithoutGameSlot, &texts.romsWithoutGame},
+                            {kRomNamesChangedSlot, &texts.romNamesChanged},
+                            {kDuplicateNamesSlot, &texts.duplicateNames},
+                            {kNoFindingsSlot, &texts.noFindings}}) {
+    if (const std::optional<QString> line = language.Line(slot); line && !line->isEmpty()) {
+      *text = *line;
+    }
+  }
+  return texts;
+}
+
+QString NameList(const QStringList& names) {
+  QStringList lines = names.mid(0, kListedNames);
+  if (names.size() > kListedNames) {
+    lines << QStringLiteral("… +%1").arg(names.size() - kListedNames);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
+  QStringList parts;
+  parts << texts.addedWithPicture.arg(result.addedWithPicture)
+        << texts.addedWithoutPicture.arg(result.addedWithout.size())
+        << texts.picturesNotUsed.arg(result.picturesNotUsed.size());
+  QString summary = parts.join(QLatin1Char('\n'));
+  if (!result.picturesNotUsed.empty()) {
+    QStringList names;
+    for (const std::string& entry : result.picturesNotUsed) names << FromEntry(entry);
+    summary += QStringLiteral("\n") + NameList(names);
+  }
+  if (!result.ambiguous.empty()) {
+    QStringList names;
+    for (const AmbiguousPicture& picture : result.ambiguous) {
+      QStringList others;
+      for (const std::string& other : picture.others) others << FromEntry(other);
+      names << QStringLiteral("%1: %2 (%3)")
+                   .arg(FromEntry(picture.name), FromEntry(picture.chosen),
+                        others.join(QStringLiteral(", ")));
+    }
+    summary +=
+        QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + NameList(names);
+  }
+  return summary;
+}
+
+CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts,
+                           BatchOptions options)
+    : form_(form), progress_(progress), texts_(std::move(texts)), options_(options) {
+  connect(form_.action(Command::ImportGames), &QAction::triggered, this,
+          [this] { Run(&CardCommands::NImportGamesClick); });
+  connect(form_.action(Command::CheckRoms), &QAction::triggered, this,
+          [this] { Run(&CardCommands::NCheckRomsClick); });
+}
+
+void CardCommands::Run(void (CardCommands::*command)()) {
+  try {
+    (this->*command)();
+  } catch (const std::exception& error) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
+  }
+}
+
+void CardCommands::NImportGamesClick() {
+  const QString title = form_.action(Command::ImportGames)->text();
+  QString romFolder;
+  if (!ChooseFolder(form_.dialogs(), &form_, title, romFolder)) return;
+  // Cancelling the picture folder makes the games without pictures.
+  QString pictureFolder = romFolder;
+  std::optional<std::string> pictures;
+  if (ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder),
+                   pictureFolder)) {
+    pictures = ToPath(pictureFolder);
+  }
+
+  editor::RomGamesOutcome imported;
+  {
+    ProgressSession session(form_, progress_);
+    imported = form_.document().ImportGames(
+        ToPath(romFolder), pictures,
+        [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
+  }
+  if (imported.outcome.status == editor::Status::FolderUnreadable) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
+    return;
+  }
+  form_.Reflect(imported.outcome);
+  if (form_.document().Count() > 0) form_.gameList()->setFocus();
+  // Also after an error: the games made before it stay.
+  if (imported.failure) std::rethrow_exception(imported.failure);
+  form_.dialogs().Ask(&form_, BoxKind::Information, RomGamesSummary(imported.result, texts_),
+                      title);
+}
+
+void CardCommands::NCheckRomsClick() {
+  const QString title = form_.action(Command::CheckRoms)->text();
+  QString folder;
+  if (!ChooseFolder(form_.dialogs(), &form_, title, folder)) return;
+  const RomCheckResult result = form_.document().CheckRoms(ToPath(folder));
+  if (!result.folderRead) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+    return;
+  }
+  if (result.findings.empty()) {
+    form_.dialogs().Ask(&form_, BoxKind::Information, texts_.noFindings, title);
+    return;
+  }
+  // Not modal: the user goes through the findings while the list shows them.
+  auto* dialog = new RomCheckDialog(
+      result, texts_, [this](int game) { form_.ShowGame(game); }, &form_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QString(title).remove(QStringLiteral("...")));
+  dialog->show();
+}
+
+}  // namespace tessellon::ui

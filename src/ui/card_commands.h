@@ -1,0 +1,84 @@
+// The window side of the two ROM card commands of the File menu: games made
+// from a ROM folder with the box art of their names, and the check of the
+// list against a ROM folder. The work is the document's.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "batch/batch_progress.h"
+#include "batch/rom_check.h"
+
+namespace tessellon {
+class LanguageList;
+struct RomGamesResult;
+}  // namespace tessellon
+
+namespace tessellon::ui {
+
+class MainForm;
+class ProgressForm;
+
+// Lines of the language file for the texts of these commands.
+inline constexpr int kAddedWithPictureSlot = 85;
+inline constexpr int kAddedWithoutPictureSlot = 86;
+inline constexpr int kPicturesNotUsedSlot = 87;
+inline constexpr int kAmbiguousPicturesSlot = 88;
+inline constexpr int kShowGameSlot = 89;
+inline constexpr int kGamesWithoutRomSlot = 95;
+inline constexpr int kRomsWithoutGameSlot = 96;
+inline constexpr int kRomNamesChangedSlot = 97;
+inline constexpr int kDuplicateNamesSlot = 98;
+inline constexpr int kNoFindingsSlot = 99;
+
+struct CardTexts {
+  QString addedWithPicture = QStringLiteral("Добавлено игр с изображением: %1");
+  QString addedWithoutPicture = QStringLiteral("Добавлено игр без изображения: %1");
+  QString picturesNotUsed = QStringLiteral("Не использовано изображений: %1");
+  QString ambiguousPictures =
+      QStringLiteral("Изображения, имена которых подходят к игре так же, как взятое:");
+  QString showGame = QStringLiteral("Показать игру");
+  QString gamesWithoutRom = QStringLiteral("Игры без файла ROM");
+  QString romsWithoutGame = QStringLiteral("Файлы ROM без игры");
+  QString romNamesChanged =
+      QStringLiteral("Имена ROM, которые правила имён меняют (и имя, которое получит игра)");
+  QString duplicateNames = QStringLiteral("Имена, которые носят несколько игр");
+  QString noFindings =
+      QStringLiteral("Расхождений нет: у каждой игры есть файл ROM, у каждого файла ROM - игра.");
+
+  // The Russian defaults, each replaced by its line when the file has it.
+  static CardTexts FromLanguage(const LanguageList& language);
+};
+
+// At most this many names are listed; the rest are counted.
+inline constexpr int kListedNames = 20;
+
+// `names` one a line, the first kListedNames of them, then "… +N" for the rest.
+QString NameList(const QStringList& names);
+
+// The summary of games made from ROMs: the three counts, then the pictures
+// not used and the ambiguous picture names.
+QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts);
+
+class CardCommands : public QObject {
+  Q_OBJECT
+
+ public:
+  CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts = {},
+               BatchOptions options = {});
+
+ public slots:
+  void NImportGamesClick();
+  void NCheckRomsClick();
+
+ private:
+  void Run(void (CardCommands::*command)());
+
+  MainForm& form_;
+  ProgressForm& progress_;
+  CardTexts texts_;
+  BatchOptions options_;
+};
+
+}  // namespace tessellon::ui

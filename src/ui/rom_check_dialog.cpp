@@ -1,0 +1,82 @@
+#include "ui/rom_check_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tessellon::ui {
+
+namespace {
+
+// The game a line stands for, kept with the line.
+constexpr int kGameRole = Qt::UserRole;
+
+}  // namespace
+
+RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
+                               std::function<void(int)> showGame, QWidget* parent)
+    : QDialog(parent), showGame_(std::move(showGame)) {
+  setObjectName(QStringLiteral("RomCheckDialog"));
+  findings_ = new QTreeWidget(this);
+  findings_->setObjectName(QStringLiteral("Findings"));
+  findings_->setHeaderHidden(true);
+  showButton_ = new QPushButton(texts.showGame, this);
+  showButton_->setObjectName(QStringLiteral("ShowGameButton"));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  buttons->addButton(showButton_, QDialogButtonBox::ActionRole);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(findings_);
+  layout->addWidget(buttons);
+  resize(520, 380);
+
+  const QString headings[] = {texts.gamesWithoutRom, texts.romsWithoutGame, texts.romNamesChanged,
+                              texts.duplicateNames};
+  QTreeWidgetItem* groups[4] = {};
+  for (const RomCheckFinding& finding : result.findings) {
+    QTreeWidgetItem*& group = groups[finding.kind];
+    if (group == nullptr) {
+      group = new QTreeWidgetItem(findings_, {headings[finding.kind]});
+      QFont bold = group->font(0);
+      bold.setBold(true);
+      group->setFont(0, bold);
+      group->setFlags(Qt::ItemIsEnabled);
+      group->setExpanded(true);
+    }
+    QString text = QString::fromStdString(finding.name);
+    if (finding.kind == RomCheckFinding::RomNameChanged) {
+      text += QStringLiteral(" → ") + QString::fromStdString(finding.nameItWouldGet);
+    }
+    if (finding.games.empty()) {
+      new QTreeWidgetItem(group, {text});
+      continue;
+    }
+    // A line per game, so each of several games of one name can be reached.
+    for (const std::uint32_t game : finding.games) {
+      auto* line = new QTreeWidgetItem(
+          group,
+          {finding.games.size() > 1 ? QStringLiteral("%1 (%2)").arg(text).arg(game + 1) : text});
+      line->setData(0, kGameRole, static_cast<int>(game));
+    }
+  }
+  findings_->expandAll();
+
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(showButton_, &QPushButton::clicked, this, &RomCheckDialog::ShowChosenGame);
+  connect(findings_, &QTreeWidget::itemDoubleClicked, this, &RomCheckDialog::ShowChosenGame);
+  const auto enableShow = [this] {
+    const QTreeWidgetItem* line = findings_->currentItem();
+    showButton_->setEnabled(line != nullptr && line->data(0, kGameRole).isValid());
+  };
+  connect(findings_, &QTreeWidget::currentItemChanged, this, enableShow);
+  enableShow();
+}
+
+void RomCheckDialog::ShowChosenGame() {
+  const QTreeWidgetItem* line = findings_->currentItem();
+  if (line == nullptr) return;
+  const QVariant game = line->data(0, kGameRole);
+  if (game.isValid() && showGame_) showGame_(game.toInt());
+}
+
+}  // namespace tessellon::ui

@@ -1,0 +1,37 @@
+// The report of a check against a ROM folder: the findings by kind, and a
+// way to go to a listed game in the main window.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "batch/rom_check.h"
+#include "ui/card_commands.h"
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tessellon::ui {
+
+class RomCheckDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `showGame` is called with a game's index when the user picks it.
+  RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
+                 std::function<void(int)> showGame, QWidget* parent = nullptr);
+
+  QTreeWidget* findings() const { return findings_; }
+  QPushButton* showButton() const { return showButton_; }
+
+  // Goes to the game of the chosen line; nothing for a line without one.
+  void ShowChosenGame();
+
+ private:
+  QTreeWidget* findings_ = nullptr;
+  QPushButton* showButton_ = nullptr;
+  std::function<void(int)> showGame_;
+};
+
+}  // namespace tessellon::ui

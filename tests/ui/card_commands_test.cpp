@@ -1,0 +1,232 @@
+// The ROM card commands in the window (games from ROMs with their pictures,
+// the check against a ROM folder) and commands on several selected games.
+#include "ui/card_commands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+
+#include "picture_io/picture_file.h"
+#include "ui/editor_windows.h"
+#include "ui/rom_check_dialog.h"
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::BoxAnswer;
+using ui::BoxKind;
+using Names = std::vector<std::string>;
+
+class CardCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    windows = std::make_unique<ui::EditorWindows>(dialogs, LanguageList());
+    windows->main.show();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(dialogs.unscripted, 0) << "a dialog was shown that the test did not expect";
+    EXPECT_TRUE(windows->main.isEnabled());
+    windows.reset();
+  }
+
+  ui::MainForm& form() { return windows->main; }
+  editor::EditorDocument& doc() { return windows->document; }
+
+  void Trigger(const char* name) {
+    auto* action = form().findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+  }
+
+  Names LibraryNames() {
+    Names names;
+    for (const Game& game : doc().Library().Games) names.push_back(EntryNameBytes(game.Entry()));
+    return names;
+  }
+
+  void OpenGames(const Names& names) {
+    GameLibrary source;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
+      AddGameWithPicture(source, names[i], picture, ReducePalette(picture));
+    }
+    const std::string path = (dir.Path() / "START.DAT").string();
+    ASSERT_TRUE(WriteMdbFile(source, path).Ok());
+    form().Reflect(doc().Open(path));
+  }
+
+  fs::path Folder(const std::string& name, const Names& files) {
+    const fs::path folder = dir.Path() / name;
+    fs::create_directories(folder);
+    for (const std::string& file : files) {
+      const fs::path path = folder / file;
+      if (const auto format = PictureFormatFromPath(file)) {
+        EXPECT_EQ(SavePictureFile(Gradient(120, 112), path.string(), *format), "") << file;
+      } else {
+        std::ofstream(path, std::ios::binary) << "rom";
+      }
+    }
+    return folder;
+  }
+
+  void Choose(const fs::path& folder) {
+    dialogs.folders.push_back(QString::fromStdString(folder.string()));
+  }
+
+  std::vector<int> HighlightedRows() {
+    std::vector<int> rows;
+    for (const QModelIndex& line : form().gameList()->selectionModel()->selectedRows()) {
+      rows.push_back(line.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  // The user clicks line `row`, holding `modifiers`.
+  void ClickLine(int row, Qt::KeyboardModifiers modifiers = {}) {
+    QListView* list = form().gameList();
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
+  }
+
+  ScriptedDialogs dialogs;
+  TempDir dir;
+  std::unique_ptr<ui::EditorWindows> windows;
+};
+
+TEST_F(CardCommandsTest, GamesFromRomsTakeTheirPicturesInOneStepAndSaySo) {
+  OpenGames({"Old"});
+  Choose(Folder("roms", {"Alpha.bin", "Beta.GEN", "Gamma.bin", "readme.txt"}));
+  Choose(Folder("art", {"alpha.png", "Beta (USA).jpg", "Unused.png"}));
+  Trigger("NImportGames");
+  EXPECT_EQ(LibraryNames(), (Names{"Old", "Alpha", "Beta", "Gamma"}));
+  EXPECT_NE(doc().TakePicture(1), doc().TakePicture(3)) << "Alpha has its picture, Gamma none";
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Information);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Добавлено игр с изображением: 2\nДобавлено игр без изображения: 1\n"
+                           "Не использовано изображений: 1\nUnused.png"));
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"Old"}));
+}
+
+TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
+  Choose(Folder("roms", {"Alpha.bin"}));
+  dialogs.folders.push_back({});
+  Trigger("NImportGames");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha"}));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+      QStringLiteral("Добавлено игр с изображением: 0\nДобавлено игр без изображения: 1")));
+}
+
+TEST_F(CardCommandsTest, LongNameListsStopAtTwentyAndCountTheRest) {
+  QStringList names;
+  for (int i = 0; i < 25; ++i) names << QString::number(i);
+  const QStringList lines = ui::NameList(names).split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines[19], QStringLiteral("19"));
+  EXPECT_EQ(lines[20], QStringLiteral("… +5"));
+  EXPECT_EQ(ui::NameList(names.mid(0, 20)).split(QLatin1Char('\n')).size(), 20);
+}
+
+TEST_F(CardCommandsTest, CheckReportLeadsToTheChosenGame) {
+  OpenGames({"Alpha", "Beta", "Gamma"});
+  Choose(Folder("card", {"Alpha.bin", "Zeta.bin"}));
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->isVisible());
+  QTreeWidget* findings = report->findings();
+  ASSERT_EQ(findings->topLevelItemCount(), 2);
+  EXPECT_EQ(findings->topLevelItem(0)->text(0), QStringLiteral("Игры без файла ROM"));
+  EXPECT_EQ(findings->topLevelItem(1)->child(0)->text(0), QStringLiteral("Zeta.bin"));
+  // A ROM without a game has no game to go to.
+  findings->setCurrentItem(findings->topLevelItem(1)->child(0));
+  EXPECT_FALSE(report->showButton()->isEnabled());
+
+  QTreeWidgetItem* gamma = findings->topLevelItem(0)->child(1);
+  ASSERT_EQ(gamma->text(0), QStringLiteral("Gamma"));
+  findings->setCurrentItem(gamma);
+  report->showButton()->click();
+  EXPECT_EQ(doc().Current(), 2);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Gamma"));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{2}));
+
+  findings->setCurrentItem(findings->topLevelItem(0)->child(0));
+  emit findings->itemDoubleClicked(findings->currentItem(), 0);
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Beta"));
+  report->close();
+}
+
+TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {
+  OpenGames({"Alpha"});
+  Choose(Folder("card", {"Alpha.bin"}));
+  Trigger("NCheckRoms");
+  EXPECT_EQ(form().findChild<ui::RomCheckDialog*>(), nullptr);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, ui::CardTexts().noFindings);
+}
+
+// --- Several games at once --------------------------------------------------
+
+TEST_F(CardCommandsTest, ControlAndShiftClicksSelectSeveralGamesTheMovesKeep) {
+  OpenGames({"A", "B", "C", "D", "E"});
+  ClickLine(1);
+  ClickLine(3, Qt::ControlModifier);
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("D")) << "the panel shows the current game";
+
+  Trigger("NMoveUp");
+  EXPECT_EQ(LibraryNames(), (Names{"B", "A", "D", "C", "E"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0, 2}));
+  Trigger("NMoveUp");  // B stays at the top, D stops below it
+  EXPECT_EQ(LibraryNames(), (Names{"B", "D", "A", "C", "E"}));
+  Trigger("NMoveBottom");
+  EXPECT_EQ(LibraryNames(), (Names{"A", "C", "E", "B", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{3, 4}));
+
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"B", "D", "A", "C", "E"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0, 1}));
+  Trigger("NUndo");
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{1, 3}));
+
+  ClickLine(2);
+  ClickLine(4, Qt::ShiftModifier);
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{2, 3, 4}));
+  Trigger("NMoveTop");
+  EXPECT_EQ(LibraryNames(), (Names{"C", "D", "E", "A", "B"}));
+}
+
+TEST_F(CardCommandsTest, DeleteOfSeveralAsksOnceAndUndoBringsThemBack) {
+  OpenGames({"A", "B", "C", "D"});
+  ClickLine(0);
+  ClickLine(2, Qt::ControlModifier);
+  ClickLine(3, Qt::ControlModifier);
+  Trigger("NCopyName");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("A\nC\nD"));
+
+  dialogs.answers.push_back(BoxAnswer::Yes);
+  Trigger("NDeleteGame");
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(LibraryNames(), (Names{"B"}));
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("B"));
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"A", "B", "C", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0, 2, 3}));
+}
+
+}  // namespace
+}  // namespace tessellon::testing
