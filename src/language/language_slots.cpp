@@ -6,7 +6,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 48> kCaptionSlots{{
+const std::array<CaptionSlot, 57> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -57,6 +57,15 @@ const std::array<CaptionSlot, 48> kCaptionSlots{{
     {70, Progress, "ProgressForm", "Идёт процесс импорта/экспорта..."},
     {71, Main, "NUndo", "Отменить"},
     {72, Main, "NRedo", "Повторить"},
+    {73, Main, "NPlacement", "Размещение картинки"},
+    {74, Main, "NPlaceCrop", "Обрезать"},
+    {75, Main, "NPlaceFit", "Вписать"},
+    {76, Main, "NPlaceFill", "Заполнить"},
+    {77, Main, "NColours", "Сокращение цветов"},
+    {78, Main, "NReduceClassic", "Классическое"},
+    {79, Main, "NReduceBest", "Лучшее"},
+    {90, Main, "NDither", "Смешение цветов (дизеринг)"},
+    {91, Main, "NKeepOriginal", "Хранить оригинал (MDB.DAT.orig)"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -93,7 +102,9 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
                              const CaptionSetter& setCaption) {
   if (!ApplyMessageSlots(list, setMessage)) return;
   if (!ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kPictureCaptionFirst, kPictureCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

@@ -62,8 +62,13 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
   std::vector<int> upToProgress = Range(0, 66, 52);
   upToProgress.push_back(70);
   for (int s : {67, 68, 69}) upToProgress.push_back(s);
-  std::vector<int> all = Range(0, 66, 52);
-  for (int s : {71, 72, 70, 67, 68, 69}) all.push_back(s);
+  // The main window's slots, then `later` main ones, then the other windows'.
+  const auto mainThen = [](std::vector<int> later) {
+    std::vector<int> order = Range(0, 66, 52);
+    order.insert(order.end(), later.begin(), later.end());
+    order.insert(order.end(), {70, 67, 68, 69});
+    return order;
+  };
   std::vector<int> about68 = Range(0, 66, 52);
   about68.insert(about68.end(), {67, 68});
   const Case cases[] = {
@@ -76,8 +81,11 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
       {67, Range(0, 66, 52)},  // the main window only
       {69, about68},           // About caption and text, not the button
       {71, upToProgress},      // progress caption included, not the later main ones
-      {73, all},               // everything
-      {90, all},
+      {73, mainThen({71, 72})},
+      {76, mainThen({71, 72, 73, 74, 75})},
+      {90, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79})},  // 80 to 89 are no captions
+      {91, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 90})},
+      {92, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 90, 91})},  // everything
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ApplyAll(FileOf(c.lines)).order, c.applied) << c.lines << " lines";
@@ -133,7 +141,9 @@ TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
 TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
     const CaptionSlot* caption = FindCaptionSlot(slot);
-    const bool expected = slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52;
+    const bool expected =
+        (slot >= kMainCaptionFirst && slot <= kPictureCaptionLast && slot != 52) ||
+        (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);
