@@ -6,7 +6,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 50> kCaptionSlots{{
+const std::array<CaptionSlot, 59> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -57,8 +57,17 @@ const std::array<CaptionSlot, 50> kCaptionSlots{{
     {70, Progress, "ProgressForm", "Идёт процесс импорта/экспорта..."},
     {71, Main, "NUndo", "Отменить"},
     {72, Main, "NRedo", "Повторить"},
+    {73, Main, "NPlacement", "Размещение картинки"},
+    {74, Main, "NPlaceCrop", "Обрезать"},
+    {75, Main, "NPlaceFit", "Вписать"},
+    {76, Main, "NPlaceFill", "Заполнить"},
+    {77, Main, "NColours", "Сокращение цветов"},
+    {78, Main, "NReduceClassic", "Классическое"},
+    {79, Main, "NReduceBest", "Лучшее"},
     {83, Main, "NImportGames", "Игры из ROM с изображениями..."},
     {84, Main, "NCheckRoms", "Проверить по папке ROM..."},
+    {90, Main, "NDither", "Смешение цветов (дизеринг)"},
+    {91, Main, "NKeepOriginal", "Хранить оригинал (MDB.DAT.orig)"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -96,7 +105,9 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyMessageSlots(list, setMessage)) return;
   if (!ApplyCaptionSlots(list, kMainCaptionFirst, kMainCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kPictureCaptionFirst, kPictureCaptionLast, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

@@ -63,6 +63,8 @@ const char* ThemeName(Glyph glyph) {
       return "edit-undo";
     case Glyph::Redo:
       return "edit-redo";
+    case Glyph::None:
+      break;
   }
   return "";
 }
@@ -267,6 +269,8 @@ void Draw(QPainter& p, Glyph glyph) {
       p.drawPolygon(head);
       break;
     }
+    case Glyph::None:
+      break;
   }
 }
 
@@ -288,6 +292,7 @@ QIcon DrawnIcon(Glyph glyph) {
 }
 
 QIcon CommandIcon(Glyph glyph) {
+  if (glyph == Glyph::None) return {};
   return QIcon::fromTheme(QString::fromLatin1(ThemeName(glyph)), DrawnIcon(glyph));
 }
 

@@ -33,6 +33,7 @@ enum class Glyph {
   About,
   Undo,
   Redo,
+  None,  // no icon: a checkable item shows its check mark instead
 };
 
 QIcon CommandIcon(Glyph glyph);

@@ -13,6 +13,11 @@ const std::array<MenuRow, 4> kMenus{{
     {Menu::Help, "NHelp", 50},
 }};
 
+const std::array<SubmenuRow, 2> kSubmenus{{
+    {Submenu::Placement, Menu::Edit, true, "NPlacement", 73},
+    {Submenu::Reduction, Menu::Edit, false, "NColours", 77},
+}};
+
 using enum Command;
 using Key = QKeyCombination;
 
@@ -54,6 +59,20 @@ const std::array<CommandRow, kCommandCount> kCommands{{
     {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End), Glyph::Bottom},
     {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Key(Qt::Key_F1), Glyph::Help},
     {About, Menu::Help, false, "NAbout", 53, Key(Qt::Key_F3), Glyph::About},
+    {PlaceCrop, Menu::Edit, false, "NPlaceCrop", 74, kNoShortcut, Glyph::None, Submenu::Placement,
+     Check::OneOf},
+    {PlaceFit, Menu::Edit, false, "NPlaceFit", 75, kNoShortcut, Glyph::None, Submenu::Placement,
+     Check::OneOf},
+    {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, kNoShortcut, Glyph::None, Submenu::Placement,
+     Check::OneOf},
+    {ReduceClassic, Menu::Edit, false, "NReduceClassic", 78, kNoShortcut, Glyph::None,
+     Submenu::Reduction, Check::OneOf},
+    {ReduceBest, Menu::Edit, false, "NReduceBest", 79, kNoShortcut, Glyph::None, Submenu::Reduction,
+     Check::OneOf},
+    {Dither, Menu::Edit, true, "NDither", 90, kNoShortcut, Glyph::None, Submenu::Reduction,
+     Check::Toggle},
+    {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, kNoShortcut, Glyph::None, Submenu::None,
+     Check::Toggle},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{

@@ -43,8 +43,16 @@ enum class Command {
   MoveBottom,
   HelpIndex,
   About,
+  // How pictures come in and how the list is saved: checkable items.
+  PlaceCrop,
+  PlaceFit,
+  PlaceFill,
+  ReduceClassic,
+  ReduceBest,
+  Dither,
+  KeepOriginal,
 };
-inline constexpr int kCommandCount = static_cast<int>(Command::About) + 1;
+inline constexpr int kCommandCount = static_cast<int>(Command::KeepOriginal) + 1;
 
 enum class Menu { File, Edit, Games, Help };
 
@@ -54,6 +62,27 @@ struct MenuRow {
   int slot;
 };
 
+// A submenu of a menu, made where its first item stands.
+enum class Submenu { None, Placement, Reduction };
+
+struct SubmenuRow {
+  Submenu submenu;
+  Menu menu;
+  bool separatorBefore;
+  const char* objectName;
+  int slot;
+};
+
+// How an item shows a setting.
+enum class Check {
+  None,    // a command
+  Toggle,  // on or off by itself
+  OneOf,   // one of the OneOf items of its submenu is on
+};
+
+// For the items that have no shortcut.
+inline constexpr QKeyCombination kNoShortcut = QKeyCombination::fromCombined(0);
+
 struct CommandRow {
   Command command;
   Menu menu;
@@ -62,6 +91,8 @@ struct CommandRow {
   int slot;
   QKeyCombination shortcut;
   Glyph glyph;
+  Submenu submenu = Submenu::None;
+  Check check = Check::None;
 };
 
 // Where a button stands.
@@ -77,6 +108,7 @@ struct ButtonRow {
 
 // The menu bar's menus, in their order.
 extern const std::array<MenuRow, 4> kMenus;
+extern const std::array<SubmenuRow, 2> kSubmenus;
 // The menu items in menu order; row i is Command i.
 extern const std::array<CommandRow, kCommandCount> kCommands;
 extern const std::array<ButtonRow, 13> kButtons;

@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -21,8 +22,10 @@
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QUrl>
+#include <cassert>
 #include <optional>
 #include <stdexcept>
 
@@ -32,6 +35,7 @@
 #include "ui/game_list_model.h"
 #include "ui/picture_box.h"
 #include "ui/speed_button.h"
+#include "ui/window_settings.h"
 
 namespace tessellon::ui {
 
@@ -140,6 +144,15 @@ CommandHandler HandlerOf(Command command) {
       return &MainForm::BottomButtonClick;
     case Command::HelpIndex:
       return &MainForm::NHelpIndexClick;
+    case Command::PlaceCrop:
+    case Command::PlaceFit:
+    case Command::PlaceFill:
+    case Command::ReduceClassic:
+    case Command::ReduceBest:
+    case Command::Dither:
+      return &MainForm::PictureChoiceClick;
+    case Command::KeepOriginal:
+      return &MainForm::NKeepOriginalClick;
     case Command::ImportImages:
     case Command::ImportList:
     case Command::ExportHtml:
@@ -203,6 +216,7 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
     move(screen->availableGeometry().center() - rect().center());
   }
 
+  TakeStoredSettings();
   FormCreate(languageStep);
   // The document may already hold a list.
   Reflect({editor::Status::Done, {}, {}, {{editor::ListChange::Reset}}});
@@ -329,14 +343,37 @@ void MainForm::BuildMenu() {
     item->setObjectName(QString::fromLatin1(row.objectName));
     item->setShortcut(row.shortcut);
     item->setShortcutContext(Qt::WindowShortcut);
-    if (row.separatorBefore) menus[row.menu]->addSeparator();
-    menus[row.menu]->addAction(item);
+    QMenu* menu = MenuOf(row, menus);
+    if (row.separatorBefore) menu->addSeparator();
+    menu->addAction(item);
+    if (row.check != Check::None) item->setCheckable(true);
+    if (row.check == Check::OneOf) {
+      QActionGroup*& group = choiceGroups_[row.submenu];
+      if (group == nullptr) group = new QActionGroup(this);
+      group->addAction(item);
+    }
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
     if (const Handler handler = HandlerOf(row.command)) {
       connect(item, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
     }
     actions_[static_cast<std::size_t>(row.command)] = item;
   }
+}
+
+QMenu* MainForm::MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus) {
+  if (row.submenu == Submenu::None) return menus[row.menu];
+  QMenu*& submenu = submenus_[row.submenu];
+  if (submenu != nullptr) return submenu;
+  for (const SubmenuRow& sub : kSubmenus) {
+    if (sub.submenu != row.submenu) continue;
+    QMenu* parent = menus[sub.menu];
+    if (sub.separatorBefore) parent->addSeparator();
+    submenu = parent->addMenu(DefaultCaption(sub.slot));
+    submenu->setObjectName(QString::fromLatin1(sub.objectName));
+    captions_[sub.slot] = [submenu](const QString& text) { submenu->setTitle(text); };
+  }
+  assert(submenu != nullptr && "every submenu has its row");
+  return submenu;
 }
 
 void MainForm::FormCreate(const LanguageStep& languageStep) {
@@ -456,6 +493,7 @@ void MainForm::ShowCurrentGame() {
   if (!document_.HasCurrent()) return;
   nameEdit_->setText(QString::fromStdU16String(document_.Name(document_.Current())));
   bitmap_ = document_.TakePicture(document_.Current());
+  loadedPicture_ = {};
   RefreshPicture();
 }
 
@@ -495,11 +533,13 @@ void MainForm::GameListClick() {
 void MainForm::ClearPanel() {
   nameEdit_->clear();
   bitmap_ = Bitmap(kPictureWidth, kPictureHeight, kWhite);
+  loadedPicture_ = {};
   RefreshPicture();
 }
 
 void MainForm::SetPanelPicture(Bitmap bitmap) {
   bitmap_ = std::move(bitmap);
+  loadedPicture_ = {};
   RefreshPicture();
 }
 
@@ -556,7 +596,9 @@ void MainForm::LoadPictureFrom(const QString& path) {
   if (!document_.HasCurrent()) return;
   editor::PictureOutcome taken = document_.LoadPicture(ToPath(path));
   Report(taken.outcome);
-  if (taken.outcome.Ok()) SetPanelPicture(std::move(taken.intake.picture));
+  if (!taken.outcome.Ok()) return;
+  SetPanelPicture(std::move(taken.intake.picture));
+  loadedPicture_ = path;
 }
 
 void MainForm::ImageDblClick() { LoadButtonClick(); }
@@ -601,9 +643,84 @@ void MainForm::PastePicButtonClick() {
   try {
     const QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull()) return;
-    editor::PictureOutcome taken = document_.TakeIn(FromQImage(image));
-    if (taken.outcome.Ok()) SetPanelPicture(std::move(taken.intake.picture));
+    Bitmap pasted = FromQImage(image);
+    editor::PictureOutcome taken = document_.TakeIn(pasted);
+    if (!taken.outcome.Ok()) return;
+    SetPanelPicture(std::move(taken.intake.picture));
+    loadedPicture_ = std::move(pasted);
   } catch (const std::exception&) {
+  }
+}
+
+// --- Picture choices and settings ----------------------------------------
+
+void MainForm::TakeStoredSettings() {
+  const QSettings settings;
+  const WindowSettings stored = ReadWindowSettings(settings);
+  PictureChoices choices = document_.Choices();
+  choices.placement = stored.choices.placement;
+  choices.reduction = stored.choices.reduction;
+  choices.dither = stored.choices.dither;
+  document_.SetChoices(choices);
+  document_.SetSaveOptions(stored.save);
+
+  const Command placement = choices.placement == Placement::Fit    ? Command::PlaceFit
+                            : choices.placement == Placement::Fill ? Command::PlaceFill
+                                                                   : Command::PlaceCrop;
+  action(placement)->setChecked(true);
+  const bool best = choices.reduction == ColourReduction::Best;
+  action(best ? Command::ReduceBest : Command::ReduceClassic)->setChecked(true);
+  action(Command::Dither)->setChecked(choices.dither);
+  action(Command::Dither)->setEnabled(best);
+  action(Command::KeepOriginal)->setChecked(stored.save.keepOriginal);
+}
+
+void MainForm::StoreSettings() {
+  QSettings settings;
+  WriteWindowSettings(settings, {document_.Choices(), document_.SaveOptions()});
+}
+
+void MainForm::PictureChoiceClick() {
+  PictureChoices choices = document_.Choices();
+  choices.placement = action(Command::PlaceFit)->isChecked()    ? Placement::Fit
+                      : action(Command::PlaceFill)->isChecked() ? Placement::Fill
+                                                                : Placement::Crop;
+  const bool best = action(Command::ReduceBest)->isChecked();
+  choices.reduction = best ? ColourReduction::Best : ColourReduction::Classic;
+  choices.dither = action(Command::Dither)->isChecked();
+  // Dithering is a step of the better reduction only.
+  action(Command::Dither)->setEnabled(best);
+  if (choices == document_.Choices()) return;
+  document_.SetChoices(choices);
+  StoreSettings();
+  RetakePanelPicture();
+}
+
+void MainForm::NKeepOriginalClick() {
+  document_.SetSaveOptions({.keepOriginal = action(Command::KeepOriginal)->isChecked()});
+  StoreSettings();
+}
+
+void MainForm::RetakePanelPicture() {
+  editor::PictureOutcome taken;
+  const QString* path = std::get_if<QString>(&loadedPicture_);
+  if (path != nullptr) {
+    // The file again rather than a kept decode: the reader decodes only what
+    // the placement needs, so another placement may need more of it.
+    taken = document_.LoadPicture(ToPath(*path));
+  } else if (const Bitmap* pasted = std::get_if<Bitmap>(&loadedPicture_)) {
+    taken = document_.TakeIn(*pasted);
+  } else {
+    return;
+  }
+  if (taken.outcome.Ok()) {
+    // Set directly: the panel's source stays what was loaded.
+    bitmap_ = std::move(taken.intake.picture);
+    RefreshPicture();
+  } else if (path != nullptr) {
+    // A file that is gone or too small for Crop now: said as Load says it;
+    // the panel keeps its picture. Paste says nothing, so neither does this.
+    Report(taken.outcome);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <variant>
 
 #include "editor/editor_document.h"
 #include "picture/bitmap.h"
@@ -17,6 +18,8 @@
 #include "ui/message_table.h"
 
 class QAction;
+class QActionGroup;
+class QMenu;
 class QDropEvent;
 class QFrame;
 class QGroupBox;
@@ -131,6 +134,11 @@ class MainForm : public QMainWindow {
   void PastePicButtonClick();
   void NCopyNameClick();
 
+  // The picture choices and the keep-the-original toggle: the document takes
+  // them and they are kept for the next run.
+  void PictureChoiceClick();
+  void NKeepOriginalClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +152,14 @@ class MainForm : public QMainWindow {
   void BuildControls();
   void BuildButtons();
   void BuildMenu();
+  // The menu an item goes into: its menu, or its submenu, made at its first item.
+  QMenu* MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus);
+  // Checks the items as the user's settings say and gives them to the document.
+  void TakeStoredSettings();
+  void StoreSettings();
+  // Takes what was last loaded or pasted into the panel in again by the
+  // current choices; nothing when the panel shows a stored picture.
+  void RetakePanelPicture();
   // Runs when the window is created: the language step, then the hint and
   // the caption from the message table.
   void FormCreate(const LanguageStep& languageStep);
@@ -190,6 +206,12 @@ class MainForm : public QMainWindow {
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};
+  std::map<Submenu, QMenu*> submenus_;
+  std::map<Submenu, QActionGroup*> choiceGroups_;
+  // The picture as loaded (its file) or pasted (the clipboard's bitmap)
+  // until the panel shows a stored picture again, so that a new choice can
+  // take it in afresh.
+  std::variant<std::monostate, QString, Bitmap> loadedPicture_;
   // What each language slot of this window replaces.
   std::map<int, std::function<void(const QString&)>> captions_;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();

@@ -11,6 +11,8 @@ namespace tessellon::ui {
 
 TessellonApplication::TessellonApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromLatin1(kApplicationTitle));
+  // Names the folder of the user's settings, the one that may hold lang.dat too.
+  setOrganizationName(QStringLiteral("tessellon"));
 }
 
 bool TessellonApplication::notify(QObject* receiver, QEvent* event) {

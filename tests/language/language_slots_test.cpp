@@ -62,10 +62,13 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
   std::vector<int> upToProgress = Range(0, 66, 52);
   upToProgress.push_back(70);
   for (int s : {67, 68, 69}) upToProgress.push_back(s);
-  std::vector<int> all = Range(0, 66, 52);
-  for (int s : {71, 72, 70, 67, 68, 69}) all.push_back(s);
-  std::vector<int> withCard = Range(0, 66, 52);
-  for (int s : {71, 72, 83, 84, 70, 67, 68, 69}) withCard.push_back(s);
+  // The main window's slots, then `later` main ones, then the other windows'.
+  const auto mainThen = [](std::vector<int> later) {
+    std::vector<int> order = Range(0, 66, 52);
+    order.insert(order.end(), later.begin(), later.end());
+    order.insert(order.end(), {70, 67, 68, 69});
+    return order;
+  };
   std::vector<int> about68 = Range(0, 66, 52);
   about68.insert(about68.end(), {67, 68});
   const Case cases[] = {
@@ -78,9 +81,12 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
       {67, Range(0, 66, 52)},  // the main window only
       {69, about68},           // About caption and text, not the button
       {71, upToProgress},      // progress caption included, not the later main ones
-      {73, all},               // everything
-      {83, all},               // the card commands' menu items come later
-      {90, withCard},
+      {73, mainThen({71, 72})},
+      {76, mainThen({71, 72, 73, 74, 75})},
+      {83, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79})},  // 80 to 82 are no captions
+      {90, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84})},  // nor 85 to 89
+      {91, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84, 90})},
+      {100, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84, 90, 91})},  // everything
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ApplyAll(FileOf(c.lines)).order, c.applied) << c.lines << " lines";
@@ -137,8 +143,9 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
   for (int slot = 0; slot <= kLanguageSlotCount; ++slot) {
     const CaptionSlot* caption = FindCaptionSlot(slot);
     const bool expected =
-        (slot >= kMainCaptionFirst && slot <= kLaterMainCaptionLast && slot != 52) ||
-        (slot >= kCardCaptionFirst && slot <= kCardCaptionLast);
+        (slot >= kMainCaptionFirst && slot <= kPictureCaptionLast && slot != 52) ||
+        (slot >= kCardCaptionFirst && slot <= kCardCaptionLast) ||
+        (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

@@ -167,7 +167,9 @@ TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {
     const ui::CommandRow& row = ui::kCommands[static_cast<std::size_t>(i)];
     SCOPED_TRACE(row.objectName);
     EXPECT_EQ(static_cast<int>(row.command), i) << "rows stand in command order";
-    EXPECT_TRUE(shortcuts.insert(row.shortcut.toCombined()).second) << "a shortcut used twice";
+    if (row.shortcut != ui::kNoShortcut) {
+      EXPECT_TRUE(shortcuts.insert(row.shortcut.toCombined()).second) << "a shortcut used twice";
+    }
     EXPECT_NE(FindCaptionSlot(row.slot), nullptr);
   }
   for (const ui::ButtonRow& button : ui::kButtons) {

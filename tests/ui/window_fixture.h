@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +37,18 @@ inline QApplication& TestApplication() {
   // Never destroyed: a function-static application would be torn down after
   // Qt's own globals at exit and crash in Qt's post routines.
   static auto* app = new ui::TessellonApplication(argc, argv);
+  // The window keeps its choices in the user's settings; tests keep theirs in
+  // a folder of their own and never see or change the user's.
+  static QTemporaryDir settingsFolder;
+  static const bool isolated = [] {
+    if (!settingsFolder.isValid()) std::abort();
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+      QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
+      QSettings::setPath(format, QSettings::SystemScope, settingsFolder.path());
+    }
+    return true;
+  }();
+  (void)isolated;
   return *app;
 }
 
@@ -64,6 +79,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApplication();
+    // Every window starts from the built-in choices.
+    QSettings().clear();
     form = std::make_unique<ui::MainForm>(dialogs, document);
     form->show();
   }

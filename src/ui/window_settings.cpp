@@ -1,0 +1,53 @@
+#include "ui/window_settings.h"
+
+#include <QSettings>
+#include <QString>
+
+namespace tessellon::ui {
+
+namespace {
+
+// Words rather than enum numbers, so a reordered enum cannot change a
+// stored choice.
+const QString kPlacementKey = QStringLiteral("picture/placement");
+const QString kReductionKey = QStringLiteral("picture/colours");
+const QString kDitherKey = QStringLiteral("picture/dither");
+const QString kKeepOriginalKey = QStringLiteral("save/keepOriginal");
+
+QString PlacementWord(Placement placement) {
+  switch (placement) {
+    case Placement::Fit:
+      return QStringLiteral("fit");
+    case Placement::Fill:
+      return QStringLiteral("fill");
+    case Placement::Crop:
+      break;
+  }
+  return QStringLiteral("crop");
+}
+
+}  // namespace
+
+WindowSettings ReadWindowSettings(const QSettings& settings) {
+  WindowSettings values;
+  const QString placement = settings.value(kPlacementKey).toString();
+  if (placement == PlacementWord(Placement::Fit)) values.choices.placement = Placement::Fit;
+  if (placement == PlacementWord(Placement::Fill)) values.choices.placement = Placement::Fill;
+  if (settings.value(kReductionKey).toString() == QLatin1String("best")) {
+    values.choices.reduction = ColourReduction::Best;
+  }
+  values.choices.dither = settings.value(kDitherKey, values.choices.dither).toBool();
+  values.save.keepOriginal = settings.value(kKeepOriginalKey, values.save.keepOriginal).toBool();
+  return values;
+}
+
+void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
+  settings.setValue(kPlacementKey, PlacementWord(values.choices.placement));
+  settings.setValue(kReductionKey, values.choices.reduction == ColourReduction::Best
+                                       ? QStringLiteral("best")
+                                       : QStringLiteral("classic"));
+  settings.setValue(kDitherKey, values.choices.dither);
+  settings.setValue(kKeepOriginalKey, values.save.keepOriginal);
+}
+
+}  // namespace tessellon::ui
