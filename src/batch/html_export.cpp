@@ -126,6 +126,7 @@ std::string WritePictureBytes(const std::string& path, const std::vector<std::ui
 
 struct GameOutcome {
   bool written = false;
+  bool nameNotFileName = false;
   std::string reason;
 };
 
@@ -212,6 +213,7 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
     GameOutcome outcome;
     if (paths[i].empty()) {
       outcome.reason = "name holds a character that cannot be in a file name";
+      outcome.nameNotFileName = true;
       return outcome;
     }
     try {
@@ -237,8 +239,8 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
   };
   auto consume = [&](std::size_t i, GameOutcome outcome) {
     if (!outcome.written) {
-      result.passedOver.push_back(
-          {static_cast<std::uint32_t>(i), Utf16ToUtf8(names[i]), std::move(outcome.reason)});
+      result.passedOver.push_back({static_cast<std::uint32_t>(i), Utf16ToUtf8(names[i]),
+                                   std::move(outcome.reason), outcome.nameNotFileName});
       return;
     }
     (lines += CatalogueRow(names[i], static_cast<std::uint32_t>(i + 1))) += kLineEnd;

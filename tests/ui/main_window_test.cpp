@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -13,6 +14,7 @@
 #include "language/language_slots.h"
 #include "ui/command_icons.h"
 #include "ui/command_table.h"
+#include "ui/passed_over_report.h"
 #include "ui/tessellon_application.h"
 #include "window_fixture.h"
 
@@ -67,6 +69,28 @@ TEST_F(MainWindowTest, TextsComeFromTheMessageTable) {
   EXPECT_EQ(form->nameEdit()->toolTip(), form->messages().Text(ui::MsgAllowedChars));
   EXPECT_TRUE(form->nameEdit()->toolTip().startsWith(QStringLiteral("Разрешены")));
   EXPECT_EQ(form->nameEdit()->maxLength(), 55);
+}
+
+// A size or the product's name split over two lines reads wrongly, so the
+// texts hold non-breaking spaces there, built-in and English alike.
+TEST(MessageTexts, SizesAndTheProductNameNeverBreak) {
+  const QRegularExpression breakable(QStringLiteral("\\d x|x \\d|Sega Vantor|55 "));
+  std::vector<QString> texts;
+  const ui::MessageTable table;
+  for (int id = 0; id < ui::kMessageCount; ++id) texts.push_back(table.Text(ui::MessageId(id)));
+  const ui::PassedOverTexts passedOver;
+  texts.insert(texts.end(), {passedOver.smallPicture, passedOver.longName});
+  const LanguageList english = LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat");
+  for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    if (slot < ui::kMessageCount || slot >= ui::kImportSummarySlot)
+      texts.push_back(*english.Line(slot));
+  }
+  int sizes = 0;
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(breakable)) << text.toStdString();
+    sizes += text.contains(QStringLiteral("120\u00a0x\u00a0112")) ? 1 : 0;
+  }
+  EXPECT_EQ(sizes, 6) << "two boxes and one reason of the import, in Russian and in English";
 }
 
 TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
@@ -191,6 +215,32 @@ TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
   dialogs.answers = {ui::BoxAnswer::No};  // the unsaved changes may go
   QTest::keyClick(form->nameEdit(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible()) << "Ctrl+Q closes like the Exit command";
+}
+
+TEST_F(MainWindowTest, WholeNamesShowInTooltipsAndTheNameBoxShowsTheirStart) {
+  const std::string name = "A very long game name that a narrow list cuts off";
+  OpenGames({"Short", name});
+  const auto* model = form->gameList()->model();
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
+            QString::fromStdString(name));
+  ClickLine(1);
+  EXPECT_EQ(form->nameEdit()->text(), QString::fromStdString(name));
+  EXPECT_EQ(form->nameEdit()->cursorPosition(), 0);
+
+  // The arrow buttons, icons alone, say in a tooltip what their menu items say.
+  const std::pair<const char*, ui::Command> arrows[] = {{"TopButton", ui::Command::MoveTop},
+                                                        {"UpButton", ui::Command::MoveUp},
+                                                        {"DownButton", ui::Command::MoveDown},
+                                                        {"BottomButton", ui::Command::MoveBottom}};
+  for (const auto& [button, command] : arrows) {
+    auto* arrow = form->findChild<QToolButton*>(QString::fromLatin1(button));
+    ASSERT_NE(arrow, nullptr) << button;
+    EXPECT_EQ(arrow->toolTip(), ui::DefaultCaption(ui::CommandInfo(command).slot)) << button;
+  }
+  form->SetCaption(ui::CommandInfo(ui::Command::MoveUp).slot, QStringLiteral("Move up"));
+  EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("UpButton"))->toolTip(),
+            QStringLiteral("Move up"))
+      << "a caption from the language file reaches the tooltip";
 }
 
 TEST_F(MainWindowTest, ListLinesAreThirteenPixelsHigh) {
