@@ -253,7 +253,10 @@ void MainForm::BuildControls() {
   model_ = new GameListModel(document_, this);
   gameList_ = new QListView(listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
-  gameList_->setGeometry(8, 16, 354, 238);
+  // Below the group's title, however tall the style and font make it; the
+  // bottom edge stays where the buttons under the list expect it.
+  const int listTop = std::max(16, listGroup_->contentsRect().top());
+  gameList_->setGeometry(8, listTop, 354, 254 - listTop);
   gameList_->setModel(model_);
   gameList_->setItemDelegate(new FixedLineDelegate(gameList_));
   gameList_->setUniformItemSizes(true);

@@ -33,18 +33,22 @@ TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsStandWhereTheyBelong) {
     QRect rect;
   };
   const Place places[] = {
-      {"ListGroup", {8, 8, 406, 333}},         {"GameList", {8, 16, 354, 238}},
-      {"TopButton", {368, 16, 30, 27}},        {"BottomButton", {368, 115, 30, 27}},
-      {"AddButton", {96, 263, 130, 27}},       {"DeleteAllButton", {232, 296, 130, 27}},
-      {"EditGroup", {421, 8, 256, 333}},       {"NameEdit", {8, 43, 240, 21}},
-      {"ImgPanel", {64, 95, 124, 116}},        {"LoadButton", {9, 217, 116, 27}},
-      {"PastePicButton", {131, 250, 116, 27}}, {"SaveButton", {8, 296, 240, 27}},
+      {"ListGroup", {8, 8, 406, 333}},          {"TopButton", {368, 16, 30, 27}},
+      {"BottomButton", {368, 115, 30, 27}},     {"AddButton", {96, 263, 130, 27}},
+      {"DeleteAllButton", {232, 296, 130, 27}}, {"EditGroup", {421, 8, 256, 333}},
+      {"NameEdit", {8, 43, 240, 21}},           {"ImgPanel", {64, 95, 124, 116}},
+      {"LoadButton", {9, 217, 116, 27}},        {"PastePicButton", {131, 250, 116, 27}},
+      {"SaveButton", {8, 296, 240, 27}},
   };
   for (const Place& place : places) {
     auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
     ASSERT_NE(widget, nullptr) << place.name;
     EXPECT_EQ(widget->geometry(), place.rect) << place.name;
   }
+  // The list stands inside its group's frame, below the title.
+  const QRect list = form->gameList()->geometry();
+  EXPECT_GE(list.top(), std::max(16, form->gameList()->parentWidget()->contentsRect().top()));
+  EXPECT_EQ(QRect(list.left(), 0, list.width(), list.bottom() + 1), QRect(8, 0, 354, 254));
   // The picture fills the inside of its panel exactly.
   EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
   EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
