@@ -375,17 +375,14 @@ std::vector<Command> ListCommands() {
       {"new", "FILE [--no-backup]", "write an empty list", RunNew},
       {"list", "FILE [--json]", "print each game's index and name", RunList},
       {"info", "FILE [--json]", "print the header and check every block's checksum", RunInfo},
-      {"add",
-       "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours "
-       "classic|best] [--dither]] [-o OUT] [--no-backup]",
+      {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT] [--no-backup]",
        "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
        RunAdd},
       {"insert", "FILE INDEX NAME [-o OUT] [--no-backup]", "insert a game before INDEX", RunInsert},
       {"delete", "FILE INDEX [-o OUT] [--no-backup]", "delete the game at INDEX", RunDelete},
       {"move", "FILE FROM TO [-o OUT] [--no-backup]", "move the game at FROM to TO", RunMove},
       {"sort", "FILE [-o OUT] [--no-backup]", "sort the games by name", RunSort},
-      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name",
-       RunRename},
+      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name", RunRename},
   };
 }
 

@@ -170,8 +170,7 @@ TEST(Cli, TheFirstSaveKeepsTheOriginalUnlessToldNotTo) {
 TEST(Cli, HelpListsEveryCommand) {
   const auto run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* name :
-       {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
+  for (const char* name : {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
     EXPECT_NE(run.out.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }
