@@ -220,8 +220,9 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
       Bitmap picture;
       DecodePicture(library.Games[i].Picture(), picture);
       std::vector<std::uint8_t> png;
-      outcome.reason = SavePictureBytes(picture, PictureFormat::Png, png);
-      if (outcome.reason.empty()) {
+      PictureSaveResult encoded = SavePictureBytes(picture, PictureFormat::Png, png);
+      outcome.reason = std::move(encoded.reason);
+      if (encoded.Ok()) {
         order.WaitForTurn(i);
         outcome.reason = WritePictureBytes(paths[i], png, newFileMode);
       }

@@ -195,7 +195,7 @@ class EditorWindowsTest : public ::testing::Test {
   void WritePicture(const fs::path& path, const Bitmap& picture) {
     const auto format = PictureFormatFromPath(path.string());
     ASSERT_TRUE(format.has_value()) << path;
-    ASSERT_EQ(SavePictureFile(picture, path.string(), *format), "") << path;
+    ASSERT_TRUE(SavePictureFile(picture, path.string(), *format).Ok()) << path;
   }
 
   void ChooseFolder(const fs::path& folder) {
