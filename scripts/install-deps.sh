@@ -14,6 +14,7 @@ packages=(
   fusefat exfat-fuse dosfstools exfatprogs  # FAT and exFAT images for the save-onto-a-card tests
   groff-base man-db appstream  # checking the manual pages and the AppStream data
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
+  python3  # a strict JSON parser that checks the command line's --json output
 )
 
 missing=()

@@ -63,7 +63,7 @@ const std::string& ImportFolder() {
       const std::string file = path + "/photo" + std::to_string(1000 + i) + ".jpg";
       if (!SavePictureFile(PhotoLike(640, 480, static_cast<std::uint32_t>(i)), file,
                            PictureFormat::Jpeg)
-               .empty()) {
+               .Ok()) {
         std::abort();
       }
     }
@@ -143,7 +143,7 @@ void BM_ExportVsPngCompression(benchmark::State& state) {
     const auto start = Clock::now();
     for (const Bitmap& picture : pictures) {
       bytes.clear();
-      if (!SavePictureBytes(picture, PictureFormat::Png, bytes).empty()) {
+      if (!SavePictureBytes(picture, PictureFormat::Png, bytes).Ok()) {
         state.SkipWithError("PNG failed");
       }
       benchmark::DoNotOptimize(bytes.data());

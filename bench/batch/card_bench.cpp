@@ -76,7 +76,7 @@ void MakeBoxArtFolders() {
       const std::string name = "Game " + std::to_string(i);
       if (!SavePictureFile(BoxArt(static_cast<std::uint32_t>(i)),
                            Folder() + "/art/" + name + ".jpg", PictureFormat::Jpeg)
-               .empty()) {
+               .Ok()) {
         std::abort();
       }
       Touch(Folder() + "/roms/" + name + " (USA).bin");

@@ -126,6 +126,7 @@ std::string WritePictureBytes(const std::string& path, const std::vector<std::ui
 
 struct GameOutcome {
   bool written = false;
+  bool nameNotFileName = false;
   std::string reason;
 };
 
@@ -212,14 +213,16 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
     GameOutcome outcome;
     if (paths[i].empty()) {
       outcome.reason = "name holds a character that cannot be in a file name";
+      outcome.nameNotFileName = true;
       return outcome;
     }
     try {
       Bitmap picture;
       DecodePicture(library.Games[i].Picture(), picture);
       std::vector<std::uint8_t> png;
-      outcome.reason = SavePictureBytes(picture, PictureFormat::Png, png);
-      if (outcome.reason.empty()) {
+      PictureSaveResult encoded = SavePictureBytes(picture, PictureFormat::Png, png);
+      outcome.reason = std::move(encoded.reason);
+      if (encoded.Ok()) {
         order.WaitForTurn(i);
         outcome.reason = WritePictureBytes(paths[i], png, newFileMode);
       }
@@ -237,8 +240,8 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
   };
   auto consume = [&](std::size_t i, GameOutcome outcome) {
     if (!outcome.written) {
-      result.passedOver.push_back(
-          {static_cast<std::uint32_t>(i), Utf16ToUtf8(names[i]), std::move(outcome.reason)});
+      result.passedOver.push_back({static_cast<std::uint32_t>(i), Utf16ToUtf8(names[i]),
+                                   std::move(outcome.reason), outcome.nameNotFileName});
       return;
     }
     (lines += CatalogueRow(names[i], static_cast<std::uint32_t>(i + 1))) += kLineEnd;

@@ -16,6 +16,9 @@ struct PassedOverGame {
   std::uint32_t index = 0;  // 0-based position in the library
   std::string name;         // UTF-8, for a person to read
   std::string reason;
+  // The name holds a character a file name cannot (/ : \); otherwise the
+  // picture could not be made or written and `reason` says why.
+  bool nameNotFileName = false;
 };
 
 struct HtmlExportResult {

@@ -45,11 +45,81 @@ int RunNew(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-int RunList(const std::vector<std::string>& args) {
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto follows = [&](std::size_t i, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return i < text.size() && byte(i) >= low && byte(i) <= high;
+  };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return follows(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    // No overlong forms and no UTF-16 surrogates.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return follows(1, low, high) && follows(2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// `text` as a JSON string: quotes, backslashes and every control character
+// escaped; bytes that are not UTF-8 (a path can hold any) become U+FFFD.
+std::string JsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      (out += '\\') += static_cast<char>(byte);
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      ((out += "\\u00") += kHex[byte >> 4]) += kHex[byte & 15];
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out += '"';
+}
+
+const char* JsonBool(bool value) { return value ? "true" : "false"; }
+
+int RunList(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool json = TakeFlag(args, "--json");
   RequireCount(args, 1);
   const editor::EditorDocument document = OpenDocument(args[0]);
   const GameLibrary& library = document.Library();
   std::string out;
+  if (json) {
+    out = "{\"games\": [";
+    for (std::uint32_t i = 0; i < library.Count(); ++i) {
+      out += i == 0 ? "\n  " : ",\n  ";
+      out += "{\"index\": " + std::to_string(i) +
+             ", \"name\": " + JsonString(Cp1251ToUtf8(EntryNameBytes(library.Games[i].Entry()))) +
+             "}";
+    }
+    out += library.Count() == 0 ? "]}\n" : "\n]}\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+  }
   for (std::uint32_t i = 0; i < library.Count(); ++i) {
     out += std::to_string(i);
     out += '\t';
@@ -60,7 +130,39 @@ int RunList(const std::vector<std::string>& args) {
   return 0;
 }
 
-int RunInfo(const std::vector<std::string>& args) {
+void PrintInfoJson(const std::string& path, const GameLibrary& library, const MdbHeaderInfo& header,
+                   const std::vector<MdbBlockCheck>& checks, std::size_t mismatched) {
+  std::string out = "{\n  \"file\": " + JsonString(path) + ",\n";
+  out += "  \"games\": " + std::to_string(library.Count()) + ",\n";
+  out += "  \"header\": {\"signatureMatches\": ";
+  out += JsonBool(header.signatureMatches);
+  out += ", \"headerLength\": " + std::to_string(header.headerLength);
+  out += ", \"pictureWidth\": " + std::to_string(header.pictureWidth);
+  out += ", \"pictureHeight\": " + std::to_string(header.pictureHeight);
+  out += ", \"pictureBlockLength\": " + std::to_string(header.pictureBlockLength);
+  out += ", \"countField\": " + std::to_string(header.countField);
+  out += ", \"firstPictureOffset\": " + std::to_string(header.firstPictureOffset);
+  out += ", \"usualPictureOffset\": ";
+  out += JsonBool(header.usualPictureOffset);
+  out += ", \"checksumMatches\": ";
+  out += JsonBool(header.checksumMatches);
+  out += "},\n  \"blocks\": [";
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    out += i == 0 ? "\n    " : ",\n    ";
+    out += "{\"entryChecksumMatches\": ";
+    out += JsonBool(checks[i].entryChecksumMatches);
+    out += ", \"pictureChecksumMatches\": ";
+    out += JsonBool(checks[i].pictureChecksumMatches);
+    out += "}";
+  }
+  out += checks.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"mismatchedBlocks\": " + std::to_string(mismatched) + "\n}\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+int RunInfo(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool json = TakeFlag(args, "--json");
   RequireCount(args, 1);
   const FileBytesOutcome file = ReadWholeFile(args[0], MdbFileSize(kMaxGamesInFile));
   if (!file.Ok()) throw CommandError{args[0] + ": cannot read the file (" + file.reason + ")"};
@@ -69,6 +171,15 @@ int RunInfo(const std::vector<std::string>& args) {
   const MdbReadOutcome read = ParseMdb(file.bytes, library);
   if (!read.Ok()) throw CommandError{args[0] + ": not a valid MDB.DAT file (" + read.reason + ")"};
   const MdbHeaderInfo header = *InspectMdbHeader(file.bytes);
+  const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(file.bytes);
+  std::size_t bad = header.checksumMatches ? 0 : 1;
+  for (const MdbBlockCheck& check : checks) {
+    if (!check.entryChecksumMatches || !check.pictureChecksumMatches) ++bad;
+  }
+  if (json) {
+    PrintInfoJson(args[0], library, header, checks, bad);
+    return 0;
+  }
 
   std::printf("file: %s\n", Printable(args[0]).c_str());
   std::printf("games: %u\n", library.Count());
@@ -82,16 +193,13 @@ int RunInfo(const std::vector<std::string>& args) {
               header.usualPictureOffset ? "" : " (unusual)");
   std::printf("header checksum: %s\n", header.checksumMatches ? "ok" : "MISMATCH");
 
-  std::size_t bad = 0;
-  const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(file.bytes);
   for (std::uint32_t i = 0; i < checks.size(); ++i) {
     const MdbBlockCheck& check = checks[i];
-    if (!check.entryChecksumMatches || !check.pictureChecksumMatches) ++bad;
     std::printf("game %u: entry checksum %s, picture checksum %s\n", i,
                 check.entryChecksumMatches ? "ok" : "MISMATCH",
                 check.pictureChecksumMatches ? "ok" : "MISMATCH");
   }
-  std::printf("blocks with a checksum mismatch: %zu\n", bad + (header.checksumMatches ? 0 : 1));
+  std::printf("blocks with a checksum mismatch: %zu\n", bad);
   return 0;
 }
 
@@ -265,8 +373,8 @@ std::string Printable(std::string_view text) {
 std::vector<Command> ListCommands() {
   return {
       {"new", "FILE [--no-backup]", "write an empty list", RunNew},
-      {"list", "FILE", "print each game's index and name", RunList},
-      {"info", "FILE", "print the header and check every block's checksum", RunInfo},
+      {"list", "FILE [--json]", "print each game's index and name", RunList},
+      {"info", "FILE [--json]", "print the header and check every block's checksum", RunInfo},
       {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT] [--no-backup]",
        "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
        RunAdd},

@@ -51,8 +51,8 @@ int RunGetPicture(const std::vector<std::string>& args) {
   const editor::EditorDocument document = OpenDocument(args[0]);
   if (index >= document.Count()) throw CommandError{"no game at index " + args[1]};
   const Bitmap picture = document.TakePicture(static_cast<int>(index));
-  const std::string reason = SavePictureFile(picture, args[2], format);
-  if (!reason.empty()) throw CommandError{args[2] + ": " + reason};
+  const PictureSaveResult saved = SavePictureFile(picture, args[2], format);
+  if (!saved.Ok()) throw CommandError{args[2] + ": " + saved.reason};
   return 0;
 }
 

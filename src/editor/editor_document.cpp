@@ -360,8 +360,8 @@ Outcome EditorDocument::SavePicture(const Bitmap& picture, std::string path,
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
   if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
-  std::string reason = SavePictureFile(picture, path, format);
-  if (!reason.empty()) return Failed(Status::WriteFailure, std::move(reason));
+  PictureSaveResult saved = SavePictureFile(picture, path, format);
+  if (!saved.Ok()) return Failed(Status::WriteFailure, std::move(saved.reason));
   return Done();
 }
 

@@ -392,34 +392,41 @@ PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureF
   return Load(bytes, format, request);
 }
 
-std::string SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
-                             std::vector<std::uint8_t>& out) {
+PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
+                                   std::vector<std::uint8_t>& out) {
   out.clear();
-  if (bitmap.Empty()) return "the picture is empty";
-  if (format == PictureFormat::Gif) return EncodeGif(bitmap, out);
+  if (bitmap.Empty()) return {PictureSaveResult::EncodeFailure, "the picture is empty"};
+  if (format == PictureFormat::Gif) {
+    std::string reason = EncodeGif(bitmap, out);
+    if (reason.empty()) return {};
+    return {PictureSaveResult::EncodeFailure, std::move(reason)};
+  }
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, QtFormatName(format));
   if (format == PictureFormat::Jpeg) writer.setQuality(100);
   // Format_RGB888: BMP writes 24 bits per pixel, PNG colour type 2 at 8 bits.
-  if (!writer.write(ToQImage(bitmap)))
-    return "cannot encode the picture: " + ToStd(writer.errorString());
+  if (!writer.write(ToQImage(bitmap))) {
+    return {PictureSaveResult::EncodeFailure,
+            "cannot encode the picture: " + ToStd(writer.errorString())};
+  }
   out.assign(data.begin(), data.end());
   return {};
 }
 
-std::string SavePictureFile(const Bitmap& bitmap, const std::string& path, PictureFormat format) {
+PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
+                                  PictureFormat format) {
   std::vector<std::uint8_t> bytes;
-  std::string reason = SavePictureBytes(bitmap, format, bytes);
-  if (!reason.empty()) return reason;
+  PictureSaveResult encoded = SavePictureBytes(bitmap, format, bytes);
+  if (!encoded.Ok()) return encoded;
   // An existing file is replaced; a failed write leaves it as it was.
   const SafeWriteResult written =
       WriteFileAtomically(path, [&](const ByteSink& sink) { return sink(bytes); });
   if (written.kind == SafeWriteResult::CreateFailure)
-    return "cannot create the file: " + written.reason;
+    return {PictureSaveResult::CreateFailure, "cannot create the file: " + written.reason};
   if (written.kind == SafeWriteResult::WriteFailure)
-    return "cannot write the file: " + written.reason;
+    return {PictureSaveResult::WriteFailure, "cannot write the file: " + written.reason};
   return {};
 }
 

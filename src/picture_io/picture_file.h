@@ -58,13 +58,28 @@ PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest&
 PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format,
                                    const PictureRequest& request = {});
 
+// How a picture save went: saved, or why not.
+struct PictureSaveResult {
+  enum Kind {
+    Saved,
+    EncodeFailure,  // the picture could not be made into that format (empty, GIF over 256 colours)
+    CreateFailure,  // the file could not be created
+    WriteFailure,   // the file could not be written; an old one is left as it was
+  };
+  Kind kind = Saved;
+  std::string reason;  // for a person to read; empty when saved
+
+  bool Ok() const { return kind == Saved; }
+};
+
 // Writes BMP (24-bit), JPEG (quality 100), GIF (exact for up to 256 colours)
-// or PNG (RGB, 8 bits per channel). Returns an empty string on success, or the reason.
-// An existing file is replaced only when the new one is complete. GIF keeps
-// the exact colours and is refused (with the reason) above 256 colours.
-std::string SavePictureFile(const Bitmap& bitmap, const std::string& path, PictureFormat format);
+// or PNG (RGB, 8 bits per channel). An existing file is replaced only when
+// the new one is complete. GIF keeps the exact colours and is refused (with
+// the reason) above 256 colours.
+PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
+                                  PictureFormat format);
 // The same into memory: `out` receives the file's bytes.
-std::string SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
-                             std::vector<std::uint8_t>& out);
+PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
+                                   std::vector<std::uint8_t>& out);
 
 }  // namespace tessellon

@@ -14,6 +14,7 @@
 #include "editor/editor_document.h"
 #include "ui/dialog_service.h"
 #include "ui/main_form.h"
+#include "ui/passed_over_report.h"
 #include "ui/progress_form.h"
 
 namespace tessellon::ui {
@@ -68,6 +69,11 @@ void BatchCommands::ShowImported(const editor::Outcome& outcome) {
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
 }
 
+void BatchCommands::ReportPassedOver(const QString& message) {
+  if (message.isEmpty()) return;
+  form_.dialogs().Ask(&form_, BoxKind::Warning, message, form_.messages().Text(MsgWindowTitle));
+}
+
 void BatchCommands::NImportImagesClick() {
   QString folder;
   if (!ChooseImportFolder(folder)) return;
@@ -91,6 +97,7 @@ void BatchCommands::NImportImagesClick() {
         path, [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   ShowImported(imported.outcome);
+  ReportPassedOver(PictureImportReport(imported.result, form_.passedOverTexts()));
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
 }
@@ -101,6 +108,7 @@ void BatchCommands::NImportListClick() {
   const editor::RomImportOutcome imported = form_.document().ImportRoms(ToPath(folder));
   if (imported.outcome.status == editor::Status::FolderUnreadable) return;
   ShowImported(imported.outcome);
+  ReportPassedOver(RomImportReport(imported.result, form_.passedOverTexts()));
 }
 
 void BatchCommands::NExportHTMLClick() {
@@ -115,7 +123,11 @@ void BatchCommands::NExportHTMLClick() {
         form_.library(), editor::WithDefaultExtension(ToPath(page), ToPath(kHtmlSuffix)),
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
-  if (!result.pageWritten) form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+  if (!result.pageWritten) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+    return;
+  }
+  ReportPassedOver(HtmlExportReport(result, form_.passedOverTexts()));
 }
 
 }  // namespace tessellon::ui

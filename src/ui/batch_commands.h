@@ -49,6 +49,9 @@ class BatchCommands : public QObject {
   // Shows what an import did: the new games in the list, the first game in
   // the panel, and the keyboard focus in the list.
   void ShowImported(const editor::Outcome& outcome);
+  // Says what a batch passed over, when it passed anything over (`message`
+  // is then not empty): otherwise a partial result would pass for a whole one.
+  void ReportPassedOver(const QString& message);
 
   MainForm& form_;
   ProgressForm& progress_;

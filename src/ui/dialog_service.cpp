@@ -1,6 +1,7 @@
 #include "ui/dialog_service.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace tessellon::ui {
@@ -29,6 +30,11 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
   }
   QMessageBox box(icon, caption, text, buttons, parent);
   box.setWindowModality(Qt::ApplicationModal);
+  // Long texts break between words; the texts keep sizes and names whole
+  // with non-breaking spaces.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setWordWrap(true);
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return BoxAnswer::Ok;

@@ -17,6 +17,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
         window.SetCaption(caption.slot, text);
       });
   window.SetHelpTexts(HelpTexts::FromLanguage(language));
+  window.SetPassedOverTexts(PassedOverTexts::FromLanguage(language));
 }
 
 }  // namespace

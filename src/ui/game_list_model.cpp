@@ -10,7 +10,9 @@ int GameListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant GameListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
+  if (!index.isValid() || index.column() != 0) return {};
+  // The tooltip holds the whole name, which a narrow list cuts off.
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   return Name(index.row());
 }
 
@@ -39,7 +41,8 @@ void GameListModel::Apply(const std::vector<editor::ListChange>& changes) {
         endRemoveRows();
         break;
       case ListChange::Changed:
-        emit dataChanged(index(change.first), index(change.last), {Qt::DisplayRole});
+        emit dataChanged(index(change.first), index(change.last),
+                         {Qt::DisplayRole, Qt::ToolTipRole});
         break;
       case ListChange::Moved:
         if (change.first == change.to) break;

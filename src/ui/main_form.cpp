@@ -169,6 +169,8 @@ struct Box {
   BoxKind kind;
   MessageId text;
   MessageId caption;
+  // A system error: the box names the file and gives the system's reason.
+  bool namesFile = false;
 };
 
 std::optional<Box> BoxFor(editor::Status status) {
@@ -177,16 +179,29 @@ std::optional<Box> BoxFor(editor::Status status) {
     case Status::InvalidFile:
       return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
     case Status::ReadError:
-      return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError};
+      return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
-      return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError};
+      return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError, true};
     case Status::PictureUnreadable:
-      return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError};
+      return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError, true};
     case Status::PictureTooSmall:
       return Box{BoxKind::Error, MsgPictureTooSmall, CapPictureTooSmall};
     default:
       return std::nullopt;
   }
+}
+
+// A system error names the file it concerns, then the system's own reason.
+QString NamingFile(const QString& text, const QString& file, const std::string& reason) {
+  QString message = text;
+  if (!file.isEmpty()) {
+    if (!message.isEmpty()) message += u'\n';
+    message += QDir::toNativeSeparators(file);
+    if (!reason.empty()) message += QStringLiteral(": ");
+  } else if (!reason.empty() && !message.isEmpty()) {
+    message += u'\n';
+  }
+  return message + QString::fromLocal8Bit(reason);
 }
 
 }  // namespace
@@ -255,7 +270,10 @@ void MainForm::BuildControls() {
   model_ = new GameListModel(document_, this);
   gameList_ = new QListView(listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
-  gameList_->setGeometry(8, 16, 354, 238);
+  // Below the group's title, however tall the style and font make it; the
+  // bottom edge stays where the buttons under the list expect it.
+  const int listTop = std::max(16, listGroup_->contentsRect().top());
+  gameList_->setGeometry(8, listTop, 354, 254 - listTop);
   gameList_->setModel(model_);
   gameList_->setItemDelegate(new FixedLineDelegate(gameList_));
   gameList_->setUniformItemSizes(true);
@@ -318,13 +336,18 @@ void MainForm::BuildButtons() {
     button->setObjectName(QString::fromLatin1(row.objectName));
     button->setIcon(CommandIcon(CommandInfo(row.command).glyph));
     button->setGeometry(row.place);
+    QAction* item = actions_[static_cast<std::size_t>(row.command)];
     if (row.slot >= 0) {
       button->setText(DefaultCaption(row.slot));
       captions_[row.slot] = [button](const QString& text) { button->setText(text); };
+    } else {
+      // An icon alone says what it does in a tooltip: its menu item's caption.
+      button->setToolTip(item->text());
+      connect(item, &QAction::changed, button,
+              [button, item] { button->setToolTip(item->text()); });
     }
     // A button runs what its menu item runs.
-    connect(button, &SpeedButton::clicked, actions_[static_cast<std::size_t>(row.command)],
-            &QAction::trigger);
+    connect(button, &SpeedButton::clicked, item, &QAction::trigger);
   }
 }
 
@@ -434,13 +457,15 @@ BoxAnswer MainForm::Ask(BoxKind kind, MessageId text, MessageId caption) {
   return dialogs_.Ask(this, kind, messages_.Text(text), messages_.Text(caption));
 }
 
-void MainForm::Report(const editor::Outcome& outcome) {
+void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   using editor::Status;
   if (const std::optional<Box> box = BoxFor(outcome.status)) {
-    Ask(box->kind, box->text, box->caption);
+    const QString& text = messages_.Text(box->text);
+    dialogs_.Ask(this, box->kind, box->namesFile ? NamingFile(text, file, outcome.reason) : text,
+                 messages_.Text(box->caption));
   } else if (outcome.status == Status::CreateFailure) {
     // The system's own words, as for any error no command handles.
-    ReportUnhandledError(FromUtf8(outcome.reason));
+    ReportUnhandledError(NamingFile({}, file, outcome.reason));
   } else if (outcome.status == Status::TooManyGames) {
     dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
   }
@@ -492,6 +517,8 @@ void MainForm::UpdateHistoryActions() {
 void MainForm::ShowCurrentGame() {
   if (!document_.HasCurrent()) return;
   nameEdit_->setText(QString::fromStdU16String(document_.Name(document_.Current())));
+  // A long name shows its start, as the list does.
+  nameEdit_->setCursorPosition(0);
   bitmap_ = document_.TakePicture(document_.Current());
   loadedPicture_ = {};
   RefreshPicture();
@@ -595,7 +622,7 @@ void MainForm::LoadButtonClick() {
 void MainForm::LoadPictureFrom(const QString& path) {
   if (!document_.HasCurrent()) return;
   editor::PictureOutcome taken = document_.LoadPicture(ToPath(path));
-  Report(taken.outcome);
+  Report(taken.outcome, path);
   if (!taken.outcome.Ok()) return;
   SetPanelPicture(std::move(taken.intake.picture));
   loadedPicture_ = path;
@@ -611,7 +638,7 @@ void MainForm::SavePicButtonClick() {
   if (entry < 1 || entry > 4) entry = 1;
   const editor::Outcome saved =
       document_.SavePicture(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
-  if (!saved.Ok()) throw std::runtime_error(saved.reason);
+  if (!saved.Ok()) ReportUnhandledError(NamingFile({}, path, saved.reason));
 }
 
 void MainForm::CopyButtonClick() {
@@ -720,7 +747,7 @@ void MainForm::RetakePanelPicture() {
   } else if (path != nullptr) {
     // A file that is gone or too small for Crop now: said as Load says it;
     // the panel keeps its picture. Paste says nothing, so neither does this.
-    Report(taken.outcome);
+    Report(taken.outcome, *path);
   }
 }
 
@@ -741,18 +768,19 @@ bool MainForm::FormCloseQuery() {
 }
 
 bool MainForm::Save() {
+  const QString file = QFile::decodeName(QByteArray::fromStdString(document_.Library().FilePath));
   const editor::Outcome saved = document_.Save();
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
-  Report(saved);
+  Report(saved, file);
   return saved.Ok();
 }
 
 bool MainForm::SaveAs() {
   const QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
   if (path.isEmpty()) return false;
-  const editor::Outcome saved =
-      document_.SaveAs(editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix)));
-  Report(saved);
+  const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
+  const editor::Outcome saved = document_.SaveAs(file);
+  Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
   return saved.Ok();
 }
 
@@ -782,7 +810,7 @@ void MainForm::ReadLibraryFile(const QString& path) {
   const editor::Outcome opened = document_.Open(ToPath(path));
   Reflect(opened);
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
-  Report(opened);
+  Report(opened, path);
 }
 
 void MainForm::NSaveClick() { Save(); }

@@ -16,6 +16,7 @@
 #include "ui/dialog_service.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
+#include "ui/passed_over_report.h"
 
 class QAction;
 class QActionGroup;
@@ -81,12 +82,16 @@ class MainForm : public QMainWindow {
   // Shows an error that no command handled: the message, captioned with the
   // application title.
   void ReportUnhandledError(const QString& message);
-  // Shows the message boxes an outcome calls for; nothing for success.
-  void Report(const editor::Outcome& outcome);
+  // Shows the message boxes an outcome calls for; nothing for success. An
+  // error names `file`, when given, with the system's reason.
+  void Report(const editor::Outcome& outcome, const QString& file = {});
   // How Help opens the guide; the desktop's opener unless a test replaces it.
   void SetDocumentOpener(DocumentOpener opener) { documentOpener_ = std::move(opener); }
   // The texts of the box that says why Help could not open the guide.
   void SetHelpTexts(HelpTexts texts) { helpTexts_ = std::move(texts); }
+  // The texts of the box that lists what a batch command passed over.
+  void SetPassedOverTexts(PassedOverTexts texts) { passedOverTexts_ = std::move(texts); }
+  const PassedOverTexts& passedOverTexts() const { return passedOverTexts_; }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -216,6 +221,7 @@ class MainForm : public QMainWindow {
   std::map<int, std::function<void(const QString&)>> captions_;
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
   HelpTexts helpTexts_;
+  PassedOverTexts passedOverTexts_;
   // Set while Reflect brings the list in line with the document: the list
   // view moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

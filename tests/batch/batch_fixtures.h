@@ -44,8 +44,8 @@ inline Bitmap PatternPicture(int width, int height, std::uint32_t seed) {
 }
 
 inline void WritePicture(const std::string& path, const Bitmap& picture, PictureFormat format) {
-  const std::string error = SavePictureFile(picture, path, format);
-  if (!error.empty()) throw std::runtime_error("cannot write fixture " + path + ": " + error);
+  const PictureSaveResult saved = SavePictureFile(picture, path, format);
+  if (!saved.Ok()) throw std::runtime_error("cannot write fixture " + path + ": " + saved.reason);
 }
 
 // A game whose stored name is `rawName` byte for byte (names read from a

@@ -34,7 +34,8 @@ bool HasBlankPicture(const Game& game) {
 // as the bytes they are.
 void WritePng(const std::string& path, std::uint32_t seed, int width = 200, int height = 150) {
   std::vector<std::uint8_t> bytes;
-  ASSERT_EQ(SavePictureBytes(PatternPicture(width, height, seed), PictureFormat::Png, bytes), "");
+  ASSERT_TRUE(
+      SavePictureBytes(PatternPicture(width, height, seed), PictureFormat::Png, bytes).Ok());
   WriteBytes(path, {bytes.begin(), bytes.end()});
 }
 

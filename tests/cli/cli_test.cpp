@@ -95,6 +95,60 @@ TEST(Cli, ControlCharactersInNamesArePrintedEscaped) {
             "0\t\\x1b[2Jred\n1\ttwo\\nlines\\r\n2\ttab\\tand\\\\\n3\t\\x7f\\x01\n");
 }
 
+// What a strict JSON parser makes of `json`: `script` runs with the parsed
+// value as `d` and prints the result.
+std::string ParsedJson(const std::string& json, const std::string& script) {
+  TempDir dir;
+  const std::string input = dir.File("out.json");
+  testing::WriteBytes(input, std::vector<unsigned char>(json.begin(), json.end()));
+  const std::string command = "python3 -c " +
+                              testing::ShellQuote(
+                                  "import json,sys\n"
+                                  "d = json.load(open(sys.argv[1], encoding='utf-8'))\n" +
+                                  script) +
+                              " " + testing::ShellQuote(input) + " 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+TEST(Cli, JsonOutputIsValidJsonWithEveryNameIntact) {
+  TempDir dir;
+  // A file name that is not UTF-8 still gives a valid string.
+  const std::string file = dir.File("list\xff\"q\".dat");
+  GameLibrary library;
+  for (const char* name : {"\x1b[2Jred", "two\nlines\r", "say \"hi\" \\ bye", "\x7f\x01",
+                           "\xC8\xE3\xF0\xE0"}) {  // the last: Cyrillic "Igra" in Windows-1251
+    AddGame(library, "");
+    NameToEntry(name, library.Games.back().Entry());
+  }
+  ASSERT_TRUE(WriteMdbFile(library, file).Ok());
+
+  const auto list = RunCli({"list", file, "--json"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(ParsedJson(list.out, "for g in d['games']: print(g['index'], ascii(g['name']))"),
+            "0 '\\x1b[2Jred'\n1 'two\\nlines\\r'\n2 'say \"hi\" \\\\ bye'\n3 '\\x7f\\x01'\n"
+            "4 '\\u0418\\u0433\\u0440\\u0430'\n");
+
+  const auto info = RunCli({"info", "--json", file});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(ParsedJson(info.out,
+                       "print(ascii(d['file'][-12:]), d['games'], d['header']['checksumMatches'],"
+                       " len(d['blocks']), d['blocks'][4]['pictureChecksumMatches'],"
+                       " d['mismatchedBlocks'])"),
+            "'list\\ufffd\"q\".dat' 5 True 5 True 0\n");
+
+  const std::string empty = dir.File("empty.dat");
+  ASSERT_EQ(RunCli({"new", empty}).status, 0);
+  EXPECT_EQ(ParsedJson(RunCli({"list", "--json", empty}).out, "print(d)"), "{'games': []}\n");
+  EXPECT_EQ(ParsedJson(RunCli({"info", "--json", empty}).out, "print(d['blocks'])"), "[]\n");
+}
+
 TEST(Cli, TheFirstSaveKeepsTheOriginalUnlessToldNotTo) {
   for (const bool keep : {true, false}) {
     TempDir dir;

@@ -31,7 +31,7 @@ Bitmap Photo(int width, int height, std::uint32_t seed = 1) {
 }
 
 void WritePicture(const Bitmap& bitmap, const std::string& path) {
-  ASSERT_EQ(SavePictureFile(bitmap, path, *PictureFormatFromPath(path)), "") << path;
+  ASSERT_TRUE(SavePictureFile(bitmap, path, *PictureFormatFromPath(path)).Ok()) << path;
 }
 
 GameLibrary Read(const std::string& path) {

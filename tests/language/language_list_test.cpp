@@ -101,7 +101,7 @@ TEST(LanguageList, InvalidUtf8AfterTheMarkLeavesEveryDefault) {
 
 TEST(LanguageList, KeepsOnlyTheLinesThatHaveSlots) {
   std::string text;
-  for (int i = 0; i < 100; ++i) text += std::to_string(i) + "\r\n";
+  for (int i = 0; i < kLanguageSlotCount + 20; ++i) text += std::to_string(i) + "\r\n";
   const LanguageList list = LanguageList::FromBytes(Bytes(text));
   constexpr int last = kLanguageSlotCount - 1;
   EXPECT_EQ(list.Count(), kLanguageSlotCount);

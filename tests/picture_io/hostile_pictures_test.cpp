@@ -221,7 +221,7 @@ TEST(HostilePictures, NamesThatAreNotUtf8AreUsedAsTheirBytes) {
   TempDir dir;
   const std::string name = "\xCF\xF0\xE8\xEC\xE5\xF0.png";  // Windows-1251
   const Bitmap picture(3, 2, MakeColor(10, 200, 30));
-  ASSERT_EQ(SavePictureFile(picture, dir.File(name), PictureFormat::Png), "");
+  ASSERT_TRUE(SavePictureFile(picture, dir.File(name), PictureFormat::Png).Ok());
   std::vector<std::string> names;
   DIR* folder = opendir(dir.Path().c_str());
   while (const dirent* entry = readdir(folder)) {
@@ -333,7 +333,7 @@ TEST(DecodeOnlyWhatIsKept, TopLeftIsExactAndDamageBelowIsStillFound) {
   }
   for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp}) {
     std::vector<std::uint8_t> bytes;
-    ASSERT_EQ(SavePictureBytes(picture, format, bytes), "");
+    ASSERT_TRUE(SavePictureBytes(picture, format, bytes).Ok());
     const PictureLoadResult top = LoadPictureBytes(bytes, format, corner);
     Bitmap expected = picture;
     expected.Resize(120, 112);

@@ -72,7 +72,7 @@ QImage PhotoImage(int width, int height) {
 
 Bytes Save(const Bitmap& bitmap, PictureFormat format) {
   Bytes bytes;
-  EXPECT_EQ(SavePictureBytes(bitmap, format, bytes), "");
+  EXPECT_TRUE(SavePictureBytes(bitmap, format, bytes).Ok());
   return bytes;
 }
 
@@ -187,8 +187,9 @@ TEST(PictureFiles, GifRoundTripIsExact) {
 TEST(PictureFiles, GifRefusesMoreThan256Colours) {
   TempDir dir;
   const std::string path = dir.File("x.gif");
-  const std::string reason = SavePictureFile(WithColours(257), path, PictureFormat::Gif);
-  EXPECT_NE(reason.find("256"), std::string::npos) << reason;
+  const PictureSaveResult saved = SavePictureFile(WithColours(257), path, PictureFormat::Gif);
+  EXPECT_EQ(saved.kind, PictureSaveResult::EncodeFailure);
+  EXPECT_NE(saved.reason.find("256"), std::string::npos) << saved.reason;
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -197,7 +198,7 @@ TEST(PictureFiles, SaveAndLoadThroughFiles) {
   const Bitmap bitmap = WithColours(63);
   for (const char* name : {"a.bmp", "b.GIF", "c.png", "d.jpg"}) {
     const std::string path = dir.File(name);
-    ASSERT_EQ(SavePictureFile(bitmap, path, *PictureFormatFromPath(path)), "") << name;
+    ASSERT_TRUE(SavePictureFile(bitmap, path, *PictureFormatFromPath(path)).Ok()) << name;
     const PictureLoadResult read = LoadPictureFile(path);
     ASSERT_EQ(read.kind, PictureLoadResult::Ok) << name << ": " << read.reason;
     if (std::string(name) != "d.jpg") {
@@ -206,9 +207,10 @@ TEST(PictureFiles, SaveAndLoadThroughFiles) {
   }
   // An existing file is replaced.
   const std::string path = dir.File("c.png");
-  ASSERT_EQ(SavePictureFile(Bitmap(130, 120, MakeColor(1, 2, 3)), path, PictureFormat::Png), "");
+  ASSERT_TRUE(SavePictureFile(Bitmap(130, 120, MakeColor(1, 2, 3)), path, PictureFormat::Png).Ok());
   EXPECT_EQ(LoadPictureFile(path).bitmap, Bitmap(130, 120, MakeColor(1, 2, 3)));
-  EXPECT_NE(SavePictureFile(bitmap, dir.File("no/such/folder/x.png"), PictureFormat::Png), "");
+  EXPECT_EQ(SavePictureFile(bitmap, dir.File("no/such/folder/x.png"), PictureFormat::Png).kind,
+            PictureSaveResult::CreateFailure);
 }
 
 TEST(PictureFiles, UpperCaseJpgIsReadAsJpeg) {

@@ -23,6 +23,7 @@
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
+#include "ui/passed_over_report.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -194,7 +195,7 @@ class EditorWindowsTest : public ::testing::Test {
   void WritePicture(const fs::path& path, const Bitmap& picture) {
     const auto format = PictureFormatFromPath(path.string());
     ASSERT_TRUE(format.has_value()) << path;
-    ASSERT_EQ(SavePictureFile(picture, path.string(), *format), "") << path;
+    ASSERT_TRUE(SavePictureFile(picture, path.string(), *format).Ok()) << path;
   }
 
   void ChooseFolder(const fs::path& folder) {
@@ -233,7 +234,11 @@ TEST_F(EditorWindowsTest, PictureImportIntoAnEmptyLibraryShowsTheFirstGameAndMar
   EXPECT_NE(form().imageBitmap().Pixel(0, 0), form().imageBitmap().Pixel(119, 111))
       << "the panel shows the imported picture, not a blank one";
   EXPECT_TRUE(library().Modified) << "else closing would drop the import without a question";
-  EXPECT_TRUE(dialogs.boxes.empty()) << "the import reports nothing";
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "the picture passed over is reported";
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_EQ(dialogs.boxes[0].text,
+            QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n"
+                           "two.bmp: изображение меньше 120\u00a0x\u00a0112"));
 }
 
 TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
@@ -316,6 +321,37 @@ TEST_F(EditorWindowsTest, AfterABatchTheMainWindowIsActiveAndItsShortcutsWork) {
   EXPECT_TRUE(ListLines().empty());
 }
 
+// The box lists the first 20 passed over by name and counts the rest; the
+// texts come from the language file where it has them.
+TEST_F(EditorWindowsTest, ThePassedOverListStopsAtTwentyAndCountsTheRest) {
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "kept.png", Gradient(120, 112));
+  for (int i = 0; i < 23; ++i) {
+    WritePicture(folder / ("small" + std::to_string(i) + ".png"), Gradient(60, 60));
+  }
+  ChooseFolder(folder);
+
+  Trigger("NImportImages");
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QStringList lines = dialogs.boxes[0].text.split(u'\n');
+  ASSERT_EQ(lines.size(), 22);
+  EXPECT_EQ(lines.front(), QStringLiteral("Добавлено игр: 1. Пропущено файлов (23):"));
+  EXPECT_EQ(lines.back(), QStringLiteral("…и ещё 3"));
+  EXPECT_EQ(lines.filter(QStringLiteral(": изображение меньше")).size(), 20);
+
+  const ui::PassedOverTexts english = ui::PassedOverTexts::FromLanguage(
+      LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat"));
+  PictureImportResult result;
+  result.added = 2;
+  result.passedOver.assign(21, {"x.png", PassedOverEntry::LoadFailed, {}});
+  const QString message = ui::PictureImportReport(result, english);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Games added: 2. Files passed over (21):\n")));
+  EXPECT_TRUE(message.endsWith(QStringLiteral("\n...and 1 more"))) << message.toStdString();
+  EXPECT_TRUE(ui::PictureImportReport(PictureImportResult{}, english).isEmpty())
+      << "nothing passed over, nothing to say";
+}
+
 // --- ROM list import --------------------------------------------------------
 
 TEST_F(EditorWindowsTest, RomImportAddsGamesWithoutAProgressWindow) {
@@ -335,6 +371,23 @@ TEST_F(EditorWindowsTest, RomImportAddsGamesWithoutAProgressWindow) {
   EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("alpha"));
   EXPECT_EQ(form().imageBitmap().Pixel(60, 60), MakeColor(0, 0, 0)) << "a blank picture";
   EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(dialogs.boxes.empty()) << "other extensions are not passed over, just not ROMs";
+}
+
+TEST_F(EditorWindowsTest, RomImportReportsNamesTooLongForTheList) {
+  const fs::path folder = Folder("roms");
+  const std::string longName(56, 'L');
+  WriteText(folder / "short.bin");
+  WriteText(folder / (longName + ".gen"));
+  ChooseFolder(folder);
+
+  Trigger("NImportList");
+
+  EXPECT_EQ(ListLines(), Names{"short"});
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n") +
+                                       QString::fromStdString(longName) +
+                                       QStringLiteral(".gen: название длиннее 55\u00a0символов"));
 }
 
 TEST_F(EditorWindowsTest, RomImportWithoutRomFilesStillSelectsTheFirstGame) {
@@ -374,6 +427,28 @@ TEST_F(EditorWindowsTest, ExportOfFourGamesSetsTheBarInQuarters) {
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "D.png"));
   EXPECT_FALSE(library().Modified) << "the export changes nothing";
   EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
+  // A name from a file may hold what the name box would never let through.
+  GameLibrary source;
+  for (const char* name : {"Good", "Half", "Fine"}) {
+    Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(0));
+    AddGameWithPicture(source, name, picture, ReducePalette(picture));
+  }
+  NameToEntry("Half/Life", source.Games[1].Entry());
+  const std::string path = (dir.Path() / "ODD.DAT").string();
+  ASSERT_TRUE(WriteMdbFile(source, path).Ok());
+  form().Reflect(form().document().Open(path));
+  dialogs.savePaths.push_back({QString::fromStdString((dir.Path() / "page.html").string()), 1});
+
+  Trigger("NExportHTML");
+
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "Fine.png"));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Записано игр: 2. Пропущено игр (1):\n"
+                                                  "Half/Life: название содержит / : или \\"));
 }
 
 TEST_F(EditorWindowsTest, ExportOfAnEmptyLibraryAsksNothing) {
@@ -628,6 +703,19 @@ TEST_F(HelpCommandTest, MessagesComeFromTheLanguageFileAsFarAsItReaches) {
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Line 82"));
   EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Line 80\n")));
+}
+
+TEST_F(EditorWindowsTest, PassedOverTextsComeFromTheLanguageFile) {
+  windows = std::make_unique<ui::EditorWindows>(dialogs, NumberedLines(kLanguageSlotCount));
+  const fs::path folder = Folder("shots");
+  WritePicture(folder / "small.png", Gradient(60, 60));
+  ChooseFolder(folder);
+
+  Trigger("NImportImages");
+
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Line 100 0\nsmall.png: Line 104"))
+      << "a line without the placeholder still shows the number";
 }
 
 }  // namespace

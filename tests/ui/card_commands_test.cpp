@@ -70,7 +70,7 @@ class CardCommandsTest : public ::testing::Test {
     for (const std::string& file : files) {
       const fs::path path = folder / file;
       if (const auto format = PictureFormatFromPath(file)) {
-        EXPECT_EQ(SavePictureFile(Gradient(120, 112), path.string(), *format), "") << file;
+        EXPECT_TRUE(SavePictureFile(Gradient(120, 112), path.string(), *format).Ok()) << file;
       } else {
         std::ofstream(path, std::ios::binary) << "rom";
       }

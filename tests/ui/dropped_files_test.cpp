@@ -61,7 +61,9 @@ class DroppedFilesTest : public WindowTest {
   void ExpectOneBox(BoxKind kind, ui::MessageId text, ui::MessageId caption) {
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, kind);
-    EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(text));
+    // A system error goes on with the file's name and the reason.
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(form->messages().Text(text)))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(caption));
   }
 };

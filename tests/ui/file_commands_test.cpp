@@ -96,10 +96,13 @@ TEST_F(FileCommandsTest, OpeningAnInvalidFileReportsItAndForgetsThePath) {
 
 TEST_F(FileCommandsTest, OpeningAMissingFileReportsAReadErrorAndClearsTheEditor) {
   OpenGames({"Alpha"});
-  dialogs.openPaths.push_back(QString::fromStdString(dir.File("missing.dat")));
+  const QString missing = QString::fromStdString(dir.File("missing.dat"));
+  dialogs.openPaths.push_back(missing);
   Trigger("NOpen");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileLoadError));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(form->messages().Text(ui::MsgFileLoadError) + u'\n' +
+                                               missing + QStringLiteral(": ")))
+      << "the file and the system's reason: " << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileLoadError));
   EXPECT_TRUE(ListLines().empty());
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
@@ -166,7 +169,9 @@ TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheCha
 
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileSaveError));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(form->messages().Text(ui::MsgFileSaveError) + u'\n' +
+                                               QString::fromStdString(path)))
+      << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapFileSaveError));
   EXPECT_TRUE(library().Modified);
   EXPECT_EQ(library().Count(), 3u);
@@ -181,8 +186,10 @@ TEST_F(FileCommandsTest, AFileThatCannotBeCreatedShowsTheSystemMessageAndChanges
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
   EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Tessellon"));
-  EXPECT_NE(dialogs.boxes[0].text, form->messages().Text(ui::MsgFileSaveError));
-  EXPECT_FALSE(dialogs.boxes[0].text.isEmpty()) << "the system's own description";
+  // A save into a missing folder names the file, then the system's reason.
+  const QString prefix = QString::fromStdString(Uncreatable()) + QStringLiteral(": ");
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(prefix)) << dialogs.boxes[0].text.toStdString();
+  EXPECT_GT(dialogs.boxes[0].text.size(), prefix.size()) << "the system's own description";
   EXPECT_EQ(library().FilePath, path);
   EXPECT_TRUE(library().Modified);
   EXPECT_FALSE(std::filesystem::exists(Uncreatable()));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -13,6 +14,7 @@
 #include "language/language_slots.h"
 #include "ui/command_icons.h"
 #include "ui/command_table.h"
+#include "ui/passed_over_report.h"
 #include "ui/tessellon_application.h"
 #include "window_fixture.h"
 
@@ -31,18 +33,22 @@ TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsStandWhereTheyBelong) {
     QRect rect;
   };
   const Place places[] = {
-      {"ListGroup", {8, 8, 406, 333}},         {"GameList", {8, 16, 354, 238}},
-      {"TopButton", {368, 16, 30, 27}},        {"BottomButton", {368, 115, 30, 27}},
-      {"AddButton", {96, 263, 130, 27}},       {"DeleteAllButton", {232, 296, 130, 27}},
-      {"EditGroup", {421, 8, 256, 333}},       {"NameEdit", {8, 43, 240, 21}},
-      {"ImgPanel", {64, 95, 124, 116}},        {"LoadButton", {9, 217, 116, 27}},
-      {"PastePicButton", {131, 250, 116, 27}}, {"SaveButton", {8, 296, 240, 27}},
+      {"ListGroup", {8, 8, 406, 333}},          {"TopButton", {368, 16, 30, 27}},
+      {"BottomButton", {368, 115, 30, 27}},     {"AddButton", {96, 263, 130, 27}},
+      {"DeleteAllButton", {232, 296, 130, 27}}, {"EditGroup", {421, 8, 256, 333}},
+      {"NameEdit", {8, 43, 240, 21}},           {"ImgPanel", {64, 95, 124, 116}},
+      {"LoadButton", {9, 217, 116, 27}},        {"PastePicButton", {131, 250, 116, 27}},
+      {"SaveButton", {8, 296, 240, 27}},
   };
   for (const Place& place : places) {
     auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
     ASSERT_NE(widget, nullptr) << place.name;
     EXPECT_EQ(widget->geometry(), place.rect) << place.name;
   }
+  // The list stands inside its group's frame, below the title.
+  const QRect list = form->gameList()->geometry();
+  EXPECT_GE(list.top(), std::max(16, form->gameList()->parentWidget()->contentsRect().top()));
+  EXPECT_EQ(QRect(list.left(), 0, list.width(), list.bottom() + 1), QRect(8, 0, 354, 254));
   // The picture fills the inside of its panel exactly.
   EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
   EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
@@ -67,6 +73,28 @@ TEST_F(MainWindowTest, TextsComeFromTheMessageTable) {
   EXPECT_EQ(form->nameEdit()->toolTip(), form->messages().Text(ui::MsgAllowedChars));
   EXPECT_TRUE(form->nameEdit()->toolTip().startsWith(QStringLiteral("Разрешены")));
   EXPECT_EQ(form->nameEdit()->maxLength(), 55);
+}
+
+// A size or the product's name split over two lines reads wrongly, so the
+// texts hold non-breaking spaces there, built-in and English alike.
+TEST(MessageTexts, SizesAndTheProductNameNeverBreak) {
+  const QRegularExpression breakable(QStringLiteral("\\d x|x \\d|Sega Vantor|55 "));
+  std::vector<QString> texts;
+  const ui::MessageTable table;
+  for (int id = 0; id < ui::kMessageCount; ++id) texts.push_back(table.Text(ui::MessageId(id)));
+  const ui::PassedOverTexts passedOver;
+  texts.insert(texts.end(), {passedOver.smallPicture, passedOver.longName});
+  const LanguageList english = LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat");
+  for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    if (slot < ui::kMessageCount || slot >= ui::kImportSummarySlot)
+      texts.push_back(*english.Line(slot));
+  }
+  int sizes = 0;
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(breakable)) << text.toStdString();
+    sizes += text.contains(QStringLiteral("120\u00a0x\u00a0112")) ? 1 : 0;
+  }
+  EXPECT_EQ(sizes, 6) << "two boxes and one reason of the import, in Russian and in English";
 }
 
 TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
@@ -193,6 +221,32 @@ TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
   dialogs.answers = {ui::BoxAnswer::No};  // the unsaved changes may go
   QTest::keyClick(form->nameEdit(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible()) << "Ctrl+Q closes like the Exit command";
+}
+
+TEST_F(MainWindowTest, WholeNamesShowInTooltipsAndTheNameBoxShowsTheirStart) {
+  const std::string name = "A very long game name that a narrow list cuts off";
+  OpenGames({"Short", name});
+  const auto* model = form->gameList()->model();
+  EXPECT_EQ(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
+            QString::fromStdString(name));
+  ClickLine(1);
+  EXPECT_EQ(form->nameEdit()->text(), QString::fromStdString(name));
+  EXPECT_EQ(form->nameEdit()->cursorPosition(), 0);
+
+  // The arrow buttons, icons alone, say in a tooltip what their menu items say.
+  const std::pair<const char*, ui::Command> arrows[] = {{"TopButton", ui::Command::MoveTop},
+                                                        {"UpButton", ui::Command::MoveUp},
+                                                        {"DownButton", ui::Command::MoveDown},
+                                                        {"BottomButton", ui::Command::MoveBottom}};
+  for (const auto& [button, command] : arrows) {
+    auto* arrow = form->findChild<QToolButton*>(QString::fromLatin1(button));
+    ASSERT_NE(arrow, nullptr) << button;
+    EXPECT_EQ(arrow->toolTip(), ui::DefaultCaption(ui::CommandInfo(command).slot)) << button;
+  }
+  form->SetCaption(ui::CommandInfo(ui::Command::MoveUp).slot, QStringLiteral("Move up"));
+  EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("UpButton"))->toolTip(),
+            QStringLiteral("Move up"))
+      << "a caption from the language file reaches the tooltip";
 }
 
 TEST_F(MainWindowTest, ListLinesAreThirteenPixelsHigh) {

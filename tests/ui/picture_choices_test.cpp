@@ -217,7 +217,8 @@ TEST_F(PictureChoicesTest, AFileGoneSinceLoadingIsSaidAndThePanelKept) {
   Action(Command::PlaceCrop)->trigger();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgPictureLoadError));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(form->messages().Text(ui::MsgPictureLoadError)));
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("gone.png"))) << "the file is named";
   EXPECT_EQ(form->imageBitmap(), loaded);
 }
 

@@ -135,7 +135,9 @@ TEST_F(PictureCommandsTest, UnreadableFilesReportALoadError) {
     Load(path);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-    EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgPictureLoadError));
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(form->messages().Text(ui::MsgPictureLoadError) +
+                                                 u'\n' + QString::fromStdString(path) + u':'))
+        << "names the file, then why: " << dialogs.boxes[0].text.toStdString();
     EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapPictureLoadError));
     EXPECT_EQ(form->imageBitmap(), before);
   }

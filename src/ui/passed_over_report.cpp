@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/passed_over_report.h"
+
+#include <QFile>
+#include <optional>
+#include <utility>
+
+#include "language/language_list.h"
+
+namespace tessellon::ui {
+
+namespace {
+
+// Entry names are bytes as the folder holds them: shown as the system would.
+QString EntryName(const std::string& entry) {
+  return QFile::decodeName(QByteArray::fromStdString(entry));
+}
+
+QString PictureReason(PassedOverEntry::Reason reason, const PassedOverTexts& texts) {
+  switch (reason) {
+    case PassedOverEntry::TooSmall:
+      return texts.smallPicture;
+    case PassedOverEntry::NameTooLong:
+      return texts.longName;
+    case PassedOverEntry::LoadFailed:
+    case PassedOverEntry::NotRegularFile:
+      break;
+  }
+  return texts.unreadablePicture;
+}
+
+// A text with its placeholder filled; a translation that dropped the
+// placeholder still shows the number after it.
+QString WithNumber(const QString& text, std::size_t number) {
+  const QString value = QString::number(number);
+  return text.contains(QLatin1String("%1")) ? QString(text).replace(QLatin1String("%1"), value)
+                                            : text + u' ' + value;
+}
+
+QString Summary(const QString& text, std::size_t done, std::size_t passedOver) {
+  return WithNumber(text, done).replace(QLatin1String("%2"), QString::number(passedOver));
+}
+
+}  // namespace
+
+PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
+  PassedOverTexts texts;
+  for (auto [slot, text] : {std::pair{kImportSummarySlot, &texts.importSummary},
+                            {kExportSummarySlot, &texts.exportSummary},
+                            {kMoreEntriesSlot, &texts.moreEntries},
+                            {kUnreadablePictureSlot, &texts.unreadablePicture},
+                            {kSmallPictureSlot, &texts.smallPicture},
+                            {kLongNameSlot, &texts.longName},
+                            {kNameNotFileNameSlot, &texts.nameNotFileName}}) {
+    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
+  }
+  return texts;
+}
+
+QString PassedOverMessage(const QString& summary, std::size_t count,
+                          const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts) {
+  if (count == 0) return {};
+  QString message = summary;
+  for (std::size_t i = 0; i < lines.size() && i < kListedPassedOver; ++i) {
+    message += u'\n' + lines[i].name + QStringLiteral(": ") + lines[i].reason;
+  }
+  if (count > kListedPassedOver) {
+    message += u'\n' + WithNumber(texts.moreEntries, count - kListedPassedOver);
+  }
+  return message;
+}
+
+QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts) {
+  std::vector<PassedOverLine> lines;
+  for (std::size_t i = 0; i < result.passedOver.size() && i < kListedPassedOver; ++i) {
+    const PassedOverEntry& entry = result.passedOver[i];
+    lines.push_back({EntryName(entry.entry), PictureReason(entry.reason, texts)});
+  }
+  const std::size_t count = result.passedOver.size();
+  return PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts);
+}
+
+QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts) {
+  std::vector<PassedOverLine> lines;
+  for (std::size_t i = 0; i < result.nameTooLong.size() && i < kListedPassedOver; ++i) {
+    lines.push_back({EntryName(result.nameTooLong[i]), texts.longName});
+  }
+  const std::size_t count = result.nameTooLong.size();
+  return PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts);
+}
+
+QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts) {
+  std::vector<PassedOverLine> lines;
+  for (std::size_t i = 0; i < result.passedOver.size() && i < kListedPassedOver; ++i) {
+    const PassedOverGame& game = result.passedOver[i];
+    // A picture that could not be written keeps the system's own words.
+    lines.push_back({QString::fromStdString(game.name), game.nameNotFileName
+                                                            ? texts.nameNotFileName
+                                                            : QString::fromLocal8Bit(game.reason)});
+  }
+  const std::size_t count = result.passedOver.size();
+  return PassedOverMessage(Summary(texts.exportSummary, result.picturesWritten, count), count,
+                           lines, texts);
+}
+
+}  // namespace tessellon::ui

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window says after a picture import, a ROM list import or an HTML
+// export that passed anything over: how many games were added or written, and
+// which files or games were left out and why. Without it a partial import
+// would look like a complete one.
+#pragma once
+
+#include <QString>
+#include <cstddef>
+#include <vector>
+
+#include "batch/html_export.h"
+#include "batch/import_pictures.h"
+#include "batch/import_roms.h"
+
+namespace tessellon {
+class LanguageList;
+}
+
+namespace tessellon::ui {
+
+// Lines of the language file for these texts.
+inline constexpr int kImportSummarySlot = 100;
+inline constexpr int kExportSummarySlot = 101;
+inline constexpr int kMoreEntriesSlot = 102;
+inline constexpr int kUnreadablePictureSlot = 103;
+inline constexpr int kSmallPictureSlot = 104;
+inline constexpr int kLongNameSlot = 105;
+inline constexpr int kNameNotFileNameSlot = 106;
+
+// How many passed-over entries the box lists by name; the rest are counted.
+inline constexpr std::size_t kListedPassedOver = 20;
+
+struct PassedOverTexts {
+  // %1 is the number added or written, %2 the number passed over.
+  QString importSummary = QStringLiteral("Добавлено игр: %1. Пропущено файлов (%2):");
+  QString exportSummary = QStringLiteral("Записано игр: %1. Пропущено игр (%2):");
+  QString moreEntries = QStringLiteral("…и ещё %1");
+  QString unreadablePicture = QStringLiteral("не удалось прочитать изображение");
+  QString smallPicture = QStringLiteral("изображение меньше 120\u00a0x\u00a0112");
+  QString longName = QStringLiteral("название длиннее 55\u00a0символов");
+  QString nameNotFileName = QStringLiteral("название содержит / : или \\");
+
+  // The Russian defaults, each replaced by its line when the file has it.
+  static PassedOverTexts FromLanguage(const LanguageList& language);
+};
+
+// One file or game left out, as the box lists it.
+struct PassedOverLine {
+  QString name;
+  QString reason;
+};
+
+// The summary line, then up to kListedPassedOver lines "name: reason", then
+// how many more were left out. Empty when nothing was passed over.
+QString PassedOverMessage(const QString& summary, std::size_t count,
+                          const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts);
+
+QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
+QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);
+QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts);
+
+}  // namespace tessellon::ui
