@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadMdbFile and WriteMdbFile of a 913-game list against one plain read and
 // one plain write (with the same fsync) of the same number of bytes; SortGames
 // of 10,000 games.

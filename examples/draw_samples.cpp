@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the pictures of the sample list: patterns, gradients and text, each
 // 120 x 112, written as PNG files into the folder named by the first argument.
 // Prints one line per picture: the game name, a tab, the file name.

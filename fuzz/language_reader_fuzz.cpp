@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a lang.dat: the lines that come out hold no line break
 // and no NUL, there are at most 71 of them, and writing them back as UTF-16
 // with CR LF after each line reads back to the same lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an MDB.DAT: whatever parses must serialize and parse
 // again to the same games. All in memory: no file, no sync per input.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture codec on arbitrary input. The first 16384 bytes (zero-padded)
 // are a picture block: it must decode, and the decoded picture, reduced and
 // encoded, must decode again to exactly the reduced picture. Bytes past the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a BMP, JPEG, GIF and PNG file: every reader must return
 // (never crash, hang or overrun), and a picture it returns must be whole and
 // within the pixel limit. A JPEG read for its top-left corner or scaled for

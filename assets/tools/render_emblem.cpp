@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: writes the emblem as PNG files, one per size given, named
 // tessellon-<size>.png in the output folder.
 #include <QDir>

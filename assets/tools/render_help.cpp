@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: lays out the user guide (HTML, UTF-8) with QTextDocument and
 // prints it to a PDF with QPdfWriter. Pages are A4 with numbers at the foot;
 // the 2 cm margins are the ones QTextDocument::print() adds itself.

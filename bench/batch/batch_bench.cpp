@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture import of 200 JPEG files of 640 x 480 against decoding the same
 // files one after another on one thread; the HTML export of 913 games against
 // PNG compression alone of the same 913 pictures. Each pair is timed within

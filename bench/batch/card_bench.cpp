@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games from 1,000 ROM files with 1,000 box-art JPEGs of 500 x 700 against
 // the picture import of the same 1,000 pictures; the check of 10,000 games
 // against 10,000 ROM files against listing that folder. Each pair is timed

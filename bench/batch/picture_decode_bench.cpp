@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding no more than is kept: 200 box-art sized JPEG files (500 x 700)
 // decoded whole on one thread, against decoding them scaled for a 120 x 112
 // box (Fit, Fill) and cut to the top-left corner (Crop) on all cores, and

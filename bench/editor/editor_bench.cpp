@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history against the commands it takes back: undoing a delete-all
 // of 10,000 games compared with the delete-all itself, and what the history
 // keeps and allocates for it compared with the deleted records.

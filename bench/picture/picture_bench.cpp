@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReducePalette + EncodePicture of a 120 x 112 picture in which every pixel
 // has its own colour (13,440 colours), against decoding one 640 x 480
 // baseline JPEG with the editor's picture reader (the goal: ratio <= 1.0);

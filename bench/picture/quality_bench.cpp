@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture quality of the colour reductions, and the speed of Best against
 // Classic. Quality: real photographs (from Debian's libjxl-testdata and
 // libsdl2-image-tests, skipped with a note when missing) and drawn box-art

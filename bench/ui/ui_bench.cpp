@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window against its baselines in the same run: opening a 10,000-game
 // MDB.DAT until the list is filled and game 0 is shown, against ReadMdbFile
 // alone; and start-up until the main window is shown, against a bare window.

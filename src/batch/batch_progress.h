@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the batch commands tell their caller while they run, and how many
 // threads they may use. Shared by the imports and the export.
 #pragma once

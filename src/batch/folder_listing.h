@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder entries as the imports see them: names only, in a fixed order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTML catalogue: one page with a table row per game and, in a folder
 // "images" beside the page, one PNG picture per game.
 #pragma once

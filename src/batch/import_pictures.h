@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a folder of picture files into games at the end of the library.
 #pragma once
 

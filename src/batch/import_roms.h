@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a folder of ROM files into games with blank pictures.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory that parallel workers share: each reserves what its next step will
 // take before taking it, and waits while the others hold too much. A
 // reservation larger than the whole budget waits until nothing else is held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs independent work items on a few threads while the caller receives the
 // results strictly in item order, with only a bounded number of finished
 // results waiting at any time.

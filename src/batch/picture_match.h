@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the picture file that belongs to a game by the game's file name,
 // as box-art folders name their pictures.
 #pragma once

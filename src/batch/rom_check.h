@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing the games of a library with the ROM files of a card folder: a
 // game is started by the ROM file of its name, so every mismatch is a game
 // that cannot start or a ROM that cannot be reached.

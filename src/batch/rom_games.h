@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games made from a folder of ROM files, each carrying the picture file of
 // its name from a folder of box art.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessellon-cli: a headless front end to the editor's operations.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import-pictures, import-roms and export-html: the batch commands of the
 // editor, run on a file instead of the open list.
 #include <unistd.h>

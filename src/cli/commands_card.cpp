@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // import-games and check: preparing a list for the ROM files on a card.
 #include <cstdio>
 #include <exception>

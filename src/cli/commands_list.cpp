@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands: new, list, info, add, insert, delete, move, sort, rename.
 #include <cerrno>
 #include <cstdio>

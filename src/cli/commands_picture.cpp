@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // set-picture and get-picture, and the picture load rules that add
 // --picture shares: the editor's Load picture without a window.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in byte buffers: the one place that spells out the shifts, for
 // every file layout the program reads or writes (little-endian for MDB.DAT,
 // BMP and GIF; big-endian for the PNG and JPEG headers).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows-1251, the 8-bit code page names are stored in, and the conversions
 // between it, UTF-16 and UTF-8.
 #pragma once

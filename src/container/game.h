@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game record and the one document of the editor: the list of games.
 #pragma once
 

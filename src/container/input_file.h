@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files the program reads (MDB.DAT, lang.dat, the original kept
 // beside a list) so that a FIFO, a device or a link to one can neither block
 // the program nor feed it endless bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations that change the number and order of games. None of them
 // touches Modified: marking the list as changed is the calling command's job.
 #pragma once

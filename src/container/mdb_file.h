@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MDB.DAT: a 256-byte header, one 64-byte entry per game, a 64-byte zero
 // end-of-list entry, then one 16384-byte picture block per game; every block
 // but the end-of-list entry stored scrambled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game names: how they are read out of an entry, filtered and written back.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the program writes a file: never half-written, never through a
 // link planted where a file of ours belongs, never over a file the user may
 // not write.

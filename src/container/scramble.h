@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console's block scrambling: a shifted-sum checksum in bytes 0-3 and the
 // content exclusive-ored with its low 16 bits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's document: the game library with its file path, its modified
 // flag, the selection and the undo history, and every command that changes
 // them. The window and tessellon-cli both work through it; it knows nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an editor command tells its caller: what happened, the system's
 // reason where it gave one, warnings, and which rows of the game list changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of an editor document: each step keeps only what its
 // command changed, and the records a step holds are moved in and out of the
 // library, never copied twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tessellon's emblem, drawn by code so that no binary picture is kept in the
 // sources: a handheld console whose screen is a mosaic of coloured tiles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LanguageList: the lines of the optional interface language file lang.dat,
 // read once at start-up. Line n replaces the text of slot n.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which text each line of lang.dat replaces, and the steps that apply a
 // LanguageList to the message texts and to the windows' captions.
 #pragma once

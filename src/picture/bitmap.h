@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small 24-bit picture for the codec: 8 bits per channel, read and written
 // as TColor (0x00BBGGRR), so every pixel reads back exactly as written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodePicture and EncodePicture: the picture block layout in both directions.
 #include "picture/codec.h"
 

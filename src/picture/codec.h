@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture block codec: 64-colour palette and 210 tiles of 8 x 8 pixels at
 // 6 bits each, and the reduction of any picture to at most 63 colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/colour_reduction.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of how a picture is brought down to the 63 colours a picture
 // block can show. Classic is the editor's merge passes (ReducePalette),
 // unchanged. Best is a quantizer that keeps what the eye sees: a palette

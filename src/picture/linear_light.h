@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the picture code: 8-bit sRGB channels to linear light and back,
 // and linear RGB to Oklab. Scaling and colour error are measured in these,
 // since averaging gamma-encoded values darkens edges and fine detail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Internal to the codec: NearestPaletteIndex for many colours against one
 // palette. Gives exactly NearestPaletteIndex's result (truncated distance,
 // lower index wins ties) without a square root per entry.

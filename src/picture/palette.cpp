@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette reduction: BuildPalette, NearestPaletteIndex,
 // UsedPaletteCount, ReducePalette.
 #include <algorithm>

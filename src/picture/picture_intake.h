@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way a picture from outside (a file, the clipboard, a folder
 // import, the command line) becomes a game picture: placed into the
 // 120 x 112 box, then reduced to at most 63 colours, ready for

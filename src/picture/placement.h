@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing a picture of any size into the 120 x 112 box. Crop keeps the
 // top-left part as the editor always has; Fit and Fill scale the picture
 // (in linear light, area averaging when shrinking, Lanczos-3 when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between the codec's Bitmap and QImage, at the window's edge.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_io/jpeg_decode.h"
 
 // jpeglib.h needs FILE and size_t declared first.

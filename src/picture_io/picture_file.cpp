@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files through QtGui's image readers and writers; GIF writing
 // through giflib (Qt has no GIF writer).
 #include "picture_io/picture_file.h"

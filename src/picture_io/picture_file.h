@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing picture files (BMP, JPEG, GIF, PNG). The one part of
 // the picture code that links QtGui, libjpeg and giflib.
 #pragma once

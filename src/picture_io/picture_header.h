@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a picture file's own header says, read from its bytes before any
 // decoder runs: the size it declares, what decoding it would cost, and damage
 // that the decoders would step over (truncated BMP and GIF files, absurd JPEG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: the emblem, the program's name and version and what it is
 // for. Made once at start-up and shown modally by Help > About.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window side of the batch commands of the File menu: the picture import,
 // the ROM list import and the HTML export. The work itself is the window-free
 // batch library's; here are the folder chooser, the save dialog, the progress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window side of the two ROM card commands of the File menu: games made
 // from a ROM folder with the box art of their names, and the check of the
 // list against a ROM folder. The work is the document's.

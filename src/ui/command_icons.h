@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icons of the menu items and buttons: the desktop theme's icon when it has
 // one, otherwise a small glyph drawn here, so no command is ever iconless.
 #pragma once

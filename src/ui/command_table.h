@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the main window in one table: its menu, shortcut, icon,
 // object name and the language slot whose built-in text is its caption. The
 // menus and the buttons are built from here and nowhere else.

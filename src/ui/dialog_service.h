@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every message box and file dialog of the editor goes through this seam, so
 // the commands can be driven by tests that answer them from a script.
 #pragma once

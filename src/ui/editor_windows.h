@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's windows in the order the program makes them: the main window,
 // the progress window, the About window. Each applies its lines of the
 // language file while it is made; only the main window is shown afterwards.

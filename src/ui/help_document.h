@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding and opening the user guide Help.pdf, and what the Help command
 // tells the user when it cannot.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessellon [FILE]: the editor window, opening FILE (an MDB.DAT) as Open
 // would when one is named. Further arguments are ignored.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's one window: the game list on the left, the editing panel of
 // the current game on the right, the menu bar above. It shows the editor
 // document and runs its commands; the rules themselves are the document's.

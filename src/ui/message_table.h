@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interface texts that message boxes, the name box's hint and the window
 // caption read when they are shown. A plain table, so the language step can
 // overwrite any slot before the window first shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel's picture: a fixed-size label that reports double-clicks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small window with one progress bar that the batch commands show while
 // they work. It is made once at start-up, hidden between batches, and the
 // user cannot close it: only the batch that showed it may.

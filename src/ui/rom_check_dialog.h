@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report of a check against a ROM folder: the findings by kind, and a
 // way to go to a listed game in the main window.
 #pragma once

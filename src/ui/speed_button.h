@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A flat button that never takes the keyboard focus: its icon stands 8 pixels
 // from the left edge and its caption 8 pixels after the icon; without a
 // caption the icon is centred.

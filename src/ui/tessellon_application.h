@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: its title is the caption of the error box for
 // errors that no command handles, and such an error never ends the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's choices that outlive a run, kept in the user's settings
 // (QSettings under the application's organisation and name).
 #pragma once

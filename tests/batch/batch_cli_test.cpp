@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch commands of tessellon-cli, run as a user runs them.
 #include <gtest/gtest.h>
 #include <pty.h>

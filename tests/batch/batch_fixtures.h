@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures, picture files and games made in a few lines for the batch tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tessellon-cli set-picture, get-picture and add --picture.
 #include <gtest/gtest.h>
 

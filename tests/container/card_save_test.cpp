@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving through tessellon-cli where the file system or the permissions are
 // not those of a home folder: a FAT card mounted through FUSE, and files of
 // other users.

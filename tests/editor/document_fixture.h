@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document opened from a small file of named, distinctly painted games.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>

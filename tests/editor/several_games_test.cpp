@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands on several selected games: one step each, the selection following
 // its games, and undo bringing back the order, the games and the selection.
 #include "document_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo: every change comes back byte for byte, the saved state is
 // known again, and the history keeps only what changed, within its limit.
 #include <fstream>

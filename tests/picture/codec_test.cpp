@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DecodePicture, EncodePicture and TileOrder: the picture block's layout both ways.
 #include <gtest/gtest.h>
 

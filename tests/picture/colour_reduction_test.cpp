@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Best colour reduction and the picture intake that chooses between
 // placements and reductions.
 #include "picture/colour_reduction.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette reduction, checked on small lists worked out by hand and
 // against a plain, slow rewrite of the merge passes.
 #include <gtest/gtest.h>

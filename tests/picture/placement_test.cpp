@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing pictures of any size into the 120 x 112 box.
 #include "picture/placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files made to hurt: special files, decode bombs, truncated
 // compressed bitmaps, names that are not UTF-8; and decoding only what a
 // caller keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files: readers chosen by extension, exact writers, bad input.
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Limits the size of files this process writes, for the life of the object,
 // so that a write fails part-way as on a full disk. Unlike permission bits,
 // the limit holds for root too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the tessellon-cli that the build made and captures its exit status
 // and output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window, the batch commands as the window runs them, the
 // language lines of every window, the About window and the Help command.
 #include <QAction>

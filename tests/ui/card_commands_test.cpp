@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ROM card commands in the window (games from ROMs with their pictures,
 // the check against a ROM folder) and commands on several selected games.
 #include "ui/card_commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files dropped on the window and the file named on the command line: the
 // same loading and opening as Load picture and Open, without their dialogs.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands and Apply, driven through the window's actions.
 #include <QLabel>
 #include <QLineEdit>

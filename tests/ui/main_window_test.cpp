@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's make-up: layout, captions, menus and shortcuts, icons, texts
 // read from the message table, and errors that no command handles.
 #include <QGroupBox>

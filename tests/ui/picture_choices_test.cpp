@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Edit menu's picture choices and keep-the-original toggle: what they
 // check, what the document takes from them, what the next run finds, and
 // the panel's picture taken in again when a choice changes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading, saving, copying and pasting the panel's picture.
 #include <QClipboard>
 #include <QFile>

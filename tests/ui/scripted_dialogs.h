@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A DialogService that answers from a script and records what was asked, so
 // tests can drive every command of the window without a real dialog.
 #pragma once

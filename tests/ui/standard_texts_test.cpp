@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts (message box buttons, the file and folder dialogs, context
 // menus) speak the interface language: Russian unless the language file
 // names another.

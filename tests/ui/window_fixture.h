@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window driven offscreen through its actions, with scripted dialogs
 // and a scratch folder, plus small builders for MDB.DAT files and pictures.
 #pragma once
