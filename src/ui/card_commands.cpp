@@ -12,6 +12,7 @@
 #include "ui/batch_commands.h"
 #include "ui/main_form.h"
 #include "ui/progress_form.h"
+#include "ui/passed_over_report.h"
 #include "ui/rom_check_dialog.h"
 
 namespace tessellon::ui {
@@ -37,20 +38,13 @@ CardTexts CardTexts::FromLanguage(const LanguageList& language) {
                             {kRomsWithoutGameSlot, &texts.romsWithoutGame},
                             {kRomNamesChangedSlot, &texts.romNamesChanged},
                             {kDuplicateNamesSlot, &texts.duplicateNames},
-                            {kNoFindingsSlot, &texts.noFindings}}) {
+                            {kNoFindingsSlot, &texts.noFindings},
+                            {kMoreEntriesSlot, &texts.moreEntries}}) {
     if (const std::optional<QString> line = language.Line(slot); line && !line->isEmpty()) {
       *text = *line;
     }
   }
   return texts;
-}
-
-QString NameList(const QStringList& names) {
-  QStringList lines = names.mid(0, kListedNames);
-  if (names.size() > kListedNames) {
-    lines << QStringLiteral("… +%1").arg(names.size() - kListedNames);
-  }
-  return lines.join(QLatin1Char('\n'));
 }
 
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
@@ -62,7 +56,7 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
   if (!result.picturesNotUsed.empty()) {
     QStringList names;
     for (const std::string& entry : result.picturesNotUsed) names << FromEntry(entry);
-    summary += QStringLiteral("\n") + NameList(names);
+    summary += QStringLiteral("\n") + FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
   }
   if (!result.ambiguous.empty()) {
     QStringList names;
@@ -74,7 +68,7 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
                         others.join(QStringLiteral(", ")));
     }
     summary +=
-        QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + NameList(names);
+        QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
   }
   return summary;
 }

@@ -34,6 +34,7 @@ inline constexpr int kDuplicateNamesSlot = 98;
 inline constexpr int kNoFindingsSlot = 99;
 
 struct CardTexts {
+  QString moreEntries = QStringLiteral("…и ещё %1");
   QString addedWithPicture = QStringLiteral("Добавлено игр с изображением: %1");
   QString addedWithoutPicture = QStringLiteral("Добавлено игр без изображения: %1");
   QString picturesNotUsed = QStringLiteral("Не использовано изображений: %1");
@@ -52,11 +53,6 @@ struct CardTexts {
   static CardTexts FromLanguage(const LanguageList& language);
 };
 
-// At most this many names are listed; the rest are counted.
-inline constexpr int kListedNames = 20;
-
-// `names` one a line, the first kListedNames of them, then "… +N" for the rest.
-QString NameList(const QStringList& names);
 
 // The summary of games made from ROMs: the three counts, then the pictures
 // not used and the ambiguous picture names.

@@ -57,17 +57,18 @@ PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
   return texts;
 }
 
+QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more) {
+  QStringList shown = lines.mid(0, static_cast<qsizetype>(kListedPassedOver));
+  if (total > kListedPassedOver) shown << WithNumber(more, total - kListedPassedOver);
+  return shown.join(u'\n');
+}
+
 QString PassedOverMessage(const QString& summary, std::size_t count,
                           const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts) {
   if (count == 0) return {};
-  QString message = summary;
-  for (std::size_t i = 0; i < lines.size() && i < kListedPassedOver; ++i) {
-    message += u'\n' + lines[i].name + QStringLiteral(": ") + lines[i].reason;
-  }
-  if (count > kListedPassedOver) {
-    message += u'\n' + WithNumber(texts.moreEntries, count - kListedPassedOver);
-  }
-  return message;
+  QStringList named;
+  for (const PassedOverLine& line : lines) named << line.name + QStringLiteral(": ") + line.reason;
+  return summary + u'\n' + FirstLinesAndMore(named, count, texts.moreEntries);
 }
 
 QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts) {

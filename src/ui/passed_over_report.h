@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct PassedOverLine {
   QString name;
   QString reason;
 };
+
+// `lines` one a line, at most kListedPassedOver of them, then `more` with
+// the number of the `total` that were not listed (its %1).
+QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more);
 
 // The summary line, then up to kListedPassedOver lines "name: reason", then
 // how many more were left out. Empty when nothing was passed over.

@@ -133,11 +133,12 @@ TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
 TEST_F(CardCommandsTest, LongNameListsStopAtTwentyAndCountTheRest) {
   QStringList names;
   for (int i = 0; i < 25; ++i) names << QString::number(i);
-  const QStringList lines = ui::NameList(names).split(QLatin1Char('\n'));
+  const QString more = QStringLiteral("and %1 more");
+  const QStringList lines = ui::FirstLinesAndMore(names, 25, more).split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 21);
   EXPECT_EQ(lines[19], QStringLiteral("19"));
-  EXPECT_EQ(lines[20], QStringLiteral("… +5"));
-  EXPECT_EQ(ui::NameList(names.mid(0, 20)).split(QLatin1Char('\n')).size(), 20);
+  EXPECT_EQ(lines[20], QStringLiteral("and 5 more"));
+  EXPECT_EQ(ui::FirstLinesAndMore(names.mid(0, 20), 20, more).split(QLatin1Char('\n')).size(), 20);
 }
 
 TEST_F(CardCommandsTest, CheckReportLeadsToTheChosenGame) {
