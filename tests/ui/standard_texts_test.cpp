@@ -137,6 +137,9 @@ TEST_F(StandardTextsTest, EveryStandardTextTheEditorShowsIsRussian) {
   QMessageBox box(QMessageBox::Warning, "c", "t",
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
   box.show();
+  // The ROM check report closes with the standard Close button.
+  QDialogButtonBox closeButtons(QDialogButtonBox::Close);
+  closeButtons.show();
 
   TempDir dir;
   std::filesystem::create_directories(dir.Path() / "folder");
