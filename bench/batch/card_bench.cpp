@@ -96,17 +96,19 @@ void BM_ImportGamesVsImportPictures(benchmark::State& state) {
   Clock::duration pictures{};
   Clock::duration games{};
   bool gamesFirst = false;
+  // Box art is larger than the box: both imports fit it in, as users do.
+  const BatchOptions fit(0, PictureChoices{Placement::Fit});
   for (auto _ : state) {
     // The order alternates, so neither side always finds the files freshly read.
     for (int side = 0; side < 2; ++side) {
       const auto start = Clock::now();
       GameLibrary library;
       if ((side == 0) == gamesFirst) {
-        const RomGamesResult result = ImportGamesFromRoms(library, roms, art);
+        const RomGamesResult result = ImportGamesFromRoms(library, roms, art, {}, {}, fit);
         games += Clock::now() - start;
         if (result.addedWithPicture != kBoxArt) state.SkipWithError("import-games incomplete");
       } else {
-        const PictureImportResult result = ImportPicturesFromFolder(library, art);
+        const PictureImportResult result = ImportPicturesFromFolder(library, art, {}, fit);
         pictures += Clock::now() - start;
         if (result.added != kBoxArt) state.SkipWithError("picture import incomplete");
       }
