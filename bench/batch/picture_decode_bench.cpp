@@ -93,7 +93,7 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
   const unsigned cores = WorkerCount({});
   const PictureRequest fit{PictureRequest::Cover, kPictureWidth, kPictureHeight};
   const PictureRequest crop{PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-  Clock::duration whole{}, fitOne{}, cropOne{}, fitAll{}, cropAll{}, import{};
+  Clock::duration whole{}, fitOne{}, cropOne{}, fitAll{}, cropAll{}, import{}, fitImport{};
   for (auto _ : state) {
     auto timed = [&](Clock::duration& total, auto&& work) {
       const auto start = Clock::now();
@@ -109,6 +109,11 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
       GameLibrary library;
       return ImportPicturesFromFolder(library, Folder()).added == kFiles;
     });
+    timed(fitImport, [&] {
+      GameLibrary library;
+      const BatchOptions fitted(0, PictureChoices{Placement::Fit});
+      return ImportPicturesFromFolder(library, Folder(), {}, fitted).added == kFiles;
+    });
   }
   const double base = Seconds(whole);
   state.counters["whole_1thread_ms"] = base * 1000 / static_cast<double>(state.iterations());
@@ -117,6 +122,7 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
   state.counters["fit_all_cores_x"] = Seconds(fitAll) / base;
   state.counters["crop_all_cores_x"] = Seconds(cropAll) / base;
   state.counters["crop_import_all_cores_x"] = Seconds(import) / base;
+  state.counters["fit_import_all_cores_x"] = Seconds(fitImport) / base;
   state.counters["cores"] = cores;
 }
 
