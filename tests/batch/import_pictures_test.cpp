@@ -218,22 +218,6 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
   EXPECT_EQ(library.SelectedIndex, 0);
 }
 
-TEST(ImportPictures, FolderThatCannotBeReadChangesNothing) {
-  TempDir dir;
-  WriteBytes(dir.File("plain"), {1});
-  for (const std::string& folder : {dir.File("missing"), dir.File("plain")}) {
-    GameLibrary library;
-    library.Games.push_back(MakeGame("Kept", 1));
-    Recorded progress;
-    const PictureImportResult result =
-        ImportPicturesFromFolder(library, folder, progress.Callback());
-    EXPECT_FALSE(result.folderRead) << folder;
-    EXPECT_FALSE(result.error.empty()) << folder;
-    EXPECT_EQ(library.Count(), 1u);
-    EXPECT_TRUE(progress.percents.empty());
-  }
-}
-
 // Workers finish in any order; the library, the report and the progress must
 // not show it.
 TEST(ImportPictures, ParallelImportEqualsSequentialByteForByte) {

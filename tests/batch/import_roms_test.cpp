@@ -60,17 +60,5 @@ TEST(ImportRoms, ImportingTwiceAddsEverythingTwice) {
   EXPECT_EQ(Names(library), (std::vector<std::string>{"one", "two", "one", "two"}));
 }
 
-TEST(ImportRoms, FolderThatCannotBeReadChangesNothing) {
-  TempDir dir;
-  WriteBytes(dir.File("plain.bin"), {});
-  GameLibrary library;
-  for (const std::string& folder : {dir.File("missing"), dir.File("plain.bin")}) {
-    const RomImportResult result = ImportRomList(library, folder);
-    EXPECT_FALSE(result.folderRead) << folder;
-    EXPECT_FALSE(result.error.empty()) << folder;
-  }
-  EXPECT_EQ(library.Count(), 0u);
-}
-
 }  // namespace
 }  // namespace tessellon

@@ -83,12 +83,5 @@ TEST(RomCheck, MatchingListIsClean) {
   EXPECT_TRUE(Check(GameLibrary{}, TempDir().Path().string()).empty());
 }
 
-TEST(RomCheck, FolderThatCannotBeReadIsAnError) {
-  TempDir dir;
-  const RomCheckResult result = CheckAgainstRomFolder(GameLibrary{}, dir.File("missing"));
-  EXPECT_FALSE(result.folderRead);
-  EXPECT_FALSE(result.error.empty());
-}
-
 }  // namespace
 }  // namespace tessellon

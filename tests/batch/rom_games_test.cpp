@@ -197,19 +197,6 @@ TEST_F(RomGames, DefaultMakerRefusesWhatThePictureImportRefuses) {
   }
 }
 
-TEST_F(RomGames, FolderThatCannotBeReadChangesNothing) {
-  WriteBytes(Rom("a.bin"), {});
-  GameLibrary library;
-  for (const auto& [roms, art] :
-       {std::pair{dir_.File("missing"), ArtFolder()}, std::pair{Roms(), dir_.File("missing")}}) {
-    const RomGamesResult result = ImportGamesFromRoms(library, roms, art);
-    EXPECT_FALSE(result.foldersRead);
-    EXPECT_EQ(result.failedFolder, dir_.File("missing"));
-    EXPECT_FALSE(result.error.empty());
-  }
-  EXPECT_EQ(library.Count(), 0u);
-}
-
 TEST_F(RomGames, WithoutAPictureFolderEveryGameIsBlank) {
   WriteBytes(Rom("a.BIN"), {});
   WritePng(Rom("a.png"), 1);

@@ -123,26 +123,29 @@ TEST(PictureFormatFromPath, ByExtensionInAnyCase) {
   EXPECT_EQ(PictureFormatFromPath("x.tif"), std::nullopt);
 }
 
-TEST(PictureFiles, PngRoundTripIsExactAndRgb8) {
-  const Bitmap bitmap = Noise(130, 117, 1);
-  const Bytes png = Save(bitmap, PictureFormat::Png);
-  ASSERT_GT(png.size(), 33u);
-  EXPECT_EQ(png[24], 8) << "bit depth";
-  EXPECT_EQ(png[25], 2) << "colour type RGB";
-  const PictureLoadResult read = LoadPictureBytes(png, PictureFormat::Png);
-  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
-  EXPECT_EQ(read.bitmap, bitmap);
-}
-
-TEST(PictureFiles, BmpIs24BitAndExact) {
-  const Bitmap bitmap = Noise(121, 113, 2);  // rows padded to 4 bytes
-  const Bytes bmp = Save(bitmap, PictureFormat::Bmp);
-  ASSERT_GT(bmp.size(), 54u);
-  EXPECT_EQ(bmp[0], 'B');
-  EXPECT_EQ(bmp[28], 24) << "bits per pixel";
-  const PictureLoadResult read = LoadPictureBytes(bmp, PictureFormat::Bmp);
-  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
-  EXPECT_EQ(read.bitmap, bitmap);
+TEST(PictureFiles, LosslessFormatsReadBackExactlyInTheirStoredLayout) {
+  const struct {
+    PictureFormat format;
+    int width, height;  // odd sizes: BMP rows are padded to 4 bytes
+    std::size_t at;     // a header byte that tells the stored layout
+    std::uint8_t value;
+    const char* what;
+  } cases[] = {
+      {PictureFormat::Png, 130, 117, 24, 8, "PNG bit depth 8"},
+      {PictureFormat::Png, 130, 117, 25, 2, "PNG colour type RGB"},
+      {PictureFormat::Bmp, 121, 113, 0, 'B', "BMP signature"},
+      {PictureFormat::Bmp, 121, 113, 28, 24, "BMP bits per pixel"},
+  };
+  unsigned seed = 1;
+  for (const auto& c : cases) {
+    const Bitmap bitmap = Noise(c.width, c.height, seed++);
+    const Bytes bytes = Save(bitmap, c.format);
+    ASSERT_GT(bytes.size(), c.at) << c.what;
+    EXPECT_EQ(bytes[c.at], c.value) << c.what;
+    const PictureLoadResult read = LoadPictureBytes(bytes, c.format);
+    ASSERT_EQ(read.kind, PictureLoadResult::Ok) << c.what << ": " << read.reason;
+    EXPECT_EQ(read.bitmap, bitmap) << c.what;
+  }
 }
 
 TEST(PictureFiles, JpegIsQuality100) {

@@ -18,38 +18,44 @@ class ListCommandsTest : public WindowTest {};
 // Panel colour of game i as the test file painted it.
 TColor Painted(std::size_t i) { return GameColor(i); }
 
-TEST_F(ListCommandsTest, AddOnEmptyLibrarySelectsAndShowsTheBlackNewGame) {
+TEST_F(ListCommandsTest, AddAndInsertPlaceTheNewGameAndShowWhatIsSelected) {
+  const struct {
+    const char* name;
+    Names start;
+    int click;  // -1: nothing selected (Sort leaves no game selected)
+    const char* command;
+    Names after;
+    int selectedAfter;
+    QString shown;
+  } cases[] = {
+      {"add on an empty list", {}, -1, "NAddGame", {"NewGame"}, 0, QStringLiteral("NewGame")},
+      {"insert in place of the selected game", {"Alpha", "Beta", "Gamma"}, 1, "NInsertGame",
+       {"Alpha", "NewGame", "Beta", "Gamma"}, 1, QStringLiteral("NewGame")},
+      {"insert without a selection appends and shows game 0", {"Beta", "Alpha"}, -1,
+       "NInsertGame", {"Alpha", "Beta", "NewGame"}, 0, QStringLiteral("Alpha")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenGames(c.start);
+    if (c.click >= 0) {
+      ClickLine(c.click);
+    } else if (!c.start.empty()) {
+      Trigger("NSort");
+      ASSERT_EQ(library().SelectedIndex, -1);
+    }
+    Trigger(c.command);
+    EXPECT_EQ(LibraryNames(), c.after);
+    EXPECT_EQ(ListLines(), LibraryNames());
+    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(HighlightedRow(), c.selectedAfter);
+    EXPECT_EQ(form->nameEdit()->text(), c.shown);
+    EXPECT_TRUE(library().Modified);
+  }
+  // A new game's picture is black, edge to edge.
+  OpenGames({});
   Trigger("NAddGame");
-  EXPECT_EQ(ListLines(), Names{"NewGame"});
-  EXPECT_EQ(library().SelectedIndex, 0);
-  EXPECT_EQ(HighlightedRow(), 0);
-  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("NewGame"));
   EXPECT_EQ(PanelColor(), MakeColor(0, 0, 0));
   EXPECT_EQ(PanelColor(119, 111), MakeColor(0, 0, 0));
-  EXPECT_TRUE(library().Modified);
-}
-
-TEST_F(ListCommandsTest, InsertPutsTheNewGameInPlaceOfTheSelectedOne) {
-  OpenGames({"Alpha", "Beta", "Gamma"});
-  ClickLine(1);
-  Trigger("NInsertGame");
-  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "NewGame", "Beta", "Gamma"}));
-  EXPECT_EQ(ListLines(), LibraryNames());
-  EXPECT_EQ(library().SelectedIndex, 1);
-  EXPECT_EQ(HighlightedRow(), 1);
-  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("NewGame"));
-  EXPECT_TRUE(library().Modified);
-}
-
-TEST_F(ListCommandsTest, InsertWithoutSelectionAppendsAndShowsGameZero) {
-  OpenGames({"Beta", "Alpha"});
-  Trigger("NSort");
-  ASSERT_EQ(library().SelectedIndex, -1);
-  Trigger("NInsertGame");
-  EXPECT_EQ(ListLines(), (Names{"Alpha", "Beta", "NewGame"}));
-  EXPECT_EQ(library().SelectedIndex, 0);
-  EXPECT_EQ(HighlightedRow(), 0);
-  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
 }
 
 TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
