@@ -17,35 +17,13 @@
 #include <set>
 #include <vector>
 
+#include "distinct_colour_picture.h"
 #include "picture/codec.h"
 #include "picture_io/picture_file.h"
 
 namespace {
 
 using namespace tessellon;
-
-// A photo-like picture: smooth gradients plus a little noise, with every one
-// of the 13,440 pixels a colour of its own.
-const Bitmap& DistinctColourPicture() {
-  static const Bitmap picture = [] {
-    Bitmap bitmap(kPictureWidth, kPictureHeight);
-    std::mt19937 random(1);
-    std::set<TColor> used;
-    for (int y = 0; y < kPictureHeight; ++y) {
-      for (int x = 0; x < kPictureWidth; ++x) {
-        TColor colour;
-        do {
-          colour = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 9),
-                             static_cast<std::uint8_t>(y * 2 + random() % 9),
-                             static_cast<std::uint8_t>((x + y) + random() % 32));
-        } while (!used.insert(colour).second);
-        bitmap.SetPixel(x, y, colour);
-      }
-    }
-    return bitmap;
-  }();
-  return picture;
-}
 
 // A 640 x 480 photo-like JPEG (gradients, shapes and noise), written by
 // QImageWriter with its defaults: baseline, quality 75.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "distinct_colour_picture.h"
 #include "picture/codec.h"
 #include "picture/colour_reduction.h"
 #include "picture/placement.h"
@@ -478,27 +479,6 @@ BENCHMARK(BM_Quality)
     ->Arg(static_cast<int>(Method::MedianCutKMeans))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-
-// A photo-like picture in which every one of the 13,440 pixels has its own
-// colour: the most work a reduction can get.
-Bitmap DistinctColourPicture() {
-  Bitmap bitmap(kPictureWidth, kPictureHeight);
-  std::mt19937 random(1);
-  std::vector<bool> used(1u << 24);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) {
-      TColor colour;
-      do {
-        colour = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % 9),
-                           static_cast<std::uint8_t>(y * 2 + random() % 9),
-                           static_cast<std::uint8_t>((x + y) + random() % 32));
-      } while (used[colour]);
-      used[colour] = true;
-      bitmap.SetPixel(x, y, colour);
-    }
-  }
-  return bitmap;
-}
 
 // Reduce + encode of one picture: picture 0 is the first placed photograph
 // (a drawn one when the photographs are missing), picture 1 the 13,440-colour one.
