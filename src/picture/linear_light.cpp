@@ -52,10 +52,29 @@ const std::array<float, 256>& SrgbToLinearTable() {
 }
 
 std::uint8_t LinearToSrgb(float linear) {
+  // The number of boundaries at or below the value is the code. A search of
+  // the 255 boundaries for each of the 40,320 channels a scaled picture has
+  // cost more than the scaling, so a table of 4,096 even steps of the linear
+  // range gives where to start: no two boundaries lie closer than 1/3,295,
+  // so a step holds at most one and one comparison is left. The answer is
+  // the search's, exactly.
+  constexpr int kSteps = 4096;
+  static const std::array<std::uint8_t, kSteps + 1> startCode = [] {
+    const std::array<float, 255>& bounds = CodeBoundaries();
+    std::array<std::uint8_t, kSteps + 1> codes{};
+    for (int i = 0; i <= kSteps; ++i) {
+      const float value = static_cast<float>(i) / kSteps;
+      codes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+          std::upper_bound(bounds.begin(), bounds.end(), value) - bounds.begin());
+    }
+    return codes;
+  }();
   const std::array<float, 255>& bounds = CodeBoundaries();
-  // The number of boundaries at or below the value is the code.
-  return static_cast<std::uint8_t>(std::upper_bound(bounds.begin(), bounds.end(), linear) -
-                                   bounds.begin());
+  if (!(linear > 0.0f)) return 0;  // below the first boundary, or not a number
+  if (linear >= 1.0f) return 255;
+  std::size_t code = startCode[static_cast<std::size_t>(linear * kSteps)];
+  while (code < bounds.size() && bounds[code] <= linear) ++code;
+  return static_cast<std::uint8_t>(code);
 }
 
 Oklab LinearToOklab(float red, float green, float blue) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "picture/linear_light.h"
 
 namespace tessellon {
 namespace {
@@ -195,6 +198,26 @@ TEST(PlacePicture, EnlargingIsSmoothNotBlocky) {
   const TColor edge = placed.bitmap.Pixel(60, 50);
   EXPECT_GT(RedOf(edge), 0);
   EXPECT_LT(RedOf(edge), 255);
+}
+
+// The scaled picture is brought back to 8 bits by rounding in the encoded
+// domain: each code owns the linear values up to the one that encodes to
+// code + 0.5. Checked on both sides of every one of those edges.
+TEST(LinearLight, CodesRoundAtTheMidpointOfTheEncodedSteps) {
+  const auto decode = [](double e) {
+    return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+  };
+  const auto& toLinear = detail::SrgbToLinearTable();
+  for (int code = 0; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(detail::LinearToSrgb(toLinear[static_cast<std::size_t>(code)]), code);
+    if (code == 255) break;
+    const double edge = decode((code + 0.5) / 255.0);
+    EXPECT_EQ(detail::LinearToSrgb(static_cast<float>(edge * (1 - 1e-5))), code);
+    EXPECT_EQ(detail::LinearToSrgb(static_cast<float>(edge * (1 + 1e-5))), code + 1);
+  }
+  EXPECT_EQ(detail::LinearToSrgb(-0.5f), 0);
+  EXPECT_EQ(detail::LinearToSrgb(1.5f), 255);
 }
 
 }  // namespace
