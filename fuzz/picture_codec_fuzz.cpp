@@ -23,7 +23,7 @@ void Check(bool condition) {
 
 void RoundTrip(const Bitmap& picture) {
   Bitmap reduced = picture;
-  const PaletteTable palette = ReducePalette(reduced);
+  const PaletteTable palette = *ReducePalette(reduced);
   Check(reduced.Width() == kPictureWidth && reduced.Height() == kPictureHeight);
   Check(palette[0] == 0);
   const int used = UsedPaletteCount(palette);

@@ -117,7 +117,7 @@ const GameLibrary& ExportLibrary() {
     GameLibrary made;
     for (std::size_t i = 0; i < kExportGames; ++i) {
       Bitmap picture = PhotoLike(kPictureWidth, kPictureHeight, static_cast<std::uint32_t>(i));
-      const PaletteTable palette = ReducePalette(picture);
+      const PaletteTable palette = *ReducePalette(picture);
       AddGameWithPicture(made, "Game " + std::to_string(i), picture, palette);
     }
     return made;

@@ -54,7 +54,7 @@ void BM_ReduceAndEncode13440Colours(benchmark::State& state) {
   std::array<std::uint8_t, kPictureBlockSize> block{};
   for (auto _ : state) {
     Bitmap picture = source;
-    const PaletteTable palette = ReducePalette(picture);
+    const PaletteTable palette = *ReducePalette(picture);
     EncodePicture(picture, palette, block);
     benchmark::DoNotOptimize(block.data());
   }

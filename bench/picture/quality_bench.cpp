@@ -488,7 +488,7 @@ void BM_ReduceAndEncode(benchmark::State& state) {
   std::array<std::uint8_t, kPictureBlockSize> block{};
   for (auto _ : state) {
     Bitmap picture = source;
-    const PaletteTable palette = ReduceColours(picture, reduction);
+    const PaletteTable palette = *ReduceColours(picture, reduction);
     EncodePicture(picture, palette, block);
     benchmark::DoNotOptimize(block.data());
   }

@@ -304,14 +304,12 @@ Outcome EditorDocument::Replace(int row, const Game& game) {
 
 Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
   if (!HasCurrent()) return {};
-  // The panel's picture is always a whole frame; anything less is refused
-  // here rather than left to the palette code, which would throw.
-  if (picture.Width() < kPictureWidth || picture.Height() < kPictureHeight) {
-    return Failed(Status::PictureTooSmall);
-  }
+  // The panel's picture is always a whole frame; anything less is refused.
+  const std::optional<PaletteTable> palette = BuildPalette(picture);
+  if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
-  EncodePicture(picture, BuildPalette(picture), game.Picture());
+  EncodePicture(picture, *palette, game.Picture());
   return Replace(selection_.current, game);
 }
 

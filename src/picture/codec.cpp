@@ -61,7 +61,7 @@ void DecodePicture(ConstPictureBytes block, Bitmap& bitmap) {
 PictureStoreOutcome EncodePicture(const Bitmap& bitmap, const PaletteTable& palette,
                                   PictureBytes block) {
   if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) {
-    return {PictureStoreOutcome::TooSmall, PictureTooSmall().what()};
+    return {PictureStoreOutcome::TooSmall, "picture smaller than 120 x 112"};
   }
   BlankPictureBlock(block);
   for (std::size_t k = 0; k < 64; ++k) {

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,17 +58,12 @@ inline constexpr std::array<TilePlace, kTileCount> TileOrder = BuildTileOrder();
 // 1), the rest are 0. A value: BuildPalette returns it, the encoder takes it.
 using PaletteTable = std::array<TColor, 64>;
 
-// Thrown when a picture is smaller than 120 x 112.
-class PictureTooSmall : public std::invalid_argument {
- public:
-  PictureTooSmall() : std::invalid_argument("picture smaller than 120 x 112") {}
-};
-
 // Sets the bitmap to 120 x 112 and writes every pixel from the block.
 void DecodePicture(ConstPictureBytes block, Bitmap& bitmap);
 
-// The palette of the top-left 120 x 112 pixels. Throws PictureTooSmall.
-PaletteTable BuildPalette(const Bitmap& bitmap);
+// The palette of the top-left 120 x 112 pixels; nothing for a picture
+// smaller than that.
+std::optional<PaletteTable> BuildPalette(const Bitmap& bitmap);
 // The nearest used entry by truncated distance; ties go to the lower index.
 std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color);
 // 1 + the highest non-zero entry among 1..63, or 1 when all are zero.
@@ -83,8 +78,9 @@ int UsedPaletteCount(const PaletteTable& palette);
 void MergeColourList(std::vector<TColor>& colours);
 
 // BuildPalette, cut to 120 x 112, and repaint every pixel with its nearest
-// palette colour. Throws PictureTooSmall before touching anything.
-PaletteTable ReducePalette(Bitmap& bitmap);
+// palette colour. A picture smaller than 120 x 112 gets nothing and is left
+// as it was.
+std::optional<PaletteTable> ReducePalette(Bitmap& bitmap);
 
 // The outcome of storing a picture.
 struct PictureStoreOutcome {

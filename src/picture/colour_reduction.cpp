@@ -512,8 +512,8 @@ void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours, const OklabSear
 
 }  // namespace
 
-PaletteTable ReduceColoursBest(Bitmap& bitmap, bool dither) {
-  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) throw PictureTooSmall();
+std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither) {
+  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) return std::nullopt;
   bitmap.Resize(kPictureWidth, kPictureHeight);
   const ColourCensus census = TakeCensus(bitmap);
   std::vector<TColor> mapped;  // the new colour of each colour of the census
@@ -549,7 +549,8 @@ PaletteTable ReduceColoursBest(Bitmap& bitmap, bool dither) {
   return BuildPalette(bitmap);
 }
 
-PaletteTable ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither) {
+std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction,
+                                          bool dither) {
   return reduction == ColourReduction::Best ? ReduceColoursBest(bitmap, dither)
                                             : ReducePalette(bitmap);
 }

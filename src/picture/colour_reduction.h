@@ -6,6 +6,8 @@
 // in Oklab, each pixel then painted with its nearest palette colour.
 #pragma once
 
+#include <optional>
+
 #include "picture/bitmap.h"
 #include "picture/codec.h"
 
@@ -21,11 +23,12 @@ enum class ColourReduction { Classic, Best };
 // BuildPalette's. A picture of 63 colours or fewer keeps its colours (black
 // becomes red 1). The same input gives the same output, always.
 // `dither` spreads each pixel's error onto its neighbours (Floyd-Steinberg,
-// serpentine, in linear light). Throws PictureTooSmall before touching
-// anything when the bitmap is smaller than 120 x 112.
-PaletteTable ReduceColoursBest(Bitmap& bitmap, bool dither = false);
+// serpentine, in linear light). A bitmap smaller than 120 x 112 gets nothing
+// and is left as it was.
+std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false);
 
 // ReducePalette for Classic (which has no dithering), ReduceColoursBest for Best.
-PaletteTable ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither = false);
+std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction,
+                                          bool dither = false);
 
 }  // namespace tessellon

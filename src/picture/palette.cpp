@@ -69,12 +69,6 @@ std::vector<TColor> CollectColours(const Bitmap& bitmap) {
   return colours;
 }
 
-void RequireFullSize(const Bitmap& bitmap) {
-  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) {
-    throw PictureTooSmall();
-  }
-}
-
 }  // namespace
 
 int UsedPaletteCount(const PaletteTable& palette) {
@@ -154,8 +148,8 @@ void MergeColourList(std::vector<TColor>& list) {
   }
 }
 
-PaletteTable BuildPalette(const Bitmap& bitmap) {
-  RequireFullSize(bitmap);
+std::optional<PaletteTable> BuildPalette(const Bitmap& bitmap) {
+  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) return std::nullopt;
   std::vector<TColor> list = CollectColours(bitmap);
   MergeColourList(list);
   PaletteTable palette{};
@@ -165,8 +159,10 @@ PaletteTable BuildPalette(const Bitmap& bitmap) {
   return palette;
 }
 
-PaletteTable ReducePalette(Bitmap& bitmap) {
-  PaletteTable palette = BuildPalette(bitmap);
+std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
+  const std::optional<PaletteTable> built = BuildPalette(bitmap);
+  if (!built) return std::nullopt;
+  const PaletteTable& palette = *built;
   bitmap.Resize(kPictureWidth, kPictureHeight);
   const detail::NearestSearch search(palette);
   // Colours repeat in most pictures: remember recent answers.
@@ -184,7 +180,7 @@ PaletteTable ReducePalette(Bitmap& bitmap) {
       bitmap.SetPixel(x, y, cachedResult[slot]);
     }
   }
-  return palette;
+  return built;
 }
 
 }  // namespace tessellon

@@ -16,11 +16,14 @@ PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices
   }
   PlacementResult placed = PlacePicture(picture, choices.placement, choices.background);
   if (placed.kind != PlacementResult::Placed) return intake;
-  intake.kind = PictureIntake::Taken;
   intake.cut = choices.placement == Placement::Crop &&
                (intake.sourceWidth > kPictureWidth || intake.sourceHeight > kPictureHeight);
+  const std::optional<PaletteTable> palette =
+      ReduceColours(placed.bitmap, choices.reduction, choices.dither);
+  if (!palette) return intake;  // not reached: placement always gives a whole frame
+  intake.kind = PictureIntake::Taken;
   intake.picture = std::move(placed.bitmap);
-  intake.palette = ReduceColours(intake.picture, choices.reduction, choices.dither);
+  intake.palette = *palette;
   return intake;
 }
 

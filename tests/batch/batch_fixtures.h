@@ -53,7 +53,7 @@ inline void WritePicture(const std::string& path, const Bitmap& picture, Picture
 // file can hold anything) and whose picture comes from `seed`.
 inline Game MakeGame(std::string_view rawName, std::uint32_t seed) {
   Bitmap picture = PatternPicture(kPictureWidth, kPictureHeight, seed);
-  const PaletteTable palette = ReducePalette(picture);
+  const PaletteTable palette = *ReducePalette(picture);
   GameLibrary one;
   AddGameWithPicture(one, "", picture, palette);
   Game game = one.Games.front();

@@ -179,7 +179,7 @@ Game NoisyGame(std::string_view name, std::uint32_t seed) {
       picture.SetPixel(x, y, MakeColor(level, static_cast<std::uint8_t>(255 - level), 9));
     }
   }
-  const PaletteTable palette = ReducePalette(picture);
+  const PaletteTable palette = *ReducePalette(picture);
   GameLibrary one;
   AddGameWithPicture(one, name, picture, palette);
   return one.Games.front();

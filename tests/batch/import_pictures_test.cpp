@@ -51,7 +51,7 @@ Game ReferenceGame(const std::string& path, std::string_view name) {
   PictureLoadResult load = LoadPictureFile(path);
   EXPECT_EQ(load.kind, PictureLoadResult::Ok) << path;
   load.bitmap.Resize(kPictureWidth, kPictureHeight);
-  const PaletteTable palette = ReducePalette(load.bitmap);
+  const PaletteTable palette = *ReducePalette(load.bitmap);
   GameLibrary one;
   AddGameWithPicture(one, name, load.bitmap, palette);
   return one.Games.front();

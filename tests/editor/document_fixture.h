@@ -27,7 +27,7 @@ class DocumentTest : public ::testing::Test {
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture(kPictureWidth, kPictureHeight,
                      MakeColor(static_cast<std::uint8_t>(20 * i), 90, 200));
-      const PaletteTable palette = ReducePalette(picture);
+      const PaletteTable palette = *ReducePalette(picture);
       AddGameWithPicture(source, names[i], picture, palette);
     }
     const std::string path = dir.File(fileName);

@@ -205,7 +205,7 @@ TEST(DecodePicture, EveryPlaceOfEveryTile) {
 TEST(EncodePicture, OneColourPicture) {
   const TColor colour = MakeColor(200, 100, 50);
   Bitmap bitmap(120, 112, colour);
-  const PaletteTable palette = BuildPalette(bitmap);
+  const PaletteTable palette = *BuildPalette(bitmap);
   Block block{};
   block.fill(0xEE);
   EncodePicture(bitmap, palette, block);
@@ -227,7 +227,7 @@ TEST(EncodePicture, OneColourPicture) {
 
 TEST(EncodePicture, BlackIsStoredAsRedOne) {
   Bitmap bitmap(120, 112, 0);
-  const PaletteTable palette = BuildPalette(bitmap);
+  const PaletteTable palette = *BuildPalette(bitmap);
   Block block{};
   EncodePicture(bitmap, palette, block);
   EXPECT_EQ(block[12], 0);
@@ -251,12 +251,12 @@ TEST(EncodePicture, ZeroPaletteWritesZeroData) {
 TEST(EncodePicture, SamePaletteTwiceAndPaletteOfAnotherPicture) {
   Bitmap red(120, 112, MakeColor(255, 0, 0));
   Bitmap blue(120, 112, MakeColor(0, 0, 255));
-  const PaletteTable redPalette = BuildPalette(red);
+  const PaletteTable redPalette = *BuildPalette(red);
   Block first{}, second{};
   EncodePicture(red, redPalette, first);
   EncodePicture(red, redPalette, second);
   EXPECT_EQ(first, second);
-  const PaletteTable bluePalette = BuildPalette(blue);
+  const PaletteTable bluePalette = *BuildPalette(blue);
   EncodePicture(red, bluePalette, second);
   EXPECT_NE(first, second);
   Bitmap decoded;
@@ -272,7 +272,7 @@ TEST(EncodePicture, PixelsBeyondThePictureHaveNoEffect) {
   }
   Bitmap cut = big;
   cut.Resize(120, 112);
-  const PaletteTable palette = BuildPalette(cut);
+  const PaletteTable palette = *BuildPalette(cut);
   EXPECT_EQ(BuildPalette(big), palette);
   Block fromBig{}, fromCut{};
   EncodePicture(big, palette, fromBig);
@@ -299,7 +299,7 @@ TEST(EncodePicture, AtMost63ColoursComeBackExactly) {
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, colours[random() % colours.size()]);
   }
-  const PaletteTable palette = BuildPalette(bitmap);
+  const PaletteTable palette = *BuildPalette(bitmap);
   Block block{};
   EncodePicture(bitmap, palette, block);
   Bitmap decoded;
@@ -340,7 +340,7 @@ TEST(EncodePicture, DecodeOfEncodeIsTheReducedPicture) {
   }
   pictures.push_back(gradient);
   for (Bitmap& picture : pictures) {
-    const PaletteTable palette = ReducePalette(picture);
+    const PaletteTable palette = *ReducePalette(picture);
     ASSERT_EQ(picture.Width(), 120);
     ASSERT_EQ(picture.Height(), 112);
     Block block{};
@@ -355,7 +355,7 @@ TEST(AddGameWithPicture, AppendsAGameWithFilteredNameAndPicture) {
   GameLibrary library;
   AddGame(library, "first");
   Bitmap picture = PhotoLike(21);
-  const PaletteTable palette = ReducePalette(picture);
+  const PaletteTable palette = *ReducePalette(picture);
   AddGameWithPicture(library, "Tank Battle 2.", picture, palette);
   ASSERT_EQ(library.Count(), 2u);
   EXPECT_EQ(EntryNameBytes(library.Games[1].Entry()), "Tank Battle 2");

@@ -67,12 +67,12 @@ TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
   for (const bool dither : {false, true}) {
     Bitmap picture = Photo();
     ASSERT_GT(ColoursOf(picture).size(), 1000u);
-    const PaletteTable palette = ReduceColoursBest(picture, dither);
+    const PaletteTable palette = *ReduceColoursBest(picture, dither);
     const std::set<TColor> colours = ColoursOf(picture);
     EXPECT_LE(colours.size(), 63u) << dither;
     EXPECT_GE(colours.size(), 50u) << dither << ": the palette is used, not wasted";
     EXPECT_EQ(colours.count(0), 0u) << dither << ": black cannot be stored";
-    EXPECT_EQ(palette, BuildPalette(picture));
+    EXPECT_EQ(palette, *BuildPalette(picture));
     std::array<std::uint8_t, kPictureBlockSize> block{};
     EncodePicture(picture, palette, block);
     Bitmap decoded;
@@ -84,7 +84,7 @@ TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
 TEST(ReduceColoursBest, SameInputSameOutput) {
   for (const bool dither : {false, true}) {
     Bitmap first = Photo(), second = Photo();
-    EXPECT_EQ(ReduceColoursBest(first, dither), ReduceColoursBest(second, dither));
+    EXPECT_EQ(ReduceColoursBest(first, dither), *ReduceColoursBest(second, dither));
     EXPECT_EQ(first, second);
   }
 }
@@ -164,7 +164,8 @@ TEST(ReduceColoursBest, RefusesSmallPicturesUntouched) {
   Bitmap small = Photo();
   small.Resize(119, 112);
   const Bitmap before = small;
-  EXPECT_THROW(ReduceColoursBest(small), PictureTooSmall);
+  EXPECT_FALSE(ReduceColoursBest(small, false).has_value());
+  EXPECT_FALSE(ReduceColoursBest(small, true).has_value());
   EXPECT_EQ(small, before);
 }
 
@@ -181,7 +182,7 @@ TEST(ReduceColoursBest, LargerPictureIsReducedFromItsTopLeftPart) {
 
 TEST(ReduceColours, ClassicIsTheMergePasses) {
   Bitmap classic = Photo(), merged = Photo();
-  EXPECT_EQ(ReduceColours(classic, ColourReduction::Classic, true), ReducePalette(merged));
+  EXPECT_EQ(ReduceColours(classic, ColourReduction::Classic, true), *ReducePalette(merged));
   EXPECT_EQ(classic, merged) << "Classic has no dithering";
 }
 
@@ -195,7 +196,7 @@ TEST(TakeInPicture, DefaultIsTheClassicCropAndReduction) {
   ASSERT_EQ(prepared.kind, PictureIntake::Taken);
   EXPECT_TRUE(prepared.cut);
   Bitmap expected = source;
-  EXPECT_EQ(prepared.palette, ReducePalette(expected));
+  EXPECT_EQ(prepared.palette, *ReducePalette(expected));
   EXPECT_EQ(prepared.picture, expected);
 }
 

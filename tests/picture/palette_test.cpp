@@ -95,7 +95,7 @@ TEST(BuildPalette, FewColoursInScanOrderBlackAsRedOne) {
   // Bottom row right to left: blue, black, green; everything else white.
   Bitmap bitmap = BottomRowPicture({MakeColor(0, 0, 255), 0, MakeColor(0, 255, 0)}, MakeColor(255, 255, 255));
   Bitmap copy = bitmap;
-  const PaletteTable palette = BuildPalette(bitmap);
+  const PaletteTable palette = *BuildPalette(bitmap);
   EXPECT_EQ(palette[0], 0u);
   EXPECT_EQ(palette[1], MakeColor(0, 0, 255));
   EXPECT_EQ(palette[2], MakeColor(1, 0, 0));
@@ -113,7 +113,7 @@ TEST(BuildPalette, FewColoursInScanOrderBlackAsRedOne) {
 
 TEST(BuildPalette, OneColour) {
   Bitmap bitmap(120, 112, MakeColor(5, 6, 7));
-  const PaletteTable palette = ReducePalette(bitmap);
+  const PaletteTable palette = *ReducePalette(bitmap);
   EXPECT_EQ(palette[1], MakeColor(5, 6, 7));
   EXPECT_EQ(UsedPaletteCount(palette), 2);
   EXPECT_EQ(NearestPaletteIndex(palette, MakeColor(5, 6, 7)), 1);
@@ -123,7 +123,7 @@ TEST(BuildPalette, OneColour) {
 
 TEST(BuildPalette, AllBlack) {
   Bitmap bitmap(120, 112, 0);
-  const PaletteTable palette = ReducePalette(bitmap);
+  const PaletteTable palette = *ReducePalette(bitmap);
   EXPECT_EQ(palette[1], 1u);
   EXPECT_EQ(UsedPaletteCount(palette), 2);
   EXPECT_EQ(bitmap, Bitmap(120, 112, MakeColor(1, 0, 0)));
@@ -133,7 +133,7 @@ TEST(BuildPalette, SixtyFourRedsLoseTheDarkestOnly) {
   // Red 0, 4, ... 252: T = 252 * 339 / 12800 = 6; red 0 goes, and the pass
   // stops at 63 colours.
   Bitmap bitmap = BottomRowPicture(Reds(64, 4), 0);
-  const PaletteTable palette = ReducePalette(bitmap);
+  const PaletteTable palette = *ReducePalette(bitmap);
   for (std::size_t j = 1; j <= 63; ++j) EXPECT_EQ(palette[j], MakeColor(static_cast<std::uint8_t>(4 * j), 0, 0));
   EXPECT_EQ(bitmap.Pixel(0, 0), MakeColor(4, 0, 0)) << "red 0 becomes red 4";
   EXPECT_EQ(bitmap.Pixel(119, 111), MakeColor(4, 0, 0));
@@ -143,7 +143,7 @@ TEST(BuildPalette, SixtyFourRedsLoseTheDarkestOnly) {
 
 TEST(BuildPalette, SixtySixRedsLoseEveryOtherOfTheFirstSix) {
   // Red 0, 3, ... 195: T = 195 * 339 / 13200 = 5; red 0, 6 and 12 go.
-  const PaletteTable palette = BuildPalette(BottomRowPicture(Reds(66, 3), 0));
+  const PaletteTable palette = *BuildPalette(BottomRowPicture(Reds(66, 3), 0));
   EXPECT_EQ(palette[1], MakeColor(3, 0, 0));
   EXPECT_EQ(palette[2], MakeColor(9, 0, 0));
   EXPECT_EQ(palette[3], MakeColor(15, 0, 0));
@@ -258,7 +258,7 @@ TEST(BuildPalette, AgreesWithTheSlowRewrite) {
     ++compared;
     EXPECT_EQ(BuildPalette(bitmap), *expected) << "round " << round;
     Bitmap reduced = bitmap;
-    const PaletteTable palette = ReducePalette(reduced);
+    const PaletteTable palette = *ReducePalette(reduced);
     for (int y = 0; y < 112; ++y) {
       for (int x = 0; x < 120; ++x) {
         ASSERT_EQ(reduced.Pixel(x, y), palette[SlowNearest(palette, bitmap.Pixel(x, y))]);
@@ -277,7 +277,7 @@ TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
     for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), 0, 0));
   }
   EXPECT_FALSE(SlowBuildPalette(bitmap).has_value()) << "the plain passes would not end";
-  const PaletteTable palette = ReducePalette(bitmap);
+  const PaletteTable palette = *ReducePalette(bitmap);
   EXPECT_EQ(UsedPaletteCount(palette), 64);
   EXPECT_LE(ColoursOf(bitmap).size(), 63u);
   // Pass 1 (T = 1) removes nothing; pass 2 at T = 2 removes red 119, 117, ...
@@ -312,8 +312,8 @@ TEST(BuildPalette, LargerPictureIsReducedFromItsTopLeftPart) {
   }
   Bitmap cut = big;
   cut.Resize(120, 112);
-  EXPECT_EQ(BuildPalette(big), BuildPalette(cut));
-  const PaletteTable palette = ReducePalette(big);
+  EXPECT_EQ(BuildPalette(big), *BuildPalette(cut));
+  const PaletteTable palette = *ReducePalette(big);
   ReducePalette(cut);
   EXPECT_EQ(big.Width(), 120);
   EXPECT_EQ(big.Height(), 112);
@@ -325,8 +325,8 @@ TEST(BuildPalette, SmallPicturesAreRefusedUntouched) {
   for (auto [w, h] : {std::pair{1, 1}, std::pair{119, 200}, std::pair{200, 111}, std::pair{0, 0}}) {
     Bitmap bitmap(w, h, MakeColor(1, 2, 3));
     const Bitmap copy = bitmap;
-    EXPECT_THROW(ReducePalette(bitmap), PictureTooSmall);
-    EXPECT_THROW(BuildPalette(bitmap), PictureTooSmall);
+    EXPECT_FALSE(ReducePalette(bitmap).has_value());
+    EXPECT_FALSE(BuildPalette(bitmap).has_value());
     EXPECT_EQ(bitmap, copy);
   }
 }

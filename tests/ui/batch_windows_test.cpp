@@ -179,7 +179,7 @@ class EditorWindowsTest : public ::testing::Test {
     GameLibrary source;
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-      const PaletteTable palette = ReducePalette(picture);
+      const PaletteTable palette = *ReducePalette(picture);
       AddGameWithPicture(source, names[i], picture, palette);
     }
     const std::string path = (dir.Path() / "START.DAT").string();
@@ -435,7 +435,7 @@ TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   GameLibrary source;
   for (const char* name : {"Good", "Half", "Fine"}) {
     Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(0));
-    AddGameWithPicture(source, name, picture, ReducePalette(picture));
+    AddGameWithPicture(source, name, picture, *ReducePalette(picture));
   }
   NameToEntry("Half/Life", source.Games[1].Entry());
   const std::string path = (dir.Path() / "ODD.DAT").string();

@@ -58,7 +58,7 @@ class CardCommandsTest : public ::testing::Test {
     GameLibrary source;
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-      AddGameWithPicture(source, names[i], picture, ReducePalette(picture));
+      AddGameWithPicture(source, names[i], picture, *ReducePalette(picture));
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());

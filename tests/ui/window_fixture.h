@@ -136,7 +136,7 @@ class WindowTest : public ::testing::Test {
     GameLibrary source;
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-      const PaletteTable palette = ReducePalette(picture);
+      const PaletteTable palette = *ReducePalette(picture);
       AddGameWithPicture(source, names[i], picture, palette);
     }
     const std::string path = dir.File(fileName);
