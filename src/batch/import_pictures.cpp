@@ -147,6 +147,9 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   // Workers share one decode budget: a folder of pictures at the size limit
   // takes the memory of one of them at a time, not one per worker.
   MemoryBudget budget(kImportMemoryBudget);
+  // Room for every game up front: growing the list copies every game added
+  // so far, and that copy runs on the one thread that collects the results.
+  library.Games.reserve(library.Games.size() + pictures.size());
   auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i], options.pictures, budget); };
   auto consume = [&](std::size_t i, EntryOutcome outcome) {
     switch (outcome.kind) {

@@ -39,6 +39,41 @@ float CubeRoot(float x) {
   return y * (cube + 2.0f * x) / (2.0f * cube + x);
 }
 
+// A search of the 255 boundaries for each of the 40,320 channels a scaled
+// picture has cost more than the scaling, so a table of 4,096 even steps of
+// the linear range gives where to start: no two boundaries lie closer than
+// 1/3,295, so a step holds at most one and one comparison is left. The
+// answer is the search's (the number of boundaries at or below the value),
+// exactly.
+class SrgbEncoder {
+ public:
+  SrgbEncoder() : bounds_(CodeBoundaries()) {
+    for (int i = 0; i <= kSteps; ++i) {
+      const float value = static_cast<float>(i) / kSteps;
+      startCode_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
+          std::upper_bound(bounds_.begin(), bounds_.end(), value) - bounds_.begin());
+    }
+  }
+
+  std::uint8_t operator()(float linear) const {
+    if (!(linear > 0.0f)) return 0;  // below the first boundary, or not a number
+    if (linear >= 1.0f) return 255;
+    std::size_t code = startCode_[static_cast<std::size_t>(linear * kSteps)];
+    if (code < bounds_.size() && bounds_[code] <= linear) ++code;
+    return static_cast<std::uint8_t>(code);
+  }
+
+  static const SrgbEncoder& Get() {
+    static const SrgbEncoder encoder;
+    return encoder;
+  }
+
+ private:
+  static constexpr int kSteps = 4096;
+  const std::array<float, 255>& bounds_;
+  std::array<std::uint8_t, kSteps + 1> startCode_{};
+};
+
 }  // namespace
 
 const std::array<float, 256>& SrgbToLinearTable() {
@@ -51,30 +86,11 @@ const std::array<float, 256>& SrgbToLinearTable() {
   return table;
 }
 
-std::uint8_t LinearToSrgb(float linear) {
-  // The number of boundaries at or below the value is the code. A search of
-  // the 255 boundaries for each of the 40,320 channels a scaled picture has
-  // cost more than the scaling, so a table of 4,096 even steps of the linear
-  // range gives where to start: no two boundaries lie closer than 1/3,295,
-  // so a step holds at most one and one comparison is left. The answer is
-  // the search's, exactly.
-  constexpr int kSteps = 4096;
-  static const std::array<std::uint8_t, kSteps + 1> startCode = [] {
-    const std::array<float, 255>& bounds = CodeBoundaries();
-    std::array<std::uint8_t, kSteps + 1> codes{};
-    for (int i = 0; i <= kSteps; ++i) {
-      const float value = static_cast<float>(i) / kSteps;
-      codes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-          std::upper_bound(bounds.begin(), bounds.end(), value) - bounds.begin());
-    }
-    return codes;
-  }();
-  const std::array<float, 255>& bounds = CodeBoundaries();
-  if (!(linear > 0.0f)) return 0;  // below the first boundary, or not a number
-  if (linear >= 1.0f) return 255;
-  std::size_t code = startCode[static_cast<std::size_t>(linear * kSteps)];
-  while (code < bounds.size() && bounds[code] <= linear) ++code;
-  return static_cast<std::uint8_t>(code);
+std::uint8_t LinearToSrgb(float linear) { return SrgbEncoder::Get()(linear); }
+
+void LinearToSrgb(const float* linear, std::size_t count, std::uint8_t* codes) {
+  const SrgbEncoder& encode = SrgbEncoder::Get();
+  for (std::size_t i = 0; i < count; ++i) codes[i] = encode(linear[i]);
 }
 
 Oklab LinearToOklab(float red, float green, float blue) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tessellon::detail {
@@ -15,6 +16,8 @@ const std::array<float, 256>& SrgbToLinearTable();
 // The 8-bit sRGB code nearest to a linear value, rounded in the encoded
 // domain (exact inverse of SrgbToLinearTable); values outside 0..1 are clamped.
 std::uint8_t LinearToSrgb(float linear);
+// LinearToSrgb of each of `count` values, into `codes`.
+void LinearToSrgb(const float* linear, std::size_t count, std::uint8_t* codes);
 
 struct Oklab {
   float l, a, b;

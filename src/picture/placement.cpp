@@ -135,7 +135,7 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
     }
     std::uint8_t* out = target.Data() + static_cast<std::size_t>(top + y) * target.Stride() +
                         static_cast<std::size_t>(left) * 3;
-    for (std::size_t i = 0; i < midStride; ++i) out[i] = detail::LinearToSrgb(sum[i]);
+    detail::LinearToSrgb(sum.data(), midStride, out);
   }
 }
 
