@@ -2,8 +2,13 @@
 // The palette reduction: BuildPalette, NearestPaletteIndex,
 // UsedPaletteCount, ReducePalette.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "picture/codec.h"
 #include "picture/nearest_search.h"
@@ -159,13 +164,12 @@ std::optional<PaletteTable> BuildPalette(const Bitmap& bitmap) {
   return palette;
 }
 
-std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
-  const std::optional<PaletteTable> built = BuildPalette(bitmap);
-  if (!built) return std::nullopt;
-  const PaletteTable& palette = *built;
-  bitmap.Resize(kPictureWidth, kPictureHeight);
-  const detail::NearestSearch search(palette);
-  // Colours repeat in most pictures: remember recent answers.
+namespace {
+
+// Repaints the 120 x 112 bitmap with `search`'s answers. Colours repeat in
+// most pictures: recent answers are remembered.
+template <typename Search>
+void Repaint(Bitmap& bitmap, const PaletteTable& palette, const Search& search) {
   constexpr std::size_t kCacheSize = 1024;
   std::vector<TColor> cachedColour(kCacheSize, 0xFFFFFFFFu);
   std::vector<TColor> cachedResult(kCacheSize, 0);
@@ -180,7 +184,84 @@ std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
       bitmap.SetPixel(x, y, cachedResult[slot]);
     }
   }
-  return built;
+}
+
+#if defined(__x86_64__) && !defined(TESSELLON_SCALAR_SEARCH)
+#define TESSELLON_WIDE_SEARCH 1
+// NearestSearch eight entries at a time, for processors with AVX2 (chosen
+// when the program runs). A picture scaled into the frame has thousands of
+// colours, and their search was the largest part of reducing it. Same
+// answers: all squared distances, their minimum, one root, the first entry
+// below the bound.
+class WideSearch {
+ public:
+  __attribute__((target("avx2"))) explicit WideSearch(const PaletteTable& palette) {
+    entries_ = UsedPaletteCount(palette) - 1;
+    alignas(32) std::int32_t redGreen[kLanes], blue[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+      const TColor colour = palette[static_cast<std::size_t>(i + 1)];
+      // Padding lanes lie farther from every colour than any real entry.
+      const std::int32_t red = i < entries_ ? RedOf(colour) : kFar;
+      const std::int32_t green = i < entries_ ? GreenOf(colour) : kFar;
+      redGreen[i] = (green << 16) | red;
+      blue[i] = i < entries_ ? BlueOf(colour) : kFar;
+    }
+    for (int v = 0; v < kLanes / 8; ++v) {
+      redGreen_[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(redGreen + 8 * v));
+      blue_[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(blue + 8 * v));
+    }
+  }
+
+  __attribute__((target("avx2"))) std::uint8_t Find(TColor color) const {
+    if (entries_ == 0) return 0;
+    const std::int32_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
+    const __m256i colourRedGreen = _mm256_set1_epi32((green << 16) | red);
+    const __m256i colourBlue = _mm256_set1_epi32(blue);
+    __m256i squared[kLanes / 8];
+    __m256i smallest = _mm256_set1_epi32(INT32_MAX);
+    for (int v = 0; v < kLanes / 8; ++v) {
+      const __m256i rg = _mm256_sub_epi16(redGreen_[v], colourRedGreen);
+      const __m256i b = _mm256_sub_epi16(blue_[v], colourBlue);
+      squared[v] = _mm256_add_epi32(_mm256_madd_epi16(rg, rg), _mm256_madd_epi16(b, b));
+      smallest = _mm256_min_epi32(smallest, squared[v]);
+    }
+    smallest = _mm256_min_epi32(smallest, _mm256_permute2x128_si256(smallest, smallest, 1));
+    smallest = _mm256_min_epi32(smallest, _mm256_shuffle_epi32(smallest, _MM_SHUFFLE(1, 0, 3, 2)));
+    smallest = _mm256_min_epi32(smallest, _mm256_shuffle_epi32(smallest, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto minimum = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(smallest));
+    const std::uint32_t next = detail::IntegerSqrt(minimum) + 1;
+    const __m256i limit = _mm256_set1_epi32(static_cast<std::int32_t>(next * next));
+    for (int v = 0;; ++v) {
+      const int below =
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, squared[v])));
+      if (below != 0)
+        return static_cast<std::uint8_t>(8 * v + __builtin_ctz(static_cast<unsigned>(below)) + 1);
+    }
+  }
+
+ private:
+  static constexpr int kLanes = 64;
+  static constexpr std::int32_t kFar = 10000;
+  int entries_ = 0;
+  __m256i redGreen_[kLanes / 8];
+  __m256i blue_[kLanes / 8];
+};
+#endif
+
+}  // namespace
+
+std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
+  const std::optional<PaletteTable> palette = BuildPalette(bitmap);
+  if (!palette) return std::nullopt;
+  bitmap.Resize(kPictureWidth, kPictureHeight);
+#ifdef TESSELLON_WIDE_SEARCH
+  if (__builtin_cpu_supports("avx2")) {
+    Repaint(bitmap, *palette, WideSearch(*palette));
+    return palette;
+  }
+#endif
+  Repaint(bitmap, *palette, detail::NearestSearch(*palette));
+  return palette;
 }
 
 }  // namespace tessellon
