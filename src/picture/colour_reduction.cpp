@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -51,6 +53,10 @@ class OklabSearch {
   }
 
   Nearest Find(const Oklab& colour) const {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return FindWide(colour);
+#endif
 #if defined(__SSE2__)
     const __m128 l = _mm_set1_ps(colour.l), a = _mm_set1_ps(colour.a), b = _mm_set1_ps(colour.b);
     __m128 best = _mm_set1_ps(3.0e38f), second = best;
@@ -73,16 +79,7 @@ class OklabSearch {
     _mm_store_ps(bests, best);
     _mm_store_ps(seconds, second);
     _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
-    int found = 0;
-    for (int k = 1; k < 4; ++k) {
-      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
-        found = k;
-    }
-    Nearest nearest{indices[found], bests[found], seconds[found]};
-    for (int k = 0; k < 4; ++k) {
-      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
-    }
-    return nearest;
+    return Gather(bests, seconds, indices, 4);
 #else
     Nearest nearest{0, 3.0e38f, 3.0e38f};
     for (int i = 0; i < kLanes; ++i) {
@@ -100,10 +97,56 @@ class OklabSearch {
   }
 
  private:
+  // Four lanes or eight give the same answer: the nearest with the lowest
+  // index, and the second smallest distance of all.
+  static Nearest Gather(const float* bests, const float* seconds, const std::int32_t* indices,
+                        int lanes) {
+    int found = 0;
+    for (int k = 1; k < lanes; ++k) {
+      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
+        found = k;
+    }
+    Nearest nearest{indices[found], bests[found], seconds[found]};
+    for (int k = 0; k < lanes; ++k) {
+      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
+    }
+    return nearest;
+  }
+
+#if defined(__x86_64__)
+  // Find eight lanes at a time where the processor has AVX2; the searches of
+  // k-means and of the final painting were most of Best's time.
+  __attribute__((target("avx2"))) Nearest FindWide(const Oklab& colour) const {
+    const __m256 l = _mm256_set1_ps(colour.l), a = _mm256_set1_ps(colour.a),
+                 b = _mm256_set1_ps(colour.b);
+    __m256 best = _mm256_set1_ps(3.0e38f), second = best;
+    __m256i bestIndex = _mm256_setzero_si256();
+    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (int v = 0; v < kLanes; v += 8, index = _mm256_add_epi32(index, eight)) {
+      const __m256 dl = _mm256_sub_ps(_mm256_load_ps(&l_[v]), l);
+      const __m256 da = _mm256_sub_ps(_mm256_load_ps(&a_[v]), a);
+      const __m256 db = _mm256_sub_ps(_mm256_load_ps(&b_[v]), b);
+      const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dl, dl), _mm256_mul_ps(da, da)),
+                                     _mm256_mul_ps(db, db));
+      const __m256i closer = _mm256_castps_si256(_mm256_cmp_ps(d, best, _CMP_LT_OQ));
+      bestIndex = _mm256_blendv_epi8(bestIndex, index, closer);
+      second = _mm256_min_ps(second, _mm256_max_ps(d, best));
+      best = _mm256_min_ps(d, best);
+    }
+    alignas(32) float bests[8], seconds[8];
+    alignas(32) std::int32_t indices[8];
+    _mm256_store_ps(bests, best);
+    _mm256_store_ps(seconds, second);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(indices), bestIndex);
+    return Gather(bests, seconds, indices, 8);
+  }
+#endif
+
   static constexpr int kLanes = 64;
-  alignas(16) float l_[kLanes];
-  alignas(16) float a_[kLanes];
-  alignas(16) float b_[kLanes];
+  alignas(32) float l_[kLanes];
+  alignas(32) float a_[kLanes];
+  alignas(32) float b_[kLanes];
 };
 
 // The picture's distinct colours, how often each occurs, and which one each
@@ -243,7 +286,13 @@ struct Moments {
     }
   }
   double AxisError(int k) const { return weight > 0 ? squares[k] - sum[k] * sum[k] / weight : 0; }
-  double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
+  // The three axes' errors together, with one division: the cut search asks
+  // for it 63 times a cut.
+  double Error() const {
+    if (weight <= 0) return 0;
+    return squares[0] + squares[1] + squares[2] -
+           (sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]) / weight;
+  }
   Oklab Mean() const {
     return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
             static_cast<float>(sum[2] / weight)};
@@ -255,6 +304,7 @@ float Axis(const Oklab& p, int k) { return k == 0 ? p.l : k == 1 ? p.a : p.b; }
 struct Box {
   std::size_t begin, end;  // a range of the point order
   Moments moments;
+  double error = 0;  // moments.Error(), kept
 };
 
 // The first palette: the point cloud is cut, box by box, always the box with
@@ -269,15 +319,16 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
     order[i] = i;
     whole.moments.Add(points[i], counts[i]);
   }
+  whole.error = whole.moments.Error();
   std::vector<Box> boxes{whole};
   std::array<Moments, kSteps> steps;
   while (boxes.size() < kMaxColours) {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < boxes.size(); ++i) {
-      if (boxes[i].moments.Error() > boxes[chosen].moments.Error()) chosen = i;
+      if (boxes[i].error > boxes[chosen].error) chosen = i;
     }
     Box& box = boxes[chosen];
-    if (box.end - box.begin < 2 || box.moments.Error() <= 0) break;
+    if (box.end - box.begin < 2 || box.error <= 0) break;
     int axis = 0;
     for (int k = 1; k < 3; ++k) {
       if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
@@ -325,8 +376,10 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
       upper.moments.squares[k] -= cutLeft.squares[k];
     }
     upper.moments.weight -= cutLeft.weight;
+    upper.error = upper.moments.Error();
     box.end = upper.begin;
     box.moments = cutLeft;
+    box.error = cutLeft.Error();
     boxes.push_back(upper);
   }
   std::vector<Oklab> palette;
@@ -403,8 +456,62 @@ void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& 
 // palette colours can be nearest to anything in a cell: those within
 // first + 2 R of the cell's point, where first is the distance to its own
 // nearest and R the distance of the cell's farthest colour (triangle
-// inequality). Each colour then searches that short list, in index order.
-constexpr std::size_t kLongestCandidateList = 8;
+// inequality). Each colour then searches that short list.
+constexpr int kLongestCandidateList = 8;
+
+// Up to kLongestCandidateList palette colours in index order, searched all
+// at once; unused places lie far outside the Oklab range.
+struct CandidateList {
+  int count = 0;
+  alignas(16) float l[kLongestCandidateList], a[kLongestCandidateList], b[kLongestCandidateList];
+  std::uint8_t index[kLongestCandidateList];
+
+  CandidateList() {
+    std::fill(std::begin(l), std::end(l), 1e6f);
+    std::fill(std::begin(a), std::end(a), 1e6f);
+    std::fill(std::begin(b), std::end(b), 1e6f);
+  }
+
+  void Add(int c, const Oklab& colour) {
+    l[count] = colour.l;
+    a[count] = colour.a;
+    b[count] = colour.b;
+    index[count++] = static_cast<std::uint8_t>(c);
+  }
+
+  // The nearest by squared distance; the lowest index wins a tie.
+  int Nearest(const Oklab& colour) const {
+    if (count == 1) return index[0];
+#if defined(__SSE2__)
+    const __m128 cl = _mm_set1_ps(colour.l), ca = _mm_set1_ps(colour.a),
+                 cb = _mm_set1_ps(colour.b);
+    const auto distances = [&](int at) {
+      const __m128 dl = _mm_sub_ps(_mm_load_ps(&l[at]), cl);
+      const __m128 da = _mm_sub_ps(_mm_load_ps(&a[at]), ca);
+      const __m128 db = _mm_sub_ps(_mm_load_ps(&b[at]), cb);
+      return _mm_add_ps(_mm_add_ps(_mm_mul_ps(dl, dl), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
+    };
+    const __m128 low = distances(0), high = distances(4);
+    __m128 least = _mm_min_ps(low, high);
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int at = _mm_movemask_ps(_mm_cmpeq_ps(low, least)) |
+                   _mm_movemask_ps(_mm_cmpeq_ps(high, least)) << 4;
+    return index[__builtin_ctz(static_cast<unsigned>(at))];
+#else
+    int best = 0;
+    float bestDistance = 3.0e38f;
+    for (int k = 0; k < count; ++k) {
+      const float d = SquaredDistance(colour, Oklab{l[k], a[k], b[k]});
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = k;
+      }
+    }
+    return index[best];
+#endif
+  }
+};
 
 std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& cells,
                                   const std::vector<Oklab>& palette) {
@@ -415,44 +522,32 @@ std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& c
     reach[cell] = std::max(reach[cell], Distance(labs[i], cells.points[cell]));
   }
   const OklabSearch search(palette);
-  std::vector<std::uint32_t> listStart(cellCount + 1);
-  std::vector<std::uint8_t> candidates;
+  // A cell's list; an empty one (too many candidates) asks for the full search.
+  std::vector<CandidateList> lists(cellCount);
   for (std::size_t cell = 0; cell < cellCount; ++cell) {
-    listStart[cell] = static_cast<std::uint32_t>(candidates.size());
+    CandidateList& list = lists[cell];
     const Oklab& point = cells.points[cell];
     const Nearest own = search.Find(point);
     // A little slack so that float rounding cannot drop the true nearest.
     const float limit = std::sqrt(own.first) + 2 * reach[cell] + 1e-5f;
     if (limit * limit < own.second) {
-      candidates.push_back(static_cast<std::uint8_t>(own.index));  // the whole cell has one nearest
+      list.Add(own.index, palette[static_cast<std::size_t>(own.index)]);  // one nearest for all
       continue;
     }
     for (std::size_t c = 0; c < palette.size(); ++c) {
-      if (SquaredDistance(point, palette[c]) <= limit * limit)
-        candidates.push_back(static_cast<std::uint8_t>(c));
+      if (SquaredDistance(point, palette[c]) > limit * limit) continue;
+      // A long list is slower than the full search.
+      if (list.count == kLongestCandidateList) {
+        list.count = 0;
+        break;
+      }
+      list.Add(static_cast<int>(c), palette[c]);
     }
-    // A long list is slower than the full search: an empty list asks for it.
-    if (candidates.size() - listStart[cell] > kLongestCandidateList)
-      candidates.resize(listStart[cell]);
   }
-  listStart[cellCount] = static_cast<std::uint32_t>(candidates.size());
   std::vector<int> nearest(labs.size());
   for (std::size_t i = 0; i < labs.size(); ++i) {
-    const std::size_t cell = cells.cellOfColour[i];
-    if (listStart[cell] == listStart[cell + 1]) {
-      nearest[i] = search.Find(labs[i]).index;
-      continue;
-    }
-    int best = -1;
-    float bestDistance = 3.0e38f;
-    for (std::uint32_t k = listStart[cell]; k < listStart[cell + 1]; ++k) {
-      const float d = SquaredDistance(labs[i], palette[candidates[k]]);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = candidates[k];
-      }
-    }
-    nearest[i] = best;
+    const CandidateList& list = lists[cells.cellOfColour[i]];
+    nearest[i] = list.count == 0 ? search.Find(labs[i]).index : list.Nearest(labs[i]);
   }
   return nearest;
 }
