@@ -191,29 +191,26 @@ constexpr int kFinestCellBits = 6;
 constexpr int kCoarsestCellBits = 3;
 constexpr std::size_t kMaxCells = 3000;
 
-// The finest cell size that gives at most kMaxCells cells: the cells of
-// every size are counted in one pass.
+// The finest cell size that gives at most kMaxCells cells. A count stops as
+// soon as it passes kMaxCells, so a noisy picture's finer sizes are given
+// up after a few thousand colours rather than after all of them.
 int CellBits(const ColourCensus& census) {
-  constexpr int kSizes = kFinestCellBits - kCoarsestCellBits;
-  std::array<std::vector<std::uint64_t>, kSizes> seen;
-  std::array<std::size_t, kSizes> cells{};
-  for (int k = 0; k < kSizes; ++k)
-    seen[static_cast<std::size_t>(k)].assign(
-        (std::size_t{1} << (3 * (kFinestCellBits - k))) / 64 + 1, 0);
-  for (const TColor c : census.colours) {
-    for (int k = 0; k < kSizes; ++k) {
-      const int bits = kFinestCellBits - k, shift = 8 - bits;
+  std::vector<std::uint64_t> seen;
+  for (int bits = kFinestCellBits; bits > kCoarsestCellBits; --bits) {
+    const int shift = 8 - bits;
+    seen.assign((std::size_t{1} << (3 * bits)) / 64 + 1, 0);
+    std::size_t cells = 0;
+    for (const TColor c : census.colours) {
       const std::size_t key = (static_cast<std::size_t>(RedOf(c) >> shift) << (2 * bits)) |
                               (static_cast<std::size_t>(GreenOf(c) >> shift) << bits) |
                               (BlueOf(c) >> shift);
-      std::uint64_t& word = seen[static_cast<std::size_t>(k)][key / 64];
+      std::uint64_t& word = seen[key / 64];
       const std::uint64_t bit = std::uint64_t{1} << (key % 64);
-      cells[static_cast<std::size_t>(k)] += (word & bit) == 0;
+      cells += (word & bit) == 0;
       word |= bit;
+      if (cells > kMaxCells) break;
     }
-  }
-  for (int k = 0; k < kSizes; ++k) {
-    if (cells[static_cast<std::size_t>(k)] <= kMaxCells) return kFinestCellBits - k;
+    if (cells <= kMaxCells) return bits;
   }
   return kCoarsestCellBits;
 }
@@ -352,8 +349,12 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
     double leastError = -1;
     Moments cutLeft;
     for (int s = 1; s < kSteps; ++s) {
-      left.Add(steps[static_cast<std::size_t>(s - 1)]);
-      if (left.weight == 0 || left.weight == box.moments.weight) continue;
+      const Moments& step = steps[static_cast<std::size_t>(s - 1)];
+      // An empty step leaves the same halves as the cut before it, which
+      // cannot be bettered; small boxes have mostly empty steps.
+      if (step.weight == 0) continue;
+      left.Add(step);
+      if (left.weight == box.moments.weight) continue;
       Moments right = box.moments;
       for (int k = 0; k < 3; ++k) {
         right.sum[k] -= left.sum[k];
