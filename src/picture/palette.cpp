@@ -118,36 +118,63 @@ std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
 // closer than T (distances are at most 441.7), so a removal follows within
 // at most 442 passes, and every removal shortens the list.
 void MergeColourList(std::vector<TColor>& list) {
+  // The squared and truncated distance of each neighbouring pair are kept
+  // from pass to pass: a pass changes only the pairs around what it
+  // removed, and taking a root of every pair each pass was most of the cost.
+  std::vector<std::uint32_t> squared(list.size());
+  std::vector<std::uint16_t> distance(list.size());
+  const auto measure = [&](std::size_t pair) {
+    squared[pair] = detail::SquaredDistance(list[pair], list[pair + 1]);
+    distance[pair] = static_cast<std::uint16_t>(detail::IntegerSqrt(squared[pair]));
+  };
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) measure(i);
+
   std::uint64_t threshold = 0;
   bool lastPassRemovedNothing = false;
   while (list.size() > kMaxPaletteColours) {
     const std::size_t n = list.size();
     const std::uint64_t previous = threshold;
     // 1. Accumulate onto the carried threshold.
-    for (std::size_t i = 0; i + 1 < n; ++i) threshold += detail::Distance(list[i], list[i + 1]);
+    for (std::size_t i = 0; i + 1 < n; ++i) threshold += distance[i];
     // 2. Threshold.
     threshold = threshold * 339 / (200 * static_cast<std::uint64_t>(n));
     if (lastPassRemovedNothing) threshold = std::max(threshold, previous + 1);
     const std::uint64_t limit = threshold * threshold;
     // 3. Merge scan, compacting in place. Pair (j, j + 1) of the list at the
     // start of the pass is compared; removing j keeps j + 1 and moves on to
-    // (j + 2, j + 3), the skip that follows a removal.
+    // (j + 2, j + 3), the skip that follows a removal. A kept colour whose
+    // kept neighbour before it was its neighbour before the pass keeps that
+    // pair's distances; any other new pair is measured afresh.
     std::size_t write = 0;
     std::size_t j = 0;
     std::size_t length = n;
+    std::size_t lastKept = 0;  // where the last kept colour stood at the start of the pass
+    const auto keep = [&](std::size_t from) {
+      if (write > 0) {
+        if (lastKept + 1 == from) {
+          squared[write - 1] = squared[lastKept];
+          distance[write - 1] = distance[lastKept];
+        } else {
+          list[write] = list[from];
+          measure(write - 1);
+        }
+      }
+      list[write++] = list[from];
+      lastKept = from;
+    };
     while (j + 1 < n) {
-      if (detail::SquaredDistance(list[j], list[j + 1]) < limit) {
+      if (squared[j] < limit) {
         --length;  // list[j] goes, list[j + 1] stays
-        list[write++] = list[j + 1];
+        keep(j + 1);
         j += 2;
         if (length <= kMaxPaletteColours) break;
       } else {
-        list[write++] = list[j];
+        keep(j);
         j += 1;
       }
     }
     // The rest of the list (the last colour, or everything after an early stop).
-    for (; j < n; ++j) list[write++] = list[j];
+    for (; j < n; ++j) keep(j);
     list.resize(write);
     lastPassRemovedNothing = write == n;
   }
