@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -480,25 +481,46 @@ BENCHMARK(BM_Quality)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Reduce + encode of one picture: picture 0 is the first placed photograph
-// (a drawn one when the photographs are missing), picture 1 the 13,440-colour one.
-void BM_ReduceAndEncode(benchmark::State& state) {
-  const auto reduction = static_cast<ColourReduction>(state.range(0));
-  const Bitmap source = state.range(1) == 0 ? PlacedPictures().front() : DistinctColourPicture();
+// Reduce + encode with Best against Classic, the two timed in turn within
+// each iteration so that a machine whose speed drifts slows both alike; the
+// ratio is the figure that counts. Pictures: 0 the first placed photograph
+// (a drawn one when the photographs are missing), 1 the 13,440-colour one,
+// 2 every placed picture in turn.
+void BM_BestAgainstClassic(benchmark::State& state) {
+  std::vector<Bitmap> sources;
+  if (state.range(0) == 0) sources.push_back(PlacedPictures().front());
+  if (state.range(0) == 1) sources.push_back(DistinctColourPicture());
+  if (state.range(0) == 2) sources = PlacedPictures();
   std::array<std::uint8_t, kPictureBlockSize> block{};
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent[2]{};
   for (auto _ : state) {
-    Bitmap picture = source;
-    const PaletteTable palette = *ReduceColours(picture, reduction);
-    EncodePicture(picture, palette, block);
-    benchmark::DoNotOptimize(block.data());
+    for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
+      const auto start = Clock::now();
+      for (const Bitmap& source : sources) {
+        Bitmap picture = source;
+        const PaletteTable palette = *ReduceColours(picture, reduction);
+        EncodePicture(picture, palette, block);
+        benchmark::DoNotOptimize(block.data());
+      }
+      spent[static_cast<int>(reduction)] += Clock::now() - start;
+    }
   }
+  const auto perPicture = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() /
+           static_cast<double>(state.iterations() * sources.size());
+  };
+  state.counters["classic_us"] = perPicture(spent[static_cast<int>(ColourReduction::Classic)]);
+  state.counters["best_us"] = perPicture(spent[static_cast<int>(ColourReduction::Best)]);
+  state.counters["best_over_classic_x"] =
+      perPicture(spent[static_cast<int>(ColourReduction::Best)]) /
+      perPicture(spent[static_cast<int>(ColourReduction::Classic)]);
 }
-BENCHMARK(BM_ReduceAndEncode)
-    ->ArgNames({"best", "picture"})
-    ->ArgsProduct({{static_cast<int>(ColourReduction::Classic),
-                    static_cast<int>(ColourReduction::Best)},
-                   {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestAgainstClassic)
+    ->ArgName("picture")
+    ->DenseRange(0, 2)
+    ->MinTime(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
