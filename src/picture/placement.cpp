@@ -85,6 +85,10 @@ AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t 
   return taps;
 }
 
+// One pixel's linear red, green and blue (and a lane of padding), so that a
+// tap is one multiply-add of four lanes rather than three of one.
+using Linear4 = float __attribute__((vector_size(16)));
+
 // Writes the scaled window (columns.Outputs() x rows.Outputs() pixels) into
 // `target` at (left, top). Separable: each source row the vertical pass
 // reads is taken to linear light and filtered horizontally once, into a ring
@@ -96,46 +100,46 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
   const int outWidth = columns.Outputs();
   int ringRows = 1;
   for (int y = 0; y < rows.Outputs(); ++y) ringRows = std::max(ringRows, rows.Count(y));
-  const std::size_t midStride = static_cast<std::size_t>(outWidth) * 3;
-  std::vector<float> ring(static_cast<std::size_t>(ringRows) * midStride);
-  std::vector<float> line(static_cast<std::size_t>(source.Width()) * 3);
+  const auto width = static_cast<std::size_t>(outWidth);
+  std::vector<Linear4> ring(static_cast<std::size_t>(ringRows) * width);
+  std::vector<Linear4> line(static_cast<std::size_t>(source.Width()));
   const auto ringRow = [&](int sourceRow) {
-    return &ring[static_cast<std::size_t>(sourceRow % ringRows) * midStride];
+    return &ring[static_cast<std::size_t>(sourceRow % ringRows) * width];
   };
   int filteredTo = 0;  // source rows below this one have been filtered
-  std::vector<float> sum(midStride);
+  std::vector<Linear4> sum(width);
+  std::vector<float> channels(width * 3);
   for (int y = 0; y < rows.Outputs(); ++y) {
     const int first = rows.first[static_cast<std::size_t>(y)];
     const int count = rows.Count(y);
     for (int r = std::max(filteredTo, first); r < first + count; ++r) {
       const std::uint8_t* in = source.Data() + static_cast<std::size_t>(r) * source.Stride();
-      for (std::size_t k = 0; k < line.size(); ++k) line[k] = toLinear[in[k]];
-      float* out = ringRow(r);
+      for (std::size_t x = 0; x < line.size(); ++x, in += 3)
+        line[x] = Linear4{toLinear[in[0]], toLinear[in[1]], toLinear[in[2]], 0.0f};
+      Linear4* out = ringRow(r);
       for (int x = 0; x < outWidth; ++x) {
         const float* weights = columns.Weights(x);
-        const float* pixel =
-            &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)]) * 3];
-        float red = 0, green = 0, blue = 0;
-        for (int k = 0, n = columns.Count(x); k < n; ++k, pixel += 3) {
-          red += weights[k] * pixel[0];
-          green += weights[k] * pixel[1];
-          blue += weights[k] * pixel[2];
-        }
-        out[3 * x] = red;
-        out[3 * x + 1] = green;
-        out[3 * x + 2] = blue;
+        const Linear4* pixel = &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)])];
+        Linear4 total{};
+        for (int k = 0, n = columns.Count(x); k < n; ++k) total += weights[k] * pixel[k];
+        out[x] = total;
       }
     }
     filteredTo = std::max(filteredTo, first + count);
-    std::fill(sum.begin(), sum.end(), 0.0f);
+    std::fill(sum.begin(), sum.end(), Linear4{});
     const float* weights = rows.Weights(y);
     for (int k = 0; k < count; ++k) {
-      const float* in = ringRow(first + k);
-      for (std::size_t i = 0; i < midStride; ++i) sum[i] += weights[k] * in[i];
+      const Linear4* in = ringRow(first + k);
+      for (std::size_t x = 0; x < width; ++x) sum[x] += weights[k] * in[x];
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+      channels[3 * x] = sum[x][0];
+      channels[3 * x + 1] = sum[x][1];
+      channels[3 * x + 2] = sum[x][2];
     }
     std::uint8_t* out = target.Data() + static_cast<std::size_t>(top + y) * target.Stride() +
                         static_cast<std::size_t>(left) * 3;
-    detail::LinearToSrgb(sum.data(), midStride, out);
+    detail::LinearToSrgb(channels.data(), channels.size(), out);
   }
 }
 
