@@ -215,154 +215,63 @@ void Repaint(Bitmap& bitmap, const PaletteTable& palette, const Search& search) 
 
 #if defined(__x86_64__) && !defined(TESSELLON_SCALAR_SEARCH)
 #define TESSELLON_WIDE_SEARCH 1
-// NearestSearch for processors with AVX2 (chosen when the program runs). A
-// picture scaled into the frame has thousands of colours, and their search
-// was the largest part of reducing it. The entries are grouped into eight
-// blocks of up to eight nearby colours (split at the median of the widest
-// channel, three times); a block whose bounding box lies farther than the
-// bound cannot hold a candidate and is skipped. Same answers: the smallest
-// squared distance, one root, and the lowest index below the bound.
+// NearestSearch eight entries at a time, for processors with AVX2 (chosen
+// when the program runs). A picture scaled into the frame has thousands of
+// colours, and their search was the largest part of reducing it. Same
+// answers: all squared distances, their minimum, one root, the first entry
+// below the bound.
 class WideSearch {
  public:
   __attribute__((target("avx2"))) explicit WideSearch(const PaletteTable& palette) {
     entries_ = UsedPaletteCount(palette) - 1;
-    std::vector<int> order(static_cast<std::size_t>(entries_));
-    for (int i = 0; i < entries_; ++i) order[static_cast<std::size_t>(i)] = i + 1;
-    const auto channel = [&](int entry, int k) -> std::int32_t {
-      const TColor colour = palette[static_cast<std::size_t>(entry)];
-      return k == 0 ? RedOf(colour) : k == 1 ? GreenOf(colour) : BlueOf(colour);
-    };
-    // Block b takes order[bounds[b] .. bounds[b + 1]).
-    int bounds[kBlocks + 1];
-    for (int b = 0; b <= kBlocks; ++b) bounds[b] = b * entries_ / kBlocks;
-    for (int span = kBlocks; span > 1; span /= 2) {
-      for (int b = 0; b < kBlocks; b += span) {
-        const auto first = order.begin() + bounds[b], last = order.begin() + bounds[b + span];
-        if (last - first < 2) continue;
-        int widest = 0, widestRange = -1;
-        for (int k = 0; k < 3; ++k) {
-          const auto [low, high] = std::minmax_element(
-              first, last, [&](int x, int y) { return channel(x, k) < channel(y, k); });
-          if (channel(*high, k) - channel(*low, k) > widestRange) {
-            widestRange = channel(*high, k) - channel(*low, k);
-            widest = k;
-          }
-        }
-        std::nth_element(first, order.begin() + bounds[b + span / 2], last, [&](int x, int y) {
-          return channel(x, widest) != channel(y, widest) ? channel(x, widest) < channel(y, widest)
-                                                           : x < y;
-        });
-      }
+    alignas(32) std::int32_t redGreen[kLanes], blue[kLanes];
+    for (int i = 0; i < kLanes; ++i) {
+      const TColor colour = palette[static_cast<std::size_t>(i + 1)];
+      // Padding lanes lie farther from every colour than any real entry.
+      const std::int32_t red = i < entries_ ? RedOf(colour) : kFar;
+      const std::int32_t green = i < entries_ ? GreenOf(colour) : kFar;
+      redGreen[i] = (green << 16) | red;
+      blue[i] = i < entries_ ? BlueOf(colour) : kFar;
     }
-    alignas(32) std::int32_t redGreen[kBlocks][8], blue[kBlocks][8], index[kBlocks][8];
-    alignas(32) std::int32_t low[3][kBlocks], high[3][kBlocks];
-    for (int b = 0; b < kBlocks; ++b) {
-      for (int k = 0; k < 3; ++k) {
-        low[k][b] = kFar;  // an empty block lies farther than any bound
-        high[k][b] = bounds[b] < bounds[b + 1] ? 0 : kFar;
-      }
-      for (int lane = 0; lane < 8; ++lane) {
-        const int at = bounds[b] + lane;
-        if (at >= bounds[b + 1]) {
-          // Padding: farther from every colour than any real entry.
-          redGreen[b][lane] = (kFar << 16) | kFar;
-          blue[b][lane] = kFar;
-          index[b][lane] = kNoIndex;
-          continue;
-        }
-        const int entry = order[static_cast<std::size_t>(at)];
-        redGreen[b][lane] = (channel(entry, 1) << 16) | channel(entry, 0);
-        blue[b][lane] = channel(entry, 2);
-        index[b][lane] = entry;
-        for (int k = 0; k < 3; ++k) {
-          low[k][b] = std::min(low[k][b], channel(entry, k));
-          high[k][b] = std::max(high[k][b], channel(entry, k));
-        }
-      }
-      redGreen_[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(redGreen[b]));
-      blue_[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(blue[b]));
-      index_[b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index[b]));
-    }
-    for (int k = 0; k < 3; ++k) {
-      low_[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(low[k]));
-      high_[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(high[k]));
+    for (int v = 0; v < kLanes / 8; ++v) {
+      redGreen_[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(redGreen + 8 * v));
+      blue_[v] = _mm256_load_si256(reinterpret_cast<const __m256i*>(blue + 8 * v));
     }
   }
 
   __attribute__((target("avx2"))) std::uint8_t Find(TColor color) const {
     if (entries_ == 0) return 0;
     const std::int32_t red = RedOf(color), green = GreenOf(color), blue = BlueOf(color);
-    // The squared distance from the colour to each block's bounding box:
-    // no entry of a block is nearer.
-    __m256i reach = _mm256_setzero_si256();
-    const std::int32_t channels[3] = {red, green, blue};
-    for (int k = 0; k < 3; ++k) {
-      const __m256i value = _mm256_set1_epi32(channels[k]);
-      const __m256i outside = _mm256_max_epi32(
-          _mm256_max_epi32(_mm256_sub_epi32(low_[k], value), _mm256_sub_epi32(value, high_[k])),
-          _mm256_setzero_si256());
-      reach = _mm256_add_epi32(reach, _mm256_mullo_epi32(outside, outside));
-    }
     const __m256i colourRedGreen = _mm256_set1_epi32((green << 16) | red);
     const __m256i colourBlue = _mm256_set1_epi32(blue);
-    __m256i squared[kBlocks];
-    const auto measure = [&](int b) __attribute__((target("avx2"))) {
-      const __m256i rg = _mm256_sub_epi16(redGreen_[b], colourRedGreen);
-      const __m256i bl = _mm256_sub_epi16(blue_[b], colourBlue);
-      squared[b] = _mm256_add_epi32(_mm256_madd_epi16(rg, rg), _mm256_madd_epi16(bl, bl));
-      return static_cast<std::uint32_t>(Smallest(squared[b]));
-    };
-    // The block nearest to the colour first, for a tight bound early.
-    const std::int32_t nearestReach = Smallest(reach);
-    const int first = __builtin_ctz(static_cast<unsigned>(_mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpeq_epi32(reach, _mm256_set1_epi32(nearestReach))))));
-    std::uint32_t minimum = measure(first);
-    unsigned measured = 1u << first;
-    const auto bound = [&]() __attribute__((target("avx2"))) {
-      const std::uint32_t next = detail::IntegerSqrt(minimum) + 1;
-      return _mm256_set1_epi32(static_cast<std::int32_t>(next * next));
-    };
-    __m256i limit = bound();
-    unsigned left = static_cast<unsigned>(
-                        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, reach)))) &
-                    ~measured;
-    while (left != 0) {
-      const int b = __builtin_ctz(left);
-      measured |= 1u << b;
-      minimum = std::min(minimum, measure(b));
-      limit = bound();
-      left = static_cast<unsigned>(
-                 _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, reach)))) &
-             ~measured;
+    __m256i squared[kLanes / 8];
+    __m256i smallest = _mm256_set1_epi32(INT32_MAX);
+    for (int v = 0; v < kLanes / 8; ++v) {
+      const __m256i rg = _mm256_sub_epi16(redGreen_[v], colourRedGreen);
+      const __m256i b = _mm256_sub_epi16(blue_[v], colourBlue);
+      squared[v] = _mm256_add_epi32(_mm256_madd_epi16(rg, rg), _mm256_madd_epi16(b, b));
+      smallest = _mm256_min_epi32(smallest, squared[v]);
     }
-    // The lowest index among the entries below the bound.
-    __m256i lowest = _mm256_set1_epi32(kNoIndex);
-    for (unsigned m = measured; m != 0; m &= m - 1) {
-      const int b = __builtin_ctz(m);
-      const __m256i below = _mm256_cmpgt_epi32(limit, squared[b]);
-      lowest = _mm256_min_epi32(lowest,
-                                _mm256_blendv_epi8(_mm256_set1_epi32(kNoIndex), index_[b], below));
+    smallest = _mm256_min_epi32(smallest, _mm256_permute2x128_si256(smallest, smallest, 1));
+    smallest = _mm256_min_epi32(smallest, _mm256_shuffle_epi32(smallest, _MM_SHUFFLE(1, 0, 3, 2)));
+    smallest = _mm256_min_epi32(smallest, _mm256_shuffle_epi32(smallest, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto minimum = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(smallest));
+    const std::uint32_t next = detail::IntegerSqrt(minimum) + 1;
+    const __m256i limit = _mm256_set1_epi32(static_cast<std::int32_t>(next * next));
+    for (int v = 0;; ++v) {
+      const int below =
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(limit, squared[v])));
+      if (below != 0)
+        return static_cast<std::uint8_t>(8 * v + __builtin_ctz(static_cast<unsigned>(below)) + 1);
     }
-    return static_cast<std::uint8_t>(Smallest(lowest));
   }
 
  private:
-  __attribute__((target("avx2"))) static std::int32_t Smallest(__m256i v) {
-    v = _mm256_min_epi32(v, _mm256_permute2x128_si256(v, v, 1));
-    v = _mm256_min_epi32(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
-    v = _mm256_min_epi32(v, _mm256_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm256_cvtsi256_si32(v);
-  }
-
-  static constexpr int kBlocks = 8;
+  static constexpr int kLanes = 64;
   static constexpr std::int32_t kFar = 10000;
-  static constexpr std::int32_t kNoIndex = 64;
   int entries_ = 0;
-  __m256i redGreen_[kBlocks];
-  __m256i blue_[kBlocks];
-  __m256i index_[kBlocks];
-  __m256i low_[3];
-  __m256i high_[3];
+  __m256i redGreen_[kLanes / 8];
+  __m256i blue_[kLanes / 8];
 };
 #endif
 
