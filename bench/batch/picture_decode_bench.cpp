@@ -2,7 +2,8 @@
 // Decoding no more than is kept: 200 box-art sized JPEG files (500 x 700)
 // decoded whole on one thread, against decoding them scaled for a 120 x 112
 // box (Fit, Fill) and cut to the top-left corner (Crop) on all cores, and
-// against the picture import that crops. Everything is timed within the
+// against the picture import with Crop and with Fit (Fit also on one thread:
+// the work that more cores would divide). Everything is timed within the
 // same iterations, so a busy machine slows all alike; the ratios are the
 // figures that count.
 #include <benchmark/benchmark.h>
@@ -93,7 +94,8 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
   const unsigned cores = WorkerCount({});
   const PictureRequest fit{PictureRequest::Cover, kPictureWidth, kPictureHeight};
   const PictureRequest crop{PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-  Clock::duration whole{}, fitOne{}, cropOne{}, fitAll{}, cropAll{}, import{}, fitImport{};
+  Clock::duration whole{}, fitOne{}, cropOne{}, fitAll{}, cropAll{}, import{}, fitImport{},
+      fitImportOne{};
   for (auto _ : state) {
     auto timed = [&](Clock::duration& total, auto&& work) {
       const auto start = Clock::now();
@@ -114,6 +116,12 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
       const BatchOptions fitted(0, PictureChoices{Placement::Fit});
       return ImportPicturesFromFolder(library, Folder(), {}, fitted).added == kFiles;
     });
+    // On one thread: the work itself, which more cores divide.
+    timed(fitImportOne, [&] {
+      GameLibrary library;
+      const BatchOptions fitted(1, PictureChoices{Placement::Fit});
+      return ImportPicturesFromFolder(library, Folder(), {}, fitted).added == kFiles;
+    });
   }
   const double base = Seconds(whole);
   state.counters["whole_1thread_ms"] = base * 1000 / static_cast<double>(state.iterations());
@@ -123,6 +131,7 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
   state.counters["crop_all_cores_x"] = Seconds(cropAll) / base;
   state.counters["crop_import_all_cores_x"] = Seconds(import) / base;
   state.counters["fit_import_all_cores_x"] = Seconds(fitImport) / base;
+  state.counters["fit_import_1thread_x"] = Seconds(fitImportOne) / base;
   state.counters["cores"] = cores;
 }
 
