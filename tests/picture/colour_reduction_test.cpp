@@ -9,8 +9,10 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "picture/codec.h"
+#include "picture/linear_light.h"
 #include "picture/picture_intake.h"
 
 namespace tessellon {
@@ -78,6 +80,39 @@ TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
     Bitmap decoded;
     DecodePicture(block, decoded);
     EXPECT_EQ(decoded, picture) << dither << ": stored exactly as shown";
+  }
+}
+
+// Without dithering every pixel is painted with the palette colour nearest
+// to it in Oklab, whatever shortcut the search takes: pictures with few
+// colours per cell, with a cell per colour, and with every colour different.
+TEST(ReduceColoursBest, EveryPixelTakesItsNearestPaletteColour) {
+  Bitmap distinct(120, 112);
+  for (int i = 0; i < 120 * 112; ++i)
+    distinct.SetPixel(i % 120, i / 120, static_cast<TColor>((i * 2654435761u) >> 8) & 0xFFFFFF);
+  const auto lab = [](TColor c) {
+    const auto& linear = detail::SrgbToLinearTable();
+    return detail::LinearToOklab(linear[RedOf(c)], linear[GreenOf(c)], linear[BlueOf(c)]);
+  };
+  const auto distance = [](const detail::Oklab& x, const detail::Oklab& y) {
+    return (x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
+  };
+  for (const Bitmap& source : {Photo(), FlowerOnGrass(), distinct}) {
+    Bitmap reduced = source;
+    const PaletteTable palette = *ReduceColoursBest(reduced);
+    std::vector<detail::Oklab> labs;
+    for (int i = 1; i < UsedPaletteCount(palette); ++i)
+      labs.push_back(lab(palette[static_cast<std::size_t>(i)]));
+    int wrong = 0;
+    for (int y = 0; y < 112; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const detail::Oklab colour = lab(source.Pixel(x, y));
+        float nearest = 3.0e38f;
+        for (const detail::Oklab& entry : labs) nearest = std::min(nearest, distance(colour, entry));
+        wrong += distance(colour, lab(reduced.Pixel(x, y))) > nearest * (1 + 1e-5f) + 1e-9f;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
