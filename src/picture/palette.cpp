@@ -2,7 +2,7 @@
 // The palette reduction: BuildPalette, NearestPaletteIndex,
 // UsedPaletteCount, ReducePalette.
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -150,16 +150,16 @@ void MergeColourList(std::vector<TColor>& list) {
     std::size_t length = n;
     std::size_t lastKept = 0;  // where the last kept colour stood at the start of the pass
     const auto keep = [&](std::size_t from) {
+      list[write] = list[from];
       if (write > 0) {
         if (lastKept + 1 == from) {
           squared[write - 1] = squared[lastKept];
           distance[write - 1] = distance[lastKept];
         } else {
-          list[write] = list[from];
           measure(write - 1);
         }
       }
-      list[write++] = list[from];
+      ++write;
       lastKept = from;
     };
     while (j + 1 < n) {
