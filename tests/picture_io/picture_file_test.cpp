@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "picture/picture_intake.h"
 #include "picture_io/picture_file.h"
 #include "support/temp_dir.h"
 
@@ -239,6 +240,36 @@ TEST(PictureFiles, TransparentPixelsAreComposedOverWhite) {
   EXPECT_EQ(read.bitmap.Pixel(1, 0), MakeColor(255, 127, 127));
   EXPECT_EQ(read.bitmap.Pixel(2, 0), MakeColor(10, 20, 30));
   EXPECT_EQ(read.bitmap.Pixel(3, 0), MakeColor(191, 191, 191));
+}
+
+// A picture with nothing visible comes in white, in every placement, and
+// is stored like any other: no division by a zero alpha, no empty result.
+TEST(PictureFiles, FullyTransparentPictureComesInWhiteInEveryPlacement) {
+  QImage image(300, 50, QImage::Format_ARGB32);
+  image.fill(qRgba(0, 0, 0, 0));
+  const std::vector<std::uint8_t> png = QtEncode(image, "png");
+  const TColor white = MakeColor(255, 255, 255);
+  for (const Placement placement : {Placement::Crop, Placement::Fit, Placement::Fill}) {
+    SCOPED_TRACE(static_cast<int>(placement));
+    const PictureLoadResult read =
+        LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
+    ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+    const PictureIntake intake =
+        TakeInPicture(read.bitmap, {placement}, read.sourceWidth, read.sourceHeight);
+    if (placement == Placement::Crop) {
+      EXPECT_FALSE(intake.Ok());  // 50 rows are fewer than the frame's 112
+      continue;
+    }
+    ASSERT_TRUE(intake.Ok());
+    // Fit: the 120 x 20 band in the middle is white, the rest the black
+    // background; Fill: all white.
+    const int top = placement == Placement::Fit ? 46 : 0;
+    const int bottom = placement == Placement::Fit ? 66 : 112;
+    for (int y = 0; y < 112; ++y) {
+      const TColor expected = y >= top && y < bottom ? white : MakeColor(1, 0, 0);
+      EXPECT_EQ(intake.picture.Pixel(60, y), expected) << "row " << y;
+    }
+  }
 }
 
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
