@@ -34,6 +34,7 @@ class FixedPathDialogs : public ui::DialogService {
   QString OpenFile(QWidget*, const ui::FileDialogRequest&) override { return path_; }
   QString SaveFile(QWidget*, const ui::FileDialogRequest&, int*) override { return {}; }
   QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+  QColor ChooseColour(QWidget*, const QString&, const QColor&) override { return {}; }
 
  private:
   QString path_;

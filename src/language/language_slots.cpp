@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 59> kCaptionSlots{{
+const std::array<CaptionSlot, 60> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -69,6 +69,7 @@ const std::array<CaptionSlot, 59> kCaptionSlots{{
     {84, Main, "NCheckRoms", "Проверить по папке ROM..."},
     {90, Main, "NDither", "Смешение цветов (дизеринг)"},
     {91, Main, "NKeepOriginal", "Хранить оригинал (MDB.DAT.orig)"},
+    {107, Main, "NPlaceBackground", "Цвет полей при вписывании..."},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -108,7 +109,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kLaterMainCaptionFirst, kLaterMainCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kPictureCaptionFirst, kPictureCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption);
 }
 
 }  // namespace tessellon

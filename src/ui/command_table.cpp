@@ -66,6 +66,8 @@ const std::array<CommandRow, kCommandCount> kCommands{{
      Check::OneOf},
     {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, kNoShortcut, Glyph::None, Submenu::Placement,
      Check::OneOf},
+    {PlaceBackground, Menu::Edit, true, "NPlaceBackground", 107, kNoShortcut, Glyph::None,
+     Submenu::Placement},
     {ReduceClassic, Menu::Edit, false, "NReduceClassic", 78, kNoShortcut, Glyph::None,
      Submenu::Reduction, Check::OneOf},
     {ReduceBest, Menu::Edit, false, "NReduceBest", 79, kNoShortcut, Glyph::None, Submenu::Reduction,

@@ -48,6 +48,7 @@ enum class Command {
   PlaceCrop,
   PlaceFit,
   PlaceFill,
+  PlaceBackground,
   ReduceClassic,
   ReduceBest,
   Dither,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialog_service.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +79,10 @@ QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& requ
 
 QString QtDialogService::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+QColor QtDialogService::ChooseColour(QWidget* parent, const QString& title, const QColor& start) {
+  return QColorDialog::getColor(start, parent, title);
 }
 
 }  // namespace tessellon::ui

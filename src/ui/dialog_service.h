@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every message box and file dialog of the editor goes through this seam, so
+// Every message box, file and colour dialog of the editor goes through this seam, so
 // the commands can be driven by tests that answer them from a script.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QWidget;
@@ -42,9 +43,11 @@ class DialogService {
   virtual QString SaveFile(QWidget* parent, const FileDialogRequest& request, int* filterIndex) = 0;
   // A folder, or empty when cancelled.
   virtual QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+  // A colour, or an invalid one when cancelled.
+  virtual QColor ChooseColour(QWidget* parent, const QString& title, const QColor& start) = 0;
 };
 
-// The real dialogs: QMessageBox and QFileDialog.
+// The real dialogs: QMessageBox, QFileDialog and QColorDialog.
 class QtDialogService : public DialogService {
  public:
   BoxAnswer Ask(QWidget* parent, BoxKind kind, const QString& text,
@@ -52,6 +55,7 @@ class QtDialogService : public DialogService {
   QString OpenFile(QWidget* parent, const FileDialogRequest& request) override;
   QString SaveFile(QWidget* parent, const FileDialogRequest& request, int* filterIndex) override;
   QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+  QColor ChooseColour(QWidget* parent, const QString& title, const QColor& start) override;
 };
 
 }  // namespace tessellon::ui

@@ -152,6 +152,8 @@ CommandHandler HandlerOf(Command command) {
     case Command::ReduceBest:
     case Command::Dither:
       return &MainForm::PictureChoiceClick;
+    case Command::PlaceBackground:
+      return &MainForm::NPlaceBackgroundClick;
     case Command::KeepOriginal:
       return &MainForm::NKeepOriginalClick;
     case Command::ImportImages:
@@ -689,6 +691,7 @@ void MainForm::TakeStoredSettings() {
   choices.placement = stored.choices.placement;
   choices.reduction = stored.choices.reduction;
   choices.dither = stored.choices.dither;
+  choices.background = stored.choices.background;
   document_.SetChoices(choices);
   document_.SetSaveOptions(stored.save);
 
@@ -718,6 +721,24 @@ void MainForm::PictureChoiceClick() {
   choices.dither = action(Command::Dither)->isChecked();
   // Dithering is a step of the better reduction only.
   action(Command::Dither)->setEnabled(best);
+  if (choices == document_.Choices()) return;
+  document_.SetChoices(choices);
+  StoreSettings();
+  RetakePanelPicture();
+}
+
+void MainForm::NPlaceBackgroundClick() {
+  PictureChoices choices = document_.Choices();
+  const TColor background = choices.background;
+  QString title = action(Command::PlaceBackground)->text();
+  title.remove(QLatin1Char('&'));
+  if (title.endsWith(QStringLiteral("..."))) title.chop(3);
+  const QColor chosen = dialogs_.ChooseColour(
+      this, title, QColor(RedOf(background), GreenOf(background), BlueOf(background)));
+  if (!chosen.isValid()) return;
+  choices.background = MakeColor(static_cast<std::uint8_t>(chosen.red()),
+                                 static_cast<std::uint8_t>(chosen.green()),
+                                 static_cast<std::uint8_t>(chosen.blue()));
   if (choices == document_.Choices()) return;
   document_.SetChoices(choices);
   StoreSettings();

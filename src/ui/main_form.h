@@ -143,6 +143,7 @@ class MainForm : public QMainWindow {
   // The picture choices and the keep-the-original toggle: the document takes
   // them and they are kept for the next run.
   void PictureChoiceClick();
+  void NPlaceBackgroundClick();
   void NKeepOriginalClick();
 
  protected:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window_settings.h"
 
+#include <QColor>
 #include <QSettings>
 #include <QString>
 
@@ -14,6 +15,7 @@ const QString kPlacementKey = QStringLiteral("picture/placement");
 const QString kReductionKey = QStringLiteral("picture/colours");
 const QString kDitherKey = QStringLiteral("picture/dither");
 const QString kKeepOriginalKey = QStringLiteral("save/keepOriginal");
+const QString kBackgroundKey = QStringLiteral("picture/background");
 
 QString PlacementWord(Placement placement) {
   switch (placement) {
@@ -38,6 +40,13 @@ WindowSettings ReadWindowSettings(const QSettings& settings) {
     values.choices.reduction = ColourReduction::Best;
   }
   values.choices.dither = settings.value(kDitherKey, values.choices.dither).toBool();
+  // "#rrggbb", as QColor names it.
+  const QColor background(settings.value(kBackgroundKey).toString());
+  if (background.isValid()) {
+    values.choices.background = MakeColor(static_cast<std::uint8_t>(background.red()),
+                                          static_cast<std::uint8_t>(background.green()),
+                                          static_cast<std::uint8_t>(background.blue()));
+  }
   values.save.keepOriginal = settings.value(kKeepOriginalKey, values.save.keepOriginal).toBool();
   return values;
 }
@@ -48,6 +57,9 @@ void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
                                        ? QStringLiteral("best")
                                        : QStringLiteral("classic"));
   settings.setValue(kDitherKey, values.choices.dither);
+  const TColor background = values.choices.background;
+  settings.setValue(kBackgroundKey,
+                    QColor(RedOf(background), GreenOf(background), BlueOf(background)).name());
   settings.setValue(kKeepOriginalKey, values.save.keepOriginal);
 }
 

@@ -15,8 +15,7 @@ struct WindowSettings {
   MdbSaveOptions save;
 };
 
-// What `settings` holds; a missing or unknown value keeps its default. The
-// background colour is not a window setting and stays at its default.
+// What `settings` holds; a missing or unknown value keeps its default.
 WindowSettings ReadWindowSettings(const QSettings& settings);
 void WriteWindowSettings(QSettings& settings, const WindowSettings& values);
 

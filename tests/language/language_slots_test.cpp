@@ -146,7 +146,8 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
     const bool expected =
         (slot >= kMainCaptionFirst && slot <= kPictureCaptionLast && slot != 52) ||
         (slot >= kCardCaptionFirst && slot <= kCardCaptionLast) ||
-        (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast);
+        (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast) ||
+        slot == kBackgroundCaptionSlot;
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

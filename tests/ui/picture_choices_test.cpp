@@ -157,6 +157,45 @@ TEST_F(PictureChoicesTest, ChoicesComeBackInTheNextWindow) {
   EXPECT_FALSE(nextDocument.SaveOptions().keepOriginal);
 }
 
+// The Fit margins' colour: chosen in a colour dialog that starts from the
+// current one, shown at once on the loaded picture, kept for the next run;
+// a cancelled dialog changes nothing.
+TEST_F(PictureChoicesTest, FitBackgroundIsChosenShownAndKept) {
+  auto* placement = form->findChild<QMenu*>(QStringLiteral("NPlacement"));
+  ASSERT_NE(placement, nullptr);
+  EXPECT_TRUE(placement->actions().contains(Action(Command::PlaceBackground)));
+  EXPECT_FALSE(Action(Command::PlaceBackground)->isCheckable());
+
+  OpenGames({"Alpha"});
+  Action(Command::PlaceFit)->trigger();
+  // 240 x 56: fitted, a band of 120 x 28 with margins above and below.
+  const std::string wide = dir.File("wide.png");
+  ASSERT_TRUE(ToQImage(Bitmap(240, 56, kBlue)).save(QString::fromStdString(wide), "PNG"));
+  dialogs.openPaths.push_back(QString::fromStdString(wide));
+  Trigger("NLoadImage");
+  EXPECT_TRUE(Near(PanelColor(60, 56), kBlue));
+  EXPECT_TRUE(Near(PanelColor(60, 2), MakeColor(0, 0, 0)));
+
+  dialogs.colours.push_back(QColor(250, 250, 250));
+  Action(Command::PlaceBackground)->trigger();
+  ASSERT_EQ(dialogs.colourStarts.size(), 1u);
+  EXPECT_EQ(dialogs.colourStarts[0], QColor(0, 0, 0));
+  EXPECT_EQ(document.Choices().background, MakeColor(250, 250, 250));
+  EXPECT_TRUE(Near(PanelColor(60, 2), MakeColor(250, 250, 250)));
+  EXPECT_TRUE(Near(PanelColor(60, 56), kBlue));
+
+  dialogs.colours.push_back(QColor());  // cancelled
+  Action(Command::PlaceBackground)->trigger();
+  ASSERT_EQ(dialogs.colourStarts.size(), 2u);
+  EXPECT_EQ(dialogs.colourStarts[1], QColor(250, 250, 250));
+  EXPECT_EQ(document.Choices().background, MakeColor(250, 250, 250));
+  EXPECT_EQ(dialogs.unscripted, 0);
+
+  editor::EditorDocument nextDocument;
+  ui::MainForm next(dialogs, nextDocument);
+  EXPECT_EQ(nextDocument.Choices().background, MakeColor(250, 250, 250));
+}
+
 TEST(WindowSettings, UnknownOrMissingValuesKeepTheDefaults) {
   TestApplication();
   QSettings settings;
@@ -169,6 +208,7 @@ TEST(WindowSettings, UnknownOrMissingValuesKeepTheDefaults) {
   expectDefaults();
   settings.setValue(QStringLiteral("picture/placement"), QStringLiteral("sideways"));
   settings.setValue(QStringLiteral("picture/colours"), QStringLiteral("many"));
+  settings.setValue(QStringLiteral("picture/background"), QStringLiteral("#12345"));
   expectDefaults();
   settings.clear();
 }

@@ -27,6 +27,9 @@ class ScriptedDialogs : public ui::DialogService {
   std::deque<QString> openPaths;
   std::deque<std::pair<QString, int>> savePaths;  // path and filter entry (from 1)
   std::deque<QString> folders;
+  // Colours the colour dialog returns in order; an invalid one is Cancel.
+  std::deque<QColor> colours;
+  std::vector<QColor> colourStarts;  // the colour each colour dialog began with
 
   std::vector<Box> boxes;
   std::vector<ui::FileDialogRequest> openRequests;
@@ -68,6 +71,17 @@ class ScriptedDialogs : public ui::DialogService {
   }
 
   QString ChooseFolder(QWidget*, const QString&, const QString&) override { return Next(folders); }
+
+  QColor ChooseColour(QWidget*, const QString&, const QColor& start) override {
+    colourStarts.push_back(start);
+    if (colours.empty()) {
+      ++unscripted;
+      return {};
+    }
+    const QColor colour = colours.front();
+    colours.pop_front();
+    return colour;
+  }
 
   // Captions of the boxes shown so far, in order.
   std::vector<QString> Captions() const {
