@@ -19,6 +19,7 @@
 #include "picture/codec.h"
 #include "picture/game_picture.h"
 #include "picture_io/picture_file.h"
+#include "folder_bench_main.h"
 
 namespace {
 
@@ -174,11 +175,4 @@ BENCHMARK(BM_ExportVsPngCompression)->Arg(1)->Arg(0)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }

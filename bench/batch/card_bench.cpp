@@ -19,6 +19,7 @@
 #include "batch/rom_games.h"
 #include "container/list_ops.h"
 #include "picture_io/picture_file.h"
+#include "folder_bench_main.h"
 
 namespace {
 
@@ -176,11 +177,4 @@ BENCHMARK(BM_CheckVsListing)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }

@@ -22,6 +22,7 @@
 #include "batch/import_pictures.h"
 #include "batch/ordered_work.h"
 #include "picture_io/picture_file.h"
+#include "folder_bench_main.h"
 
 namespace {
 
@@ -139,11 +140,4 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeOnlyWhatIsKept)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }
