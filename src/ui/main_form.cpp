@@ -729,16 +729,12 @@ void MainForm::PictureChoiceClick() {
 
 void MainForm::NPlaceBackgroundClick() {
   PictureChoices choices = document_.Choices();
-  const TColor background = choices.background;
   QString title = action(Command::PlaceBackground)->text();
   title.remove(QLatin1Char('&'));
   if (title.endsWith(QStringLiteral("..."))) title.chop(3);
-  const QColor chosen = dialogs_.ChooseColour(
-      this, title, QColor(RedOf(background), GreenOf(background), BlueOf(background)));
+  const QColor chosen = dialogs_.ChooseColour(this, title, ToQColor(choices.background));
   if (!chosen.isValid()) return;
-  choices.background = MakeColor(static_cast<std::uint8_t>(chosen.red()),
-                                 static_cast<std::uint8_t>(chosen.green()),
-                                 static_cast<std::uint8_t>(chosen.blue()));
+  choices.background = FromQColor(chosen);
   if (choices == document_.Choices()) return;
   document_.SetChoices(choices);
   StoreSettings();

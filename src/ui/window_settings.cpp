@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QString>
 
+#include "picture_io/bitmap_image.h"
+
 namespace tessellon::ui {
 
 namespace {
@@ -42,11 +44,7 @@ WindowSettings ReadWindowSettings(const QSettings& settings) {
   values.choices.dither = settings.value(kDitherKey, values.choices.dither).toBool();
   // "#rrggbb", as QColor names it.
   const QColor background(settings.value(kBackgroundKey).toString());
-  if (background.isValid()) {
-    values.choices.background = MakeColor(static_cast<std::uint8_t>(background.red()),
-                                          static_cast<std::uint8_t>(background.green()),
-                                          static_cast<std::uint8_t>(background.blue()));
-  }
+  if (background.isValid()) values.choices.background = FromQColor(background);
   values.save.keepOriginal = settings.value(kKeepOriginalKey, values.save.keepOriginal).toBool();
   return values;
 }
@@ -57,9 +55,7 @@ void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
                                        ? QStringLiteral("best")
                                        : QStringLiteral("classic"));
   settings.setValue(kDitherKey, values.choices.dither);
-  const TColor background = values.choices.background;
-  settings.setValue(kBackgroundKey,
-                    QColor(RedOf(background), GreenOf(background), BlueOf(background)).name());
+  settings.setValue(kBackgroundKey, ToQColor(values.choices.background).name());
   settings.setValue(kKeepOriginalKey, values.save.keepOriginal);
 }
 
