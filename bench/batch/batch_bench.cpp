@@ -16,10 +16,10 @@
 #include "batch/html_export.h"
 #include "batch/import_pictures.h"
 #include "container/list_ops.h"
+#include "folder_bench_main.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
 #include "picture_io/picture_file.h"
-#include "folder_bench_main.h"
 
 namespace {
 
@@ -175,4 +175,6 @@ BENCHMARK(BM_ExportVsPngCompression)->Arg(1)->Arg(0)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }
+int main(int argc, char** argv) {
+  return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder);
+}

@@ -18,8 +18,8 @@
 #include "batch/rom_check.h"
 #include "batch/rom_games.h"
 #include "container/list_ops.h"
-#include "picture_io/picture_file.h"
 #include "folder_bench_main.h"
+#include "picture_io/picture_file.h"
 
 namespace {
 
@@ -177,4 +177,6 @@ BENCHMARK(BM_CheckVsListing)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
-int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }
+int main(int argc, char** argv) {
+  return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder);
+}

@@ -21,8 +21,8 @@
 
 #include "batch/import_pictures.h"
 #include "batch/ordered_work.h"
-#include "picture_io/picture_file.h"
 #include "folder_bench_main.h"
+#include "picture_io/picture_file.h"
 
 namespace {
 
@@ -140,4 +140,6 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeOnlyWhatIsKept)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-int main(int argc, char** argv) { return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder); }
+int main(int argc, char** argv) {
+  return tessellon::bench::RunThenRemoveFolder(argc, argv, Folder);
+}

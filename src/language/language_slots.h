@@ -81,8 +81,8 @@ bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const Capt
 
 // The main window's language step: the messages, then, only when the file has
 // all 24 message lines, the captions of slots 24 to 66 and, when the file
-// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, and 107. Lines the file lacks
-// leave their texts, and every later one, at the default.
+// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, and 107. Lines the file
+// lacks leave their texts, and every later one, at the default.
 void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
                              const CaptionSetter& setCaption);
 

@@ -484,8 +484,7 @@ struct CandidateList {
   int Nearest(const Oklab& colour) const {
     if (count == 1) return index[0];
 #if defined(__SSE2__)
-    const __m128 cl = _mm_set1_ps(colour.l), ca = _mm_set1_ps(colour.a),
-                 cb = _mm_set1_ps(colour.b);
+    const __m128 cl = _mm_set1_ps(colour.l), ca = _mm_set1_ps(colour.a), cb = _mm_set1_ps(colour.b);
     const auto distances = [&](int at) {
       const __m128 dl = _mm_sub_ps(_mm_load_ps(&l[at]), cl);
       const __m128 da = _mm_sub_ps(_mm_load_ps(&a[at]), ca);
@@ -496,8 +495,8 @@ struct CandidateList {
     __m128 least = _mm_min_ps(low, high);
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int at = _mm_movemask_ps(_mm_cmpeq_ps(low, least)) |
-                   _mm_movemask_ps(_mm_cmpeq_ps(high, least)) << 4;
+    const int at =
+        _mm_movemask_ps(_mm_cmpeq_ps(low, least)) | _mm_movemask_ps(_mm_cmpeq_ps(high, least)) << 4;
     return index[__builtin_ctz(static_cast<unsigned>(at))];
 #else
     int best = 0;
@@ -645,8 +644,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither) {
   return BuildPalette(bitmap);
 }
 
-std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction,
-                                          bool dither) {
+std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither) {
   return reduction == ColourReduction::Best ? ReduceColoursBest(bitmap, dither)
                                             : ReducePalette(bitmap);
 }

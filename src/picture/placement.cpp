@@ -119,7 +119,8 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
       Linear4* out = ringRow(r);
       for (int x = 0; x < outWidth; ++x) {
         const float* weights = columns.Weights(x);
-        const Linear4* pixel = &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)])];
+        const Linear4* pixel =
+            &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)])];
         Linear4 total{};
         for (int k = 0, n = columns.Count(x); k < n; ++k) total += weights[k] * pixel[k];
         out[x] = total;

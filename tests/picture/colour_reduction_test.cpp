@@ -108,7 +108,8 @@ TEST(ReduceColoursBest, EveryPixelTakesItsNearestPaletteColour) {
       for (int x = 0; x < 120; ++x) {
         const detail::Oklab colour = lab(source.Pixel(x, y));
         float nearest = 3.0e38f;
-        for (const detail::Oklab& entry : labs) nearest = std::min(nearest, distance(colour, entry));
+        for (const detail::Oklab& entry : labs)
+          nearest = std::min(nearest, distance(colour, entry));
         wrong += distance(colour, lab(reduced.Pixel(x, y))) > nearest * (1 + 1e-5f) + 1e-9f;
       }
     }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files: readers chosen by extension, exact writers, bad input.
+#include "picture_io/picture_file.h"
+
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,7 +16,6 @@
 #include <thread>
 
 #include "picture/picture_intake.h"
-#include "picture_io/picture_file.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -251,8 +251,7 @@ TEST(PictureFiles, FullyTransparentPictureComesInWhiteInEveryPlacement) {
   const TColor white = MakeColor(255, 255, 255);
   for (const Placement placement : {Placement::Crop, Placement::Fit, Placement::Fill}) {
     SCOPED_TRACE(static_cast<int>(placement));
-    const PictureLoadResult read =
-        LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
+    const PictureLoadResult read = LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
     ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
     const PictureIntake intake =
         TakeInPicture(read.bitmap, {placement}, read.sourceWidth, read.sourceHeight);
