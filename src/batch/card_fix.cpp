@@ -95,8 +95,8 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         const RomGameName made = MakeRomGameName(finding.name);
         std::string stored = made.stored;
         std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
-        for (int number = 2; made.change == RomGameName::NothingLeft &&
-                             !taken.FreeFor(finding.name, newRom);
+        for (int number = 2;
+             made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
              ++number) {
           stored = std::string(kDefaultGameName) + " " + std::to_string(number);
           newRom = RenamedEntry(finding.name, stored);
@@ -191,9 +191,8 @@ std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& libr
     case CardFixAction::RenameRom:
       return "rename ROM " + action.rom + " to " + action.newRom;
     case CardFixAction::RenameGame: {
-      const std::string old = action.game < library.Count()
-                                  ? GameFileName(library.Games[action.game])
-                                  : std::string();
+      const std::string old =
+          action.game < library.Count() ? GameFileName(library.Games[action.game]) : std::string();
       return "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
              Cp1251ToUtf8(action.name) + "\" (ROM " + action.rom + ")";
     }

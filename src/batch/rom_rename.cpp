@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -70,6 +71,22 @@ std::string FindRomEntry(const std::string& folder, std::string_view fileName) {
   const FolderListing listing = ListFolder(folder);
   for (const std::string& entry : listing.names) {
     if (IsRomFileName(entry) && EntryGameName(entry) == fileName) return entry;
+  }
+  return {};
+}
+
+std::string EntryTakenIgnoringCase(const std::string& folder, std::string_view entry,
+                                   std::string_view except) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             const auto lower = [](char c) {
+               return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+             };
+             return lower(x) == lower(y);
+           });
+  };
+  for (const std::string& name : ListFolder(folder).names) {
+    if (name != except && same(name, entry)) return name;
   }
   return {};
 }

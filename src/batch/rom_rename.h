@@ -10,9 +10,9 @@ namespace tessellon {
 struct FileRenameOutcome {
   enum Kind {
     Done,
-    Exists,      // another file already has the new name: nothing changed
-    Missing,     // the file is no longer there (moved or renamed meanwhile)
-    Failed,      // the system refused (read-only card, ...): `reason` says why
+    Exists,   // another file already has the new name: nothing changed
+    Missing,  // the file is no longer there (moved or renamed meanwhile)
+    Failed,   // the system refused (read-only card, ...): `reason` says why
   };
   Kind kind = Failed;
   std::string reason;
@@ -46,6 +46,11 @@ class FolderRenamer {
 // with ".bin" or ".gen" in any case. The first of them in listing order, or
 // empty when there is none.
 std::string FindRomEntry(const std::string& folder, std::string_view fileName);
+
+// Another entry of `folder` than `except` that is `entry` when letter case is
+// left aside, as FAT leaves it; empty when there is none.
+std::string EntryTakenIgnoringCase(const std::string& folder, std::string_view entry,
+                                   std::string_view except);
 
 // `entry` with its name before the extension replaced by `name`; the
 // extension keeps its letter case.

@@ -21,8 +21,10 @@ std::u16string TransliterateText(std::u16string_view text);
 // A name proposed from `text`: transliterated, then narrowed to the code
 // page, filtered and cut to 55 characters as every name is.
 struct ProposedName {
-  std::string stored;        // the 8-bit name
-  bool placeholder = false;  // nothing was left: `stored` is the placeholder
+  std::string stored;  // the 8-bit name
+  // Nothing was left of a text that was not empty: `stored` is the
+  // placeholder. An empty text gives the empty name, as the filter does.
+  bool placeholder = false;
 };
 ProposedName ProposeGameName(std::u16string_view text);
 // The same for UTF-8 text; bytes that are not UTF-8 count as unknown characters.

@@ -43,6 +43,10 @@ Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& 
   }
   if (newName.empty()) return Refused("an empty name cannot name the ROM file " + rom);
   const std::string newRom = RenamedEntry(rom, Cp1251ToUtf8(newName));
+  // On the card's FAT "Tails.BIN" and "tails.bin" are one name.
+  if (const std::string taken = EntryTakenIgnoringCase(romFolder, newRom, rom); !taken.empty()) {
+    return Refused(taken + " already exists");
+  }
   const FolderRenamer folder(romFolder);
   const FileRenameOutcome moved = folder.Rename(rom, newRom);
   if (!moved.Ok()) return Refused(moved.reason);
@@ -101,8 +105,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         if (!action.picture.empty() && plan.pictureFolder) {
           MadePicture made = MakeGamePicture(*plan.pictureFolder + "/" + action.picture, choices_);
           if (made.block) {
-            std::copy(made.block->begin(), made.block->end(),
-                      added.Games.back().Picture().begin());
+            std::copy(made.block->begin(), made.block->end(), added.Games.back().Picture().begin());
           } else {
             line.reason = "picture " + action.picture + " not used: " + made.reason;
           }

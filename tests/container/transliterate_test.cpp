@@ -38,7 +38,8 @@ TEST(ProposeGameName, TransliteratesWhatTheConsoleCannotShow) {
 }
 
 TEST(ProposeGameName, NothingLeftGivesThePlaceholder) {
-  for (const char* text : {"", "★★", "俄罗斯方块", "…", "™"}) {
+  EXPECT_EQ(ProposeGameNameFromUtf8("").stored, "");
+  for (const char* text : {"★★", "俄罗斯方块", "…", "™"}) {
     const ProposedName name = ProposeGameNameFromUtf8(text);
     EXPECT_EQ(name.stored, kDefaultGameName) << text;
     EXPECT_TRUE(name.placeholder) << text;

@@ -98,9 +98,8 @@ TEST_F(CardDocument, FixMakesListAndFolderMatchAsOneStep) {
   EXPECT_TRUE(fixed.outcome.Has(editor::Warning::PlaceholderName));
   EXPECT_EQ(NamesNow(), (Names{"Sonic The Hedgehog (USA)", "Tetris", "Tetris", "Lost",
                                "Pokemon - Gold", "NewGame", "Columns"}));
-  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic The Hedgehog (USA).bin",
-                                                "Pokemon - Gold.GEN", "Tetris.bin",
-                                                "Columns.bin", "NewGame.bin"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic The Hedgehog (USA).bin", "Pokemon - Gold.GEN",
+                                               "Tetris.bin", "Columns.bin", "NewGame.bin"}));
   const RomCheckResult after = doc.CheckRoms(folder);
   ASSERT_EQ(after.findings.size(), 2u);
   EXPECT_EQ(after.findings[0].name, "Lost");
@@ -137,8 +136,8 @@ TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {
     if (!line.done) reasons.insert(line.reason);
   }
   EXPECT_EQ(done, 1);
-  EXPECT_EQ(reasons, (std::set<std::string>{"Kontra.bin is no longer there",
-                                            "Pokemon.bin already exists"}));
+  EXPECT_EQ(reasons,
+            (std::set<std::string>{"Kontra.bin is no longer there", "Pokemon.bin already exists"}));
   EXPECT_EQ(NamesNow(), (Names{"sonic", "Zed"}));
   EXPECT_TRUE(RomFiles().contains("sonic.bin")) << "the ROM took the game's name";
   EXPECT_TRUE(RomFiles().contains("Pokémon.bin"));
