@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/rom_rename.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -25,7 +26,39 @@ FileRenameOutcome FromErrno(int error, const std::string& from) {
   return Outcome(FileRenameOutcome::Failed, std::strerror(error));
 }
 
+bool EqualButCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 }  // namespace
+
+// Some FAT drivers (fusefat among them) give each path an inode number of
+// its own, so "sonic.bin" and "Sonic.bin" look like two files. When no entry
+// is called exactly `to`, the file system found `to` by ignoring case, and
+// it is `from` itself.
+bool FolderRenamer::SameNameButCase(const std::string& from, const std::string& to) const {
+  if (!EqualButCase(from, to)) return false;
+  const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return false;
+  DIR* folder = ::fdopendir(copy);
+  if (folder == nullptr) {
+    ::close(copy);
+    return false;
+  }
+  bool exact = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (to == entry->d_name) {
+      exact = true;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return !exact;
+}
 
 FolderRenamer::FolderRenamer(const std::string& folder) {
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -58,7 +91,8 @@ FileRenameOutcome FolderRenamer::Rename(const std::string& from, const std::stri
   }
   struct stat target {};
   if (::fstatat(fd_, to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
-    const bool sameFile = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+    const bool sameFile = (target.st_dev == source.st_dev && target.st_ino == source.st_ino) ||
+                          SameNameButCase(from, to);
     if (!sameFile) return Outcome(FileRenameOutcome::Exists, to + " already exists");
   } else if (errno != ENOENT) {
     return FromErrno(errno, to);

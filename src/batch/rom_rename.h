@@ -38,6 +38,8 @@ class FolderRenamer {
   bool Exists(const std::string& entry) const;
 
  private:
+  bool SameNameButCase(const std::string& from, const std::string& to) const;
+
   int fd_ = -1;
   std::string error_;
 };

@@ -91,12 +91,13 @@ std::string IndexList(const std::vector<std::uint32_t>& games) {
 // Shows the plan, then (unless a dry run) carries it out and reports every
 // action; the list is saved when anything changed. Exit status 0 when every
 // finding was fixed, 1 when some are left or refused.
-int FixCard(editor::EditorDocument& document, const RomCheckResult& check, const std::string& romDir,
-            const std::optional<std::string>& pictures, PreferName prefer, bool dryRun,
-            const std::string& out) {
+int FixCard(editor::EditorDocument& document, const RomCheckResult& check,
+            const std::string& romDir, const std::optional<std::string>& pictures,
+            PreferName prefer, bool dryRun, const std::string& out) {
   const CardFixPlan plan = PlanCardFix(document.Library(), check, romDir, pictures, prefer);
   for (const CardFixAction& action : plan.actions) {
-    std::printf("%s %s\n", dryRun ? "would" : "plan:", Printable(DescribeCardFix(action, document.Library())).c_str());
+    std::printf("%s %s\n", dryRun ? "would" : "plan:",
+                Printable(DescribeCardFix(action, document.Library())).c_str());
   }
   for (const CardFixLeft& left : plan.left) {
     std::printf("left as it is: %s: %s\n", Printable(left.finding.name).c_str(),
@@ -221,7 +222,9 @@ std::vector<Command> CardCommands() {
       {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
-      {"check", "FILE ROMDIR [--fix [--dry-run] [--prefer rom|game] [--pictures DIR] [-o OUT] [--no-backup]]",
+      {"check",
+       "FILE ROMDIR [--fix [--dry-run] [--prefer rom|game] [--pictures DIR] [-o OUT] "
+       "[--no-backup]]",
        "compare the games with the ROM files of ROMDIR; exit status 1 on any finding; --fix "
        "renames ROM files and games and adds games so that they match (nothing is deleted)",
        RunCheck},

@@ -252,30 +252,35 @@ int RunSort(const std::vector<std::string>& arguments) {
   SortChoices choices;
   choices.natural = TakeFlag(args, "--natural");
   choices.ignoreArticles = TakeFlag(args, "--ignore-articles");
-  return EditFile(args, 1, [&choices](editor::EditorDocument& document, const std::vector<std::string>&) {
-    document.SortBy(choices);
-  });
+  return EditFile(args, 1,
+                  [&choices](editor::EditorDocument& document, const std::vector<std::string>&) {
+                    document.SortBy(choices);
+                  });
 }
 
 int RunRename(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string romDir = TakeValueOption(args, "--rom-dir");
-  return EditFile(args, 3, [&romDir](editor::EditorDocument& document, const std::vector<std::string>& a) {
-    const unsigned index = ParseIndex(a[1]);
-    if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
-    SelectIndex(document, index);
-    // As the window's Apply: the entry is rebuilt from the filtered name.
-    if (romDir.empty()) {
-      document.Rename(NameFromUtf8(a[2]));
-      return;
-    }
-    const editor::Outcome renamed = document.RenameWithRom(NameFromUtf8(a[2]), romDir);
-    if (renamed.status == editor::Status::FileRefused) throw CommandError{Printable(renamed.reason)};
-    if (renamed.Has(editor::Warning::RomNotFound)) {
-      std::fprintf(stderr, "tessellon-cli rename: no ROM file of game %s in %s: only the game was renamed\n",
-                   a[1].c_str(), Printable(romDir).c_str());
-    }
-  });
+  return EditFile(
+      args, 3, [&romDir](editor::EditorDocument& document, const std::vector<std::string>& a) {
+        const unsigned index = ParseIndex(a[1]);
+        if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
+        SelectIndex(document, index);
+        // As the window's Apply: the entry is rebuilt from the filtered name.
+        if (romDir.empty()) {
+          document.Rename(NameFromUtf8(a[2]));
+          return;
+        }
+        const editor::Outcome renamed = document.RenameWithRom(NameFromUtf8(a[2]), romDir);
+        if (renamed.status == editor::Status::FileRefused)
+          throw CommandError{Printable(renamed.reason)};
+        if (renamed.Has(editor::Warning::RomNotFound)) {
+          std::fprintf(
+              stderr,
+              "tessellon-cli rename: no ROM file of game %s in %s: only the game was renamed\n",
+              a[1].c_str(), Printable(romDir).c_str());
+        }
+      });
 }
 
 }  // namespace

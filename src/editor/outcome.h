@@ -50,8 +50,10 @@ enum class Status {
 
 enum class Warning {
   PictureCut,  // a larger picture was cut to its top-left 120 x 112 pixels
-  RomNotFound,      // a rename with the ROM folder found no ROM file of the game: only the game changed
-  PlaceholderName,  // a proposed name had nothing the console can show: a placeholder was used
+  // A rename with the ROM folder found no ROM file of the game: only the game changed.
+  RomNotFound,
+  // A proposed name had nothing the console can show: a placeholder was used.
+  PlaceholderName,
 };
 
 struct Outcome {

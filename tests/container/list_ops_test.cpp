@@ -93,8 +93,8 @@ TEST(ListOps, SortIgnoresCaseOfLatinLettersOnly) {
 TEST(ListOps, ChosenSortOrdersAreStable) {
   // "Game 9", "game 09" and "Game 9" compare equal by value, "The" alone
   // keeps its article: names that compare equal keep the order they had.
-  const Names_ names = {"Game 10", "The Lion King", "Game 9", "game 09", "A Boy", "Lion",
-                        "An Apple", "Game 9", "The", "Zoo 2b", "Zoo 10a", "Aladdin"};
+  const Names_ names = {"Game 10",  "The Lion King", "Game 9", "game 09", "A Boy",   "Lion",
+                        "An Apple", "Game 9",        "The",    "Zoo 2b",  "Zoo 10a", "Aladdin"};
   const struct {
     SortChoices choices;
     Names_ sorted;
