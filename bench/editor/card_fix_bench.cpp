@@ -21,7 +21,12 @@ namespace {
 using namespace tessellon;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRoms = 10000;
+// TESSELLON_BENCH_ROMS sets another count: creating 10,000 files through
+// fusefat alone takes many minutes.
+const std::size_t kRoms = [] {
+  const char* count = std::getenv("TESSELLON_BENCH_ROMS");
+  return static_cast<std::size_t>(count ? std::atoi(count) : 10000);
+}();
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -33,12 +38,13 @@ const std::string& Folder() {
   return folder;
 }
 
-// "Gámé N.bin" on the card, "Game N" in the list.
+// "Game. N.bin" on the card (the full stop is not allowed), "Game N" in the
+// list: ASCII names, so that the card may also be a FAT image through FUSE.
 GameLibrary MakeCard() {
   GameLibrary library;
-  for (int i = 0; i < kRoms; ++i) {
+  for (std::size_t i = 0; i < kRoms; ++i) {
     const std::string n = std::to_string(i);
-    std::ofstream rom(Folder() + "/G\xC3\xA1m\xC3\xA9 " + n + ".bin");
+    std::ofstream rom(Folder() + "/Game. " + n + ".bin");
     if (!rom) std::abort();
     AddGame(library, "Game " + n);
   }
