@@ -9,7 +9,9 @@
 
 #include "batch/folder_listing.h"
 #include "batch/ordered_work.h"
+#include "container/codepage.h"
 #include "container/names.h"
+#include "container/transliterate.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
 #include "picture/picture_intake.h"
@@ -57,7 +59,10 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
     // a name and a reduced picture into a game, while the work runs off the
     // caller's thread.
     GameLibrary one;
-    AddGameWithPicture(one, EntryNameToCp1251(gameName), intake.picture, intake.palette);
+    // Characters the console cannot show are transliterated, as for ROM files.
+    const std::u16string text =
+        IsValidUtf8(gameName) ? Utf8ToUtf16(gameName) : Cp1251ToUtf16(gameName);
+    AddGameWithPicture(one, ProposeGameName(text).stored, intake.picture, intake.palette);
     outcome.game.emplace(one.Games.front());
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {

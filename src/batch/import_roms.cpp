@@ -7,6 +7,7 @@
 #include "container/codepage.h"
 #include "container/list_ops.h"
 #include "container/names.h"
+#include "container/transliterate.h"
 
 namespace tessellon {
 
@@ -19,9 +20,12 @@ bool IsRomListEntry(std::string_view entry) {
 RomGameName MakeRomGameName(std::string_view entry) {
   const std::string_view fileName = EntryGameName(entry);
   RomGameName name;
-  name.stored = NameFromUtf8(fileName);
+  const ProposedName proposed = ProposeGameNameFromUtf8(fileName);
+  name.stored = proposed.stored;
   if (NameLengthInUnits(fileName) > kMaxGameNameLength) {
     name.change = RomGameName::TooLong;
+  } else if (proposed.placeholder) {
+    name.change = RomGameName::NothingLeft;
   } else if (Utf16ToUtf8(Utf8ToUtf16(fileName)) != fileName) {
     name.change = RomGameName::NotUtf8;
   } else if (name.stored != fileName) {
@@ -40,6 +44,8 @@ const char* RomNameChangeText(RomGameName::Change change) {
       return "bytes that are not UTF-8 left out";
     case RomGameName::TooLong:
       return "name longer than 55 characters";
+    case RomGameName::NothingLeft:
+      return "no character the console can show: a placeholder name";
   }
   return "";
 }

@@ -17,7 +17,8 @@ inline constexpr std::string_view RomListExtensions[] = {".bin", ".gen"};
 bool IsRomListEntry(std::string_view entry);
 
 // What the name rules make of a ROM file's name (the entry without its
-// extension, taken as UTF-8). Every command that turns a ROM file into a
+// extension, taken as UTF-8), transliterated where the console cannot show
+// a character (ProposeGameName). Every command that turns a ROM file into a
 // game, or compares games with ROM files, goes through this.
 struct RomGameName {
   enum Change {
@@ -25,6 +26,7 @@ struct RomGameName {
     CharactersLeftOut,  // characters the console cannot show were removed
     NotUtf8,            // bytes that are not UTF-8 were removed
     TooLong,            // over 55 characters: the imports pass the file over
+    NothingLeft,        // no character the console can show: `stored` is a placeholder
   };
   Change change = Unchanged;
   // The 8-bit name the game gets; for TooLong, what the name filter would

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/card_fix.h"
+#include "batch/list_export.h"
 #include "batch/rom_check.h"
 #include "batch/rom_games.h"
 #include "cli/cli.h"
@@ -86,13 +88,68 @@ std::string IndexList(const std::vector<std::uint32_t>& games) {
   return list;
 }
 
+// Shows the plan, then (unless a dry run) carries it out and reports every
+// action; the list is saved when anything changed. Exit status 0 when every
+// finding was fixed, 1 when some are left or refused.
+int FixCard(editor::EditorDocument& document, const RomCheckResult& check,
+            const std::string& romDir, const std::optional<std::string>& pictures,
+            PreferName prefer, bool dryRun, const std::string& out) {
+  const CardFixPlan plan = PlanCardFix(document.Library(), check, romDir, pictures, prefer);
+  for (const CardFixAction& action : plan.actions) {
+    std::printf("%s %s\n", dryRun ? "would" : "plan:",
+                Printable(DescribeCardFix(action, document.Library())).c_str());
+  }
+  for (const CardFixLeft& left : plan.left) {
+    std::printf("left as it is: %s: %s\n", Printable(left.finding.name).c_str(),
+                Printable(left.reason).c_str());
+  }
+  if (dryRun) {
+    std::printf("check --fix --dry-run: %s planned, %s left; nothing changed\n",
+                Count(plan.actions.size(), "action", "actions").c_str(),
+                Count(plan.left.size(), "finding", "findings").c_str());
+    return plan.left.empty() ? 0 : 1;
+  }
+  const GameLibrary before = document.Library();
+  const editor::CardFixOutcome fixed = document.ApplyCardFix(plan);
+  std::size_t refused = 0;
+  for (const editor::CardFixLine& line : fixed.lines) {
+    const std::string text = DescribeCardFix(plan.actions[line.action], before);
+    if (line.done) {
+      std::printf("done: %s%s%s\n", Printable(text).c_str(), line.reason.empty() ? "" : "; ",
+                  Printable(line.reason).c_str());
+    } else {
+      ++refused;
+      std::printf("refused: %s: %s\n", Printable(text).c_str(), Printable(line.reason).c_str());
+    }
+  }
+  if (fixed.outcome.Ok()) SaveDocument(document, out.empty() ? document.FilePath() : out);
+  std::printf("check --fix: %s done, %zu refused, %s left\n",
+              Count(fixed.lines.size() - refused, "action", "actions").c_str(), refused,
+              Count(plan.left.size(), "finding", "findings").c_str());
+  return refused == 0 && plan.left.empty() ? 0 : 1;
+}
+
 // Exit status for scripts: 0 clean, 1 findings, 2 the check could not run.
-int RunCheck(const std::vector<std::string>& args) {
+int RunCheck(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool fix = TakeFlag(args, "--fix");
+  const bool dryRun = TakeFlag(args, "--dry-run");
+  const std::string preferText = TakeValueOption(args, "--prefer");
+  const std::string pictures = TakeValueOption(args, "--pictures");
+  const std::string out = TakeOutputOption(args);
+  const MdbSaveOptions save = TakeSaveOptions(args);
+  if (!preferText.empty() && preferText != "rom" && preferText != "game") {
+    throw UsageError{"--prefer takes rom or game, not '" + preferText + "'"};
+  }
+  if (!fix && (dryRun || !preferText.empty() || !pictures.empty() || !out.empty())) {
+    throw UsageError{"--dry-run, --prefer, --pictures and -o go with --fix"};
+  }
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
   std::optional<editor::EditorDocument> document;
   try {
     document.emplace(OpenDocument(args[0]));
+    document->SetSaveOptions(save);
   } catch (const CommandError& error) {
     std::fprintf(stderr, "tessellon-cli check: %s\n", error.message.c_str());
     return 2;
@@ -102,6 +159,11 @@ int RunCheck(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tessellon-cli check: %s: cannot read the folder: %s\n", Printable(args[1]).c_str(),
                  result.error.c_str());
     return 2;
+  }
+  if (fix) {
+    return FixCard(*document, result, args[1],
+                   pictures.empty() ? std::nullopt : std::optional<std::string>(pictures),
+                   preferText == "game" ? PreferName::Game : PreferName::Rom, dryRun, out);
   }
   for (const RomCheckFinding& finding : result.findings) {
     switch (finding.kind) {
@@ -125,6 +187,34 @@ int RunCheck(const std::vector<std::string>& args) {
   return result.findings.empty() ? 0 : 1;
 }
 
+void WriteExport(const std::string& path, const std::string& text) {
+  const SafeWriteResult written = WriteTextFile(path, text);
+  if (!written.Ok()) throw CommandError{Printable(path) + ": " + written.reason};
+}
+
+int RunExportCsv(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::string romDir = TakeValueOption(args, "--rom-dir");
+  if (args.size() < 2) throw UsageError{"missing arguments"};
+  if (args.size() > 2) throw UsageError{"too many arguments"};
+  const editor::EditorDocument document = OpenDocument(args[0]);
+  RomPresence roms;
+  if (!romDir.empty()) {
+    std::optional<RomPresence> found = FindRomFiles(document.Library(), romDir);
+    if (!found) throw CommandError{Printable(romDir) + ": cannot read the folder"};
+    roms = std::move(*found);
+  }
+  WriteExport(args[1], ListAsCsv(document.Library(), roms));
+  return 0;
+}
+
+int RunExportText(const std::vector<std::string>& args) {
+  if (args.size() < 2) throw UsageError{"missing arguments"};
+  if (args.size() > 2) throw UsageError{"too many arguments"};
+  WriteExport(args[1], ListAsText(OpenDocument(args[0]).Library()));
+  return 0;
+}
+
 }  // namespace
 
 std::vector<Command> CardCommands() {
@@ -132,8 +222,16 @@ std::vector<Command> CardCommands() {
       {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
-      {"check", "FILE ROMDIR",
-       "compare the games with the ROM files of ROMDIR; exit status 1 on any finding", RunCheck},
+      {"check",
+       "FILE ROMDIR [--fix [--dry-run] [--prefer rom|game] [--pictures DIR] [-o OUT] "
+       "[--no-backup]]",
+       "compare the games with the ROM files of ROMDIR; exit status 1 on any finding; --fix "
+       "renames ROM files and games and adds games so that they match (nothing is deleted)",
+       RunCheck},
+      {"export-csv", "FILE OUT [--rom-dir DIR]",
+       "write the list as CSV in UTF-8: index, name and (with DIR) whether the ROM file is there",
+       RunExportCsv},
+      {"export-text", "FILE OUT", "write the game names as UTF-8 text, one a line", RunExportText},
   };
 }
 

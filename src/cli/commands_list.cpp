@@ -247,20 +247,40 @@ int RunMove(const std::vector<std::string>& args) {
   });
 }
 
-int RunSort(const std::vector<std::string>& args) {
-  return EditFile(args, 1, [](editor::EditorDocument& document, const std::vector<std::string>&) {
-    document.Sort();
-  });
+int RunSort(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  SortChoices choices;
+  choices.natural = TakeFlag(args, "--natural");
+  choices.ignoreArticles = TakeFlag(args, "--ignore-articles");
+  return EditFile(args, 1,
+                  [&choices](editor::EditorDocument& document, const std::vector<std::string>&) {
+                    document.SortBy(choices);
+                  });
 }
 
-int RunRename(const std::vector<std::string>& args) {
-  return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
-    const unsigned index = ParseIndex(a[1]);
-    if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
-    SelectIndex(document, index);
-    // As the window's Apply: the entry is rebuilt from the filtered name.
-    document.Rename(NameFromUtf8(a[2]));
-  });
+int RunRename(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const std::string romDir = TakeValueOption(args, "--rom-dir");
+  return EditFile(
+      args, 3, [&romDir](editor::EditorDocument& document, const std::vector<std::string>& a) {
+        const unsigned index = ParseIndex(a[1]);
+        if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
+        SelectIndex(document, index);
+        // As the window's Apply: the entry is rebuilt from the filtered name.
+        if (romDir.empty()) {
+          document.Rename(NameFromUtf8(a[2]));
+          return;
+        }
+        const editor::Outcome renamed = document.RenameWithRom(NameFromUtf8(a[2]), romDir);
+        if (renamed.status == editor::Status::FileRefused)
+          throw CommandError{Printable(renamed.reason)};
+        if (renamed.Has(editor::Warning::RomNotFound)) {
+          std::fprintf(
+              stderr,
+              "tessellon-cli rename: no ROM file of game %s in %s: only the game was renamed\n",
+              a[1].c_str(), Printable(romDir).c_str());
+        }
+      });
 }
 
 }  // namespace
@@ -390,9 +410,10 @@ std::vector<Command> ListCommands() {
       {"insert", "FILE INDEX NAME [-o OUT] [--no-backup]", "insert a game before INDEX", RunInsert},
       {"delete", "FILE INDEX [-o OUT] [--no-backup]", "delete the game at INDEX", RunDelete},
       {"move", "FILE FROM TO [-o OUT] [--no-backup]", "move the game at FROM to TO", RunMove},
-      {"sort", "FILE [-o OUT] [--no-backup]", "sort the games by name", RunSort},
-      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name",
-       RunRename},
+      {"sort", "FILE [--natural] [--ignore-articles] [-o OUT] [--no-backup]",
+       "sort the games by name (numbers by value, a leading The, A or An left aside)", RunSort},
+      {"rename", "FILE INDEX NAME [--rom-dir DIR] [-o OUT] [--no-backup]",
+       "give the game at INDEX a new name (and its ROM file in DIR the same name)", RunRename},
   };
 }
 

@@ -17,12 +17,31 @@ void FillNewGame(Game& game, std::string_view name) {
 }
 
 // Lower-cases only A-Z, as the sort key wants; Cyrillic and the rest stay.
-std::u16string SortKey(const Game& game) {
-  std::u16string key = EntryToName(game.Entry());
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+std::u16string SortKey(const Game& game) { return NameSortKey(EntryToName(game.Entry())); }
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Each run of digits becomes '0' (so that it sorts where a digit would),
+// its length without leading zeros, and those digits: a longer number is a
+// larger one, and numbers of one length compare digit by digit.
+std::u16string NaturalKey(std::u16string_view key) {
+  std::u16string natural;
+  natural.reserve(key.size() + 8);
+  for (std::size_t i = 0; i < key.size();) {
+    if (!IsDigit(key[i])) {
+      natural.push_back(key[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < key.size() && IsDigit(key[end])) ++end;
+    std::size_t first = i;
+    while (first + 1 < end && key[first] == u'0') ++first;
+    natural.push_back(u'0');
+    natural.push_back(static_cast<char16_t>(end - first));
+    natural.append(key.substr(first, end - first));
+    i = end;
   }
-  return key;
+  return natural;
 }
 
 }  // namespace
@@ -66,15 +85,36 @@ void ClearLibrary(GameLibrary& library) {
   library.SelectedIndex = -1;
 }
 
+std::u16string NameSortKey(std::u16string_view name, const SortChoices& choices) {
+  std::u16string key(name);
+  for (char16_t& c : key) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  if (choices.ignoreArticles) {
+    for (const std::u16string_view article : {u"the ", u"an ", u"a "}) {
+      // A name that is nothing but the article keeps it.
+      if (key.starts_with(article) && key.size() > article.size()) {
+        key.erase(0, article.size());
+        break;
+      }
+    }
+  }
+  return choices.natural ? NaturalKey(key) : key;
+}
+
 bool CompareGameNames(const Game& a, const Game& b) { return SortKey(a) < SortKey(b); }
 
-std::vector<std::uint32_t> SortOrder(const GameLibrary& library) {
+std::vector<std::uint32_t> SortOrder(const GameLibrary& library) { return SortOrder(library, {}); }
+
+std::vector<std::uint32_t> SortOrder(const GameLibrary& library, const SortChoices& choices) {
   const std::size_t count = library.Games.size();
   // Sort an index array over precomputed keys, so that each 16 KB record is
   // moved once afterwards instead of being swapped inside the sort.
   std::vector<std::u16string> keys;
   keys.reserve(count);
-  for (const Game& game : library.Games) keys.push_back(SortKey(game));
+  for (const Game& game : library.Games) {
+    keys.push_back(NameSortKey(EntryToName(game.Entry()), choices));
+  }
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
   // Games whose names compare equal keep their order, so sorting a sorted

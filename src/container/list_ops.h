@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,18 @@ std::vector<std::uint32_t> SortOrder(const GameLibrary& library);
 // Puts the games in `order` (a permutation of 0 .. Count - 1), moving each
 // record once. Returns true when any game changed its place.
 bool ApplyOrder(GameLibrary& library, const std::vector<std::uint32_t>& order);
+// Orders a user may choose besides the plain name order. Either keeps games
+// whose keys compare equal in their order.
+struct SortChoices {
+  bool natural = false;         // runs of digits by their value: "Game 9" before "Game 10"
+  bool ignoreArticles = false;  // a leading "The ", "A " or "An " left aside
+  bool operator==(const SortChoices&) const = default;
+};
+// The text that name order compares for a name (as EntryToName gives it):
+// the plain key is the name with A-Z in lower case; the choices rewrite it
+// so that comparing keys by code values gives the chosen order.
+std::u16string NameSortKey(std::u16string_view name, const SortChoices& choices = {});
+std::vector<std::uint32_t> SortOrder(const GameLibrary& library, const SortChoices& choices);
 // True when a's name sorts strictly before b's.
 bool CompareGameNames(const Game& a, const Game& b);
 

@@ -476,8 +476,14 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   return Done(std::move(changes));
 }
 
-Outcome EditorDocument::Undo() { return StepThroughHistory(false); }
+Outcome EditorDocument::Undo() {
+  if (std::optional<Outcome> refused = MoveStepFiles(false)) return *refused;
+  return StepThroughHistory(false);
+}
 
-Outcome EditorDocument::Redo() { return StepThroughHistory(true); }
+Outcome EditorDocument::Redo() {
+  if (std::optional<Outcome> refused = MoveStepFiles(true)) return *refused;
+  return StepThroughHistory(true);
+}
 
 }  // namespace tessellon::editor

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "batch/batch_progress.h"
+#include "batch/card_fix.h"
 #include "batch/import_pictures.h"
 #include "batch/import_roms.h"
 #include "batch/rom_check.h"
 #include "batch/rom_games.h"
 #include "container/game.h"
+#include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "editor/outcome.h"
 #include "editor/undo_stack.h"
@@ -60,6 +62,18 @@ struct RomGamesOutcome {
 struct RomImportOutcome {
   Outcome outcome;
   RomImportResult result;
+};
+
+// What became of each action of a card fix.
+struct CardFixLine {
+  std::size_t action = 0;  // its index in the plan
+  bool done = false;
+  std::string reason;  // why not, when !done
+};
+
+struct CardFixOutcome {
+  Outcome outcome;  // Done when anything changed; one step for Undo
+  std::vector<CardFixLine> lines;
 };
 
 // True for a name that a list file has: its extension is "dat" in any case.
@@ -161,6 +175,24 @@ class EditorDocument {
     return CheckAgainstRomFolder(library_, romFolder);
   }
 
+  // --- A card's ROM files. Files are renamed, never replaced or deleted;
+  // Undo renames them back while they are where the step left them. ---
+  // Rename() that also renames the current game's ROM file in `romFolder`
+  // (".bin" or ".gen", its case kept). A taken name or a refused rename is
+  // FileRefused and changes nothing; without a ROM file only the game is
+  // renamed, with the RomNotFound warning.
+  Outcome RenameWithRom(std::string_view name, const std::string& romFolder);
+  // Carries out `plan` as one step: every action is tried and reported;
+  // one whose file is gone or taken is left out. `progress` hears of each.
+  CardFixOutcome ApplyCardFix(const CardFixPlan& plan, const ProgressCallback& progress = {});
+  // Name order by `choices`; Sort() is the plain order.
+  Outcome SortBy(const SortChoices& choices);
+  // A name typed by the user as the 8-bit name to store: filtered, and
+  // first transliterated when SetTransliterateTyped(true).
+  std::string TypedName(std::u16string_view text) const;
+  bool TransliterateTyped() const { return transliterateTyped_; }
+  void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
+
   // --- History ---
   bool CanUndo() const { return undo_.CanUndo(); }
   bool CanRedo() const { return undo_.CanRedo(); }
@@ -192,6 +224,9 @@ class EditorDocument {
   Outcome MoveSelectedToEnd(bool top);
   // Undoes (forward false) or redoes one step.
   Outcome StepThroughHistory(bool forward);
+  // Moves the files of the next step to undo (forward false) or redo; a
+  // reason when they cannot all be moved, and then none is.
+  std::optional<Outcome> MoveStepFiles(bool forward);
 
   GameLibrary library_;
   Selection selection_;
@@ -199,6 +234,7 @@ class EditorDocument {
   std::shared_ptr<const PictureReader> reader_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
+  bool transliterateTyped_ = false;
 };
 
 }  // namespace tessellon::editor

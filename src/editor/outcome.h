@@ -44,10 +44,16 @@ enum class Status {
   PictureTooSmall,    // below 120 x 112
   // Imports
   FolderUnreadable,  // the folder could not be listed; `reason` says why
+  // Card files
+  FileRefused,  // a file could not be renamed (or renamed back); `reason` says why
 };
 
 enum class Warning {
   PictureCut,  // a larger picture was cut to its top-left 120 x 112 pixels
+  // A rename with the ROM folder found no ROM file of the game: only the game changed.
+  RomNotFound,
+  // A proposed name had nothing the console can show: a placeholder was used.
+  PlaceholderName,
 };
 
 struct Outcome {

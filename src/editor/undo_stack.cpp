@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/undo_stack.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -84,6 +85,28 @@ std::vector<ListChange> PutRowsAt(UndoStep& step, GameLibrary& library) {
   return changes;
 }
 
+// Trades the entries of a CardFix step, then brings its added games in or
+// takes them out.
+std::vector<ListChange> RunCardFix(UndoStep& step, GameLibrary& library, bool forward) {
+  std::vector<ListChange> changes;
+  if (!forward && step.count > 0) {
+    step.held = TakeRows(library, step.first, step.count);
+    changes.push_back(Rows(ListChange::Removed, step.first, step.count));
+  }
+  for (std::size_t i = 0; i < step.order.size(); ++i) {
+    auto entry = library.Games[step.order[i]].Entry();
+    std::swap_ranges(entry.begin(), entry.end(), step.entries[i].begin());
+    changes.push_back(Rows(ListChange::Changed, static_cast<int>(step.order[i]), 1));
+  }
+  if (forward && step.count > 0) {
+    PutRows(library, step.first, step.held);
+    changes.push_back(Rows(ListChange::Inserted, step.first, step.count));
+  }
+  // A fix of thousands of games is shown anew rather than row by row.
+  if (changes.size() > 64) return {{ListChange::Reset}};
+  return changes;
+}
+
 // Does (forward) or undoes a step.
 std::vector<ListChange> Run(UndoStep& step, GameLibrary& library, bool forward) {
   switch (step.kind) {
@@ -109,6 +132,8 @@ std::vector<ListChange> Run(UndoStep& step, GameLibrary& library, bool forward) 
       return {{ListChange::Reset}};
     case UndoStep::RowsOutAt:
       return forward ? TakeRowsAt(step, library) : PutRowsAt(step, library);
+    case UndoStep::CardFix:
+      return RunCardFix(step, library, forward);
   }
   return {};
 }

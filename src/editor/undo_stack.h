@@ -4,16 +4,25 @@
 // library, never copied twice.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "container/game.h"
 #include "editor/outcome.h"
 
 namespace tessellon::editor {
+
+// A file of a card folder renamed with a step: `from` became `to`.
+struct FileMove {
+  std::string folder;
+  std::string from;
+  std::string to;
+};
 
 // One command's change, and how to take it back.
 struct UndoStep {
@@ -24,6 +33,10 @@ struct UndoStep {
     Move,       // the game at `first` moved to `to`
     Reorder,    // the games were put in `order` (position i took the game at order[i])
     RowsOutAt,  // the rows listed ascending in `order` went out; while done `held` keeps them
+    // The games at the rows of `order` traded entries with `entries`, then
+    // `count` games came in at the end (row `first`; while undone `held`
+    // keeps them). The document moves `files` with it.
+    CardFix,
   };
   Kind kind = RowsIn;
   int first = 0;
@@ -31,6 +44,8 @@ struct UndoStep {
   int to = 0;
   std::vector<Game> held;
   std::vector<std::uint32_t> order;
+  std::vector<std::array<std::uint8_t, kEntrySize>> entries;
+  std::vector<FileMove> files;
   // The current row before the command and after it, restored by undo and redo.
   int currentBefore = -1;
   int currentAfter = -1;
@@ -40,7 +55,12 @@ struct UndoStep {
 
   // What the step keeps in memory besides its own few fields.
   std::size_t HeldBytes() const {
+    std::size_t fileBytes = files.capacity() * sizeof(FileMove);
+    for (const FileMove& file : files) {
+      fileBytes += file.folder.capacity() + file.from.capacity() + file.to.capacity();
+    }
     return held.capacity() * sizeof(Game) + order.capacity() * sizeof(std::uint32_t) +
+           entries.capacity() * kEntrySize + fileBytes +
            (selectedBefore.capacity() + selectedAfter.capacity()) * sizeof(int);
   }
 };
@@ -72,6 +92,9 @@ class UndoStack {
   void Trim();
   std::size_t HeldBytes() const;
   std::size_t Size() const { return steps_.size(); }
+  // The step Undo or Redo would take; only when CanUndo or CanRedo.
+  const UndoStep& NextToUndo() const { return steps_[position_ - 1]; }
+  const UndoStep& NextToRedo() const { return steps_[position_]; }
 
  private:
   std::size_t limitBytes_;

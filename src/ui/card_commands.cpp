@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QListView>
+#include <QSettings>
 #include <exception>
 #include <optional>
 
@@ -11,8 +12,8 @@
 #include "language/language_list.h"
 #include "ui/batch_commands.h"
 #include "ui/main_form.h"
-#include "ui/progress_form.h"
 #include "ui/passed_over_report.h"
+#include "ui/progress_form.h"
 #include "ui/rom_check_dialog.h"
 
 namespace tessellon::ui {
@@ -20,6 +21,13 @@ namespace tessellon::ui {
 namespace {
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The ROM folder last checked for a list file, kept per list in the settings.
+QString RomFolderKey(const std::string& listPath) {
+  return QStringLiteral("romFolders/") +
+         QString::fromLatin1(QByteArray::fromStdString(listPath).toBase64(
+             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
 
 QString FromEntry(const std::string& entry) {
   return QFile::decodeName(QByteArray::fromStdString(entry));
@@ -56,7 +64,8 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
   if (!result.picturesNotUsed.empty()) {
     QStringList names;
     for (const std::string& entry : result.picturesNotUsed) names << FromEntry(entry);
-    summary += QStringLiteral("\n") + FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
+    summary += QStringLiteral("\n") +
+               FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
   }
   if (!result.ambiguous.empty()) {
     QStringList names;
@@ -67,8 +76,8 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
                    .arg(FromEntry(picture.name), FromEntry(picture.chosen),
                         others.join(QStringLiteral(", ")));
     }
-    summary +=
-        QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') + FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
+    summary += QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') +
+               FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
   }
   return summary;
 }
@@ -123,8 +132,11 @@ void CardCommands::NImportGamesClick() {
 
 void CardCommands::NCheckRomsClick() {
   const QString title = form_.action(Command::CheckRoms)->text();
+  const std::string& list = form_.document().FilePath();
   QString folder;
+  if (!list.empty()) folder = QSettings().value(RomFolderKey(list)).toString();
   if (!ChooseFolder(form_.dialogs(), &form_, title, folder)) return;
+  if (!list.empty()) QSettings().setValue(RomFolderKey(list), folder);
   const RomCheckResult result = form_.document().CheckRoms(ToPath(folder));
   if (!result.folderRead) {
     form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
@@ -134,12 +146,80 @@ void CardCommands::NCheckRomsClick() {
     form_.dialogs().Ask(&form_, BoxKind::Information, texts_.noFindings, title);
     return;
   }
+  lastCheck_ = result;
+  lastFolder_ = ToPath(folder);
   // Not modal: the user goes through the findings while the list shows them.
   auto* dialog = new RomCheckDialog(
-      result, texts_, [this](int game) { form_.ShowGame(game); }, &form_);
+      result, texts_, [this](int game) { form_.ShowGame(game); }, &form_,
+      [this](PreferName prefer) {
+        try {
+          FixCard(prefer);
+        } catch (const std::exception& error) {
+          form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
+        }
+      });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QString(title).remove(QStringLiteral("...")));
   dialog->show();
+}
+
+void CardCommands::FixCard(PreferName prefer) {
+  const QString title = form_.action(Command::CheckRoms)->text().remove(QStringLiteral("..."));
+  editor::EditorDocument& document = form_.document();
+  const CardFixPlan plan =
+      PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
+  if (plan.actions.empty()) {
+    form_.dialogs().Ask(&form_, BoxKind::Information, texts_.fixNothing, title);
+    return;
+  }
+  QStringList planned;
+  for (const CardFixAction& action : plan.actions) {
+    planned << QString::fromStdString(DescribeCardFix(action, document.Library()));
+  }
+  QString question =
+      texts_.fixPlan + QLatin1Char('\n') +
+      FirstLinesAndMore(planned, static_cast<std::size_t>(planned.size()), texts_.moreEntries);
+  if (!plan.left.empty()) {
+    QStringList left;
+    for (const CardFixLeft& finding : plan.left) {
+      left << QString::fromStdString(finding.finding.name + ": " + finding.reason);
+    }
+    question += QStringLiteral("\n\n") + texts_.fixLeft + QLatin1Char('\n') +
+                FirstLinesAndMore(left, static_cast<std::size_t>(left.size()), texts_.moreEntries);
+  }
+  question += QStringLiteral("\n\n") + texts_.fixAsk;
+  if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
+
+  const GameLibrary before = document.Library();
+  editor::CardFixOutcome fixed;
+  {
+    ProgressSession session(form_, progress_);
+    fixed = document.ApplyCardFix(
+        plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
+  }
+  form_.Reflect(fixed.outcome);
+  QStringList done;
+  QStringList refused;
+  for (const editor::CardFixLine& line : fixed.lines) {
+    QString text = QString::fromStdString(DescribeCardFix(plan.actions[line.action], before));
+    if (!line.reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(line.reason);
+    (line.done ? done : refused) << text;
+  }
+  QString report = texts_.fixDone.arg(done.size());
+  if (!done.isEmpty()) {
+    report += QLatin1Char('\n') +
+              FirstLinesAndMore(done, static_cast<std::size_t>(done.size()), texts_.moreEntries);
+  }
+  report += QStringLiteral("\n\n") + texts_.fixRefused.arg(refused.size());
+  if (!refused.isEmpty()) {
+    report +=
+        QLatin1Char('\n') +
+        FirstLinesAndMore(refused, static_cast<std::size_t>(refused.size()), texts_.moreEntries);
+  }
+  form_.dialogs().Ask(&form_, refused.isEmpty() ? BoxKind::Information : BoxKind::Warning, report,
+                      title);
+  // The findings shown are those of before the fix.
+  if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->close();
 }
 
 }  // namespace tessellon::ui

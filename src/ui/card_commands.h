@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "batch/batch_progress.h"
+#include "batch/card_fix.h"
 #include "batch/rom_check.h"
 
 namespace tessellon {
@@ -48,11 +49,20 @@ struct CardTexts {
   QString duplicateNames = QStringLiteral("Имена, которые носят несколько игр");
   QString noFindings =
       QStringLiteral("Расхождений нет: у каждой игры есть файл ROM, у каждого файла ROM - игра.");
+  // The fix of a check's findings.
+  QString fix = QStringLiteral("Исправить...");
+  QString preferRomName = QStringLiteral("Если имена похожи: имя файла ROM");
+  QString preferGameName = QStringLiteral("Если имена похожи: имя игры");
+  QString fixPlan = QStringLiteral("Будет сделано (файлы не удаляются):");
+  QString fixLeft = QStringLiteral("Останется как есть:");
+  QString fixAsk = QStringLiteral("Выполнить? Отменить можно командой Отменить.");
+  QString fixNothing = QStringLiteral("Исправлять нечего.");
+  QString fixDone = QStringLiteral("Сделано: %1");
+  QString fixRefused = QStringLiteral("Не сделано: %1");
 
   // The Russian defaults, each replaced by its line when the file has it.
   static CardTexts FromLanguage(const LanguageList& language);
 };
-
 
 // The summary of games made from ROMs: the three counts, then the pictures
 // not used and the ambiguous picture names.
@@ -70,12 +80,18 @@ class CardCommands : public QObject {
   void NCheckRomsClick();
 
  private:
+  // Shows the plan for the last check, asks, then applies it with the
+  // progress window and reports every action.
+  void FixCard(PreferName prefer);
+
   void Run(void (CardCommands::*command)());
 
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;
   BatchOptions options_;
+  RomCheckResult lastCheck_;
+  std::string lastFolder_;
 };
 
 }  // namespace tessellon::ui

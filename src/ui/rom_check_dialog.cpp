@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/rom_check_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -16,7 +17,8 @@ constexpr int kGameRole = Qt::UserRole;
 }  // namespace
 
 RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
-                               std::function<void(int)> showGame, QWidget* parent)
+                               std::function<void(int)> showGame, QWidget* parent,
+                               std::function<void(PreferName)> fix)
     : QDialog(parent), showGame_(std::move(showGame)) {
   setObjectName(QStringLiteral("RomCheckDialog"));
   findings_ = new QTreeWidget(this);
@@ -26,8 +28,19 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
   showButton_->setObjectName(QStringLiteral("ShowGameButton"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->addButton(showButton_, QDialogButtonBox::ActionRole);
+  // The fix: which name wins when a game and a ROM differ only loosely.
+  fixButton_ = new QPushButton(texts.fix, this);
+  fixButton_->setObjectName(QStringLiteral("FixButton"));
+  preferName_ = new QComboBox(this);
+  preferName_->setObjectName(QStringLiteral("PreferName"));
+  preferName_->addItem(texts.preferRomName);
+  preferName_->addItem(texts.preferGameName);
+  buttons->addButton(fixButton_, QDialogButtonBox::ActionRole);
+  fixButton_->setVisible(static_cast<bool>(fix));
+  preferName_->setVisible(static_cast<bool>(fix));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(findings_);
+  layout->addWidget(preferName_);
   layout->addWidget(buttons);
   resize(520, 380);
 
@@ -63,6 +76,9 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
   findings_->expandAll();
 
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(fixButton_, &QPushButton::clicked, this, [this, fix = std::move(fix)] {
+    if (fix) fix(preferName_->currentIndex() == 1 ? PreferName::Game : PreferName::Rom);
+  });
   connect(showButton_, &QPushButton::clicked, this, &RomCheckDialog::ShowChosenGame);
   connect(findings_, &QTreeWidget::itemDoubleClicked, this, &RomCheckDialog::ShowChosenGame);
   const auto enableShow = [this] {

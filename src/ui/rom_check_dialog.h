@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <functional>
 
+#include "batch/card_fix.h"
 #include "batch/rom_check.h"
 #include "ui/card_commands.h"
 
+class QComboBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -19,12 +21,16 @@ class RomCheckDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `showGame` is called with a game's index when the user picks it.
+  // `showGame` is called with a game's index when the user picks it; `fix`
+  // (when given) with the name the user prefers when Fix is pressed.
   RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
-                 std::function<void(int)> showGame, QWidget* parent = nullptr);
+                 std::function<void(int)> showGame, QWidget* parent = nullptr,
+                 std::function<void(PreferName)> fix = {});
 
   QTreeWidget* findings() const { return findings_; }
   QPushButton* showButton() const { return showButton_; }
+  QPushButton* fixButton() const { return fixButton_; }
+  QComboBox* preferName() const { return preferName_; }
 
   // Goes to the game of the chosen line; nothing for a line without one.
   void ShowChosenGame();
@@ -32,6 +38,8 @@ class RomCheckDialog : public QDialog {
  private:
   QTreeWidget* findings_ = nullptr;
   QPushButton* showButton_ = nullptr;
+  QPushButton* fixButton_ = nullptr;
+  QComboBox* preferName_ = nullptr;
   std::function<void(int)> showGame_;
 };
 

@@ -106,5 +106,70 @@ TEST_F(CardCli, ImportGamesFromAFolderThatCannotBeReadChangesNothing) {
   EXPECT_EQ(ReadBytes(list_), before);
 }
 
+TEST_F(CardCli, FixShowsThePlanAndADryRunChangesNothing) {
+  ASSERT_EQ(RunCli({"add", list_, "sonic", "Tetris"}).status, 0);
+  for (const char* rom : {"Sonic.bin", "Tetris.bin", "Жук.gen"}) WriteBytes(Rom(rom), {});
+  const auto before = ReadBytes(list_);
+  const auto dry = RunCli({"check", list_, Roms(), "--fix", "--dry-run", "--prefer", "game"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "would add game \"Zhuk\" for Жук.gen, renamed to Zhuk.gen\n"
+            "would rename ROM Sonic.bin to sonic.bin\n"
+            "check --fix --dry-run: 2 actions planned, 0 findings left; nothing changed\n");
+  EXPECT_EQ(ReadBytes(list_), before);
+  EXPECT_TRUE(fs::exists(Rom("Жук.gen")));
+
+  const auto fix = RunCli({"check", list_, Roms(), "--fix"});
+  EXPECT_EQ(fix.status, 0) << fix.err;
+  EXPECT_NE(fix.out.find("done: rename game 0 \"sonic\" to \"Sonic\" (ROM Sonic.bin)\n"),
+            std::string::npos)
+      << fix.out;
+  EXPECT_NE(fix.out.find("check --fix: 2 actions done, 0 refused, 0 findings left\n"),
+            std::string::npos)
+      << fix.out;
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tSonic\n1\tTetris\n2\tZhuk\n");
+  EXPECT_EQ(RunCli({"check", list_, Roms()}).status, 0);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"check", list_, Roms(), "--dry-run"},
+        std::vector<std::string>{"check", list_, Roms(), "--fix", "--prefer", "both"}}) {
+    EXPECT_EQ(RunCli(args).status, 2) << args.back();
+  }
+}
+
+TEST_F(CardCli, RenameWithRomDirRefusesAClashAndSavesNothing) {
+  ASSERT_EQ(RunCli({"add", list_, "Sonic", "Tetris"}).status, 0);
+  WriteBytes(Rom("Sonic.BIN"), {7});
+  WriteBytes(Rom("Tails.bin"), {8});
+  const auto before = ReadBytes(list_);
+  const auto clash = RunCli({"rename", list_, "0", "Tails", "--rom-dir", Roms()});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("Tails.bin already exists"), std::string::npos) << clash.err;
+  EXPECT_EQ(ReadBytes(list_), before);
+  EXPECT_EQ(ReadBytes(Rom("Tails.bin")), (std::vector<unsigned char>{8}));
+
+  ASSERT_EQ(RunCli({"rename", list_, "0", "Sonic 2", "--rom-dir", Roms()}).status, 0);
+  EXPECT_EQ(ReadBytes(Rom("Sonic 2.BIN")), (std::vector<unsigned char>{7}));
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tSonic 2\n1\tTetris\n");
+}
+
+TEST_F(CardCli, ExportsAndChosenSortOrders) {
+  ASSERT_EQ(RunCli({"add", list_, "Game 10", "The Lion King", "Game 9", "x,y"}).status, 0);
+  WriteBytes(Rom("Game 9.bin"), {});
+  ASSERT_EQ(RunCli({"export-csv", list_, dir_.File("list.csv"), "--rom-dir", Roms()}).status, 0);
+  const auto csv = ReadBytes(dir_.File("list.csv"));
+  EXPECT_EQ(std::string(csv.begin(), csv.end()),
+            "index,name,rom\r\n0,Game 10,no\r\n1,The Lion King,no\r\n2,Game 9,yes\r\n"
+            "3,\"x,y\",no\r\n");
+  ASSERT_EQ(RunCli({"export-text", list_, dir_.File("list.txt")}).status, 0);
+  const auto text = ReadBytes(dir_.File("list.txt"));
+  EXPECT_EQ(std::string(text.begin(), text.end()), "Game 10\nThe Lion King\nGame 9\nx,y\n");
+
+  ASSERT_EQ(RunCli({"sort", list_, "--natural", "--ignore-articles"}).status, 0);
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tGame 9\n1\tGame 10\n2\tThe Lion King\n3\tx,y\n");
+  ASSERT_EQ(RunCli({"sort", list_}).status, 0);
+  EXPECT_EQ(RunCli({"list", list_}).out, "0\tGame 10\n1\tGame 9\n2\tThe Lion King\n3\tx,y\n");
+}
+
 }  // namespace
 }  // namespace tessellon

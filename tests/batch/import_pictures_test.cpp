@@ -164,8 +164,9 @@ TEST(ImportPictures, NamesThatAreNotUtf8AreImportedAsWindows1251) {
       ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
   EXPECT_TRUE(result.passedOver.empty()) << result.passedOver.front().detail;
   ASSERT_EQ(library.Count(), 2u);
-  EXPECT_EQ(library.Games[1].bytes, ReferenceGame(dir.File(cyrillic + ".png"), cyrillic).bytes);
-  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("Zoo\xFF.png"), "Zoo\xFF").bytes);
+  // Cyrillic letters are written in Latin ones, as the console shows no others.
+  EXPECT_EQ(library.Games[1].bytes, ReferenceGame(dir.File(cyrillic + ".png"), "Igra 2").bytes);
+  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("Zoo\xFF.png"), "Zooia").bytes);
 }
 
 TEST(MemoryBudget, ReservationsWaitWhileTheBudgetIsHeld) {

@@ -90,6 +90,45 @@ TEST(ListOps, SortIgnoresCaseOfLatinLettersOnly) {
   EXPECT_EQ(library.SelectedIndex, -1);
 }
 
+TEST(ListOps, ChosenSortOrdersAreStable) {
+  // "Game 9", "game 09" and "Game 9" compare equal by value, "The" alone
+  // keeps its article: names that compare equal keep the order they had.
+  const Names_ names = {"Game 10",  "The Lion King", "Game 9", "game 09", "A Boy",   "Lion",
+                        "An Apple", "Game 9",        "The",    "Zoo 2b",  "Zoo 10a", "Aladdin"};
+  const struct {
+    SortChoices choices;
+    Names_ sorted;
+  } cases[] = {
+      {{},
+       {"A Boy", "Aladdin", "An Apple", "game 09", "Game 10", "Game 9", "Game 9", "Lion", "The",
+        "The Lion King", "Zoo 10a", "Zoo 2b"}},
+      {{.natural = true},
+       {"A Boy", "Aladdin", "An Apple", "Game 9", "game 09", "Game 9", "Game 10", "Lion", "The",
+        "The Lion King", "Zoo 2b", "Zoo 10a"}},
+      {{.ignoreArticles = true},
+       {"Aladdin", "An Apple", "A Boy", "game 09", "Game 10", "Game 9", "Game 9", "Lion",
+        "The Lion King", "The", "Zoo 10a", "Zoo 2b"}},
+      {{.natural = true, .ignoreArticles = true},
+       {"Aladdin", "An Apple", "A Boy", "Game 9", "game 09", "Game 9", "Game 10", "Lion",
+        "The Lion King", "The", "Zoo 2b", "Zoo 10a"}},
+  };
+  for (const auto& c : cases) {
+    GameLibrary library = LibraryOf(names);
+    const std::vector<std::uint32_t> order = SortOrder(library, c.choices);
+    ApplyOrder(library, order);
+    EXPECT_EQ(Names(library), c.sorted) << c.choices.natural << c.choices.ignoreArticles;
+    // Equal keys keep their order: the two "Game 9" and "game 09" stand as they came.
+    std::vector<std::uint32_t> nines;
+    for (std::uint32_t i : order) {
+      if (i == 2 || i == 3 || i == 7) nines.push_back(i);
+    }
+    if (c.choices.natural) {
+      EXPECT_EQ(nines, (std::vector<std::uint32_t>{2, 3, 7}));
+    }
+  }
+  EXPECT_EQ(SortOrder(LibraryOf(names), {}), SortOrder(LibraryOf(names))) << "the default order";
+}
+
 TEST(ListOps, SortMovesWholeRecords) {
   GameLibrary library = LibraryOf({"b", "c", "a"});
   for (std::size_t i = 0; i < 3; ++i) library.Games[i].Picture()[100] = static_cast<std::uint8_t>(i);

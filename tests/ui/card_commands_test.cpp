@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +169,50 @@ TEST_F(CardCommandsTest, CheckReportLeadsToTheChosenGame) {
   emit findings->itemDoubleClicked(findings->currentItem(), 0);
   EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Beta"));
   report->close();
+}
+
+TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAction) {
+  OpenGames({"sonic", "Tetris"});
+  const fs::path card = Folder("card", {"Sonic.bin", "Tetris.bin", "Kontra.bin"});
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  report->preferName()->setCurrentIndex(1);  // the game's name wins
+
+  // The plan comes first; No leaves everything as it is.
+  dialogs.answers.push_back(BoxAnswer::No);
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("rename ROM Sonic.bin to sonic.bin")))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("add game \"Kontra\" for Kontra.bin")));
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris"}));
+
+  dialogs.answers.push_back(BoxAnswer::Yes);
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_EQ(dialogs.boxes[2].kind, BoxKind::Information);
+  EXPECT_TRUE(dialogs.boxes[2].text.startsWith(ui::CardTexts().fixDone.arg(2)))
+      << dialogs.boxes[2].text.toStdString();
+  EXPECT_TRUE(fs::exists(card / "sonic.bin"));
+  EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
+  EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris", "Kontra"}));
+  EXPECT_EQ(form().gameList()->model()->rowCount(), 3);
+  EXPECT_TRUE(doc().Modified());
+
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris"}));
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  EXPECT_EQ(form().gameList()->model()->rowCount(), 2);
+
+  // The folder is remembered for this list: the next check starts there.
+  Choose(card);
+  Trigger("NCheckRoms");
+  EXPECT_EQ(dialogs.folderStarts.back(), QString::fromStdString(card.string()));
+  if (auto* again = form().findChild<ui::RomCheckDialog*>()) again->close();
 }
 
 TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {

@@ -27,6 +27,7 @@ class ScriptedDialogs : public ui::DialogService {
   std::deque<QString> openPaths;
   std::deque<std::pair<QString, int>> savePaths;  // path and filter entry (from 1)
   std::deque<QString> folders;
+  std::vector<QString> folderStarts;  // the folder each folder dialog began in
   // Colours the colour dialog returns in order; an invalid one is Cancel.
   std::deque<QColor> colours;
   std::vector<QColor> colourStarts;  // the colour each colour dialog began with
@@ -70,7 +71,10 @@ class ScriptedDialogs : public ui::DialogService {
     return path;
   }
 
-  QString ChooseFolder(QWidget*, const QString&, const QString&) override { return Next(folders); }
+  QString ChooseFolder(QWidget*, const QString&, const QString& start) override {
+    folderStarts.push_back(start);
+    return Next(folders);
+  }
 
   QColor ChooseColour(QWidget*, const QString&, const QColor& start) override {
     colourStarts.push_back(start);

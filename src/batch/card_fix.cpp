@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/card_fix.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "batch/folder_listing.h"
+#include "batch/import_roms.h"
+#include "batch/picture_match.h"
+#include "batch/rom_rename.h"
+#include "container/codepage.h"
+#include "container/names.h"
+
+namespace tessellon {
+namespace {
+
+// FAT, the card's file system, does not tell letter cases apart.
+std::string Folded(std::string_view entry) {
+  std::string folded(entry);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+std::string GameFileName(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(game.Entry())); }
+
+class TakenNames {
+ public:
+  explicit TakenNames(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) taken_.insert(Folded(entry));
+  }
+  // `to` is free for `from` when no other entry carries it.
+  bool FreeFor(const std::string& from, const std::string& to) const {
+    const std::string folded = Folded(to);
+    return folded == Folded(from) || !taken_.contains(folded);
+  }
+  void Move(const std::string& from, const std::string& to) {
+    taken_.erase(Folded(from));
+    taken_.insert(Folded(to));
+  }
+
+ private:
+  std::unordered_set<std::string> taken_;
+};
+
+}  // namespace
+
+CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
+                        const std::string& romFolder,
+                        const std::optional<std::string>& pictureFolder, PreferName prefer) {
+  CardFixPlan plan;
+  plan.romFolder = romFolder;
+  plan.pictureFolder = pictureFolder;
+  TakenNames taken(ListFolder(romFolder).names);
+
+  std::unordered_set<std::string> gameNames;
+  for (const Game& game : library.Games) gameNames.insert(GameFileName(game));
+
+  std::vector<const RomCheckFinding*> romsWithoutGame;
+  std::vector<const RomCheckFinding*> gamesWithoutRom;
+  std::unordered_set<std::string> namesGivenToRoms;  // games that will find their ROM
+  std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
+  std::vector<std::size_t> addActions;
+
+  auto leave = [&plan](const RomCheckFinding& finding, std::string reason) {
+    plan.left.push_back({finding, std::move(reason)});
+  };
+  auto addGame = [&](const std::string& rom, std::string newRom, std::string name,
+                     bool placeholder) {
+    CardFixAction action;
+    action.kind = CardFixAction::AddGame;
+    action.rom = rom;
+    action.newRom = std::move(newRom);
+    action.name = std::move(name);
+    action.placeholder = placeholder;
+    picturesFor.emplace_back(EntryGameName(rom));
+    addActions.push_back(plan.actions.size());
+    plan.actions.push_back(std::move(action));
+  };
+
+  for (const RomCheckFinding& finding : check.findings) {
+    switch (finding.kind) {
+      case RomCheckFinding::GameWithoutRom:
+        gamesWithoutRom.push_back(&finding);
+        break;
+      case RomCheckFinding::RomWithoutGame:
+        romsWithoutGame.push_back(&finding);
+        break;
+      case RomCheckFinding::DuplicateName:
+        leave(finding, "several games carry this name: choose which one keeps it");
+        break;
+      case RomCheckFinding::RomNameChanged: {
+        const RomGameName made = MakeRomGameName(finding.name);
+        std::string stored = made.stored;
+        std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
+        for (int number = 2;
+             made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
+             ++number) {
+          stored = std::string(kDefaultGameName) + " " + std::to_string(number);
+          newRom = RenamedEntry(finding.name, stored);
+        }
+        if (!taken.FreeFor(finding.name, newRom)) {
+          leave(finding, newRom + " already exists");
+          break;
+        }
+        taken.Move(finding.name, newRom);
+        const std::string fileName = Cp1251ToUtf8(stored);
+        namesGivenToRoms.insert(fileName);
+        if (gameNames.contains(fileName)) {
+          CardFixAction action;
+          action.kind = CardFixAction::RenameRom;
+          action.rom = finding.name;
+          action.newRom = newRom;
+          plan.actions.push_back(std::move(action));
+        } else {
+          addGame(finding.name, newRom, stored, made.change == RomGameName::NothingLeft);
+          gameNames.insert(fileName);
+        }
+        break;
+      }
+    }
+  }
+
+  // Loose pairs: only a key that one game and one ROM have is trusted.
+  std::unordered_map<std::string, std::vector<const RomCheckFinding*>> romsByKey;
+  std::unordered_map<std::string, std::vector<const RomCheckFinding*>> gamesByKey;
+  for (const RomCheckFinding* rom : romsWithoutGame) {
+    romsByKey[PictureMatchKey(EntryGameName(rom->name))].push_back(rom);
+  }
+  for (const RomCheckFinding* game : gamesWithoutRom) {
+    if (namesGivenToRoms.contains(game->name)) continue;
+    gamesByKey[PictureMatchKey(game->name)].push_back(game);
+  }
+  std::unordered_set<const RomCheckFinding*> paired;
+  for (const RomCheckFinding* game : gamesWithoutRom) {
+    if (namesGivenToRoms.contains(game->name)) continue;
+    const std::string key = PictureMatchKey(game->name);
+    const auto roms = romsByKey.find(key);
+    if (key.empty() || roms == romsByKey.end()) {
+      leave(*game, "no ROM file has this name or one like it");
+      continue;
+    }
+    if (roms->second.size() != 1 || gamesByKey[key].size() != 1) {
+      leave(*game, "several games or ROM files have names like this one");
+      continue;
+    }
+    const RomCheckFinding* rom = roms->second.front();
+    CardFixAction action;
+    action.rom = rom->name;
+    if (prefer == PreferName::Rom) {
+      action.kind = CardFixAction::RenameGame;
+      action.game = game->games.front();
+      action.name = MakeRomGameName(rom->name).stored;
+    } else {
+      action.kind = CardFixAction::RenameRom;
+      action.newRom = RenamedEntry(rom->name, game->name);
+      if (game->name.empty() || game->name.find('/') != std::string::npos) {
+        leave(*game, "the game's name cannot name a file");
+        continue;
+      }
+      if (!taken.FreeFor(rom->name, action.newRom)) {
+        leave(*game, action.newRom + " already exists");
+        continue;
+      }
+      taken.Move(rom->name, action.newRom);
+    }
+    paired.insert(rom);
+    plan.actions.push_back(std::move(action));
+  }
+
+  for (const RomCheckFinding* rom : romsWithoutGame) {
+    if (paired.contains(rom)) continue;
+    const RomGameName made = MakeRomGameName(rom->name);
+    addGame(rom->name, {}, made.stored, made.change == RomGameName::NothingLeft);
+  }
+
+  if (pictureFolder && !addActions.empty()) {
+    const FolderListing pictures = ListFolder(*pictureFolder);
+    const PictureMatches matches = MatchPictures(picturesFor, pictures.names);
+    for (std::size_t i = 0; i < addActions.size(); ++i) {
+      if (matches.pictures[i]) plan.actions[addActions[i]].picture = *matches.pictures[i];
+    }
+  }
+  return plan;
+}
+
+std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& library) {
+  switch (action.kind) {
+    case CardFixAction::RenameRom:
+      return "rename ROM " + action.rom + " to " + action.newRom;
+    case CardFixAction::RenameGame: {
+      const std::string old =
+          action.game < library.Count() ? GameFileName(library.Games[action.game]) : std::string();
+      return "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
+             Cp1251ToUtf8(action.name) + "\" (ROM " + action.rom + ")";
+    }
+    case CardFixAction::AddGame: {
+      std::string line = "add game \"" + Cp1251ToUtf8(action.name) + "\" for ";
+      line += action.newRom.empty() ? action.rom : action.rom + ", renamed to " + action.newRom;
+      if (!action.picture.empty()) line += ", picture " + action.picture;
+      if (action.placeholder) line += " (no character the console can show: a placeholder name)";
+      return line;
+    }
+  }
+  return {};
+}
+
+}  // namespace tessellon

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What can be done about the findings of a check against a ROM folder, as a
+// plan the user sees before anything happens. Nothing in a plan deletes a
+// file; names that several games carry are listed, never fixed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/rom_check.h"
+#include "container/game.h"
+
+namespace tessellon {
+
+// Which name wins when a game and a ROM differ only loosely.
+enum class PreferName { Rom, Game };
+
+struct CardFixAction {
+  enum Kind {
+    RenameRom,   // the ROM file `rom` becomes `newRom`; the games stay
+    RenameGame,  // game `game` takes the name `name`, the ROM file `rom` carries
+    AddGame,     // a game `name` is added for `rom` (renamed to `newRom` first when set)
+  };
+  Kind kind = RenameRom;
+  std::uint32_t game = 0;    // RenameGame: the game, by index
+  std::string rom;           // the ROM entry as it is now
+  std::string newRom;        // RenameRom, and AddGame when the file is renamed too
+  std::string name;          // RenameGame, AddGame: the 8-bit name the game gets
+  std::string picture;       // AddGame: the picture entry of the picture folder; empty for none
+  bool placeholder = false;  // the ROM's name left nothing the console can show
+};
+
+// A finding the plan leaves as it is, and why.
+struct CardFixLeft {
+  RomCheckFinding finding;
+  std::string reason;
+};
+
+struct CardFixPlan {
+  std::string romFolder;
+  std::optional<std::string> pictureFolder;
+  std::vector<CardFixAction> actions;
+  std::vector<CardFixLeft> left;
+};
+
+// Plans the fix of `check`, made against `romFolder` for `library`:
+// - a ROM whose name the rules would change is renamed to the name its game
+//   gets (and that game is added when the list has none of that name);
+// - a game without ROM and a ROM without game whose names have the same
+//   PictureMatchKey, each the only one of that key, are paired: the game
+//   takes the ROM's name, or the ROM the game's (`prefer`);
+// - any other ROM without game is added as a game, with the picture of its
+//   name from `pictureFolder` when one is given.
+// A new file name that another file of the folder carries (letter case
+// aside) is left out, with the reason; a placeholder name takes the first
+// free number instead ("NewGame 2").
+CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
+                        const std::string& romFolder,
+                        const std::optional<std::string>& pictureFolder = std::nullopt,
+                        PreferName prefer = PreferName::Rom);
+
+// One line for a planned action, in UTF-8, for reports and the command line.
+std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& library);
+
+}  // namespace tessellon

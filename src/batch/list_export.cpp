@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "batch/list_export.h"
+
+#include <span>
+#include <unordered_set>
+
+#include "batch/folder_listing.h"
+#include "batch/rom_games.h"
+#include "container/codepage.h"
+#include "container/names.h"
+
+namespace tessellon {
+namespace {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string NameOf(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(game.Entry())); }
+
+}  // namespace
+
+std::optional<RomPresence> FindRomFiles(const GameLibrary& library, const std::string& romFolder) {
+  const FolderListing listing = ListFolder(romFolder);
+  if (!listing.ok) return std::nullopt;
+  std::unordered_set<std::string_view> roms;
+  for (const std::string& entry : listing.names) {
+    if (IsRomFileName(entry)) roms.insert(EntryGameName(entry));
+  }
+  RomPresence presence;
+  presence.reserve(library.Games.size());
+  for (const Game& game : library.Games) presence.push_back(roms.contains(NameOf(game)));
+  return presence;
+}
+
+std::string ListAsCsv(const GameLibrary& library, const RomPresence& roms) {
+  std::string csv = "index,name,rom\r\n";
+  for (std::size_t i = 0; i < library.Games.size(); ++i) {
+    csv += std::to_string(i) + "," + CsvField(NameOf(library.Games[i])) + ",";
+    if (i < roms.size()) csv += roms[i] ? "yes" : "no";
+    csv += "\r\n";
+  }
+  return csv;
+}
+
+std::string ListAsText(const GameLibrary& library) {
+  std::string text;
+  for (const Game& game : library.Games) text += NameOf(game) + "\n";
+  return text;
+}
+
+SafeWriteResult WriteTextFile(const std::string& path, const std::string& text) {
+  return WriteFileAtomically(path, [&text](const ByteSink& sink) {
+    return sink(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  });
+}
+
+}  // namespace tessellon

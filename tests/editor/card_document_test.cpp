@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A game's ROM file renamed with it, and a check's fix applied, both undone
+// as one step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "batch/card_fix.h"
+#include "document_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CardDocument : public DocumentTest {
+ protected:
+  void SetUp() override { fs::create_directory(Roms()); }
+  std::string Roms() const { return dir.File("roms"); }
+  void Touch(const std::string& entry) const { WriteBytes(dir.File("roms/" + entry), {1, 2, 3}); }
+  std::set<std::string> RomFiles() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Roms())) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  }
+};
+
+TEST_F(CardDocument, RenameTakesTheRomAlongAndUndoBringsBothBack) {
+  OpenNames({"Sonic", "Tetris"});
+  Touch("Sonic.BIN");
+  Touch("Tetris.gen");
+  doc.Select(0);
+  const editor::Outcome renamed = doc.RenameWithRom("Sonic 2", Roms());
+  ASSERT_TRUE(renamed.Ok()) << renamed.reason;
+  EXPECT_EQ(NamesNow(), (Names{"Sonic 2", "Tetris"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic 2.BIN", "Tetris.gen"}));
+
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tetris"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic.BIN", "Tetris.gen"}));
+  EXPECT_FALSE(doc.Modified());
+  ASSERT_TRUE(doc.Redo().Ok());
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic 2.BIN", "Tetris.gen"}));
+
+  // Another program moves the file: Undo says so and changes nothing.
+  fs::rename(dir.File("roms/Sonic 2.BIN"), dir.File("roms/elsewhere.bin"));
+  const editor::Outcome undo = doc.Undo();
+  EXPECT_EQ(undo.status, editor::Status::FileRefused);
+  EXPECT_NE(undo.reason.find("Sonic 2.BIN"), std::string::npos) << undo.reason;
+  EXPECT_EQ(NamesNow(), (Names{"Sonic 2", "Tetris"}));
+  EXPECT_TRUE(doc.CanUndo());
+}
+
+TEST_F(CardDocument, RenameNeverReplacesAFile) {
+  OpenNames({"Sonic", "Tetris"});
+  Touch("Sonic.bin");
+  Touch("Tetris.bin");
+  doc.Select(0);
+  const editor::Outcome clash = doc.RenameWithRom("Tetris", Roms());
+  EXPECT_EQ(clash.status, editor::Status::FileRefused);
+  EXPECT_NE(clash.reason.find("Tetris.bin already exists"), std::string::npos) << clash.reason;
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tetris"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic.bin", "Tetris.bin"}));
+  EXPECT_EQ(ReadBytes(dir.File("roms/Tetris.bin")), (std::vector<unsigned char>{1, 2, 3}));
+  EXPECT_FALSE(doc.CanUndo());
+
+  // A game without ROM file is renamed alone, and says so.
+  doc.Select(1);
+  fs::remove(dir.File("roms/Tetris.bin"));
+  const editor::Outcome alone = doc.RenameWithRom("Columns", Roms());
+  ASSERT_TRUE(alone.Ok());
+  EXPECT_TRUE(alone.Has(editor::Warning::RomNotFound));
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Columns"}));
+}
+
+TEST_F(CardDocument, FixMakesListAndFolderMatchAsOneStep) {
+  OpenNames({"sonic the hedgehog", "Tetris", "Tetris", "Lost"});
+  for (const char* rom : {"Sonic The Hedgehog (USA).bin", "Pokémon – Gold.GEN", "Tetris.bin",
+                          "Columns.bin", "★.bin"}) {
+    Touch(rom);
+  }
+  const std::string folder = Roms();
+  const CardFixPlan plan =
+      PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder, std::nullopt, PreferName::Rom);
+  ASSERT_EQ(plan.actions.size(), 4u);
+  ASSERT_EQ(plan.left.size(), 2u);  // the duplicate and the game without any ROM like it
+  EXPECT_EQ(plan.left[0].finding.kind, RomCheckFinding::DuplicateName);
+  EXPECT_EQ(plan.left[1].finding.name, "Lost");
+
+  const auto before = RomFiles();
+  const editor::CardFixOutcome fixed = doc.ApplyCardFix(plan);
+  ASSERT_TRUE(fixed.outcome.Ok());
+  for (const editor::CardFixLine& line : fixed.lines) EXPECT_TRUE(line.done) << line.reason;
+  EXPECT_TRUE(fixed.outcome.Has(editor::Warning::PlaceholderName));
+  EXPECT_EQ(NamesNow(), (Names{"Sonic The Hedgehog (USA)", "Tetris", "Tetris", "Lost",
+                               "Pokemon - Gold", "NewGame", "Columns"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic The Hedgehog (USA).bin", "Pokemon - Gold.GEN",
+                                               "Tetris.bin", "Columns.bin", "NewGame.bin"}));
+  const RomCheckResult after = doc.CheckRoms(folder);
+  ASSERT_EQ(after.findings.size(), 2u);
+  EXPECT_EQ(after.findings[0].name, "Lost");
+  EXPECT_EQ(after.findings[1].kind, RomCheckFinding::DuplicateName);
+
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(NamesNow(), (Names{"sonic the hedgehog", "Tetris", "Tetris", "Lost"}));
+  EXPECT_EQ(RomFiles(), before);
+  EXPECT_FALSE(doc.Modified());
+}
+
+TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {
+  OpenNames({"sonic", "Zed"});
+  Touch("Sonic.bin");
+  Touch("Kontra.bin");
+  Touch("Pokémon.bin");
+  Touch("Zed.bin");
+  const std::string folder = Roms();
+  const CardFixPlan plan =
+      PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder, std::nullopt, PreferName::Game);
+  ASSERT_EQ(plan.actions.size(), 3u);
+  // Between the check and the fix another program renames one ROM and
+  // takes the name another would get.
+  fs::rename(dir.File("roms/Kontra.bin"), dir.File("roms/Contra.bin"));
+  Touch("Pokemon.bin");
+
+  const editor::CardFixOutcome fixed = doc.ApplyCardFix(plan);
+  ASSERT_TRUE(fixed.outcome.Ok());
+  ASSERT_EQ(fixed.lines.size(), 3u);
+  std::set<std::string> reasons;
+  int done = 0;
+  for (const editor::CardFixLine& line : fixed.lines) {
+    done += line.done;
+    if (!line.done) reasons.insert(line.reason);
+  }
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(reasons,
+            (std::set<std::string>{"Kontra.bin is no longer there", "Pokemon.bin already exists"}));
+  EXPECT_EQ(NamesNow(), (Names{"sonic", "Zed"}));
+  EXPECT_TRUE(RomFiles().contains("sonic.bin")) << "the ROM took the game's name";
+  EXPECT_TRUE(RomFiles().contains("Pokémon.bin"));
+}
+
+TEST_F(CardDocument, TypedNamesAreTransliteratedOnlyWhenAskedTo) {
+  EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokmon  ");
+  doc.SetTransliterateTyped(true);
+  EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokemon - Zhuk");
+}
+
+}  // namespace
+}  // namespace tessellon::testing
