@@ -49,6 +49,40 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 
 }  // namespace
 
+// Commands call one another (Delete of several rows, the moves, Select);
+// only the outermost one announces.
+class EditorDocument::Announcement {
+ public:
+  explicit Announcement(EditorDocument& document)
+      : document_(document), before_(document.Announceable()) {
+    ++document_.commandDepth_;
+  }
+  ~Announcement() {
+    if (--document_.commandDepth_ == 0) document_.Announce(before_);
+  }
+  Announcement(const Announcement&) = delete;
+  Announcement& operator=(const Announcement&) = delete;
+
+ private:
+  EditorDocument& document_;
+  const Announced before_;
+};
+
+void EditorDocument::Announce(const Announced& before) {
+  std::vector<ListChange> changes = std::move(unannounced_);
+  unannounced_.clear();
+  if (listener_ == nullptr) return;
+  if (!changes.empty()) listener_->RowsChanged(changes);
+  if (!(selection_ == before.selection)) listener_->SelectionChanged();
+  if (Modified() != before.modified) listener_->ModifiedChanged();
+  if (CanUndo() != before.canUndo || CanRedo() != before.canRedo) listener_->HistoryChanged();
+}
+
+Outcome EditorDocument::Changed(std::vector<ListChange> changes) {
+  unannounced_.insert(unannounced_.end(), changes.begin(), changes.end());
+  return Done(std::move(changes));
+}
+
 EditorDocument::EditorDocument(std::size_t undoLimitBytes)
     : reader_(std::make_shared<NoPictureReader>()), undo_(undoLimitBytes) {}
 
@@ -72,9 +106,13 @@ void EditorDocument::UsePictureReader(std::shared_ptr<const PictureReader> reade
   reader_ = reader ? std::move(reader) : std::make_shared<NoPictureReader>();
 }
 
-void EditorDocument::Select(int row) { SetCurrent(row); }
+void EditorDocument::Select(int row) {
+  const Announcement announcement(*this);
+  SetCurrent(row);
+}
 
 void EditorDocument::SelectRows(int current, std::vector<int> rows) {
+  const Announcement announcement(*this);
   std::erase_if(rows, [this](int row) { return !IsRow(row); });
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -101,14 +139,16 @@ Bitmap EditorDocument::TakePicture(int row) const {
 // --- Files ------------------------------------------------------------------
 
 Outcome EditorDocument::New() {
+  const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
-  return Done({{ListChange::Reset}});
+  return Changed({{ListChange::Reset}});
 }
 
 Outcome EditorDocument::Open(const std::string& path) {
+  const Announcement announcement(*this);
   library_.FilePath = path;
   MdbReadOutcome opened = ReadMdbFile(path, library_);
   const MdbReadResult read = opened.result;
@@ -116,7 +156,7 @@ Outcome EditorDocument::Open(const std::string& path) {
   library_.Modified = false;
   undo_.Clear(true);
   SetCurrent(read == MdbReadOk ? 0 : -1);
-  Outcome outcome = Done({{ListChange::Reset}});
+  Outcome outcome = Changed({{ListChange::Reset}});
   if (read == MdbReadOk) return outcome;
   ClearLibrary(library_);
   library_.FilePath.clear();
@@ -131,6 +171,7 @@ Outcome EditorDocument::Save() {
 }
 
 Outcome EditorDocument::SaveAs(const std::string& path) {
+  const Announcement announcement(*this);
   MdbWriteOutcome written = WriteMdbFile(library_, path, saveOptions_);
   switch (written.kind) {
     case MdbWriteOutcome::Written:
@@ -157,10 +198,11 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
   if (SeveralSelected()) step.selectedAfter = selection_.rows;
   undo_.Push(std::move(step));
   library_.Modified = true;
-  return Done(std::move(changes));
+  return Changed(std::move(changes));
 }
 
 Outcome EditorDocument::Add(std::string_view name) {
+  const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
   AddGame(library_, name);
@@ -169,6 +211,7 @@ Outcome EditorDocument::Add(std::string_view name) {
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
+  const Announcement announcement(*this);
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
@@ -178,6 +221,7 @@ Outcome EditorDocument::Insert(std::string_view name) {
 }
 
 Outcome EditorDocument::Delete() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return DeleteSelected();
   if (!HasCurrent()) return {};
   const int row = selection_.current;
@@ -189,6 +233,7 @@ Outcome EditorDocument::Delete() {
 }
 
 Outcome EditorDocument::DeleteAll() {
+  const Announcement announcement(*this);
   if (Count() == 0) return {};
   UndoStep step = MakeStep(UndoStep::RowsOut, selection_.current, 0, static_cast<int>(Count()));
   std::vector<ListChange> changes = ReplayStep(step, library_);
@@ -197,6 +242,7 @@ Outcome EditorDocument::DeleteAll() {
 }
 
 Outcome EditorDocument::MoveTo(std::uint32_t to) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   const int from = selection_.current;
   const int last = static_cast<int>(Count()) - 1;
@@ -273,26 +319,31 @@ Outcome EditorDocument::MoveSelectedToEnd(bool top) {
 }
 
 Outcome EditorDocument::MoveUp() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return MoveSelectedStep(true);
   if (!HasCurrent() || selection_.current == 0) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current - 1));
 }
 
 Outcome EditorDocument::MoveDown() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return MoveSelectedStep(false);
   if (!HasCurrent() || static_cast<std::uint32_t>(selection_.current) + 1 >= Count()) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current + 1));
 }
 
 Outcome EditorDocument::MoveTop() {
+  const Announcement announcement(*this);
   return SeveralSelected() ? MoveSelectedToEnd(true) : MoveTo(0);
 }
 
 Outcome EditorDocument::MoveBottom() {
+  const Announcement announcement(*this);
   return SeveralSelected() ? MoveSelectedToEnd(false) : MoveTo(kNoIndex);
 }
 
 Outcome EditorDocument::Sort() {
+  const Announcement announcement(*this);
   UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
   step.order = SortOrder(library_);
   SetCurrent(-1);
@@ -309,6 +360,7 @@ Outcome EditorDocument::Replace(int row, const Game& game) {
 }
 
 Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   // The panel's picture is always a whole frame; anything less is refused.
   const std::optional<PaletteTable> palette = BuildPalette(picture);
@@ -320,6 +372,7 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
 }
 
 Outcome EditorDocument::Rename(std::string_view name) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
@@ -327,6 +380,7 @@ Outcome EditorDocument::Rename(std::string_view name) {
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
+  const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   EncodePicture(intake.picture, intake.palette, game.Picture());
@@ -421,6 +475,7 @@ Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run
 PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
                                                     const ProgressCallback& progress,
                                                     const BatchOptions& options) {
+  const Announcement announcement(*this);
   PictureImportOutcome imported;
   imported.outcome = Import(
       options,
@@ -436,6 +491,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const std::optional<std::string>& pictureFolder,
                                             const ProgressCallback& progress,
                                             const BatchOptions& options) {
+  const Announcement announcement(*this);
   RomGamesOutcome imported;
   imported.outcome = Import(
       options,
@@ -450,6 +506,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
 }
 
 RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
+  const Announcement announcement(*this);
   RomImportOutcome imported;
   GameLibrary made;
   imported.result = ImportRomList(made, folder);
@@ -464,6 +521,7 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 // --- History ----------------------------------------------------------------
 
 Outcome EditorDocument::StepThroughHistory(bool forward) {
+  const Announcement announcement(*this);
   if (forward ? !CanRedo() : !CanUndo()) return {};
   UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
   std::vector<ListChange> changes =
@@ -473,7 +531,7 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   library_.Modified = !undo_.AtClean();
   // Records that came back out of the library may push the history over its limit.
   undo_.Trim();
-  return Done(std::move(changes));
+  return Changed(std::move(changes));
 }
 
 Outcome EditorDocument::Undo() { return StepThroughHistory(false); }

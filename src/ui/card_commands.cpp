@@ -113,7 +113,7 @@ void CardCommands::NImportGamesClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
     return;
   }
-  form_.Reflect(imported.outcome);
+  form_.Reflect();
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);

@@ -2,6 +2,9 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document_fixture.h"
 
@@ -194,6 +197,58 @@ TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
     EXPECT_NE(taken.intake.picture.Pixel(119, 111), taken.intake.picture.Pixel(0, 0));
   }
   EXPECT_EQ(doc.LoadPicture(dir.File("missing.png")).outcome.status, Status::PictureUnreadable);
+}
+
+// Keeps what the document announced, one word per call.
+class RecordingListener final : public editor::DocumentListener {
+ public:
+  void RowsChanged(const std::vector<ListChange>& changes) override {
+    heard.push_back("rows");
+    rows.insert(rows.end(), changes.begin(), changes.end());
+  }
+  void SelectionChanged() override { heard.push_back("selection"); }
+  void ModifiedChanged() override { heard.push_back("modified"); }
+  void HistoryChanged() override { heard.push_back("history"); }
+  std::vector<std::string> Take() {
+    rows.clear();
+    return std::exchange(heard, {});
+  }
+  std::vector<std::string> heard;
+  std::vector<ListChange> rows;
+};
+
+TEST_F(DocumentTest, EveryCommandAnnouncesWhatItChangedOnce) {
+  OpenNames({"A", "B", "C"});
+  RecordingListener listener;
+  doc.SetListener(&listener);
+  using Heard = std::vector<std::string>;
+
+  doc.Select(0);
+  EXPECT_EQ(listener.Take(), Heard{});
+  doc.Select(2);
+  EXPECT_EQ(listener.Take(), Heard{"selection"});
+  doc.Add("D");
+  EXPECT_EQ(listener.heard, (Heard{"rows", "selection", "modified", "history"}));
+  EXPECT_EQ(listener.rows, (std::vector<ListChange>{{ListChange::Inserted, 3, 3}}));
+  listener.Take();
+  // Several rows deleted: the inner command's rows reach the listener once.
+  doc.SelectRows(0, {0, 1});
+  listener.Take();
+  doc.Delete();
+  EXPECT_EQ(listener.Take(), (Heard{"rows", "selection"}));
+  doc.MoveUp();  // the first row cannot move: nothing to tell
+  EXPECT_EQ(listener.Take(), Heard{});
+  doc.Undo();
+  doc.Undo();
+  // The first undo makes Redo possible, the second brings the list back to its file.
+  EXPECT_EQ(listener.Take(),
+            (Heard{"rows", "selection", "history", "rows", "selection", "modified", "history"}));
+  EXPECT_FALSE(doc.Open(dir.File("missing.DAT")).Ok());
+  EXPECT_EQ(listener.rows, (std::vector<ListChange>{{ListChange::Reset}}));
+  EXPECT_EQ(listener.Take(), (Heard{"rows", "selection", "history"}));
+  doc.SetListener(nullptr);
+  doc.Add("E");
+  EXPECT_EQ(listener.Take(), Heard{});
 }
 
 // A host's reader that knows one picture, a file named box.png, and keeps

@@ -146,7 +146,8 @@ class WindowTest : public ::testing::Test {
 
   // A window showing a file of these games, opened without a question.
   void OpenGames(const std::vector<std::string>& names) {
-    form->Reflect(document.Open(WriteLibraryFile(names)));
+    document.Open(WriteLibraryFile(names));
+    form->Reflect();
     ASSERT_EQ(library().Count(), names.size());
   }
 
