@@ -30,11 +30,13 @@ Outcome Failed(Status status, std::string reason = {}) {
   return outcome;
 }
 
-// A step of `kind` whose command starts from the current row `before`.
-UndoStep MakeStep(UndoStep::Kind kind, int before, int first = 0, int count = 0) {
+// A step of `kind` whose command starts from the selection `before`; undo
+// brings that selection back.
+UndoStep MakeStep(UndoStep::Kind kind, const Selection& before, int first = 0, int count = 0) {
   UndoStep step;
   step.kind = kind;
-  step.currentBefore = before;
+  step.currentBefore = before.current;
+  if (before.rows.size() > 1) step.selectedBefore = before.rows;
   step.first = first;
   step.count = count;
   return step;
@@ -204,7 +206,7 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
 Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
-  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   AddGame(library_, name);
   SetCurrent(row);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
@@ -214,7 +216,7 @@ Outcome EditorDocument::Insert(std::string_view name) {
   const Announcement announcement(*this);
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
-  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   InsertGame(library_, static_cast<std::uint32_t>(row), name);
   SetCurrent(hadCurrent ? row : 0);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
@@ -225,7 +227,7 @@ Outcome EditorDocument::Delete() {
   if (SeveralSelected()) return DeleteSelected();
   if (!HasCurrent()) return {};
   const int row = selection_.current;
-  UndoStep step = MakeStep(UndoStep::RowsOut, row, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsOut, selection_, row, 1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   // The game that followed, or the one before when the last one went.
   SetCurrent(static_cast<std::uint32_t>(row) == Count() ? row - 1 : row);
@@ -235,7 +237,7 @@ Outcome EditorDocument::Delete() {
 Outcome EditorDocument::DeleteAll() {
   const Announcement announcement(*this);
   if (Count() == 0) return {};
-  UndoStep step = MakeStep(UndoStep::RowsOut, selection_.current, 0, static_cast<int>(Count()));
+  UndoStep step = MakeStep(UndoStep::RowsOut, selection_, 0, static_cast<int>(Count()));
   std::vector<ListChange> changes = ReplayStep(step, library_);
   SetCurrent(-1);
   return Record(std::move(step), std::move(changes));
@@ -247,7 +249,7 @@ Outcome EditorDocument::MoveTo(std::uint32_t to) {
   const int from = selection_.current;
   const int last = static_cast<int>(Count()) - 1;
   const int target = to > static_cast<std::uint32_t>(last) ? last : static_cast<int>(to);
-  UndoStep step = MakeStep(UndoStep::Move, from, from);
+  UndoStep step = MakeStep(UndoStep::Move, selection_, from);
   step.to = target;
   std::vector<ListChange> changes = ReplayStep(step, library_);
   SetCurrent(target);
@@ -256,8 +258,7 @@ Outcome EditorDocument::MoveTo(std::uint32_t to) {
 }
 
 Outcome EditorDocument::DeleteSelected() {
-  UndoStep step = MakeStep(UndoStep::RowsOutAt, selection_.current);
-  step.selectedBefore = selection_.rows;
+  UndoStep step = MakeStep(UndoStep::RowsOutAt, selection_);
   step.order.assign(selection_.rows.begin(), selection_.rows.end());
   const int first = selection_.rows.front();
   std::vector<ListChange> changes = ReplayStep(step, library_);
@@ -268,8 +269,7 @@ Outcome EditorDocument::DeleteSelected() {
 
 Outcome EditorDocument::ReorderSelected(std::vector<std::uint32_t> order) {
   if (IsIdentity(order)) return {};
-  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
-  step.selectedBefore = selection_.rows;
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_);
   std::vector<int> place(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<int>(i);
   std::vector<int> rows;
@@ -344,16 +344,16 @@ Outcome EditorDocument::MoveBottom() {
 
 Outcome EditorDocument::Sort() {
   const Announcement announcement(*this);
-  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_);
   step.order = SortOrder(library_);
-  SetCurrent(-1);
   if (IsIdentity(step.order)) return {};
+  SetCurrent(-1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   return Record(std::move(step), std::move(changes));
 }
 
 Outcome EditorDocument::Replace(int row, const Game& game) {
-  UndoStep step = MakeStep(UndoStep::Replace, row, row);
+  UndoStep step = MakeStep(UndoStep::Replace, selection_, row);
   step.held.push_back(game);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   return Record(std::move(step), std::move(changes));
@@ -367,7 +367,9 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
-  EncodePicture(picture, *palette, game.Picture());
+  if (!EncodePicture(picture, *palette, game.Picture()).Ok()) {
+    return Failed(Status::PictureTooSmall);
+  }
   return Replace(selection_.current, game);
 }
 
@@ -383,7 +385,9 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  EncodePicture(intake.picture, intake.palette, game.Picture());
+  if (!EncodePicture(intake.picture, intake.palette, game.Picture()).Ok()) {
+    return Failed(Status::PictureTooSmall);
+  }
   return Replace(selection_.current, game);
 }
 
@@ -441,7 +445,7 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 // --- Imports ----------------------------------------------------------------
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
-  const int before = selection_.current;
+  const Selection before = selection_;
   Outcome outcome;
   if (!games.empty()) {
     UndoStep step = MakeStep(UndoStep::RowsIn, before, static_cast<int>(Count()),

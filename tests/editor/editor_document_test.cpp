@@ -122,9 +122,10 @@ TEST_F(DocumentTest, SortLeavesNothingCurrentAndChangesOnlyAnUnsortedList) {
   EXPECT_EQ(doc.Current(), -1);
   EXPECT_TRUE(doc.Modified());
 
+  // A list already in order is left as it is, its current game included.
   doc.Select(0);
   EXPECT_EQ(doc.Sort().status, Status::NotRun);
-  EXPECT_EQ(doc.Current(), -1);
+  EXPECT_EQ(doc.Current(), 0);
 }
 
 TEST_F(DocumentTest, OpenStartsUnmodifiedWhateverCameBefore) {
@@ -294,6 +295,18 @@ TEST_F(DocumentTest, PicturesComeInThroughTheHostsReaderByTheChosenPlacement) {
   EXPECT_EQ(NamesNow(), Names{"box"});
   EXPECT_EQ(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
   EXPECT_EQ(reader->asked, (std::vector<Placement>(3, Placement::Fit)));
+}
+
+TEST_F(DocumentTest, APictureThatCannotBeStoredIsRefusedAndChangesNothing) {
+  OpenNames({"Alpha"});
+  doc.Select(0);
+  // Taken in by hand, not by TakeIn: smaller than the stored frame.
+  PictureIntake intake;
+  intake.kind = PictureIntake::Taken;
+  intake.picture = Bitmap(10, 10, MakeColor(1, 2, 3));
+  EXPECT_EQ(doc.SetPicture(intake).status, Status::PictureTooSmall);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
 }
 
 TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {

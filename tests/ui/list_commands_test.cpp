@@ -247,8 +247,7 @@ TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage)
 
 TEST_F(ListCommandsTest, ApplyWithoutSelectionDoesNothing) {
   OpenGames({"Alpha", "Beta"});
-  Trigger("NSort");
-  ASSERT_FALSE(library().Modified) << "the list was sorted already";
+  SelectNothing();
   form->nameEdit()->setText(QStringLiteral("Other"));
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));

@@ -151,6 +151,12 @@ class WindowTest : public ::testing::Test {
     ASSERT_EQ(library().Count(), names.size());
   }
 
+  // No game is current, as after a sort that reordered the list.
+  void SelectNothing() {
+    document.Select(-1);
+    form->Reflect();
+  }
+
   // The user clicks line `row` of the list.
   void ClickLine(int row) {
     QListView* list = form->gameList();
