@@ -574,6 +574,10 @@ void MainForm::ListSelectionChanged() {
     ShowGame(rows.front().row());
   } else if (rows.size() == 1) {
     document_.Select(rows.front().row());
+  } else {
+    // The last highlighted line was deselected: no game is current, so no
+    // command acts on one the user cannot see selected.
+    document_.Select(-1);
   }
 }
 
