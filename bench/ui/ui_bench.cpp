@@ -96,7 +96,8 @@ void BM_OpenInWindow(benchmark::State& state) {
   for (auto _ : state) {
     if (!reuse) {
       state.PauseTiming();
-      form.Reflect(document.New());  // frees the records, as at the first open of a run
+      document.New();  // frees the records, as at the first open of a run
+      form.Reflect();
       QCoreApplication::processEvents();
       state.ResumeTiming();
     }

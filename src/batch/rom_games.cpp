@@ -34,8 +34,9 @@ MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path
   }
   MadePicture made;
   made.block.emplace();
-  EncodePicture(intake.picture, intake.palette,
-                PictureBytes(made.block->data(), kPictureBlockSize));
+  const PictureStoreOutcome stored = EncodePicture(
+      intake.picture, intake.palette, PictureBytes(made.block->data(), kPictureBlockSize));
+  if (!stored.Ok()) return Failed(stored.reason);
   return made;
 }
 

@@ -233,17 +233,29 @@ int RunInsert(const std::vector<std::string>& args) {
   });
 }
 
+// Makes the game at `text` current; an index outside the list is an error.
+void SelectExisting(editor::EditorDocument& document, const std::string& text) {
+  const unsigned index = ParseIndex(text);
+  if (index >= document.Count()) {
+    throw CommandError{"no game at index " + text + " (the list has " +
+                       std::to_string(document.Count()) + " games)"};
+  }
+  SelectIndex(document, index);
+}
+
 int RunDelete(const std::vector<std::string>& args) {
   return EditFile(args, 2, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
-    SelectIndex(document, ParseIndex(a[1]));
+    SelectExisting(document, a[1]);
     document.Delete();
   });
 }
 
+// The target may lie past the end, as in the window: the game then goes last.
 int RunMove(const std::vector<std::string>& args) {
   return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
-    SelectIndex(document, ParseIndex(a[1]));
-    document.MoveTo(ParseIndex(a[2]));
+    const unsigned to = ParseIndex(a[2]);
+    SelectExisting(document, a[1]);
+    document.MoveTo(to);
   });
 }
 
@@ -263,9 +275,7 @@ int RunRename(const std::vector<std::string>& arguments) {
   const std::string romDir = TakeValueOption(args, "--rom-dir");
   return EditFile(
       args, 3, [&romDir](editor::EditorDocument& document, const std::vector<std::string>& a) {
-        const unsigned index = ParseIndex(a[1]);
-        if (index >= document.Count()) throw CommandError{"no game at index " + a[1]};
-        SelectIndex(document, index);
+        SelectExisting(document, a[1]);
         // As the window's Apply: the entry is rebuilt from the filtered name.
         if (romDir.empty()) {
           document.Rename(NameFromUtf8(a[2]));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/editor_document.h"
+#include "editor/announcement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +31,13 @@ Outcome Failed(Status status, std::string reason = {}) {
   return outcome;
 }
 
-// A step of `kind` whose command starts from the current row `before`.
-UndoStep MakeStep(UndoStep::Kind kind, int before, int first = 0, int count = 0) {
+// A step of `kind` whose command starts from the selection `before`; undo
+// brings that selection back.
+UndoStep MakeStep(UndoStep::Kind kind, const Selection& before, int first = 0, int count = 0) {
   UndoStep step;
   step.kind = kind;
-  step.currentBefore = before;
+  step.currentBefore = before.current;
+  if (before.rows.size() > 1) step.selectedBefore = before.rows;
   step.first = first;
   step.count = count;
   return step;
@@ -48,6 +51,22 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 }
 
 }  // namespace
+
+
+void EditorDocument::Announce(const Announced& before) {
+  std::vector<ListChange> changes = std::move(unannounced_);
+  unannounced_.clear();
+  if (listener_ == nullptr) return;
+  if (!changes.empty()) listener_->RowsChanged(changes);
+  if (!(selection_ == before.selection)) listener_->SelectionChanged();
+  if (Modified() != before.modified) listener_->ModifiedChanged();
+  if (CanUndo() != before.canUndo || CanRedo() != before.canRedo) listener_->HistoryChanged();
+}
+
+Outcome EditorDocument::Changed(std::vector<ListChange> changes) {
+  unannounced_.insert(unannounced_.end(), changes.begin(), changes.end());
+  return Done(std::move(changes));
+}
 
 EditorDocument::EditorDocument(std::size_t undoLimitBytes)
     : reader_(std::make_shared<NoPictureReader>()), undo_(undoLimitBytes) {}
@@ -72,9 +91,13 @@ void EditorDocument::UsePictureReader(std::shared_ptr<const PictureReader> reade
   reader_ = reader ? std::move(reader) : std::make_shared<NoPictureReader>();
 }
 
-void EditorDocument::Select(int row) { SetCurrent(row); }
+void EditorDocument::Select(int row) {
+  const Announcement announcement(*this);
+  SetCurrent(row);
+}
 
 void EditorDocument::SelectRows(int current, std::vector<int> rows) {
+  const Announcement announcement(*this);
   std::erase_if(rows, [this](int row) { return !IsRow(row); });
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -101,14 +124,16 @@ Bitmap EditorDocument::TakePicture(int row) const {
 // --- Files ------------------------------------------------------------------
 
 Outcome EditorDocument::New() {
+  const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
-  return Done({{ListChange::Reset}});
+  return Changed({{ListChange::Reset}});
 }
 
 Outcome EditorDocument::Open(const std::string& path) {
+  const Announcement announcement(*this);
   library_.FilePath = path;
   MdbReadOutcome opened = ReadMdbFile(path, library_);
   const MdbReadResult read = opened.result;
@@ -116,7 +141,7 @@ Outcome EditorDocument::Open(const std::string& path) {
   library_.Modified = false;
   undo_.Clear(true);
   SetCurrent(read == MdbReadOk ? 0 : -1);
-  Outcome outcome = Done({{ListChange::Reset}});
+  Outcome outcome = Changed({{ListChange::Reset}});
   if (read == MdbReadOk) return outcome;
   ClearLibrary(library_);
   library_.FilePath.clear();
@@ -131,6 +156,7 @@ Outcome EditorDocument::Save() {
 }
 
 Outcome EditorDocument::SaveAs(const std::string& path) {
+  const Announcement announcement(*this);
   MdbWriteOutcome written = WriteMdbFile(library_, path, saveOptions_);
   switch (written.kind) {
     case MdbWriteOutcome::Written:
@@ -157,31 +183,34 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
   if (SeveralSelected()) step.selectedAfter = selection_.rows;
   undo_.Push(std::move(step));
   library_.Modified = true;
-  return Done(std::move(changes));
+  return Changed(std::move(changes));
 }
 
 Outcome EditorDocument::Add(std::string_view name) {
+  const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
-  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   AddGame(library_, name);
   SetCurrent(row);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
+  const Announcement announcement(*this);
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
-  UndoStep step = MakeStep(UndoStep::RowsIn, selection_.current, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   InsertGame(library_, static_cast<std::uint32_t>(row), name);
   SetCurrent(hadCurrent ? row : 0);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
 
 Outcome EditorDocument::Delete() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return DeleteSelected();
   if (!HasCurrent()) return {};
   const int row = selection_.current;
-  UndoStep step = MakeStep(UndoStep::RowsOut, row, row, 1);
+  UndoStep step = MakeStep(UndoStep::RowsOut, selection_, row, 1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   // The game that followed, or the one before when the last one went.
   SetCurrent(static_cast<std::uint32_t>(row) == Count() ? row - 1 : row);
@@ -189,19 +218,21 @@ Outcome EditorDocument::Delete() {
 }
 
 Outcome EditorDocument::DeleteAll() {
+  const Announcement announcement(*this);
   if (Count() == 0) return {};
-  UndoStep step = MakeStep(UndoStep::RowsOut, selection_.current, 0, static_cast<int>(Count()));
+  UndoStep step = MakeStep(UndoStep::RowsOut, selection_, 0, static_cast<int>(Count()));
   std::vector<ListChange> changes = ReplayStep(step, library_);
   SetCurrent(-1);
   return Record(std::move(step), std::move(changes));
 }
 
 Outcome EditorDocument::MoveTo(std::uint32_t to) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   const int from = selection_.current;
   const int last = static_cast<int>(Count()) - 1;
   const int target = to > static_cast<std::uint32_t>(last) ? last : static_cast<int>(to);
-  UndoStep step = MakeStep(UndoStep::Move, from, from);
+  UndoStep step = MakeStep(UndoStep::Move, selection_, from);
   step.to = target;
   std::vector<ListChange> changes = ReplayStep(step, library_);
   SetCurrent(target);
@@ -210,8 +241,7 @@ Outcome EditorDocument::MoveTo(std::uint32_t to) {
 }
 
 Outcome EditorDocument::DeleteSelected() {
-  UndoStep step = MakeStep(UndoStep::RowsOutAt, selection_.current);
-  step.selectedBefore = selection_.rows;
+  UndoStep step = MakeStep(UndoStep::RowsOutAt, selection_);
   step.order.assign(selection_.rows.begin(), selection_.rows.end());
   const int first = selection_.rows.front();
   std::vector<ListChange> changes = ReplayStep(step, library_);
@@ -222,8 +252,7 @@ Outcome EditorDocument::DeleteSelected() {
 
 Outcome EditorDocument::ReorderSelected(std::vector<std::uint32_t> order) {
   if (IsIdentity(order)) return {};
-  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
-  step.selectedBefore = selection_.rows;
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_);
   std::vector<int> place(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<int>(i);
   std::vector<int> rows;
@@ -273,53 +302,62 @@ Outcome EditorDocument::MoveSelectedToEnd(bool top) {
 }
 
 Outcome EditorDocument::MoveUp() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return MoveSelectedStep(true);
   if (!HasCurrent() || selection_.current == 0) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current - 1));
 }
 
 Outcome EditorDocument::MoveDown() {
+  const Announcement announcement(*this);
   if (SeveralSelected()) return MoveSelectedStep(false);
   if (!HasCurrent() || static_cast<std::uint32_t>(selection_.current) + 1 >= Count()) return {};
   return MoveTo(static_cast<std::uint32_t>(selection_.current + 1));
 }
 
 Outcome EditorDocument::MoveTop() {
+  const Announcement announcement(*this);
   return SeveralSelected() ? MoveSelectedToEnd(true) : MoveTo(0);
 }
 
 Outcome EditorDocument::MoveBottom() {
+  const Announcement announcement(*this);
   return SeveralSelected() ? MoveSelectedToEnd(false) : MoveTo(kNoIndex);
 }
 
 Outcome EditorDocument::Sort() {
-  UndoStep step = MakeStep(UndoStep::Reorder, selection_.current);
+  const Announcement announcement(*this);
+  UndoStep step = MakeStep(UndoStep::Reorder, selection_);
   step.order = SortOrder(library_);
-  SetCurrent(-1);
   if (IsIdentity(step.order)) return {};
+  SetCurrent(-1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   return Record(std::move(step), std::move(changes));
 }
 
 Outcome EditorDocument::Replace(int row, const Game& game) {
-  UndoStep step = MakeStep(UndoStep::Replace, row, row);
+  UndoStep step = MakeStep(UndoStep::Replace, selection_, row);
   step.held.push_back(game);
   std::vector<ListChange> changes = ReplayStep(step, library_);
   return Record(std::move(step), std::move(changes));
 }
 
 Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   // The panel's picture is always a whole frame; anything less is refused.
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
-  EncodePicture(picture, *palette, game.Picture());
+  if (!EncodePicture(picture, *palette, game.Picture()).Ok()) {
+    return Failed(Status::PictureTooSmall);
+  }
   return Replace(selection_.current, game);
 }
 
 Outcome EditorDocument::Rename(std::string_view name) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
@@ -327,9 +365,12 @@ Outcome EditorDocument::Rename(std::string_view name) {
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
+  const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  EncodePicture(intake.picture, intake.palette, game.Picture());
+  if (!EncodePicture(intake.picture, intake.palette, game.Picture()).Ok()) {
+    return Failed(Status::PictureTooSmall);
+  }
   return Replace(selection_.current, game);
 }
 
@@ -387,7 +428,7 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 // --- Imports ----------------------------------------------------------------
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
-  const int before = selection_.current;
+  const Selection before = selection_;
   Outcome outcome;
   if (!games.empty()) {
     UndoStep step = MakeStep(UndoStep::RowsIn, before, static_cast<int>(Count()),
@@ -421,6 +462,7 @@ Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run
 PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
                                                     const ProgressCallback& progress,
                                                     const BatchOptions& options) {
+  const Announcement announcement(*this);
   PictureImportOutcome imported;
   imported.outcome = Import(
       options,
@@ -436,6 +478,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const std::optional<std::string>& pictureFolder,
                                             const ProgressCallback& progress,
                                             const BatchOptions& options) {
+  const Announcement announcement(*this);
   RomGamesOutcome imported;
   imported.outcome = Import(
       options,
@@ -450,6 +493,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
 }
 
 RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
+  const Announcement announcement(*this);
   RomImportOutcome imported;
   GameLibrary made;
   imported.result = ImportRomList(made, folder);
@@ -464,6 +508,7 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 // --- History ----------------------------------------------------------------
 
 Outcome EditorDocument::StepThroughHistory(bool forward) {
+  const Announcement announcement(*this);
   if (forward ? !CanRedo() : !CanUndo()) return {};
   UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
   std::vector<ListChange> changes =
@@ -473,7 +518,7 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   library_.Modified = !undo_.AtClean();
   // Records that came back out of the library may push the history over its limit.
   undo_.Trim();
-  return Done(std::move(changes));
+  return Changed(std::move(changes));
 }
 
 Outcome EditorDocument::Undo() {

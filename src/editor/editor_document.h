@@ -24,6 +24,7 @@
 #include "container/game.h"
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
+#include "editor/document_listener.h"
 #include "editor/outcome.h"
 #include "editor/undo_stack.h"
 #include "picture/bitmap.h"
@@ -37,6 +38,8 @@ namespace tessellon::editor {
 struct Selection {
   int current = -1;
   std::vector<int> rows;  // ascending; empty when nothing is selected
+
+  bool operator==(const Selection&) const = default;
 };
 
 // A picture taken in for the editing panel, with how it went.
@@ -87,6 +90,11 @@ class EditorDocument {
   // A document over a list made elsewhere, with its path and Modified as they are.
   explicit EditorDocument(GameLibrary library,
                           std::size_t undoLimitBytes = UndoStack::kDefaultLimitBytes);
+
+  // The view that hears of every change, told once at the end of each
+  // command; null for none. It must not throw, and may read the document
+  // but not change it while it is being told.
+  void SetListener(DocumentListener* listener) { listener_ = listener; }
 
   const GameLibrary& Library() const { return library_; }
   std::uint32_t Count() const { return library_.Count(); }
@@ -202,6 +210,20 @@ class EditorDocument {
   std::size_t UndoHeldBytes() const { return undo_.HeldBytes(); }
 
  private:
+  // Tells the listener, when the outermost command ends, what changed since
+  // it began.
+  class Announcement;
+  struct Announced {
+    Selection selection;
+    bool modified = false;
+    bool canUndo = false;
+    bool canRedo = false;
+  };
+  Announced Announceable() const { return {selection_, Modified(), CanUndo(), CanRedo()}; }
+  void Announce(const Announced& before);
+  // A done command whose rows changed by `changes`, which the listener will hear of.
+  Outcome Changed(std::vector<ListChange> changes);
+
   // Records a step that has just been done and marks the list changed.
   Outcome Record(UndoStep step, std::vector<ListChange> changes);
   Outcome Replace(int row, const Game& game);
@@ -235,6 +257,9 @@ class EditorDocument {
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
   bool transliterateTyped_ = false;
+  DocumentListener* listener_ = nullptr;
+  int commandDepth_ = 0;
+  std::vector<ListChange> unannounced_;
 };
 
 }  // namespace tessellon::editor

@@ -9,6 +9,7 @@
 #include "container/names.h"
 #include "container/transliterate.h"
 #include "editor/editor_document.h"
+#include "editor/announcement.h"
 #include "picture/codec.h"
 
 namespace tessellon::editor {
@@ -30,6 +31,7 @@ std::array<std::uint8_t, kEntrySize> EntryWithName(std::string_view name) {
 }  // namespace
 
 Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& romFolder) {
+  const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   const int row = selection_.current;
   const std::string newName = SanitizeGameName(name);
@@ -64,6 +66,7 @@ Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& 
 
 CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
                                             const ProgressCallback& progress) {
+  const Announcement announcement(*this);
   CardFixOutcome fixed;
   const FolderRenamer folder(plan.romFolder);
   UndoStep step;
@@ -130,6 +133,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
 }
 
 Outcome EditorDocument::SortBy(const SortChoices& choices) {
+  const Announcement announcement(*this);
   UndoStep step;
   step.kind = UndoStep::Reorder;
   step.currentBefore = selection_.current;

@@ -65,8 +65,8 @@ bool BatchCommands::ChooseImportFolder(QString& folder) {
   return ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder), folder);
 }
 
-void BatchCommands::ShowImported(const editor::Outcome& outcome) {
-  form_.Reflect(outcome);
+void BatchCommands::ShowImported() {
+  form_.Reflect();
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
 }
 
@@ -97,7 +97,7 @@ void BatchCommands::NImportImagesClick() {
     imported = form_.document().ImportPictures(
         path, [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
-  ShowImported(imported.outcome);
+  ShowImported();
   ReportPassedOver(PictureImportReport(imported.result, form_.passedOverTexts()));
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
@@ -108,7 +108,7 @@ void BatchCommands::NImportListClick() {
   if (!ChooseImportFolder(folder)) return;
   const editor::RomImportOutcome imported = form_.document().ImportRoms(ToPath(folder));
   if (imported.outcome.status == editor::Status::FolderUnreadable) return;
-  ShowImported(imported.outcome);
+  ShowImported();
   ReportPassedOver(RomImportReport(imported.result, form_.passedOverTexts()));
 }
 

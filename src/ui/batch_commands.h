@@ -49,7 +49,7 @@ class BatchCommands : public QObject {
   bool ChooseImportFolder(QString& folder);
   // Shows what an import did: the new games in the list, the first game in
   // the panel, and the keyboard focus in the list.
-  void ShowImported(const editor::Outcome& outcome);
+  void ShowImported();
   // Says what a batch passed over, when it passed anything over (`message`
   // is then not empty): otherwise a partial result would pass for a whole one.
   void ReportPassedOver(const QString& message);

@@ -122,7 +122,7 @@ void CardCommands::NImportGamesClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
     return;
   }
-  form_.Reflect(imported.outcome);
+  form_.Reflect();
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
@@ -197,7 +197,7 @@ void CardCommands::FixCard(PreferName prefer) {
     fixed = document.ApplyCardFix(
         plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
   }
-  form_.Reflect(fixed.outcome);
+  form_.Reflect();
   QStringList done;
   QStringList refused;
   for (const editor::CardFixLine& line : fixed.lines) {

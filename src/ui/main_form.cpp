@@ -253,10 +253,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   TakeStoredSettings();
   FormCreate(languageStep);
   // The document may already hold a list.
-  Reflect({editor::Status::Done, {}, {}, {{editor::ListChange::Reset}}});
+  document_.SetListener(this);
+  RowsChanged({{editor::ListChange::Reset}});
+  UpdateHistoryActions();
+  Reflect();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() { document_.SetListener(nullptr); }
 
 QLabel* MainForm::imageLabel() const { return image_; }
 
@@ -495,10 +498,9 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
 
 // --- Showing the document ---------------------------------------------------
 
-void MainForm::Reflect(const editor::Outcome& outcome, PanelUpdate panel) {
+void MainForm::Reflect(PanelUpdate panel) {
   {
     const QScopedValueRollback<bool> reflecting(reflecting_, true);
-    model_->Apply(outcome.changes);
     SyncHighlight();
   }
   if (document_.Count() == 0) {
@@ -506,7 +508,11 @@ void MainForm::Reflect(const editor::Outcome& outcome, PanelUpdate panel) {
   } else if (panel == PanelUpdate::ShowCurrent) {
     ShowCurrentGame();
   }
-  UpdateHistoryActions();
+}
+
+void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
+  const QScopedValueRollback<bool> reflecting(reflecting_, true);
+  model_->Apply(changes);
 }
 
 void MainForm::SyncHighlight() {
@@ -568,6 +574,10 @@ void MainForm::ListSelectionChanged() {
     ShowGame(rows.front().row());
   } else if (rows.size() == 1) {
     document_.Select(rows.front().row());
+  } else {
+    // The last highlighted line was deselected: no game is current, so no
+    // command acts on one the user cannot see selected.
+    document_.Select(-1);
   }
 }
 
@@ -593,42 +603,72 @@ void MainForm::RefreshPicture() { image_->setPixmap(QPixmap::fromImage(ToQImage(
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() { Reflect(document_.Add()); }
+void MainForm::AddButtonClick() {
+  document_.Add();
+  Reflect();
+}
 
-void MainForm::InsertButtonClick() { Reflect(document_.Insert()); }
+void MainForm::InsertButtonClick() {
+  document_.Insert();
+  Reflect();
+}
 
 void MainForm::DeleteButtonClick() {
   if (!document_.HasCurrent()) return;
   if (Ask(BoxKind::Question, MsgConfirmDelete, CapConfirmDelete) != BoxAnswer::Yes) return;
-  Reflect(document_.Delete());
+  document_.Delete();
+  Reflect();
 }
 
 void MainForm::DeleteAllButtonClick() {
   if (document_.Count() == 0) return;
   if (Ask(BoxKind::Question, MsgConfirmDeleteAll, CapConfirmDeleteAll) != BoxAnswer::Yes) return;
-  Reflect(document_.DeleteAll());
+  document_.DeleteAll();
+  Reflect();
 }
 
 // The panel still shows the same game after a move, so it is not drawn again.
-void MainForm::UpButtonClick() { Reflect(document_.MoveUp(), PanelUpdate::Keep); }
+void MainForm::UpButtonClick() {
+  document_.MoveUp();
+  Reflect(PanelUpdate::Keep);
+}
 
-void MainForm::DownButtonClick() { Reflect(document_.MoveDown(), PanelUpdate::Keep); }
+void MainForm::DownButtonClick() {
+  document_.MoveDown();
+  Reflect(PanelUpdate::Keep);
+}
 
-void MainForm::TopButtonClick() { Reflect(document_.MoveTop(), PanelUpdate::Keep); }
+void MainForm::TopButtonClick() {
+  document_.MoveTop();
+  Reflect(PanelUpdate::Keep);
+}
 
-void MainForm::BottomButtonClick() { Reflect(document_.MoveBottom(), PanelUpdate::Keep); }
+void MainForm::BottomButtonClick() {
+  document_.MoveBottom();
+  Reflect(PanelUpdate::Keep);
+}
 
 void MainForm::SaveButtonClick() {
   // Shown again from what is stored, so the panel holds what the game now holds.
-  Reflect(document_.Apply(NameFromUtf16(nameEdit_->text().toStdU16String()), bitmap_));
+  document_.Apply(NameFromUtf16(nameEdit_->text().toStdU16String()), bitmap_);
+  Reflect();
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() { Reflect(document_.Sort(), PanelUpdate::Keep); }
+void MainForm::NSortClick() {
+  document_.Sort();
+  Reflect(PanelUpdate::Keep);
+}
 
-void MainForm::NUndoClick() { Reflect(document_.Undo()); }
+void MainForm::NUndoClick() {
+  document_.Undo();
+  Reflect();
+}
 
-void MainForm::NRedoClick() { Reflect(document_.Redo()); }
+void MainForm::NRedoClick() {
+  document_.Redo();
+  Reflect();
+}
 
 // --- Picture commands -------------------------------------------------------
 
@@ -820,7 +860,8 @@ bool MainForm::SaveAs() {
 
 void MainForm::NNewClick() {
   if (!FormCloseQuery()) return;
-  Reflect(document_.New());
+  document_.New();
+  Reflect();
 }
 
 void MainForm::NOpenClick() {
@@ -842,7 +883,7 @@ void MainForm::OpenCommandLineFile(const QStringList& arguments) {
 
 void MainForm::ReadLibraryFile(const QString& path) {
   const editor::Outcome opened = document_.Open(ToPath(path));
-  Reflect(opened);
+  Reflect();
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
   Report(opened, path);
 }

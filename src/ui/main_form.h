@@ -39,7 +39,7 @@ class PictureBox;
 // no command handles.
 inline constexpr const char* kApplicationTitle = "Tessellon";
 
-class MainForm : public QMainWindow {
+class MainForm : public QMainWindow, private editor::DocumentListener {
   Q_OBJECT
 
  public:
@@ -67,10 +67,10 @@ class MainForm : public QMainWindow {
     Keep,         // it keeps what it shows (a move, a sort)
     ShowCurrent,  // it shows the current game from what is stored
   };
-  // Shows what a document command did: the list applies its change records,
-  // the highlight follows the current game, the panel is updated or, for an
-  // empty list, emptied, and Undo and Redo are enabled as the history allows.
-  void Reflect(const editor::Outcome& outcome, PanelUpdate panel = PanelUpdate::ShowCurrent);
+  // Shows the document after a command: the highlight follows the current
+  // game and the panel is updated or, for an empty list, emptied. The list
+  // and the history actions hear of changes from the document itself.
+  void Reflect(PanelUpdate panel = PanelUpdate::ShowCurrent);
   // Makes game `index` current and shows it; nothing for an index out of range.
   void ShowGame(int index);
   // Empties the name box and the picture (white).
@@ -179,6 +179,11 @@ class MainForm : public QMainWindow {
   // Highlights the document's current row (none for -1).
   void SyncHighlight();
   void UpdateHistoryActions();
+  // What the document announces: the list and the history actions follow it.
+  void RowsChanged(const std::vector<editor::ListChange>& changes) override;
+  void SelectionChanged() override {}
+  void ModifiedChanged() override {}
+  void HistoryChanged() override { UpdateHistoryActions(); }
   void ShowCurrentGame();
 
   // What dropping `data` on `target` would run: a list file anywhere, a

@@ -25,7 +25,6 @@ TEST(Cli, ListEditingCommandsChangeTheFile) {
   ASSERT_EQ(RunCli({"insert", file, "0", "first"}).status, 0);
   ASSERT_EQ(RunCli({"move", file, "0", "-1"}).status, 0);
   EXPECT_EQ(RunCli({"list", file}).out, "0\tbeta\n1\tAlpha\n2\t zed\n3\tfirst\n");
-  ASSERT_EQ(RunCli({"delete", file, "9"}).status, 0) << "past the end does nothing";
   ASSERT_EQ(RunCli({"rename", file, "2", "Zed: the game"}).status, 0);
   ASSERT_EQ(RunCli({"sort", file}).status, 0);
   EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n1\tbeta\n2\tfirst\n3\tZed the game\n");
@@ -81,6 +80,29 @@ TEST(Cli, FailuresAreOneLineNonZeroAndWriteNothing) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
   EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST(Cli, DeleteAndMoveOfAGameOutsideTheListFailAndChangeNothing) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  ASSERT_EQ(RunCli({"add", file, "a", "b", "c", "d", "e", "f"}).status, 0);
+  const auto before = ReadBytes(file);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"delete", file, "9"},
+                                               {"delete", file, "6"},
+                                               {"delete", file, "-1"},
+                                               {"move", file, "9", "0"},
+                                               {"rename", file, "6", "x"}}) {
+    const auto run = RunCli(args);
+    EXPECT_EQ(run.status, 1) << args[0] << " " << args[2];
+    EXPECT_NE(run.err.find("no game at index " + args[2] + " (the list has 6 games)"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  // Past the end is a place to move to: the last one.
+  ASSERT_EQ(RunCli({"move", file, "0", "9"}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tb\n1\tc\n2\td\n3\te\n4\tf\n5\ta\n");
 }
 
 TEST(Cli, ControlCharactersInNamesArePrintedEscaped) {
@@ -171,7 +193,8 @@ TEST(Cli, TheFirstSaveKeepsTheOriginalUnlessToldNotTo) {
 TEST(Cli, HelpListsEveryCommand) {
   const auto run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* name : {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
+  for (const char* name :
+       {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
     EXPECT_NE(run.out.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }

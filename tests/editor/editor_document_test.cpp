@@ -2,6 +2,9 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document_fixture.h"
 
@@ -119,9 +122,10 @@ TEST_F(DocumentTest, SortLeavesNothingCurrentAndChangesOnlyAnUnsortedList) {
   EXPECT_EQ(doc.Current(), -1);
   EXPECT_TRUE(doc.Modified());
 
+  // A list already in order is left as it is, its current game included.
   doc.Select(0);
   EXPECT_EQ(doc.Sort().status, Status::NotRun);
-  EXPECT_EQ(doc.Current(), -1);
+  EXPECT_EQ(doc.Current(), 0);
 }
 
 TEST_F(DocumentTest, OpenStartsUnmodifiedWhateverCameBefore) {
@@ -196,6 +200,58 @@ TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
   EXPECT_EQ(doc.LoadPicture(dir.File("missing.png")).outcome.status, Status::PictureUnreadable);
 }
 
+// Keeps what the document announced, one word per call.
+class RecordingListener final : public editor::DocumentListener {
+ public:
+  void RowsChanged(const std::vector<ListChange>& changes) override {
+    heard.push_back("rows");
+    rows.insert(rows.end(), changes.begin(), changes.end());
+  }
+  void SelectionChanged() override { heard.push_back("selection"); }
+  void ModifiedChanged() override { heard.push_back("modified"); }
+  void HistoryChanged() override { heard.push_back("history"); }
+  std::vector<std::string> Take() {
+    rows.clear();
+    return std::exchange(heard, {});
+  }
+  std::vector<std::string> heard;
+  std::vector<ListChange> rows;
+};
+
+TEST_F(DocumentTest, EveryCommandAnnouncesWhatItChangedOnce) {
+  OpenNames({"A", "B", "C"});
+  RecordingListener listener;
+  doc.SetListener(&listener);
+  using Heard = std::vector<std::string>;
+
+  doc.Select(0);
+  EXPECT_EQ(listener.Take(), Heard{});
+  doc.Select(2);
+  EXPECT_EQ(listener.Take(), Heard{"selection"});
+  doc.Add("D");
+  EXPECT_EQ(listener.heard, (Heard{"rows", "selection", "modified", "history"}));
+  EXPECT_EQ(listener.rows, (std::vector<ListChange>{{ListChange::Inserted, 3, 3}}));
+  listener.Take();
+  // Several rows deleted: the inner command's rows reach the listener once.
+  doc.SelectRows(0, {0, 1});
+  listener.Take();
+  doc.Delete();
+  EXPECT_EQ(listener.Take(), (Heard{"rows", "selection"}));
+  doc.MoveUp();  // the first row cannot move: nothing to tell
+  EXPECT_EQ(listener.Take(), Heard{});
+  doc.Undo();
+  doc.Undo();
+  // The first undo makes Redo possible, the second brings the list back to its file.
+  EXPECT_EQ(listener.Take(),
+            (Heard{"rows", "selection", "history", "rows", "selection", "modified", "history"}));
+  EXPECT_FALSE(doc.Open(dir.File("missing.DAT")).Ok());
+  EXPECT_EQ(listener.rows, (std::vector<ListChange>{{ListChange::Reset}}));
+  EXPECT_EQ(listener.Take(), (Heard{"rows", "selection", "history"}));
+  doc.SetListener(nullptr);
+  doc.Add("E");
+  EXPECT_EQ(listener.Take(), Heard{});
+}
+
 // A host's reader that knows one picture, a file named box.png, and keeps
 // how it was asked.
 class OnePictureReader final : public PictureReader {
@@ -239,6 +295,18 @@ TEST_F(DocumentTest, PicturesComeInThroughTheHostsReaderByTheChosenPlacement) {
   EXPECT_EQ(NamesNow(), Names{"box"});
   EXPECT_EQ(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
   EXPECT_EQ(reader->asked, (std::vector<Placement>(3, Placement::Fit)));
+}
+
+TEST_F(DocumentTest, APictureThatCannotBeStoredIsRefusedAndChangesNothing) {
+  OpenNames({"Alpha"});
+  doc.Select(0);
+  // Taken in by hand, not by TakeIn: smaller than the stored frame.
+  PictureIntake intake;
+  intake.kind = PictureIntake::Taken;
+  intake.picture = Bitmap(10, 10, MakeColor(1, 2, 3));
+  EXPECT_EQ(doc.SetPicture(intake).status, Status::PictureTooSmall);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
 }
 
 TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {

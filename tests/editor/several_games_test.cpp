@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Commands on several selected games: one step each, the selection following
 // its games, and undo bringing back the order, the games and the selection.
+#include <functional>
+
 #include "document_fixture.h"
 
 namespace tessellon::testing {
@@ -79,6 +81,25 @@ TEST_F(DocumentTest, DeletingSeveralGamesKeepsTheirPicturesForUndo) {
   EXPECT_EQ(NamesNow(), (Names{"A", "B", "C", "D"}));
   EXPECT_TRUE(doc.TakePicture(1) == second);
   EXPECT_TRUE(doc.TakePicture(3) == fourth);
+}
+
+// Commands that act on the current game alone, with several rows selected:
+// undo brings back the rows the user had selected.
+TEST_F(DocumentTest, UndoOfAOneGameCommandRestoresTheSelectedRows) {
+  const std::vector<std::function<Outcome()>> commands = {
+      [&] { return doc.Rename("X"); },   [&] { return doc.Add("New"); },
+      [&] { return doc.Insert("New"); }, [&] { return doc.Sort(); },
+      [&] { return doc.DeleteAll(); },
+  };
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE("command " + std::to_string(i));
+    OpenNames({"d", "c", "b", "a"});
+    doc.SelectRows(2, {0, 2, 3});
+    ASSERT_TRUE(commands[i]().Ok());
+    ASSERT_TRUE(doc.Undo().Ok());
+    EXPECT_EQ(doc.Current(), 2);
+    EXPECT_EQ(doc.Selected().rows, (std::vector<int>{0, 2, 3}));
+  }
 }
 
 TEST_F(DocumentTest, SelectingRowsDropsRowsOutOfRange) {

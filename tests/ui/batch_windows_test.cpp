@@ -184,7 +184,8 @@ class EditorWindowsTest : public ::testing::Test {
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
-    form().Reflect(form().document().Open(path));
+    form().document().Open(path);
+    form().Reflect();
   }
 
   fs::path Folder(const std::string& name) {
@@ -440,7 +441,8 @@ TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   NameToEntry("Half/Life", source.Games[1].Entry());
   const std::string path = (dir.Path() / "ODD.DAT").string();
   ASSERT_TRUE(WriteMdbFile(source, path).Ok());
-  form().Reflect(form().document().Open(path));
+  form().document().Open(path);
+  form().Reflect();
   dialogs.savePaths.push_back({QString::fromStdString((dir.Path() / "page.html").string()), 1});
 
   Trigger("NExportHTML");

@@ -63,7 +63,8 @@ class CardCommandsTest : public ::testing::Test {
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
-    form().Reflect(doc().Open(path));
+    doc().Open(path);
+    form().Reflect();
   }
 
   fs::path Folder(const std::string& name, const Names& files) {

@@ -121,7 +121,7 @@ TEST_F(DroppedFilesTest, APictureOnThePictureBoxLoadsAsLoadPictureDoes) {
 
 TEST_F(DroppedFilesTest, APictureWithoutASelectedGameIsRefused) {
   OpenGames({"Alpha"});
-  Trigger("NSort");  // leaves no game selected
+  SelectNothing();
   ASSERT_EQ(library().SelectedIndex, -1);
   const Bitmap before = form->imageBitmap();
   const std::string picture = WritePicture(Solid(120, 112, MakeColor(1, 2, 3)), "p.png");

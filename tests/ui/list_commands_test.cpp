@@ -95,6 +95,19 @@ TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelectionAndAnEmptyPanel) {
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
 }
 
+TEST_F(ListCommandsTest, DeleteAfterTheLastHighlightedLineWasDeselectedDeletesNothing) {
+  OpenGames({"Alpha", "Beta"});
+  ClickLine(1);
+  // Ctrl+click on the one highlighted line takes its highlight away.
+  QItemSelectionModel* selection = form->gameList()->selectionModel();
+  selection->select(form->gameList()->model()->index(1, 0), QItemSelectionModel::Deselect);
+  ASSERT_TRUE(selection->selectedRows().empty());
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));
+  EXPECT_FALSE(library().Modified);
+}
+
 TEST_F(ListCommandsTest, AnswersOtherThanYesDeleteNothing) {
   OpenGames({"Alpha", "Beta"});
   dialogs.answers = {BoxAnswer::No, BoxAnswer::No};
@@ -247,8 +260,7 @@ TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage)
 
 TEST_F(ListCommandsTest, ApplyWithoutSelectionDoesNothing) {
   OpenGames({"Alpha", "Beta"});
-  Trigger("NSort");
-  ASSERT_FALSE(library().Modified) << "the list was sorted already";
+  SelectNothing();
   form->nameEdit()->setText(QStringLiteral("Other"));
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"}));

@@ -285,7 +285,8 @@ TEST_F(PictureChoicesTest, KeepTheOriginalDecidesWhetherSaveCopiesTheFile) {
     const std::string folder = keep ? "keep" : "drop";
     std::filesystem::create_directory(dir.File(folder));
     const std::string path = WriteLibraryFile({"Alpha"}, folder + "/MDB.DAT");
-    form->Reflect(document.Open(path));
+    document.Open(path);
+    form->Reflect();
     Trigger("NAddGame");
     Trigger("NSave");
     EXPECT_FALSE(document.Modified());

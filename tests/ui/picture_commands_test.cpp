@@ -159,7 +159,7 @@ TEST_F(PictureCommandsTest, CancelledDialogOrNoSelectionChangesNothing) {
 
   // Without a selected game no dialog is shown at all (an unscripted one
   // would fail the test).
-  Trigger("NSort");
+  SelectNothing();
   for (const char* command :
        {"NLoadImage", "NSaveImage", "NCopyBitmap", "NPastePic", "NCopyName"}) {
     Trigger(command);

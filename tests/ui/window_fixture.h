@@ -146,8 +146,15 @@ class WindowTest : public ::testing::Test {
 
   // A window showing a file of these games, opened without a question.
   void OpenGames(const std::vector<std::string>& names) {
-    form->Reflect(document.Open(WriteLibraryFile(names)));
+    document.Open(WriteLibraryFile(names));
+    form->Reflect();
     ASSERT_EQ(library().Count(), names.size());
+  }
+
+  // No game is current, as after a sort that reordered the list.
+  void SelectNothing() {
+    document.Select(-1);
+    form->Reflect();
   }
 
   // The user clicks line `row` of the list.
