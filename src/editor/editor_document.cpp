@@ -97,6 +97,7 @@ Bitmap EditorDocument::TakePicture(int row) const {
 Outcome EditorDocument::New() {
   ClearLibrary(library_);
   library_.FilePath.clear();
+  diskIdentity_.reset();
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   return Done({{ListChange::Reset}});
@@ -111,7 +112,9 @@ Outcome EditorDocument::Open(const std::string& path) {
   undo_.Clear(true);
   SetCurrent(read == MdbReadOk ? 0 : -1);
   Outcome outcome = Done({{ListChange::Reset}});
+  diskIdentity_ = opened.identity;
   if (read == MdbReadOk) return outcome;
+  diskIdentity_.reset();
   ClearLibrary(library_);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
@@ -119,8 +122,16 @@ Outcome EditorDocument::Open(const std::string& path) {
   return outcome;
 }
 
-Outcome EditorDocument::Save() {
+Outcome EditorDocument::Save(bool replaceChangedFile) {
   if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
+  if (!replaceChangedFile && diskIdentity_) {
+    // A file that is gone has nothing to lose; one that differs has.
+    const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
+    if (now && *now != *diskIdentity_) {
+      return Failed(Status::ChangedOnDisk,
+                    "another program changed " + library_.FilePath + " after it was opened or last saved here");
+    }
+  }
   return SaveAs(library_.FilePath);
 }
 
@@ -131,10 +142,12 @@ Outcome EditorDocument::SaveAs(const std::string& path) {
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
+      diskIdentity_ = IdentifyFile(path);
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
+      diskIdentity_.reset();
       return Failed(Status::WriteFailure, std::move(written.reason));
     case MdbWriteOutcome::CreateFailure:
       return Failed(Status::CreateFailure, std::move(written.reason));
@@ -394,6 +407,10 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 
 // --- Imports ----------------------------------------------------------------
 
+std::uint32_t EditorDocument::RoomForGames() const {
+  return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
+}
+
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   const int before = selection_.current;
   Outcome outcome;
@@ -417,6 +434,7 @@ Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run
   try {
     BatchOptions withChoices = options;
     withChoices.pictures = choices_;
+    withChoices.room = RoomForGames();
     read = run(made, withChoices);
   } catch (...) {
     failure = std::current_exception();
@@ -460,7 +478,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
 RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
   RomImportOutcome imported;
   GameLibrary made;
-  imported.result = ImportRomList(made, folder);
+  imported.result = ImportRomList(made, folder, RoomForGames());
   if (!imported.result.folderRead) {
     imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
     return imported;
