@@ -23,10 +23,21 @@ struct Source {
   std::span<const std::uint8_t> bytes;
   std::size_t at = 0;
   std::string error;
+  // Rows libpng decodes (each pass's rows for an interlaced picture), and
+  // how many there are: after the last one, the picture is complete.
+  std::uint64_t rowsDecoded = 0;
+  std::uint64_t rowsExpected = 0;
 };
+
+bool Complete(const Source& source) {
+  return source.rowsExpected != 0 && source.rowsDecoded >= source.rowsExpected;
+}
 
 void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
   auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  // After the last row libpng would inflate whatever compressed data
+  // follows, to the end: it is not handed over.
+  if (Complete(*source)) png_longjmp(png, 1);
   if (source->bytes.size() - source->at < length) png_error(png, "the file ends too early");
   std::memcpy(out, source->bytes.data() + source->at, length);
   source->at += length;
@@ -39,6 +50,11 @@ void OnError(png_structp png, png_const_charp message) {
 }
 
 void OnWarning(png_structp, png_const_charp) {}  // as the other readers: not a failure
+
+// Runs on every decoded row before it is handed over; it only counts.
+void CountRow(png_structp png, png_row_infop, png_bytep) {
+  ++static_cast<Source*>(png_get_io_ptr(png))->rowsDecoded;
+}
 
 struct Layout {
   png_uint_32 width = 0;
@@ -58,6 +74,7 @@ bool ReadLayout(png_structp png, png_infop info, Layout& layout) {
   png_set_expand(png);  // palette and low-depth grey to 8 bits, tRNS to alpha
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
+  png_set_read_user_transform_fn(png, CountRow);
   layout.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   layout.width = png_get_image_width(png, info);
@@ -69,7 +86,7 @@ bool ReadLayout(png_structp png, png_infop info, Layout& layout) {
 // Every row of every pass; `rows[y]` is where row y goes (a scratch row for
 // rows that are not kept, when there is one pass).
 bool ReadRows(png_structp png, const Layout& layout, png_bytep* rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
+  if (setjmp(png_jmpbuf(png))) return Complete(*static_cast<Source*>(png_get_io_ptr(png)));
   for (int pass = 0; pass < layout.passes; ++pass) {
     for (png_uint_32 y = 0; y < layout.height; ++y) png_read_row(png, rows[y], nullptr);
   }
@@ -95,7 +112,7 @@ void PutRow(const png_byte* in, int channels, int width, std::uint8_t* out) {
 
 PngDecodeResult DecodePng(std::span<const std::uint8_t> bytes, const PictureRequest& request) {
   PngDecodeResult result;
-  Source source{bytes, 0, {}};
+  Source source{bytes, 0, {}, 0, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
   if (png == nullptr) {
     result.reason = "cannot start the PNG decoder";
@@ -112,6 +129,15 @@ PngDecodeResult DecodePng(std::span<const std::uint8_t> bytes, const PictureRequ
   Layout layout;
   bool ok = ReadLayout(png, info, layout);
   if (ok) {
+    source.rowsExpected = layout.height;
+    if (layout.passes > 1) {
+      source.rowsExpected = 0;
+      for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(layout.width, pass) != 0) {
+          source.rowsExpected += PNG_PASS_ROWS(layout.height, pass);
+        }
+      }
+    }
     const int width = static_cast<int>(layout.width);
     const int height = static_cast<int>(layout.height);
     int keepWidth = width, keepHeight = height;
