@@ -67,7 +67,8 @@ std::string LowerCaseExtension(std::string_view entry) {
   std::string lowered(entry);
   const std::size_t extension = entry.size() - EntryExtension(entry).size();
   for (std::size_t i = extension; i < lowered.size(); ++i) {
-    if (lowered[i] >= 'A' && lowered[i] <= 'Z') lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+    if (lowered[i] >= 'A' && lowered[i] <= 'Z')
+      lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
   }
   return lowered;
 }

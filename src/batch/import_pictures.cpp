@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/import_pictures.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <optional>

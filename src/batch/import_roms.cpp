@@ -44,8 +44,7 @@ const char* RomNameChangeText(RomGameName::Change change) {
   return "";
 }
 
-RomImportResult ImportRomList(GameLibrary& library, const std::string& folder,
-                              std::uint32_t room) {
+RomImportResult ImportRomList(GameLibrary& library, const std::string& folder, std::uint32_t room) {
   RomImportResult result;
   const FolderListing listing = ListFolder(folder);
   if (!listing.ok) {

@@ -57,7 +57,8 @@ int OverLimitStatus(const char* command, std::uint32_t overLimit, const char* wh
   std::fprintf(stderr,
                "tessellon-cli %s: the list is full (a list holds at most %u games); %s not "
                "imported\n",
-               command, kMaxGamesInFile, Plural(overLimit, what, (std::string(what) + "s").c_str()).c_str());
+               command, kMaxGamesInFile,
+               Plural(overLimit, what, (std::string(what) + "s").c_str()).c_str());
   return 1;
 }
 
@@ -101,12 +102,12 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   for (const std::string& entry : result.upperCaseExtension) {
     std::fprintf(stderr, "passed over %s: upper-case extension\n", Printable(entry).c_str());
   }
-  std::printf("import-pictures: %s added, %s passed over\n",
-              Plural(result.added, "game", "games").c_str(),
-              Plural(static_cast<std::uint32_t>(result.passedOver.size() +
-                                                result.upperCaseExtension.size()),
-                     "entry", "entries")
-                  .c_str());
+  std::printf(
+      "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
+      Plural(
+          static_cast<std::uint32_t>(result.passedOver.size() + result.upperCaseExtension.size()),
+          "entry", "entries")
+          .c_str());
   return OverLimitStatus("import-pictures", result.overLimit, "picture");
 }
 
@@ -133,12 +134,12 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
       std::printf("passed over %s: upper-case extension\n", Printable(entry).c_str());
     }
   }
-  std::printf("import-roms: %s added, %s passed over\n",
-              Plural(result.added, "game", "games").c_str(),
-              Plural(static_cast<std::uint32_t>(result.nameTooLong.size() +
-                                                result.upperCaseExtension.size()),
-                     "entry", "entries")
-                  .c_str());
+  std::printf(
+      "import-roms: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
+      Plural(
+          static_cast<std::uint32_t>(result.nameTooLong.size() + result.upperCaseExtension.size()),
+          "entry", "entries")
+          .c_str());
   return OverLimitStatus("import-roms", result.overLimit, "ROM file");
 }
 

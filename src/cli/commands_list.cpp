@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands: new, list, info, add, insert, delete, move, sort, rename.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -338,7 +338,8 @@ void EndOptions(std::vector<std::string>& args) {
   for (std::size_t i = 0; i < end; ++i) {
     const std::string& arg = args[i];
     if (arg.size() > 1 && arg[0] == '-' && !IsNegativeNumber(arg)) {
-      throw UsageError{"unknown option '" + Printable(arg) + "' (put -- before a name that starts with -)"};
+      throw UsageError{"unknown option '" + Printable(arg) +
+                       "' (put -- before a name that starts with -)"};
     }
   }
   if (end < args.size()) args.erase(args.begin() + static_cast<long>(end));

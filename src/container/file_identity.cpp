@@ -59,7 +59,8 @@ FileLock::FileLock(const std::string& path, void (*waiting)(const std::string& p
       return;
     }
     // The holder may have replaced the file: lock the one the path names now.
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
         (held.st_dev != named.st_dev || held.st_ino != named.st_ino)) {
       ::close(fd);

@@ -85,7 +85,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
   // sizes of the header, the picture and its block). Without them the file
   // is something else, and saving over it would destroy it.
   if (!std::equal(kMdbHeaderTemplate.begin() + kHeaderFixedBegin,
-                  kMdbHeaderTemplate.begin() + kHeaderFixedEnd, header.begin() + kHeaderFixedBegin)) {
+                  kMdbHeaderTemplate.begin() + kHeaderFixedEnd,
+                  header.begin() + kHeaderFixedBegin)) {
     return Invalid("The header lacks the signature and sizes every game list starts with");
   }
   const std::uint64_t count = ReadLe16(header.data() + kHeaderCountOffset);

@@ -128,8 +128,8 @@ Outcome EditorDocument::Save(bool replaceChangedFile) {
     // A file that is gone has nothing to lose; one that differs has.
     const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
     if (now && *now != *diskIdentity_) {
-      return Failed(Status::ChangedOnDisk,
-                    "another program changed " + library_.FilePath + " after it was opened or last saved here");
+      return Failed(Status::ChangedOnDisk, "another program changed " + library_.FilePath +
+                                               " after it was opened or last saved here");
     }
   }
   return SaveAs(library_.FilePath);

@@ -113,7 +113,8 @@ LanguageList LanguageList::FromFile(const QString& path) {
     LanguageList unused;
     // A missing file is the usual case, not a problem.
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-      unused.problem_ = path + QStringLiteral(" is not used: ") + QString::fromStdString(file.reason);
+      unused.problem_ =
+          path + QStringLiteral(" is not used: ") + QString::fromStdString(file.reason);
     }
     return unused;
   }

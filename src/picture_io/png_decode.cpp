@@ -158,7 +158,8 @@ PngDecodeResult DecodePng(std::span<const std::uint8_t> bytes, const PictureRequ
     if (whole) {
       ok = ReadRows(png, layout, rows.data());
       for (int y = 0; ok && y < keepHeight; ++y) {
-        PutRow(rows[y], layout.channels, keepWidth, result.bitmap.Data() + result.bitmap.Stride() * y);
+        PutRow(rows[y], layout.channels, keepWidth,
+               result.bitmap.Data() + result.bitmap.Stride() * y);
       }
     } else {
       // Row by row, so that each row is put into the bitmap as it comes.
@@ -178,7 +179,8 @@ PngDecodeResult DecodePng(std::span<const std::uint8_t> bytes, const PictureRequ
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
     result.bitmap = Bitmap();
-    result.reason = source.error.empty() ? "not a PNG picture this reader can decode" : source.error;
+    result.reason =
+        source.error.empty() ? "not a PNG picture this reader can decode" : source.error;
     return result;
   }
   result.ok = true;

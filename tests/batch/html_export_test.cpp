@@ -178,10 +178,10 @@ TEST(HtmlExport, NamesThatWouldMakeHiddenFilesArePassedOverAndOnlyOurFilesAreTou
   for (const char* name : {"", ".", "..", "G1"}) library.Games.push_back(MakeGame(name, 1));
   const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("page.html"));
   ASSERT_TRUE(result.pageWritten);
-  EXPECT_EQ(Files(dir.Path()),
-            (std::vector<std::string>{"images", "images/.G1.png.tessellon-a1b2c3",
-                                      "images/.notes.tessellon-secret", "images/G1.png",
-                                      "page.html"}));
+  EXPECT_EQ(
+      Files(dir.Path()),
+      (std::vector<std::string>{"images", "images/.G1.png.tessellon-a1b2c3",
+                                "images/.notes.tessellon-secret", "images/G1.png", "page.html"}));
   ASSERT_EQ(result.passedOver.size(), 3u);
   EXPECT_EQ(result.passedOver[0].reason, "name would make a hidden file");
   const auto lines = PageLines(ReadText(dir.File("page.html")));

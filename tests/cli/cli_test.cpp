@@ -172,7 +172,8 @@ TEST(Cli, AFileThatIsNoListIsRefusedAndNeverReplaced) {
   TempDir dir;
   // A disk image: bytes 36-37 (the game count) are zero, as in most files.
   std::vector<unsigned char> image(1'100'000);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<unsigned char>(i * 31 % 251);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<unsigned char>(i * 31 % 251);
   image[36] = image[37] = 0;
   const std::string file = dir.File("disk.img");
   testing::WriteBytes(file, image);
@@ -203,7 +204,8 @@ TEST(Cli, OptionsAreStrictAndDoubleDashEndsThem) {
       {{"add", file, "Real", "-o", dir.File("a.dat"), "-o", dir.File("b.dat")},
        "-o given more than once"},
       {{"add", file, "--pictures", "x.png"}, "unknown option '--pictures'"},
-      {{"add", file, "A", "--picture", "a.png", "--picture", "b.png"}, "--picture given more than once"},
+      {{"add", file, "A", "--picture", "a.png", "--picture", "b.png"},
+       "--picture given more than once"},
       {{"import-roms", file, dir.Path().string(), "-v"}, "unknown option '-v'"},
       {{"get-picture", file, "0", "x.png", "--force"}, "unknown option '--force'"},
       {{"check", "--strict", file, dir.Path().string()}, "unknown option '--strict'"},

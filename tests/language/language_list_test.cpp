@@ -145,7 +145,8 @@ TEST(LanguageList, FromFileReadsOnlyRegularFilesUpToTheBound) {
   EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("fifo")))
                   .Problem()
                   .contains(QStringLiteral("Not a regular file")));
-  for (const std::string& path : {dir.File("lang.dat"), dir.File("empty.dat"), dir.File("big.dat")}) {
+  for (const std::string& path :
+       {dir.File("lang.dat"), dir.File("empty.dat"), dir.File("big.dat")}) {
     EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(path)).Problem().isEmpty()) << path;
   }
 }

@@ -373,7 +373,8 @@ TEST(HostilePictures, ThePngReaderReadsNothingAfterTheLastRowAndNoText) {
   const Bytes plain = PhotoPng(130, 120);
   const PictureLoadResult expected = LoadPictureBytes(plain, PictureFormat::Png);
   ASSERT_EQ(expected.kind, PictureLoadResult::Ok) << expected.reason;
-  EXPECT_EQ(expected.bitmap.Pixel(129, 119), MakeColor((129 * 3 + 119) % 256, (119 * 5 / 3) % 256, ((129 ^ 119) * 7) % 256));
+  EXPECT_EQ(expected.bitmap.Pixel(129, 119),
+            MakeColor((129 * 3 + 119) % 256, (119 * 5 / 3) % 256, ((129 ^ 119) * 7) % 256));
 
   // Text that inflates to 4 MB, before and after the picture data.
   const QByteArray text = qCompress(QByteArray(4 << 20, 'A'), 9).mid(4);  // the zlib stream
@@ -421,7 +422,8 @@ Bytes GifWithCodesAfterThePicture(int extraCodes) {
   for (std::size_t at = 0; at < data.size(); at += 255) {
     const std::size_t length = std::min<std::size_t>(255, data.size() - at);
     gif.push_back(static_cast<std::uint8_t>(length));
-    gif.insert(gif.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + length));
+    gif.insert(gif.end(), data.begin() + static_cast<long>(at),
+               data.begin() + static_cast<long>(at + length));
   }
   gif.insert(gif.end(), {0x00, 0x3B});
   return gif;
@@ -457,11 +459,16 @@ TEST(HostilePictures, TheContentDecidesTheFormatAndTheHeaderCheckAlwaysRuns) {
   };
   const Case cases[] = {
       {"proper signature", screen, PictureFormat::Gif, PictureLoadResult::TooLarge, "8200 x 8200"},
-      {"lower-case signature", withSignature("gif89a"), PictureFormat::Gif, PictureLoadResult::LoadError, "not a valid gif"},
-      {"no signature", withSignature("\0\0\0\0\0\0"), PictureFormat::Gif, PictureLoadResult::LoadError, "not a valid gif"},
-      {"unknown version", withSignature("GIF89b"), PictureFormat::Gif, PictureLoadResult::LoadError, "not a valid gif"},
-      {"a GIF named .png", screen, PictureFormat::Png, PictureLoadResult::LoadError, "holds a GIF picture, not PNG"},
-      {"a PNG named .bmp", PngHeader(100000, 100000, 8, 2), PictureFormat::Bmp, PictureLoadResult::LoadError, "holds a PNG picture, not BMP"},
+      {"lower-case signature", withSignature("gif89a"), PictureFormat::Gif,
+       PictureLoadResult::LoadError, "not a valid gif"},
+      {"no signature", withSignature("\0\0\0\0\0\0"), PictureFormat::Gif,
+       PictureLoadResult::LoadError, "not a valid gif"},
+      {"unknown version", withSignature("GIF89b"), PictureFormat::Gif, PictureLoadResult::LoadError,
+       "not a valid gif"},
+      {"a GIF named .png", screen, PictureFormat::Png, PictureLoadResult::LoadError,
+       "holds a GIF picture, not PNG"},
+      {"a PNG named .bmp", PngHeader(100000, 100000, 8, 2), PictureFormat::Bmp,
+       PictureLoadResult::LoadError, "holds a PNG picture, not BMP"},
   };
   for (const Case& c : cases) {
     const PictureLoadResult read = LoadPictureBytes(c.bytes, c.named);
