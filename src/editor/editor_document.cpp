@@ -128,7 +128,7 @@ Outcome EditorDocument::Save(bool replaceChangedFile) {
     // A file that is gone has nothing to lose; one that differs has.
     const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
     if (now && *now != *diskIdentity_) {
-      return Failed(Status::ChangedOnDisk, "another program changed " + library_.FilePath +
+      return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
                                                " after it was opened or last saved here");
     }
   }
