@@ -26,6 +26,14 @@ cp "$scratch"/picture.* "$p/"
 printf 'BM\x4a\0\0\0\0\0\0\0\x3e\0\0\0\x28\0\0\0\x04\0\0\0\x02\0\0\0\x01\0\x08\0\x01\0\0\0\x0c\0\0\0\x13\x0b\0\0\x13\x0b\0\0\x02\0\0\0\x02\0\0\0\0\0\xff\0\xff\0\0\0\x04\0\0\0\x02\x01\x02\0\0\0\0\x01' > "$p/rle8.bmp"
 printf 'GIF89a\x0a\0\x0a\0\x80\0\0\0\0\0\xff\xff\xff\x21\xf9\x04\x01\0\0\0\0\x2c\x02\0\x03\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b' > "$p/frame.gif"
 
+# Files that are no list: no signature (zeros), and a list with bytes after its end.
+head -c 4096 /dev/zero > "$m/zeros.dat"
+cp "$m/one.dat" "$m/trailing.dat"
+printf 'not part of the list' >> "$m/trailing.dat"
+
+# Pictures that once cost far more than their size to read.
+python3 ../hostile-seeds.py "$p"
+
 # A picture block as the codec reads it: the game's, unscrambled (the rest
 # of each 16-bit word after the checksum xor-ed with the checksum's low bytes).
 c=fuzz_picture_codec

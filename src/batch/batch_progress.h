@@ -29,6 +29,9 @@ struct BatchOptions {
   unsigned workers = 0;
   // How each incoming picture is placed and reduced.
   PictureChoices pictures;
+  // Games the list can still take (a list holds at most 65535); an import
+  // adds no more and counts the rest as over the limit.
+  std::uint32_t room = 65535;
 };
 
 // The number of worker threads that `options` asks for on this machine.

@@ -63,6 +63,16 @@ std::string_view EntryExtension(std::string_view entry) {
   return dot == std::string_view::npos ? std::string_view{} : entry.substr(dot);
 }
 
+std::string LowerCaseExtension(std::string_view entry) {
+  std::string lowered(entry);
+  const std::size_t extension = entry.size() - EntryExtension(entry).size();
+  for (std::size_t i = extension; i < lowered.size(); ++i) {
+    if (lowered[i] >= 'A' && lowered[i] <= 'Z')
+      lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
+  }
+  return lowered;
+}
+
 std::string_view EntryGameName(std::string_view entry) {
   const std::size_t dot = entry.rfind('.');
   return dot == std::string_view::npos ? entry : entry.substr(0, dot);

@@ -25,6 +25,8 @@ bool FolderEntryLess(std::string_view a, std::string_view b);
 
 // The part from the last "." to the end, dot included; empty without a ".".
 std::string_view EntryExtension(std::string_view entry);
+// The entry with its extension in lower case (ASCII letters only).
+std::string LowerCaseExtension(std::string_view entry);
 // The part before the last "."; a name without "." is taken whole.
 std::string_view EntryGameName(std::string_view entry);
 // File names are bytes. A name that is valid UTF-8 is read as UTF-8; any

@@ -56,8 +56,8 @@ void AppendEscaped(std::u16string& out, std::u16string_view name) {
   }
 }
 
-// In the link only: "%" and "#" would otherwise start an escape or a
-// fragment, and the browser would look for another file.
+// In the link only: "%", "#" and "?" would otherwise start an escape, a
+// fragment or a query, and the browser would look for another file.
 std::u16string LinkName(std::u16string_view name) {
   std::u16string out;
   for (char16_t c : name) {
@@ -65,6 +65,8 @@ std::u16string LinkName(std::u16string_view name) {
       out += u"%25";
     } else if (c == u'#') {
       out += u"%23";
+    } else if (c == u'?') {
+      out += u"%3F";
     } else if (c == u'\uFFFD') {
       // A byte Windows-1251 leaves unassigned: the file's name holds U+FFFD
       // in UTF-8, which the 8-bit page cannot; its escaped bytes name the file.
@@ -88,8 +90,10 @@ std::string CatalogueRow(std::u16string_view name, std::uint32_t number) {
 }
 
 // Names read from a file may hold any byte. A name that would leave the
-// images folder, or make a file name no one can type, gets no picture.
+// images folder, make a file name no one can type, or a hidden file (an
+// empty name, ".", "..") gets no picture.
 bool IsSafePictureName(std::u16string_view name) {
+  if (name.empty() || name.front() == u'.') return false;
   for (char16_t c : name) {
     if (c == u'/' || c == u'\\' || c == u':' || c < 0x20 || c == 0x7F) return false;
   }
@@ -189,7 +193,8 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
     result.error = images + ": " + std::strerror(ENOTDIR);
     return result;
   }
-  RemoveStaleTemporariesIn(images);
+  // Nothing else in the folder is touched: each picture's temporary file is
+  // removed by its own write, whatever comes of it.
   const int newFileMode = DefaultNewFileMode();
 
   std::vector<std::u16string> names(count);
@@ -213,7 +218,9 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
   auto produce = [&](std::size_t i) {
     GameOutcome outcome;
     if (paths[i].empty()) {
-      outcome.reason = "name holds a character that cannot be in a file name";
+      outcome.reason = names[i].empty() || names[i].front() == u'.'
+                           ? "name would make a hidden file"
+                           : "name holds a character that cannot be in a file name";
       outcome.nameNotFileName = true;
       return outcome;
     }

@@ -2,6 +2,7 @@
 #include "batch/import_pictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,7 +22,7 @@ namespace {
 
 // What one worker made of one entry.
 struct EntryOutcome {
-  enum Kind { Added, LoadFailed, TooSmall, NameTooLong, NotRegularFile };
+  enum Kind { Added, LoadFailed, TooSmall, NameTooLong, NotRegularFile, OverLimit };
   Kind kind = LoadFailed;
   std::string detail;
   std::optional<Game> game;  // set when kind == Added
@@ -119,8 +120,11 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   for (std::string& name : listing.names) {
     if (PassesPictureFilter(name)) {
       pictures.push_back(std::move(name));
-    } else {
-      ++result.ignored;
+      continue;
+    }
+    ++result.ignored;
+    if (PassesPictureFilter(LowerCaseExtension(name))) {
+      result.upperCaseExtension.push_back(std::move(name));
     }
   }
   result.total = static_cast<std::uint32_t>(pictures.size());
@@ -128,16 +132,26 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
 
   // Room for every game up front: growing the list copies every game added
   // so far, and that copy runs on the one thread that collects the results.
-  library.Games.reserve(library.Games.size() + pictures.size());
+  library.Games.reserve(library.Games.size() +
+                        std::min<std::size_t>(pictures.size(), options.room));
+  // Once the list is full, the entries still to come are not decoded.
+  std::atomic<bool> full{options.room == 0};
   auto produce = [&](std::size_t i) {
+    if (full.load(std::memory_order_relaxed)) return EntryOutcome{EntryOutcome::OverLimit, {}, {}};
     return ProcessEntry(folder, pictures[i], options.pictures, reader);
   };
   auto consume = [&](std::size_t i, EntryOutcome outcome) {
+    if (outcome.kind == EntryOutcome::Added && result.added == options.room) {
+      outcome.kind = EntryOutcome::OverLimit;
+    }
     switch (outcome.kind) {
       case EntryOutcome::Added:
-        library.Games.push_back(*outcome.game);
-        ++result.added;
+        library.Games.push_back(std::move(*outcome.game));
+        if (++result.added == options.room) full = true;
         break;
+      case EntryOutcome::OverLimit:
+        ++result.overLimit;
+        return;
       case EntryOutcome::NameTooLong:
         result.passedOver.push_back(
             {pictures[i], PassedOverEntry::NameTooLong, std::move(outcome.detail)});

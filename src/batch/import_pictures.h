@@ -44,6 +44,11 @@ struct PictureImportResult {
   std::uint32_t added = 0;
   std::uint32_t ignored = 0;  // entries the filter left out
   std::vector<PassedOverEntry> passedOver;
+  // Entries not imported because the list reached options.room games.
+  std::uint32_t overLimit = 0;
+  // Entries left out (and counted in `ignored`) only because their extension
+  // is not in lower case, such as photo.PNG.
+  std::vector<std::string> upperCaseExtension;
 };
 
 // Appends one game per usable picture file of `folder`, read by `reader`, in listing order:

@@ -50,7 +50,7 @@ const char* RomNameChangeText(RomGameName::Change change) {
   return "";
 }
 
-RomImportResult ImportRomList(GameLibrary& library, const std::string& folder) {
+RomImportResult ImportRomList(GameLibrary& library, const std::string& folder, std::uint32_t room) {
   RomImportResult result;
   const FolderListing listing = ListFolder(folder);
   if (!listing.ok) {
@@ -58,14 +58,23 @@ RomImportResult ImportRomList(GameLibrary& library, const std::string& folder) {
     return result;
   }
   result.folderRead = true;
+  // Every game is made once, in place: the list never grows by copying.
+  const auto roms = static_cast<std::size_t>(
+      std::count_if(listing.names.begin(), listing.names.end(), IsRomListEntry));
+  library.Games.reserve(library.Games.size() + std::min<std::size_t>(roms, room));
   for (const std::string& entry : listing.names) {
     if (!IsRomListEntry(entry)) {
       ++result.ignored;
+      if (IsRomListEntry(LowerCaseExtension(entry))) result.upperCaseExtension.push_back(entry);
       continue;
     }
     const RomGameName name = MakeRomGameName(entry);
     if (name.change == RomGameName::TooLong) {
       result.nameTooLong.push_back(entry);
+      continue;
+    }
+    if (result.added == room) {
+      ++result.overLimit;
       continue;
     }
     AddGame(library, name.stored);

@@ -43,11 +43,18 @@ struct RomImportResult {
   std::uint32_t added = 0;
   std::uint32_t ignored = 0;             // entries with other extensions
   std::vector<std::string> nameTooLong;  // ROM entries whose name has over 55 characters
+  // ROM entries left out (and counted in `ignored`) only because their
+  // extension is not in lower case, such as Beta.BIN.
+  std::vector<std::string> upperCaseExtension;
+  // ROM entries not imported because the list reached `room` games.
+  std::uint32_t overLimit = 0;
 };
 
 // Appends one game with a blank picture per ROM file of `folder`, in listing
 // order, named after the file without its extension. Existing games and
 // Modified are never touched.
-RomImportResult ImportRomList(GameLibrary& library, const std::string& folder);
+// At most `room` games are added.
+RomImportResult ImportRomList(GameLibrary& library, const std::string& folder,
+                              std::uint32_t room = 65535);
 
 }  // namespace tessellon

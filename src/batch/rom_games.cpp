@@ -2,6 +2,7 @@
 #include "batch/rom_games.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <new>
 #include <utility>
@@ -105,9 +106,11 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
         return MakeGamePicture(reader, path, choices);
       });
   const std::string pictureDirectory = pictureFolder.value_or(std::string());
+  // Once the list is full, no more pictures are made.
+  std::atomic<bool> full{options.room == 0};
   auto produce = [&](std::size_t i) -> MadePicture {
     const std::optional<std::string>& picture = matches.pictures[i];
-    if (!picture) return {};
+    if (!picture || full.load(std::memory_order_relaxed)) return {};
     // A maker's trouble stays with its picture: the game is still added.
     try {
       return maker(pictureDirectory + "/" + *picture);
@@ -119,7 +122,13 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
       return Failed("unknown error");
     }
   };
+  std::uint32_t added = 0;
   auto consume = [&](std::size_t i, MadePicture made) {
+    if (added == options.room) {
+      ++result.overLimit;
+      return;
+    }
+    if (++added == options.room) full = true;
     AddGame(library, accepted[i].stored);
     if (made.block) {
       std::copy(made.block->begin(), made.block->end(), library.Games.back().Picture().begin());
@@ -135,6 +144,9 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
                 result.total});
     }
   };
+  // Every game is made once, in place: the list never grows by copying.
+  library.Games.reserve(library.Games.size() +
+                        std::min<std::size_t>(accepted.size(), options.room));
   batch_detail::RunInOrder<MadePicture>(accepted.size(), WorkerCount(options), produce, consume);
   return result;
 }

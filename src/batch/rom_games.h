@@ -70,6 +70,8 @@ struct RomGamesResult {
   std::vector<AmbiguousPicture> ambiguous;
   std::vector<RenamedRom> renamed;
   std::vector<PassedOverRom> passedOver;
+  // ROMs not imported because the list reached options.room games.
+  std::uint32_t overLimit = 0;
 };
 
 // Appends one game per ROM file of `romFolder`, in listing order, named by

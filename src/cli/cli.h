@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "container/file_identity.h"
 #include "container/mdb_file.h"
 #include "editor/editor_document.h"
 #include "picture/picture_intake.h"
@@ -49,7 +50,13 @@ std::string TakeOutputOption(std::vector<std::string>& args);
 // Takes a flag such as "--verbose" out of the arguments; true when it was there.
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 // Takes "--name VALUE" out of the arguments; returns VALUE or "" when absent.
+// Throws UsageError when the option is given twice or without a value.
 std::string TakeValueOption(std::vector<std::string>& args, const std::string& option);
+// Called once every option a command knows has been taken: any argument left
+// that looks like an option is unknown (UsageError naming it), and the first
+// "--" is dropped. The Take functions never look past "--", so what follows it
+// is always a plain argument (a game named "-o"). "-1" is an index, not an option.
+void EndOptions(std::vector<std::string>& args);
 
 // Takes the picture options out of the arguments: --crop (the default),
 // --fit, --fill, --background RRGGBB, --colours classic|best, --dither.
@@ -58,6 +65,9 @@ PictureChoices TakePictureChoices(std::vector<std::string>& args);
 
 // A document that reads picture files with the host's reader.
 editor::EditorDocument NewDocument();
+// Holds FILE against other tessellon-cli runs from before it is read until
+// it is saved, so that two commands changing one list at once both count.
+FileLock LockList(const std::string& path);
 // Opens FILE as the editor does, or throws CommandError with a clear message.
 editor::EditorDocument OpenDocument(const std::string& path);
 // Saves to `path`, or throws CommandError with the system's reason.
@@ -69,8 +79,10 @@ void SelectIndex(editor::EditorDocument& document, unsigned index);
 MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
 
 // UTF-8 text with control characters written as escapes (\n, \t, \r,
-// \xNN, \u0080 to \u009F) and backslashes doubled, so that a game or file
-// name can never move the cursor or recolour the terminal.
+// \xNN, \u0080 to \u009F), bidirectional controls as \u202e and the like,
+// bytes that are not UTF-8 as \xNN, and backslashes doubled, so that a game
+// or file name can never move the cursor, recolour the terminal or show
+// itself reordered.
 std::string Printable(std::string_view text);
 
 // Reads a picture file by the editor's load rules: a picture below 120 x 112

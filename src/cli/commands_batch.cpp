@@ -51,7 +51,19 @@ std::string Plural(std::uint32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-void RequireFileAndFolder(const std::vector<std::string>& args) {
+// A list holds at most 65535 games: what did not fit is a failure to report.
+int OverLimitStatus(const char* command, std::uint32_t overLimit, const char* what) {
+  if (overLimit == 0) return 0;
+  std::fprintf(stderr,
+               "tessellon-cli %s: the list is full (a list holds at most %u games); %s not "
+               "imported\n",
+               command, kMaxGamesInFile,
+               Plural(overLimit, what, (std::string(what) + "s").c_str()).c_str());
+  return 1;
+}
+
+void RequireFileAndFolder(std::vector<std::string>& args) {
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
 }
@@ -63,6 +75,7 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   const PictureChoices choices = TakePictureChoices(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
   RequireFileAndFolder(args);
+  const FileLock lock = LockList(args[0]);
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetChoices(choices);
   document.SetSaveOptions(save);
@@ -77,13 +90,25 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
 
   // On standard error: for the entries concerned it is a failure, not a detail.
   for (const PassedOverEntry& entry : result.passedOver) {
+    if (entry.reason == PassedOverEntry::NotRegularFile) {
+      // The detail says it already: "not a regular file (a FIFO)".
+      std::fprintf(stderr, "passed over %s: %s\n", Printable(entry.entry).c_str(),
+                   Printable(entry.detail).c_str());
+      continue;
+    }
     std::fprintf(stderr, "passed over %s: %s (%s)\n", Printable(entry.entry).c_str(),
                  PassedOverReasonText(entry.reason), Printable(entry.detail).c_str());
   }
+  for (const std::string& entry : result.upperCaseExtension) {
+    std::fprintf(stderr, "passed over %s: upper-case extension\n", Printable(entry).c_str());
+  }
   std::printf(
       "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
-      Plural(static_cast<std::uint32_t>(result.passedOver.size()), "entry", "entries").c_str());
-  return 0;
+      Plural(
+          static_cast<std::uint32_t>(result.passedOver.size() + result.upperCaseExtension.size()),
+          "entry", "entries")
+          .c_str());
+  return OverLimitStatus("import-pictures", result.overLimit, "picture");
 }
 
 int RunImportRoms(const std::vector<std::string>& arguments) {
@@ -92,6 +117,7 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
   const bool verbose = TakeFlag(args, "--verbose");
   const MdbSaveOptions save = TakeSaveOptions(args);
   RequireFileAndFolder(args);
+  const FileLock lock = LockList(args[0]);
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetSaveOptions(save);
 
@@ -104,19 +130,24 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
       std::printf("passed over %s: name too long (more than 55 characters)\n",
                   Printable(entry).c_str());
     }
+    for (const std::string& entry : result.upperCaseExtension) {
+      std::printf("passed over %s: upper-case extension\n", Printable(entry).c_str());
+    }
   }
   std::printf(
       "import-roms: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
-      Plural(static_cast<std::uint32_t>(result.nameTooLong.size()), "entry", "entries").c_str());
-  return 0;
+      Plural(
+          static_cast<std::uint32_t>(result.nameTooLong.size() + result.upperCaseExtension.size()),
+          "entry", "entries")
+          .c_str());
+  return OverLimitStatus("import-roms", result.overLimit, "ROM file");
 }
 
 int RunExportHtml(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   // Still accepted: passed-over games are now always reported.
   TakeFlag(args, "--verbose");
-  if (args.size() < 2) throw UsageError{"missing arguments"};
-  if (args.size() > 2) throw UsageError{"too many arguments"};
+  RequireFileAndFolder(args);
   const editor::EditorDocument document = OpenDocument(args[0]);
   const GameLibrary& library = document.Library();
   if (library.Count() == 0) {

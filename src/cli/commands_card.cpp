@@ -33,8 +33,10 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   const std::string pictures = TakeValueOption(args, "--pictures");
   const PictureChoices choices = TakePictureChoices(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  const FileLock lock = LockList(args[0]);
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetChoices(choices);
   document.SetSaveOptions(save);
@@ -79,6 +81,13 @@ int RunImportGames(const std::vector<std::string>& arguments) {
               static_cast<unsigned>(result.addedWithout.size()),
               Count(result.picturesNotUsed.size(), "picture", "pictures").c_str(),
               Count(result.passedOver.size(), "ROM", "ROMs").c_str());
+  if (result.overLimit != 0) {
+    std::fprintf(stderr,
+                 "tessellon-cli import-games: the list is full (a list holds at most %u games); "
+                 "%s not imported\n",
+                 kMaxGamesInFile, Count(result.overLimit, "ROM", "ROMs").c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -144,6 +153,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (!fix && (dryRun || !preferText.empty() || !pictures.empty() || !out.empty())) {
     throw UsageError{"--dry-run, --prefer, --pictures and -o go with --fix"};
   }
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
   std::optional<editor::EditorDocument> document;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands: new, list, info, add, insert, delete, move, sort, rename.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,9 @@
 namespace tessellon::cli {
 namespace {
 
-void RequireCount(const std::vector<std::string>& args, std::size_t count) {
+// Ends the options, then checks the number of plain arguments.
+void RequireCount(std::vector<std::string>& args, std::size_t count) {
+  EndOptions(args);
   if (args.size() < count) throw UsageError{"missing arguments"};
   if (args.size() > count) throw UsageError{"too many arguments"};
 }
@@ -29,6 +32,7 @@ int EditFile(std::vector<std::string> args, std::size_t count, Change change) {
   const std::string out = TakeOutputOption(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
   RequireCount(args, count);
+  const FileLock lock = LockList(args[0]);
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetSaveOptions(save);
   change(document, args);
@@ -210,8 +214,10 @@ int RunAdd(const std::vector<std::string>& args) {
   const std::string picturePath = TakeValueOption(rest, "--picture");
   const PictureChoices choices = TakePictureChoices(rest);
   const MdbSaveOptions save = TakeSaveOptions(rest);
+  EndOptions(rest);
   if (rest.size() < 2) throw UsageError{"missing arguments"};
   if (!picturePath.empty() && rest.size() > 2) throw UsageError{"--picture takes exactly one NAME"};
+  const FileLock lock = LockList(rest[0]);
   editor::EditorDocument document = OpenDocument(rest[0]);
   document.SetChoices(choices);
   document.SetSaveOptions(save);
@@ -309,34 +315,77 @@ unsigned ParseIndex(const std::string& text) {
   return static_cast<unsigned>(value);
 }
 
+namespace {
+
+// The arguments that may hold options: those before the first "--".
+std::size_t OptionsEnd(const std::vector<std::string>& args) {
+  return static_cast<std::size_t>(std::find(args.begin(), args.end(), "--") - args.begin());
+}
+
+bool IsNegativeNumber(const std::string& text) {
+  return text.size() > 1 && text[0] == '-' &&
+         text.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
+}  // namespace
+
 std::string TakeValueOption(std::vector<std::string>& args, const std::string& option) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] != option) continue;
-    if (i + 1 >= args.size()) throw UsageError{option + " needs a value"};
-    std::string value = args[i + 1];
-    if (value.empty()) throw UsageError{option + " needs a value"};
+  std::string value;
+  bool seen = false;
+  for (std::size_t i = 0; i < OptionsEnd(args);) {
+    if (args[i] != option) {
+      ++i;
+      continue;
+    }
+    if (seen) throw UsageError{option + " given more than once"};
+    if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1] == "--") {
+      throw UsageError{option + " needs a value"};
+    }
+    value = args[i + 1];
+    seen = true;
     args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    return value;
   }
-  return {};
+  return value;
 }
 
 std::string TakeOutputOption(std::vector<std::string>& args) { return TakeValueOption(args, "-o"); }
 
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  bool seen = false;
+  for (std::size_t i = 0; i < OptionsEnd(args);) {
     if (args[i] == flag) {
       args.erase(args.begin() + static_cast<long>(i));
-      return true;
+      seen = true;
+    } else {
+      ++i;
     }
   }
-  return false;
+  return seen;
+}
+
+void EndOptions(std::vector<std::string>& args) {
+  const std::size_t end = OptionsEnd(args);
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() > 1 && arg[0] == '-' && !IsNegativeNumber(arg)) {
+      throw UsageError{"unknown option '" + Printable(arg) +
+                       "' (put -- before a name that starts with -)"};
+    }
+  }
+  if (end < args.size()) args.erase(args.begin() + static_cast<long>(end));
 }
 
 MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
   MdbSaveOptions options;
   options.keepOriginal = !TakeFlag(args, "--no-backup");
   return options;
+}
+
+FileLock LockList(const std::string& path) {
+  return FileLock(path, [](const std::string& locked) {
+    std::fprintf(stderr, "tessellon-cli: waiting for another tessellon-cli to finish with %s\n",
+                 Printable(locked).c_str());
+  });
 }
 
 editor::EditorDocument NewDocument() {
@@ -378,31 +427,64 @@ void SelectIndex(editor::EditorDocument& document, unsigned index) {
   document.Select(index < document.Count() ? static_cast<int>(index) : -1);
 }
 
+namespace {
+
+// Code points that reorder or hide the text around them on a terminal
+// (bidirectional controls): shown as escapes so a name reads as it is.
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+char32_t DecodeUtf8(std::string_view sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  switch (sequence.size()) {
+    case 1:
+      return byte(0);
+    case 2:
+      return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
+    case 3:
+      return (char32_t{byte(0)} & 0x0F) << 12 | (char32_t{byte(1)} & 0x3F) << 6 | (byte(2) & 0x3F);
+    default:
+      return (char32_t{byte(0)} & 0x07) << 18 | (char32_t{byte(1)} & 0x3F) << 12 |
+             (char32_t{byte(2)} & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
+}
+
+}  // namespace
+
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
+    const std::size_t length = Utf8SequenceLength(text.substr(i));
+    if (length == 0) {
+      // Not UTF-8 (a path or a name may hold any byte): the byte's value.
       ((out += "\\x") += kHex[byte >> 4]) += kHex[byte & 15];
-    } else if (byte == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // U+0080 to U+009F: terminals take some of them (U+009B) as commands.
-      const auto second = static_cast<unsigned char>(text[++i]);
-      ((out += "\\u00") += kHex[second >> 4]) += kHex[second & 15];
-    } else {
-      out += static_cast<char>(byte);
+      ++i;
+      continue;
     }
+    const char32_t c = DecodeUtf8(text.substr(i, length));
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      ((out += "\\x") += kHex[c >> 4]) += kHex[c & 15];
+    } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
+      // U+0080 to U+009F: terminals take some of them (U+009B) as commands.
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
   }
   return out;
 }

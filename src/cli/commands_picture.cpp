@@ -29,9 +29,11 @@ int RunSetPicture(const std::vector<std::string>& args) {
   const std::string out = TakeOutputOption(rest);
   const PictureChoices choices = TakePictureChoices(rest);
   const MdbSaveOptions save = TakeSaveOptions(rest);
+  EndOptions(rest);
   if (rest.size() < 3) throw UsageError{"missing arguments"};
   if (rest.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(rest[1]);
+  const FileLock lock = LockList(rest[0]);
   editor::EditorDocument document = OpenDocument(rest[0]);
   document.SetChoices(choices);
   document.SetSaveOptions(save);
@@ -44,7 +46,9 @@ int RunSetPicture(const std::vector<std::string>& args) {
 }
 
 // get-picture FILE INDEX OUT
-int RunGetPicture(const std::vector<std::string>& args) {
+int RunGetPicture(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  EndOptions(args);
   if (args.size() < 3) throw UsageError{"missing arguments"};
   if (args.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(args[1]);

@@ -31,7 +31,8 @@ void PrintHelp(const std::vector<Command>& commands) {
       "Usage: tessellon-cli COMMAND ARGUMENTS...\n"
       "Reads, changes and checks MDB.DAT game lists of the Vantor handheld.\n"
       "Commands that change a list save it back to FILE, or to OUT with -o OUT.\n"
-      "Indices are 0-based; -1 or an index past the end means the end of the list.\n\n"
+      "Indices are 0-based; -1 or an index past the end means the end of the list.\n"
+      "-- ends the options: what follows is a plain argument (a game named \"-o\").\n\n"
       "Commands:\n");
   // Usage and summary on separate lines: the batch commands' usages are long.
   for (const Command& command : commands) {

@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::uint32_t kEntryChecksumEnd = 60;
 constexpr std::size_t kHeaderSignatureEnd = 24;
+// The header bytes every list holds unchanged.
+constexpr std::size_t kHeaderFixedBegin = 4;
+constexpr std::size_t kHeaderFixedEnd = 36;
 // Picture blocks read per call into a scratch buffer small enough to stay in
 // cache while they are unscrambled into their records.
 constexpr std::size_t kBlocksPerRead = 16;
@@ -61,8 +64,8 @@ class FileSource {
   const InputFile& file_;
 };
 
-MdbReadOutcome Invalid(std::string reason) { return {MdbReadInvalid, std::move(reason)}; }
-MdbReadOutcome Unreadable(int error) { return {MdbReadError, std::strerror(error)}; }
+MdbReadOutcome Invalid(std::string reason) { return {MdbReadInvalid, std::move(reason), {}}; }
+MdbReadOutcome Unreadable(int error) { return {MdbReadError, std::strerror(error), {}}; }
 
 template <typename Source>
 MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
@@ -78,6 +81,14 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
   std::copy_n(data, kHeaderSize, header.begin());
   UnscrambleBlock(header, kHeaderSize);
 
+  // Bytes 4-35 are the same in every list (the console's signature and the
+  // sizes of the header, the picture and its block). Without them the file
+  // is something else, and saving over it would destroy it.
+  if (!std::equal(kMdbHeaderTemplate.begin() + kHeaderFixedBegin,
+                  kMdbHeaderTemplate.begin() + kHeaderFixedEnd,
+                  header.begin() + kHeaderFixedBegin)) {
+    return Invalid("The header lacks the signature and sizes every game list starts with");
+  }
   const std::uint64_t count = ReadLe16(header.data() + kHeaderCountOffset);
   const std::uint64_t pictures = ReadLe32(header.data() + kHeaderPictureOffsetOffset);
   // Every size is checked against the file before a record is allocated.
@@ -85,6 +96,14 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
   if (size < pictures + kPictureBlockSize * count || size < kHeaderSize + kEntrySize * count) {
     return Invalid("The file is too short for the " + std::to_string(count) +
                    " games its header lists");
+  }
+  // Bytes after the last picture block (or after the end-of-list entry) belong
+  // to no game: a save would drop them.
+  const std::uint64_t listEnd =
+      std::max(pictures + kPictureBlockSize * count, kHeaderSize + kEntrySize * (count + 1));
+  if (size > listEnd) {
+    return Invalid("The file has " + std::to_string(size - listEnd) +
+                   " bytes after the end of the list its header describes");
   }
 
   // Every byte of every record is overwritten below, so records kept from an
@@ -125,7 +144,7 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
     return Invalid(std::to_string(bad) + " of " + std::to_string(count) +
                    " picture blocks lack the picture signature");
   }
-  return {MdbReadOk, {}};
+  return {MdbReadOk, {}, {}};
 }
 
 // Runs a parse so that no exception leaves it and a failure leaves no games.
@@ -212,8 +231,10 @@ MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& librar
 MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library) {
   return Guarded(library, [&] {
     const InputFile file(path);
-    if (!file.Ok()) return MdbReadOutcome{MdbReadError, file.Reason()};
-    return ParseInto(FileSource(file), library.Games);
+    if (!file.Ok()) return MdbReadOutcome{MdbReadError, file.Reason(), {}};
+    MdbReadOutcome outcome = ParseInto(FileSource(file), library.Games);
+    outcome.identity = IdentifyDescriptor(file.Descriptor());
+    return outcome;
   });
 }
 

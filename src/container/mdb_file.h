@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "container/file_identity.h"
 #include "container/game.h"
 
 namespace tessellon {
@@ -44,6 +45,8 @@ enum MdbReadResult : int { MdbReadOk = 0, MdbReadInvalid = 1, MdbReadError = 2 }
 struct MdbReadOutcome {
   MdbReadResult result = MdbReadError;
   std::string reason;  // why the file is invalid or unreadable; empty for MdbReadOk
+  // The file that ReadMdbFile read, as it was when opened.
+  std::optional<FileIdentity> identity;
 
   bool Ok() const { return result == MdbReadOk; }
 };

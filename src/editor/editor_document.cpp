@@ -127,6 +127,7 @@ Outcome EditorDocument::New() {
   const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
+  diskIdentity_.reset();
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   return Changed({{ListChange::Reset}});
@@ -142,7 +143,9 @@ Outcome EditorDocument::Open(const std::string& path) {
   undo_.Clear(true);
   SetCurrent(read == MdbReadOk ? 0 : -1);
   Outcome outcome = Changed({{ListChange::Reset}});
+  diskIdentity_ = opened.identity;
   if (read == MdbReadOk) return outcome;
+  diskIdentity_.reset();
   ClearLibrary(library_);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
@@ -150,8 +153,16 @@ Outcome EditorDocument::Open(const std::string& path) {
   return outcome;
 }
 
-Outcome EditorDocument::Save() {
+Outcome EditorDocument::Save(bool replaceChangedFile) {
   if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
+  if (!replaceChangedFile && diskIdentity_) {
+    // A file that is gone has nothing to lose; one that differs has.
+    const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
+    if (now && *now != *diskIdentity_) {
+      return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
+                                               " after it was opened or last saved here");
+    }
+  }
   return SaveAs(library_.FilePath);
 }
 
@@ -163,10 +174,12 @@ Outcome EditorDocument::SaveAs(const std::string& path) {
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
+      diskIdentity_ = IdentifyFile(path);
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
+      diskIdentity_.reset();
       return Failed(Status::WriteFailure, std::move(written.reason));
     case MdbWriteOutcome::CreateFailure:
       return Failed(Status::CreateFailure, std::move(written.reason));
@@ -427,6 +440,10 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 
 // --- Imports ----------------------------------------------------------------
 
+std::uint32_t EditorDocument::RoomForGames() const {
+  return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
+}
+
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   const Selection before = selection_;
   Outcome outcome;
@@ -450,6 +467,7 @@ Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run
   try {
     BatchOptions withChoices = options;
     withChoices.pictures = choices_;
+    withChoices.room = RoomForGames();
     read = run(made, withChoices);
   } catch (...) {
     failure = std::current_exception();
@@ -496,7 +514,7 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
   const Announcement announcement(*this);
   RomImportOutcome imported;
   GameLibrary made;
-  imported.result = ImportRomList(made, folder);
+  imported.result = ImportRomList(made, folder, RoomForGames());
   if (!imported.result.folderRead) {
     imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
     return imported;

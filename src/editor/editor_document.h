@@ -126,8 +126,10 @@ class EditorDocument {
   // How saves treat the file they replace (keeping MDB.DAT.orig or not).
   const MdbSaveOptions& SaveOptions() const { return saveOptions_; }
   void SetSaveOptions(const MdbSaveOptions& options) { saveOptions_ = options; }
-  // NeedsPath when the list has no file yet.
-  Outcome Save();
+  // NeedsPath when the list has no file yet. ChangedOnDisk, writing nothing,
+  // when the file is no longer the one this document opened or last saved
+  // (another program saved it meanwhile), unless `replaceChangedFile`.
+  Outcome Save(bool replaceChangedFile = false);
   Outcome SaveAs(const std::string& path);
 
   // --- The list. Commands that need a current game return NotRun without one.
@@ -228,6 +230,8 @@ class EditorDocument {
   Outcome Record(UndoStep step, std::vector<ListChange> changes);
   Outcome Replace(int row, const Game& game);
   Outcome AppendImported(std::vector<Game>& games);
+  // Games the list can still take before its file could not count them.
+  std::uint32_t RoomForGames() const;
   // Runs an import into a list of its own, with the document's picture
   // choices, and appends what it made as one step.
   struct FolderRead {
@@ -260,6 +264,8 @@ class EditorDocument {
   DocumentListener* listener_ = nullptr;
   int commandDepth_ = 0;
   std::vector<ListChange> unannounced_;
+  // The file at FilePath as this document last read or wrote it.
+  std::optional<FileIdentity> diskIdentity_;
 };
 
 }  // namespace tessellon::editor

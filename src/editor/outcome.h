@@ -39,6 +39,7 @@ enum class Status {
   WriteFailure,   // the file was created but writing it failed
   CreateFailure,  // the file could not be created; `reason` says why
   TooManyGames,   // more games than the file can count; `reason` says so
+  ChangedOnDisk,  // another program changed the file since it was opened or saved; nothing written
   // Pictures
   PictureUnreadable,  // not a picture that can be read; `reason` says why
   PictureTooSmall,    // below 120 x 112

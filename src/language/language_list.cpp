@@ -109,7 +109,15 @@ LanguageList LanguageList::FromBytes(QByteArrayView bytes) {
 
 LanguageList LanguageList::FromFile(const QString& path) {
   const FileBytesOutcome file = ReadWholeFile(QFile::encodeName(path).toStdString(), kMaxFileBytes);
-  if (!file.Ok()) return {};
+  if (!file.Ok()) {
+    LanguageList unused;
+    // A missing file is the usual case, not a problem.
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+      unused.problem_ =
+          path + QStringLiteral(" is not used: ") + QString::fromStdString(file.reason);
+    }
+    return unused;
+  }
   return FromBytes(QByteArrayView(file.bytes.data(), static_cast<qsizetype>(file.bytes.size())));
 }
 

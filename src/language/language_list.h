@@ -36,7 +36,7 @@ class LanguageList {
 
   // The list of the file at path; empty when it is missing, unreadable, not
   // a regular file (a FIFO would block, a device never end) or larger than
-  // kMaxFileBytes.
+  // kMaxFileBytes. A file that is there but cannot be used leaves Problem().
   static LanguageList FromFile(const QString& path);
 
   // Far above any real translation (71 lines), far below harm.
@@ -52,10 +52,15 @@ class LanguageList {
   const QStringList& Lines() const { return lines_; }
   // The language the file names in its last line, or empty for none.
   const QString& Language() const { return language_; }
+  // Why a file that FromFile found was not used (too large, unreadable, not
+  // a regular file), naming the file; empty otherwise. Said to the user, so
+  // that a lang.dat left unused is never a silent surprise.
+  const QString& Problem() const { return problem_; }
 
  private:
   QStringList lines_;
   QString language_;
+  QString problem_;
 };
 
 // The language of the standard texts: the one the file names, else Russian.

@@ -27,6 +27,7 @@
 #include "container/safe_write.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/jpeg_decode.h"
+#include "picture_io/png_decode.h"
 
 namespace tessellon {
 namespace {
@@ -203,12 +204,58 @@ PictureLoadResult LoadWithQt(std::span<const std::uint8_t> bytes, PictureFormat 
   return result;
 }
 
+const char* FormatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Bmp:
+      return "BMP";
+    case PictureFormat::Jpeg:
+      return "JPEG";
+    case PictureFormat::Gif:
+      return "GIF";
+    case PictureFormat::Png:
+      return "PNG";
+  }
+  return "";
+}
+
 PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format,
                        const PictureRequest& request) {
+  // The content decides which header is checked and which decoder runs; a
+  // file whose content is another type than its name says is refused.
+  const std::optional<PictureFormat> content = PictureFormatFromContent(bytes);
+  if (!content) {
+    return Failure(PictureLoadResult::LoadError,
+                   std::string("not a valid ") + QtFormatName(format) + " picture");
+  }
+  if (*content != format) {
+    return Failure(PictureLoadResult::LoadError, std::string("the file holds a ") +
+                                                     FormatName(*content) + " picture, not " +
+                                                     FormatName(format));
+  }
   const PictureHeader header = PeekPictureHeader(bytes, format);
   if (header.kind == PictureHeader::TooLarge)
     return Failure(PictureLoadResult::TooLarge, header.reason);
   if (header.kind != PictureHeader::Ok) return Failure(PictureLoadResult::LoadError, header.reason);
+  if (format == PictureFormat::Png) {
+    PngDecodeResult decoded = DecodePng(bytes, request);
+    if (!decoded.ok) {
+      return Failure(PictureLoadResult::LoadError, "the PNG file is damaged: " + decoded.reason);
+    }
+    PictureLoadResult result;
+    result.kind = PictureLoadResult::Ok;
+    result.sourceWidth = decoded.width;
+    result.sourceHeight = decoded.height;
+    result.bitmap = std::move(decoded.bitmap);
+    return result;
+  }
+  if (format == PictureFormat::Gif && header.gifPictureEnd != 0) {
+    // The first picture's data, closed, and the trailer: what follows its
+    // last pixel is never decoded.
+    std::vector<std::uint8_t> picture(bytes.begin(),
+                                      bytes.begin() + static_cast<long>(header.gifPictureEnd));
+    picture.insert(picture.end(), {0x00, 0x3B});
+    return LoadWithQt(picture, format, request);
+  }
   if (format != PictureFormat::Jpeg) return LoadWithQt(bytes, format, request);
   JpegDecodeResult decoded = DecodeJpeg(bytes, request);
   if (!decoded.ok) {

@@ -115,6 +115,59 @@ PictureHeader PeekPng(Bytes b, PictureHeader header) {
 
 // ---- GIF ----------------------------------------------------------------
 
+// The offset just past the data sub-block in which the LZW codes starting at
+// `at` have given `pixels` pixels; 0 when they end before that. Only the
+// length of each code's string is followed, not the pixels themselves.
+std::size_t GifPixelsCompleteAt(Bytes b, std::size_t at, unsigned minCodeSize,
+                                std::uint64_t pixels) {
+  if (minCodeSize < 1 || minCodeSize > 11) return 0;  // the reader refuses it
+  constexpr unsigned kMaxCodes = 4096;
+  std::uint16_t length[kMaxCodes];
+  const unsigned clear = 1u << minCodeSize;
+  const unsigned end = clear + 1;
+  unsigned codeSize = minCodeSize + 1;
+  unsigned next = clear + 2;
+  unsigned previous = kMaxCodes;  // none
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  std::uint64_t made = 0;
+  for (unsigned code = 0; code < clear; ++code) length[code] = 1;
+  while (at < b.size()) {
+    const std::size_t blockEnd = at + 1 + b[at];
+    if (b[at] == 0 || blockEnd > b.size()) return 0;
+    for (++at; at < blockEnd; ++at) {
+      bits |= std::uint32_t{b[at]} << held;
+      held += 8;
+      while (held >= codeSize) {
+        const unsigned code = bits & ((1u << codeSize) - 1);
+        bits >>= codeSize;
+        held -= codeSize;
+        if (code == clear) {
+          codeSize = minCodeSize + 1;
+          next = clear + 2;
+          previous = kMaxCodes;
+          continue;
+        }
+        if (code == end) return 0;
+        unsigned count = 1;
+        if (previous != kMaxCodes) {
+          count = code < next ? length[code] : length[previous] + 1u;
+          if (next < kMaxCodes) {
+            length[next] = static_cast<std::uint16_t>(std::min(length[previous] + 1u, 65535u));
+            if (++next == (1u << codeSize) && codeSize < 12) ++codeSize;
+          }
+        } else if (code >= clear) {
+          return 0;  // the reader judges it
+        }
+        previous = code;
+        made += count;
+        if (made >= pixels) return blockEnd;
+      }
+    }
+  }
+  return 0;
+}
+
 // Walks the blocks up to the end of the first image's pixel data, the
 // picture that is read. Qt's reader shows a truncated file as far as it goes,
 // so a file that ends before that point is refused here.
@@ -146,11 +199,22 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
       // The reader's canvas covers the logical screen and the frame.
       width = std::max(width, Le16(b, at + 1) + Le16(b, at + 5));
       height = std::max(height, Le16(b, at + 3) + Le16(b, at + 7));
+      const std::uint64_t framePixels = std::uint64_t{Le16(b, at + 5)} * Le16(b, at + 7);
       const std::uint8_t flags = b[at + 9];
       at += 10;
       if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+      if (at >= b.size()) return truncated;
+      const unsigned minCodeSize = b[at];
       at += 1;  // LZW minimum code size
+      const std::size_t dataStart = at;
       if (!skipSubBlocks()) return truncated;
+      // Codes after the last pixel would still be decoded, at any length.
+      if (framePixels > 0) {
+        const std::size_t complete = GifPixelsCompleteAt(b, dataStart, minCodeSize, framePixels);
+        // A little slack: an encoder may put its end code in a block of its own.
+        constexpr std::size_t kSlack = 1024;
+        if (complete != 0 && at - complete > kSlack) header.gifPictureEnd = complete;
+      }
       break;
     } else {
       break;  // the trailer, or something the reader judges
@@ -269,6 +333,18 @@ std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureReque
   // Our copy at 3 bytes a pixel, and a fixed allowance for the decoder's buffers.
   constexpr std::uint64_t kBuffers = 1u << 20;
   return header.decoderBytes + width * height * 3 + kBuffers;
+}
+
+std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto startsWith = [bytes](const void* prefix, std::size_t size) {
+    return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
+  };
+  if (startsWith(kPng, sizeof kPng)) return PictureFormat::Png;
+  if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return PictureFormat::Gif;
+  if (startsWith("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
+  if (startsWith("BM", 2)) return PictureFormat::Bmp;
+  return std::nullopt;
 }
 
 PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureFormat format) {

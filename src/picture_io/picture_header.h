@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -52,7 +53,15 @@ struct PictureHeader {
   // the whole picture, or the coefficients a multi-scan JPEG keeps.
   std::uint64_t decoderBytes = 0;
   int jpegScans = 0;
+  // GIF: where the first picture's data sub-blocks can end, when its LZW
+  // codes go on after its last pixel; 0 when they do not. The reader is
+  // given the file up to here, closed with a terminator and a trailer.
+  std::size_t gifPictureEnd = 0;
 };
+
+// The format the bytes themselves are in, by their signature; nothing for
+// anything else.
+std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8_t> bytes);
 
 // Looks at the header (and for GIF and JPEG at the block structure) of a
 // file of `format`. Refuses sizes over kMaxPicturePixels and kMaxDecodeBytes

@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
     app.UseLanguage(tessellon::InterfaceLanguage(language));
     EditorWindows windows(dialogs, std::move(language));
     windows.main.show();
+    // A lang.dat that is there but unused is said, not silently ignored.
+    if (!windows.language.Problem().isEmpty()) {
+      dialogs.Ask(&windows.main, BoxKind::Warning, windows.language.Problem(),
+                  QStringLiteral("Tessellon"));
+    }
     windows.main.OpenCommandLineFile(QCoreApplication::arguments());
     return app.exec();
   } catch (const std::exception& error) {

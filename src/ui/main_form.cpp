@@ -843,8 +843,18 @@ bool MainForm::FormCloseQuery() {
 
 bool MainForm::Save() {
   const QString file = QFile::decodeName(QByteArray::fromStdString(document_.Library().FilePath));
-  const editor::Outcome saved = document_.Save();
+  editor::Outcome saved = document_.Save();
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
+  if (saved.status == editor::Status::ChangedOnDisk) {
+    // Replacing would throw away what the other program saved: only on a Yes.
+    const QString question =
+        FromUtf8(saved.reason) + QStringLiteral(".\n\nReplace it with the list shown here?");
+    if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
+        BoxAnswer::Yes) {
+      return false;
+    }
+    saved = document_.Save(true);
+  }
   Report(saved, file);
   return saved.Ok();
 }

@@ -2,6 +2,7 @@
 // The batch commands of tessellon-cli, run as a user runs them.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,31 @@ TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n1\tone\n");
 }
 
+TEST_F(BatchCli, UpperCaseExtensionsAreToldAsPassedOver) {
+  WritePicture(In("one.png"), PatternPicture(120, 112, 1), PictureFormat::Png);
+  WritePicture(In("UPPER.PNG"), PatternPicture(120, 112, 2), PictureFormat::Png);
+  const auto run = RunCli({"import-pictures", list_, dir_.File("in")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "import-pictures: 1 game added, 1 entry passed over\n");
+  EXPECT_EQ(run.err, "passed over UPPER.PNG: upper-case extension\n");
+}
+
+TEST_F(BatchCli, PassedOverNamesReachTheTerminalEscapedAndSaidOnce) {
+  ASSERT_EQ(mkfifo(In("pipe.png").c_str(), 0600), 0);
+  WriteBytes(In("\xE2\x80\xAEgnp.exe.png"), {'x'});  // U+202E would show it reversed
+  WriteBytes(In("bad\xFF.png"), {'x'});
+  const auto run = RunCli({"import-pictures", list_, dir_.File("in")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("passed over pipe.png: not a regular file (a FIFO)\n"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("passed over \\u202egnp.exe.png: cannot be loaded"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("passed over bad\\xff.png: cannot be loaded"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("\xE2\x80\xAE"), std::string::npos);
+  EXPECT_EQ(run.err.find("\xFF"), std::string::npos);
+}
+
 // Runs the CLI with a terminal as its standard streams and returns what the
 // terminal showed.
 std::string RunCliOnTerminal(const std::vector<std::string>& args) {
@@ -95,7 +121,8 @@ TEST_F(BatchCli, ImportRomsWritesToOutAndLeavesFileAlone) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "passed over " + std::string(56, 'z') +
                          ".gen: name too long (more than 55 characters)\n"
-                         "import-roms: 1 game added, 1 entry passed over\n");
+                         "passed over Beta.BIN: upper-case extension\n"
+                         "import-roms: 1 game added, 2 entries passed over\n");
   EXPECT_EQ(RunCli({"list", dir_.File("OUT.DAT")}).out, "0\talpha\n");
   EXPECT_EQ(ReadBytes(list_), before);
 }

@@ -134,13 +134,12 @@ TEST(HtmlExport, NamesFromAFileNeverWriteOutsideImages) {
   const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("out/page.html"));
 
   ASSERT_TRUE(result.pageWritten);
-  EXPECT_EQ(Files(dir.Path()), (std::vector<std::string>{"out", "out/images", "out/images/...png",
-                                                         "out/images/ok.png", "out/page.html"}));
+  EXPECT_EQ(Files(dir.Path()),
+            (std::vector<std::string>{"out", "out/images", "out/images/ok.png", "out/page.html"}));
   const auto lines = PageLines(ReadText(dir.File("out/page.html")));
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4], Row("ok", 6, "ok"));
-  EXPECT_EQ(lines[5], Row("..", 7, ".."));
-  EXPECT_EQ(result.passedOver.size(), 5u);
+  EXPECT_EQ(result.passedOver.size(), 6u);
 }
 
 TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
@@ -149,7 +148,7 @@ TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
   library.Games.push_back(MakeGame("100% #1", 1));
   library.Games.push_back(MakeGame("a&b<\"c\">", 2));
   library.Games.push_back(MakeGame("\xC8\xE3\xF0\xE0", 3));  // Cyrillic "Igra" in Windows-1251
-  library.Games.push_back(MakeGame("", 4));
+  library.Games.push_back(MakeGame("a?b", 4));
   library.Games.push_back(MakeGame("A\x98", 5));  // 0x98 has no character in Windows-1251
   ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
 
@@ -160,12 +159,34 @@ TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
   EXPECT_EQ(lines[4], Row("100%25 %231", 1, "100% #1"));
   EXPECT_EQ(lines[5], Row("a&amp;b&lt;&quot;c&quot;&gt;", 2, "a&amp;b&lt;&quot;c&quot;&gt;"));
   EXPECT_EQ(lines[6], Row("\xC8\xE3\xF0\xE0", 3, "\xC8\xE3\xF0\xE0"));  // 8-bit, as stored
-  EXPECT_EQ(lines[7], Row("", 4, ""));
+  EXPECT_EQ(lines[7], Row("a%3Fb", 4, "a?b"));
   // The files keep the names as they are (UTF-8 on this system).
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "100% #1.png"));
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "a&b<\"c\">.png"));
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0.png"));
-  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / ".png"));
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "a?b.png"));
+}
+
+TEST(HtmlExport, NamesThatWouldMakeHiddenFilesArePassedOverAndOnlyOurFilesAreTouched) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "images");
+  // Files named like the temporaries of a write: not this export's, so kept.
+  for (const char* name : {".notes.tessellon-secret", ".G1.png.tessellon-a1b2c3"}) {
+    testing::WriteBytes(dir.File(std::string("images/") + name), {'k', 'e', 'e', 'p'});
+  }
+  GameLibrary library;
+  for (const char* name : {"", ".", "..", "G1"}) library.Games.push_back(MakeGame(name, 1));
+  const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("page.html"));
+  ASSERT_TRUE(result.pageWritten);
+  EXPECT_EQ(
+      Files(dir.Path()),
+      (std::vector<std::string>{"images", "images/.G1.png.tessellon-a1b2c3",
+                                "images/.notes.tessellon-secret", "images/G1.png", "page.html"}));
+  ASSERT_EQ(result.passedOver.size(), 3u);
+  EXPECT_EQ(result.passedOver[0].reason, "name would make a hidden file");
+  const auto lines = PageLines(ReadText(dir.File("page.html")));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4], Row("G1", 4, "G1"));
 }
 
 // A picture of 63 colours in random places: slow to compress.

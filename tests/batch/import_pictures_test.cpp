@@ -311,5 +311,23 @@ TEST(ImportPictures, TenThousandEntriesThatAreNotPicturesAddNothing) {
   EXPECT_TRUE(progress.percents.empty());
 }
 
+TEST(ImportPictures, StopsWhereTheListIsFullAndNamesUpperCaseExtensions) {
+  TempDir dir;
+  for (const char* name : {"a.png", "b.png", "c.png"}) {
+    WritePicture(dir.File(name), PatternPicture(120, 112, 3), PictureFormat::Png);
+  }
+  WritePicture(dir.File("UPPER.PNG"), PatternPicture(120, 112, 4), PictureFormat::Png);
+  GameLibrary library;
+  BatchOptions options(1);
+  options.room = 2;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), {}, options);
+  EXPECT_EQ(library.Count(), 2u);
+  EXPECT_EQ(result.added, 2u);
+  EXPECT_EQ(result.overLimit, 1u);
+  EXPECT_EQ(result.upperCaseExtension, std::vector<std::string>{"UPPER.PNG"});
+  EXPECT_TRUE(result.passedOver.empty());
+}
+
 }  // namespace
 }  // namespace tessellon

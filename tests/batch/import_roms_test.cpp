@@ -60,5 +60,20 @@ TEST(ImportRoms, ImportingTwiceAddsEverythingTwice) {
   EXPECT_EQ(Names(library), (std::vector<std::string>{"one", "two", "one", "two"}));
 }
 
+TEST(ImportRoms, StopsWhereTheListIsFullAndNamesUpperCaseExtensions) {
+  TempDir dir;
+  for (const char* name : {"a.bin", "b.gen", "c.bin", "d.bin", "E.BIN", "f.Gen", "g.txt"}) {
+    WriteBytes(dir.File(name), {});
+  }
+  GameLibrary library;
+  const RomImportResult result = ImportRomList(library, dir.Path().string(), 2);
+  EXPECT_EQ(Names(library), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(result.added, 2u);
+  EXPECT_EQ(result.overLimit, 2u);
+  EXPECT_EQ(result.upperCaseExtension, (std::vector<std::string>{"E.BIN", "f.Gen"}));
+  EXPECT_EQ(result.ignored, 3u);
+  EXPECT_EQ(library.Games.capacity(), 2u) << "room for what is added, made once";
+}
+
 }  // namespace
 }  // namespace tessellon

@@ -190,6 +190,81 @@ TEST(Cli, TheFirstSaveKeepsTheOriginalUnlessToldNotTo) {
   }
 }
 
+TEST(Cli, AFileThatIsNoListIsRefusedAndNeverReplaced) {
+  TempDir dir;
+  // A disk image: bytes 36-37 (the game count) are zero, as in most files.
+  std::vector<unsigned char> image(1'100'000);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<unsigned char>(i * 31 % 251);
+  image[36] = image[37] = 0;
+  const std::string file = dir.File("disk.img");
+  testing::WriteBytes(file, image);
+  const std::vector<std::vector<std::string>> commands = {
+      {"add", file, "X"}, {"info", file}, {"sort", file}, {"list", file}};
+  for (const auto& args : commands) {
+    const auto run = RunCli(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find("not a valid MDB.DAT file (The header lacks the signature"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(ReadBytes(file), image);
+  EXPECT_FALSE(std::filesystem::exists(file + ".orig"));
+}
+
+TEST(Cli, OptionsAreStrictAndDoubleDashEndsThem) {
+  TempDir dir;
+  const std::string file = dir.File("t.dat");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  const auto before = ReadBytes(file);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case refused[] = {
+      {{"add", file, "Real", "--no-bakcup"}, "unknown option '--no-bakcup'"},
+      {{"add", file, "Real", "-o", dir.File("a.dat"), "-o", dir.File("b.dat")},
+       "-o given more than once"},
+      {{"add", file, "--pictures", "x.png"}, "unknown option '--pictures'"},
+      {{"add", file, "A", "--picture", "a.png", "--picture", "b.png"},
+       "--picture given more than once"},
+      {{"import-roms", file, dir.Path().string(), "-v"}, "unknown option '-v'"},
+      {{"get-picture", file, "0", "x.png", "--force"}, "unknown option '--force'"},
+      {{"check", "--strict", file, dir.Path().string()}, "unknown option '--strict'"},
+      {{"add", file, "-o"}, "-o needs a value"},
+  };
+  for (const Case& c : refused) {
+    const auto run = RunCli(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(file), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.dat")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("b.dat")));
+
+  // After "--" everything is a name, an option's look-alike included.
+  ASSERT_EQ(RunCli({"add", file, "--no-backup", "--", "-o", "--verbose"}).status, 0);
+  ASSERT_EQ(RunCli({"insert", file, "-1", "--", "-x"}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\t-o\n1\t--verbose\n2\t-x\n");
+}
+
+TEST(Cli, CommandsChangingOneListAtOnceKeepEveryChange) {
+  TempDir dir;
+  const std::string file = dir.File("MDB.DAT");
+  ASSERT_EQ(RunCli({"new", file}).status, 0);
+  constexpr int kRuns = 12;
+  std::string script = "for i in $(seq 1 " + std::to_string(kRuns) + "); do " +
+                       testing::ShellQuote(TESSELLON_CLI_PATH) + " add " +
+                       testing::ShellQuote(file) +
+                       " \"Game $i\" 2>/dev/null || echo failed & done; wait";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  const auto list = RunCli({"list", file});
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), kRuns) << list.out;
+  for (int i = 1; i <= kRuns; ++i) {
+    EXPECT_NE(list.out.find("\tGame " + std::to_string(i) + "\n"), std::string::npos) << i;
+  }
+}
+
 TEST(Cli, HelpListsEveryCommand) {
   const auto run = RunCli({"--help"});
   EXPECT_EQ(run.status, 0);

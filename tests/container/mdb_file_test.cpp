@@ -135,6 +135,52 @@ TEST(MdbFile, MalformedFilesAreInvalidAndLeaveNoGames) {
   }
 }
 
+TEST(MdbFile, FilesWithoutTheFixedHeaderBytesOrWithBytesPastTheListAreRefused) {
+  const Bytes valid = [] {
+    const std::vector<std::uint8_t> stored = SerializeMdb(SampleLibrary(1));
+    return Bytes(stored.begin(), stored.end());
+  }();
+  // The header of `valid` with plain byte `at` changed.
+  const auto headerChanged = [&valid](std::size_t at) {
+    Bytes bytes = valid;
+    Bytes header(bytes.begin(), bytes.begin() + 256);
+    UnscrambleBlock(header, 256);
+    header[at] ^= 0x01;
+    ScrambleBlock(header, 4, 4, 256, 256);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+  };
+  Bytes longer = valid;
+  longer.push_back(0);
+  Bytes emptyWithTail = HeaderBytes(0, 320);
+  emptyWithTail.resize(320 + 16384, 0);
+  struct Case {
+    const char* label;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a megabyte of zeros", Bytes(1 << 20, 0), "signature"},
+      {"256 zero bytes", Bytes(256, 0), "signature"},
+      {"first fixed byte", headerChanged(4), "signature"},
+      {"signature text", headerChanged(12), "signature"},
+      {"header length", headerChanged(24), "signature"},
+      {"picture width", headerChanged(28), "signature"},
+      {"picture block length", headerChanged(33), "signature"},
+      {"one byte after the last picture", longer, "1 bytes after the end"},
+      {"a block after an empty list", emptyWithTail, "16384 bytes after the end"},
+  };
+  for (const Case& c : cases) {
+    GameLibrary library = SampleLibrary(1);
+    const MdbReadOutcome read = ParseMdb(c.bytes, library);
+    EXPECT_EQ(read.result, MdbReadInvalid) << c.label;
+    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << c.label << ": " << read.reason;
+    EXPECT_EQ(library.Count(), 0u) << c.label;
+  }
+  GameLibrary library;
+  EXPECT_TRUE(ParseMdb(valid, library).Ok()) << "the unchanged list still reads";
+}
+
 TEST(MdbFile, CountIsSixteenBitsAndOffsetsAreTakenFromTheHeader) {
   TempDir dir;
   // 02 00 01 00 reads as two games; pictures start 100 bytes later than usual.

@@ -174,6 +174,33 @@ TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
+TEST_F(DocumentTest, SaveRefusesToReplaceAFileAnotherProgramChanged) {
+  const std::string path = WriteFile({"A", "B"});
+  ASSERT_TRUE(doc.Open(path).Ok());
+  doc.Add("Mine");
+  ASSERT_TRUE(doc.Save().Ok()) << "its own earlier save is no change by another program";
+  doc.Add("Again");
+  ASSERT_TRUE(doc.Save().Ok());
+
+  WriteFile({"Theirs"});  // another program saves the same file
+  const auto theirs = ReadBytes(path);
+  doc.Add("Third");
+  const Outcome refused = doc.Save();
+  EXPECT_EQ(refused.status, Status::ChangedOnDisk);
+  EXPECT_NE(refused.reason.find(path), std::string::npos) << refused.reason;
+  EXPECT_EQ(ReadBytes(path), theirs);
+  EXPECT_TRUE(doc.Modified());
+
+  ASSERT_TRUE(doc.Save(true).Ok());
+  EXPECT_EQ(ReadBytes(path), SerializeMdb(doc.Library()));
+  EXPECT_FALSE(doc.Modified());
+
+  // A file that was deleted meanwhile is simply written again.
+  std::filesystem::remove(path);
+  doc.Add("Fourth");
+  EXPECT_TRUE(doc.Save().Ok());
+}
+
 TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
   struct Case {
     int width;

@@ -138,6 +138,17 @@ TEST(LanguageList, FromFileReadsOnlyRegularFilesUpToTheBound) {
                                   dir.File("too-big.dat"), dir.File("fifo"), dir.File("zero")}) {
     EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(path)).IsEmpty()) << path;
   }
+  // A file that is there but unused says why; a missing or empty one is no problem.
+  const QString tooBig = QString::fromStdString(dir.File("too-big.dat"));
+  EXPECT_EQ(LanguageList::FromFile(tooBig).Problem(),
+            tooBig + QStringLiteral(" is not used: The file is larger than 1048576 bytes"));
+  EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(dir.File("fifo")))
+                  .Problem()
+                  .contains(QStringLiteral("Not a regular file")));
+  for (const std::string& path :
+       {dir.File("lang.dat"), dir.File("empty.dat"), dir.File("big.dat")}) {
+    EXPECT_TRUE(LanguageList::FromFile(QString::fromStdString(path)).Problem().isEmpty()) << path;
+  }
 }
 
 TEST(LanguageList, EscapeOnlyTurnsBackslashNIntoLfCr) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
 #include <cstdlib>
@@ -340,6 +341,139 @@ TEST(DecodeOnlyWhatIsKept, TopLeftIsExactAndDamageBelowIsStillFound) {
     expected.Resize(120, 112);
     EXPECT_EQ(top.bitmap, expected);
     EXPECT_EQ(top.sourceWidth, 300);
+  }
+}
+
+// `png` with a chunk put in before its IEND chunk; a wrong CRC when asked.
+Bytes WithChunk(Bytes png, const char* type, const Bytes& payload, bool badCrc = false) {
+  Bytes chunk;
+  PutBe(chunk, static_cast<std::uint32_t>(payload.size()), 4);
+  Bytes body(type, type + 4);
+  body.insert(body.end(), payload.begin(), payload.end());
+  chunk.insert(chunk.end(), body.begin(), body.end());
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t byte : body) {
+    crc ^= byte;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  PutBe(chunk, ~crc ^ (badCrc ? 1u : 0u), 4);
+  png.insert(png.end() - 12, chunk.begin(), chunk.end());
+  return png;
+}
+
+Bytes PhotoPng(int width, int height) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(QImageWriter(&buffer, "png").write(Photo(width, height)));
+  return Bytes(data.begin(), data.end());
+}
+
+TEST(HostilePictures, ThePngReaderReadsNothingAfterTheLastRowAndNoText) {
+  const Bytes plain = PhotoPng(130, 120);
+  const PictureLoadResult expected = LoadPictureBytes(plain, PictureFormat::Png);
+  ASSERT_EQ(expected.kind, PictureLoadResult::Ok) << expected.reason;
+  EXPECT_EQ(expected.bitmap.Pixel(129, 119),
+            MakeColor((129 * 3 + 119) % 256, (119 * 5 / 3) % 256, ((129 ^ 119) * 7) % 256));
+
+  // Text that inflates to 4 MB, before and after the picture data.
+  const QByteArray text = qCompress(QByteArray(4 << 20, 'A'), 9).mid(4);  // the zlib stream
+  const std::string keyword("Comment\0\0", 9);  // the keyword, its end and the method
+  Bytes compressed(keyword.size() + static_cast<std::size_t>(text.size()));
+  std::copy(keyword.begin(), keyword.end(), compressed.begin());
+  std::copy(text.begin(), text.end(), compressed.begin() + static_cast<long>(keyword.size()));
+  Bytes withText = WithChunk(plain, "zTXt", compressed);
+  // A chunk after the picture with a broken checksum: read, it would be an error.
+  const Bytes damagedAfter = WithChunk(withText, "IDAT", Bytes(100, 0x55), true);
+  for (const Bytes& bytes : {withText, damagedAfter}) {
+    const PictureLoadResult read = LoadPictureBytes(bytes, PictureFormat::Png);
+    ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+    EXPECT_EQ(read.bitmap, expected.bitmap);
+  }
+  // Damage inside the picture's own rows is still found.
+  Bytes cut(plain.begin(), plain.begin() + static_cast<long>(plain.size() * 2 / 3));
+  EXPECT_EQ(LoadPictureBytes(cut, PictureFormat::Png).kind, PictureLoadResult::LoadError);
+}
+
+// A GIF of a 40 x 30 frame whose LZW codes make every string one longer than
+// the last (K w K w K): its 1200 pixels are complete after 48 codes, and the
+// `extraCodes` codes after them repeat the longest string there is.
+Bytes GifWithCodesAfterThePicture(int extraCodes) {
+  std::vector<std::pair<unsigned, unsigned>> codes = {{256, 9}, {0, 9}};
+  unsigned size = 9;
+  for (unsigned next = 258; next < 4096; ++next) {
+    codes.push_back({next, size});
+    if (next + 1 == (1u << size) && size < 12) ++size;
+  }
+  for (int i = 0; i < extraCodes; ++i) codes.push_back({4095, 12});
+  codes.push_back({257, 12});
+  Bytes data;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  for (const auto& [code, width] : codes) {
+    bits |= code << held;
+    held += width;
+    for (; held >= 8; held -= 8, bits >>= 8) data.push_back(static_cast<std::uint8_t>(bits));
+  }
+  if (held > 0) data.push_back(static_cast<std::uint8_t>(bits));
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 40, 0, 30, 0, 0xF7, 0, 0};
+  for (int i = 0; i < 256; ++i) gif.insert(gif.end(), {static_cast<std::uint8_t>(i), 0, 0});
+  gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 40, 0, 30, 0, 0, 8});
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::size_t length = std::min<std::size_t>(255, data.size() - at);
+    gif.push_back(static_cast<std::uint8_t>(length));
+    gif.insert(gif.end(), data.begin() + static_cast<long>(at),
+               data.begin() + static_cast<long>(at + length));
+  }
+  gif.insert(gif.end(), {0x00, 0x3B});
+  return gif;
+}
+
+TEST(HostilePictures, GifCodesAfterTheLastPixelAreCutOff) {
+  const Bytes padded = GifWithCodesAfterThePicture(20000);  // 30 KB, 77 million pixels more
+  const PictureHeader header = PeekPictureHeader(padded, PictureFormat::Gif);
+  ASSERT_EQ(header.kind, PictureHeader::Ok);
+  // The codes up to the 1200th pixel lie in the first data sub-block.
+  EXPECT_EQ(header.gifPictureEnd, 13u + 768u + 11u + 256u);
+  EXPECT_EQ(PeekPictureHeader(Gif(2, 2), PictureFormat::Gif).gifPictureEnd, 0u)
+      << "a picture whose codes end with it is read as it is";
+  const PictureLoadResult read = LoadPictureBytes(padded, PictureFormat::Gif);
+  ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
+  EXPECT_EQ(read.bitmap, Bitmap(40, 30, MakeColor(0, 0, 0))) << "every string is of colour 0";
+}
+
+TEST(HostilePictures, TheContentDecidesTheFormatAndTheHeaderCheckAlwaysRuns) {
+  // A GIF on an 8200 x 8200 screen, refused by its header only when it is checked.
+  const Bytes screen = Gif(8200, 8200);
+  const auto withSignature = [&screen](const char* signature) {
+    Bytes bytes = screen;
+    std::copy(signature, signature + 6, bytes.begin());
+    return bytes;
+  };
+  struct Case {
+    const char* label;
+    Bytes bytes;
+    PictureFormat named;
+    PictureLoadResult::Kind kind;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"proper signature", screen, PictureFormat::Gif, PictureLoadResult::TooLarge, "8200 x 8200"},
+      {"lower-case signature", withSignature("gif89a"), PictureFormat::Gif,
+       PictureLoadResult::LoadError, "not a valid gif"},
+      {"no signature", withSignature("\0\0\0\0\0\0"), PictureFormat::Gif,
+       PictureLoadResult::LoadError, "not a valid gif"},
+      {"unknown version", withSignature("GIF89b"), PictureFormat::Gif, PictureLoadResult::LoadError,
+       "not a valid gif"},
+      {"a GIF named .png", screen, PictureFormat::Png, PictureLoadResult::LoadError,
+       "holds a GIF picture, not PNG"},
+      {"a PNG named .bmp", PngHeader(100000, 100000, 8, 2), PictureFormat::Bmp,
+       PictureLoadResult::LoadError, "holds a PNG picture, not BMP"},
+  };
+  for (const Case& c : cases) {
+    const PictureLoadResult read = LoadPictureBytes(c.bytes, c.named);
+    EXPECT_EQ(read.kind, c.kind) << c.label << ": " << read.reason;
+    EXPECT_NE(read.reason.find(c.reason), std::string::npos) << c.label << ": " << read.reason;
   }
 }
 

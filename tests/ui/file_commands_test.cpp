@@ -157,6 +157,28 @@ TEST_F(FileCommandsTest, SaveWritesToTheOpenedFile) {
   EXPECT_TRUE(dialogs.saveRequests.empty());
 }
 
+TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  ModifiedFrom(path);
+  WriteLibraryFile({"Theirs"});
+  const auto theirs = ReadBytes(path);
+
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NSave");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)));
+  EXPECT_EQ(ReadBytes(path), theirs) << "No keeps the other program's file";
+  EXPECT_TRUE(library().Modified);
+
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NSave");
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(dialogs.unscripted, 0);
+}
+
 TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheChanges) {
   const std::string path = WriteLibraryFile({"Alpha", "Beta"});
   const auto before = ReadBytes(path);

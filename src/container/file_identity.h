@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Telling whether a file is still the one the program read or wrote, and
+// keeping other programs of ours from changing a list while one changes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessellon {
+
+// What changes when any program replaces or rewrites a file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path (links followed); nothing when there is no
+// such file or it cannot be looked at.
+std::optional<FileIdentity> IdentifyFile(const std::string& path);
+// The identity of an open file.
+std::optional<FileIdentity> IdentifyDescriptor(int fd);
+
+// An advisory lock (flock) on an existing file for a read-modify-write:
+// every program that takes it on the same file waits for the one holding
+// it. A save replaces the file with a new one, so after the wait the lock is
+// taken again on whatever file the path names then. A missing file needs no
+// lock (Ok, holding nothing); a file that cannot be opened is not Ok.
+class FileLock {
+ public:
+  // `waiting` is called once when another program holds the lock.
+  explicit FileLock(const std::string& path, void (*waiting)(const std::string& path) = nullptr);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool Ok() const { return reason_.empty(); }
+  const std::string& Reason() const { return reason_; }
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  std::string reason_;
+};
+
+}  // namespace tessellon
