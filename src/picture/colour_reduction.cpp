@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "picture/nearest_search.h"
 
 namespace tessellon {
@@ -16,7 +20,7 @@ constexpr int kMaxColours = 63;
 constexpr int kPixels = kPictureWidth * kPictureHeight;
 // Rounds of k-means on the picture's own colours; most pictures settle
 // before the last.
-constexpr int kRefineRounds = 16;
+constexpr int kRefineRounds = 8;
 
 // Colours are compared in sRGB, each channel's squared difference weighted
 // by how much the eye sees of it: green most, blue least. PSNR counts the
@@ -48,16 +52,17 @@ struct Nearest {
   float second;  // the squared distance of the next nearest
 };
 
-// The nearest of up to 64 colours. Plain loops over arrays that compilers
-// turn into vector code where the processor has it; the answer is the same
-// either way (each distance is computed alike, and the lowest index wins).
+// The nearest of up to 64 colours, four at a time where SSE2 is there (the
+// searches of k-means are most of Best's time). Every distance is computed
+// in the same order on both paths, the lowest index wins a tie, and the
+// runner-up is the second smallest distance of all: the same answer either way.
 class PointSearch {
  public:
-  explicit PointSearch(const std::vector<Point>& colours)
-      : count_(static_cast<int>(colours.size())) {
+  explicit PointSearch(const std::vector<Point>& colours) {
     for (int i = 0; i < kLanes; ++i) {
       // Unused lanes lie far outside the colour cube: never the nearest.
-      const Point c = i < count_ ? colours[static_cast<std::size_t>(i)] : Point{1e5f, 1e5f, 1e5f};
+      const Point c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)]
+                                                           : Point{1e5f, 1e5f, 1e5f};
       red_[i] = c.red;
       green_[i] = c.green;
       blue_[i] = c.blue;
@@ -65,31 +70,65 @@ class PointSearch {
   }
 
   Nearest Find(const Point& colour) const {
-    alignas(32) float d[kLanes];
+#if defined(__SSE2__)
+    const __m128 r = _mm_set1_ps(colour.red), g = _mm_set1_ps(colour.green),
+                 b = _mm_set1_ps(colour.blue);
+    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
+                 wb = _mm_set1_ps(kBlueWeight);
+    __m128 best = _mm_set1_ps(3.0e38f), second = best;
+    __m128i bestIndex = _mm_setzero_si128();
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i four = _mm_set1_epi32(4);
+    for (int v = 0; v < kLanes; v += 4, index = _mm_add_epi32(index, four)) {
+      const __m128 dr = _mm_sub_ps(_mm_load_ps(&red_[v]), r);
+      const __m128 dg = _mm_sub_ps(_mm_load_ps(&green_[v]), g);
+      const __m128 db = _mm_sub_ps(_mm_load_ps(&blue_[v]), b);
+      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr),
+                                             _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
+                                  _mm_mul_ps(_mm_mul_ps(db, db), wb));
+      const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, best));
+      bestIndex = _mm_or_si128(_mm_and_si128(closer, index), _mm_andnot_si128(closer, bestIndex));
+      second = _mm_min_ps(second, _mm_max_ps(d, best));
+      best = _mm_min_ps(d, best);
+    }
+    alignas(16) float bests[4], seconds[4];
+    alignas(16) std::int32_t indices[4];
+    _mm_store_ps(bests, best);
+    _mm_store_ps(seconds, second);
+    _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
+    int found = 0;
+    for (int k = 1; k < 4; ++k) {
+      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
+        found = k;
+    }
+    Nearest nearest{indices[found], bests[found], seconds[found]};
+    for (int k = 0; k < 4; ++k) {
+      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
+    }
+    return nearest;
+#else
+    Nearest nearest{0, 3.0e38f, 3.0e38f};
     for (int i = 0; i < kLanes; ++i) {
       const float dr = red_[i] - colour.red, dg = green_[i] - colour.green,
                   db = blue_[i] - colour.blue;
-      d[i] = (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
-    }
-    Nearest nearest{0, d[0], 3.0e38f};
-    for (int i = 1; i < count_; ++i) {
-      if (d[i] < nearest.first) {
+      const float d = (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
+      if (d < nearest.first) {
         nearest.second = nearest.first;
-        nearest.first = d[i];
+        nearest.first = d;
         nearest.index = i;
-      } else if (d[i] < nearest.second) {
-        nearest.second = d[i];
+      } else if (d < nearest.second) {
+        nearest.second = d;
       }
     }
     return nearest;
+#endif
   }
 
  private:
   static constexpr int kLanes = 64;
-  int count_;
-  alignas(32) float red_[kLanes];
-  alignas(32) float green_[kLanes];
-  alignas(32) float blue_[kLanes];
+  alignas(16) float red_[kLanes];
+  alignas(16) float green_[kLanes];
+  alignas(16) float blue_[kLanes];
 };
 
 // The picture's distinct colours, how much each counts, and which one each
@@ -150,6 +189,49 @@ ColourCensus TakeCensus(const Bitmap& bitmap) {
   return census;
 }
 
+// The palette is built over cells of nearby colours (sRGB cut to a few bits
+// per channel) rather than over every colour, which keeps the work bounded
+// for pictures of thousands of colours; a cell's point is the weighted mean
+// of its pixels, so the palette's colours are still true averages. Cells are
+// as fine as kMaxCells allows; the pixels' own colours are used again for
+// the last step and for painting.
+constexpr int kFinestCellBits = 6;
+constexpr int kCoarsestCellBits = 3;
+constexpr std::size_t kMaxCells = 3000;
+
+std::uint32_t CellKey(TColor c, int bits) {
+  const int shift = 8 - bits;
+  return (static_cast<std::uint32_t>(RedOf(c) >> shift) << (2 * bits)) |
+         (static_cast<std::uint32_t>(GreenOf(c) >> shift) << bits) |
+         static_cast<std::uint32_t>(BlueOf(c) >> shift);
+}
+
+// The finest cell size that gives at most kMaxCells cells. A count stops as
+// soon as it passes kMaxCells.
+int CellBits(const std::vector<TColor>& colours) {
+  std::vector<std::uint64_t> seen;
+  for (int bits = kFinestCellBits; bits > kCoarsestCellBits; --bits) {
+    seen.assign((std::size_t{1} << (3 * bits)) / 64 + 1, 0);
+    std::size_t cells = 0;
+    for (const TColor c : colours) {
+      const std::uint32_t key = CellKey(c, bits);
+      std::uint64_t& word = seen[key / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+      cells += (word & bit) == 0;
+      word |= bit;
+      if (cells > kMaxCells) break;
+    }
+    if (cells <= kMaxCells) return bits;
+  }
+  return kCoarsestCellBits;
+}
+
+struct Cells {
+  std::vector<Point> points;
+  std::vector<float> weights;
+  std::vector<std::uint16_t> cellOfColour;  // for each colour of the census
+};
+
 // Weighted sums of a set of points, enough for its mean and its squared error.
 struct Moments {
   double weight = 0;
@@ -188,6 +270,34 @@ struct Moments {
             static_cast<float>(sum[2] / weight)};
   }
 };
+
+Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& points) {
+  const int bits = CellBits(census.colours);
+  constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 cells: under half full
+  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
+  std::vector<std::uint16_t> slotCell(kSlots);
+  std::vector<Moments> sums;
+  Cells cells;
+  cells.cellOfColour.resize(census.colours.size());
+  for (std::size_t i = 0; i < census.colours.size(); ++i) {
+    const std::uint32_t key = CellKey(census.colours[i], bits);
+    std::size_t slot = (key * 2654435761u) >> 17;
+    while (slotKey[slot] != kEmpty && slotKey[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (slotKey[slot] == kEmpty) {
+      slotKey[slot] = key;
+      slotCell[slot] = static_cast<std::uint16_t>(sums.size());
+      sums.emplace_back();
+    }
+    cells.cellOfColour[i] = slotCell[slot];
+    sums[slotCell[slot]].Add(points[i], census.weights[i]);
+  }
+  for (const Moments& cell : sums) {
+    cells.points.push_back(cell.Mean());
+    cells.weights.push_back(static_cast<float>(cell.weight));
+  }
+  return cells;
+}
 
 float Axis(const Point& p, int k) { return k == 0 ? p.red : k == 1 ? p.green : p.blue; }
 
@@ -362,12 +472,64 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
 
 // The nearest whole palette colour of each colour of the picture. Both sides
 // are whole numbers, so every distance is exact and the answer is the same
-// on every machine.
-std::vector<int> NearestOfColours(const std::vector<Point>& points,
+// on every machine. Only a few palette colours can be nearest to anything in
+// a cell: those within first + 2 R of the cell's point, where first is the
+// distance to its own nearest and R the distance of the cell's farthest
+// colour (triangle inequality); each colour searches that short list, in
+// index order, so the lowest index still wins a tie.
+constexpr std::size_t kLongestCandidateList = 8;
+
+std::vector<int> NearestOfColours(const std::vector<Point>& points, const Cells& cells,
                                   const std::vector<TColor>& colours) {
-  const PointSearch search(PointsOf(colours));
+  const std::vector<Point> palette = PointsOf(colours);
+  const PointSearch search(palette);
+  const std::size_t cellCount = cells.points.size();
+  std::vector<float> reach(cellCount, 0.0f);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::size_t cell = cells.cellOfColour[i];
+    reach[cell] = std::max(reach[cell], Distance(points[i], cells.points[cell]));
+  }
+  // A cell's candidates; none means the full search (too many candidates).
+  std::vector<std::array<std::uint8_t, kLongestCandidateList>> lists(cellCount);
+  std::vector<std::uint8_t> listLength(cellCount, 0);
+  for (std::size_t cell = 0; cell < cellCount; ++cell) {
+    const Point& point = cells.points[cell];
+    const Nearest own = search.Find(point);
+    // Slack so that float rounding cannot drop the true nearest.
+    const float limit = std::sqrt(own.first) + 2 * reach[cell] + 0.01f;
+    if (limit * limit < own.second) {
+      lists[cell][0] = static_cast<std::uint8_t>(own.index);  // one nearest for all
+      listLength[cell] = 1;
+      continue;
+    }
+    for (std::size_t c = 0; c < palette.size(); ++c) {
+      if (SquaredDistance(point, palette[c]) > limit * limit) continue;
+      if (listLength[cell] == kLongestCandidateList) {
+        listLength[cell] = 0;
+        break;
+      }
+      lists[cell][listLength[cell]++] = static_cast<std::uint8_t>(c);
+    }
+  }
   std::vector<int> nearest(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) nearest[i] = search.Find(points[i]).index;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::size_t cell = cells.cellOfColour[i];
+    const std::size_t length = listLength[cell];
+    if (length == 0) {
+      nearest[i] = search.Find(points[i]).index;
+      continue;
+    }
+    int best = lists[cell][0];
+    float bestDistance = length > 1 ? SquaredDistance(points[i], palette[lists[cell][0]]) : 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      const float d = SquaredDistance(points[i], palette[lists[cell][k]]);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = lists[cell][k];
+      }
+    }
+    nearest[i] = best;
+  }
   return nearest;
 }
 
@@ -488,16 +650,17 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     census.weights[census.pixelColour[static_cast<std::size_t>(i)]] +=
         visibility[static_cast<std::size_t>(i)];
   const std::vector<Point> points = PointsOf(census.colours);
+  const Cells cells = GroupIntoCells(census, points);
   // A kept colour (Fit's margin) takes one place of its own and never moves.
   const TColor keptColour = kept ? (*kept == 0 ? TColor{1} : *kept) : 0;
-  std::vector<Point> palette = SplitPalette(points, census.weights, kMaxColours - (kept ? 1 : 0));
+  std::vector<Point> palette = SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
   const std::size_t moving = palette.size();
   if (kept) palette.push_back(PointOf(keptColour));
-  Refine(points, census.weights, palette, moving);
+  Refine(cells.points, cells.weights, palette, moving);
   std::vector<TColor> colours = ToColours(palette);
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
-  std::vector<int> nearest = NearestOfColours(points, colours);
+  std::vector<int> nearest = NearestOfColours(points, cells, colours);
   {
     std::vector<Moments> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -508,7 +671,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
                                                                        : PointOf(colours[c]);
     }
     colours = ToColours(settled);  // the kept colour stays among them: its entry did not move
-    nearest = NearestOfColours(points, colours);
+    nearest = NearestOfColours(points, cells, colours);
   }
   if (dither) {
     std::vector<float> flatness(kPixels);
