@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -400,6 +401,67 @@ TEST(PictureFiles, SmallPicturesLoad) {
   const PictureLoadResult read = LoadPictureBytes(Save(Bitmap(1, 1, MakeColor(9, 9, 9)), PictureFormat::Png), PictureFormat::Png);
   ASSERT_EQ(read.kind, PictureLoadResult::Ok);
   EXPECT_EQ(read.bitmap, Bitmap(1, 1, MakeColor(9, 9, 9)));
+}
+
+}  // namespace
+}  // namespace tessellon
+
+namespace tessellon {
+namespace {
+
+double PlacedPsnr(const Bitmap& one, const Bitmap& two) {
+  double squared = 0;
+  for (int y = 0; y < one.Height(); ++y) {
+    for (int x = 0; x < one.Width(); ++x) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        const double d = static_cast<double>((one.Pixel(x, y) >> shift) & 0xFF) -
+                         static_cast<double>((two.Pixel(x, y) >> shift) & 0xFF);
+        squared += d * d;
+      }
+    }
+  }
+  const double mse = squared / (one.Width() * one.Height() * 3.0);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A JPEG read scaled down for Fit and Fill is placed by its true size: the
+// same as the full-size read of the same file (a size that is no multiple of
+// the decoder's scale, so that the scaled read's size is rounded), with the
+// same width, the same margins and no shift.
+TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
+  constexpr int kWidth = 1001, kHeight = 757;
+  Bitmap source(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      // Soft bands and a sharp vertical edge: a shift shows on both.
+      const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+      source.SetPixel(x, y, x < 500 ? MakeColor(v, 40, 200) : MakeColor(230, v, 30));
+    }
+  }
+  Bytes jpeg;
+  ASSERT_TRUE(SavePictureBytes(source, PictureFormat::Jpeg, jpeg).Ok());
+  const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+  ASSERT_TRUE(whole.Ok_());
+  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+    const PictureLoadResult scaled =
+        LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
+    ASSERT_TRUE(scaled.Ok_());
+    ASSERT_LT(scaled.bitmap.Width(), kWidth) << "the decoder scaled the read";
+    ASSERT_NE(scaled.bitmap.Width() * (kWidth / scaled.bitmap.Width()), kWidth);
+    const Bitmap fromScaled = PlacePicture(scaled.bitmap, placement, MakeColor(0, 0, 80),
+                                           scaled.sourceWidth, scaled.sourceHeight)
+                                  .bitmap;
+    const Bitmap fromWhole = PlacePicture(whole.bitmap, placement, MakeColor(0, 0, 80)).bitmap;
+    EXPECT_GE(PlacedPsnr(fromScaled, fromWhole), 38.0) << static_cast<int>(placement);
+    for (int x = 0; x < 120; ++x) {
+      EXPECT_EQ(fromScaled.Pixel(x, 0) == MakeColor(0, 0, 80),
+                fromWhole.Pixel(x, 0) == MakeColor(0, 0, 80)) << "the same margin at " << x;
+    }
+    for (int y = 0; y < 112; ++y) {
+      EXPECT_EQ(fromScaled.Pixel(0, y) == MakeColor(0, 0, 80),
+                fromWhole.Pixel(0, y) == MakeColor(0, 0, 80)) << "the same margin at " << y;
+    }
+  }
 }
 
 }  // namespace
