@@ -8,6 +8,7 @@
 // (the whole box, so Fit's bands, kept exactly by every method, count too).
 // Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "distinct_colour_picture.h"
 #include "picture/codec.h"
@@ -284,8 +283,8 @@ const std::vector<NamedPicture>& NamedPictures() {
         std::fprintf(stderr, "note: %s not read: %s\n", path, read.reason.c_str());
         continue;
       }
-      placed.push_back({std::filesystem::path(path).stem().string().substr(0, 22),
-                        PlaceForTest(read.bitmap)});
+      placed.push_back(
+          {std::filesystem::path(path).stem().string().substr(0, 22), PlaceForTest(read.bitmap)});
     }
     if (missing > 0) {
       std::fprintf(stderr,
@@ -627,11 +626,12 @@ void BM_AgainstOtherTools(benchmark::State& state) {
     SavePictureFile(pictures[i].placed, path, PictureFormat::Png);
     inputs += " '" + path + "'";
   }
-  const std::vector<std::string> columns = {"Classic",         "Best",  "Best+dither",
+  const std::vector<std::string> columns = {"Classic",         "Best",     "Best+dither",
                                             "pngquant --nofs", "pngquant", "Pillow"};
   const bool haveNofs = Run("pngquant --nofs --force --ext .nofs.png 63" + inputs);
   const bool haveDithered = Run("pngquant --force --ext .fs.png 63" + inputs);
-  const bool havePillow = Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
+  const bool havePillow =
+      Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
   std::vector<std::vector<std::optional<Scores>>> scores(pictures.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -685,8 +685,8 @@ void BM_AgainstOtherTools(benchmark::State& state) {
       std::printf(" | %-20s", "-");
       continue;
     }
-    std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c], sums[c].blurredPsnr / counted[c],
-                sums[c].ciede / counted[c]);
+    std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c],
+                sums[c].blurredPsnr / counted[c], sums[c].ciede / counted[c]);
   }
   std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n\n");
   const char* keys[] = {"classic", "best", "best_dither", "pngquant_nofs", "pngquant_fs", "pillow"};

@@ -83,9 +83,9 @@ class PointSearch {
       const __m128 dr = _mm_sub_ps(_mm_load_ps(&red_[v]), r);
       const __m128 dg = _mm_sub_ps(_mm_load_ps(&green_[v]), g);
       const __m128 db = _mm_sub_ps(_mm_load_ps(&blue_[v]), b);
-      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr),
-                                             _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
-                                  _mm_mul_ps(_mm_mul_ps(db, db), wb));
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
+          _mm_mul_ps(_mm_mul_ps(db, db), wb));
       const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, best));
       bestIndex = _mm_or_si128(_mm_and_si128(closer, index), _mm_andnot_si128(closer, bestIndex));
       second = _mm_min_ps(second, _mm_max_ps(d, best));
@@ -310,8 +310,8 @@ struct Box {
 // The first palette: the point cloud is cut, box by box, always the box with
 // the largest weighted squared error, across its widest axis at the place
 // (one of 64 even steps) that leaves the least error in the two halves.
-std::vector<Point> SplitPalette(const std::vector<Point>& points,
-                                const std::vector<float>& weights, int colours) {
+std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vector<float>& weights,
+                                int colours) {
   constexpr int kSteps = 64;
   std::vector<std::uint32_t> order(points.size());
   Box whole{0, points.size(), {}};
@@ -544,7 +544,8 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points, const Cells&
 //   streaks across the picture;
 // - on an edge (a large step to a neighbour) the carried error is dropped,
 //   since the edge hides it and a dither there only frays it.
-void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours, const std::vector<float>& flatness) {
+void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
+             const std::vector<float>& flatness) {
   constexpr float kStrength = 0.85f;
   constexpr float kMaxCarry = 20.0f;
   constexpr float kQuiet = 2.0f * 2.0f * (kRedWeight + kGreenWeight + kBlueWeight) / 3;
@@ -559,8 +560,8 @@ void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours, const std::vect
     std::fill(next.begin(), next.end(), 0.0f);
     for (int i = 0; i < kPictureWidth; ++i) {
       const int x = forward ? i : kPictureWidth - 1 - i;
-      const std::size_t at = static_cast<std::size_t>(y) * bitmap.Stride() +
-                             static_cast<std::size_t>(x) * 3;
+      const std::size_t at =
+          static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x) * 3;
       const std::uint8_t* original = source.Data() + at;
       std::uint8_t* pixel = bitmap.Data() + at;
       const Point own{static_cast<float>(original[0]), static_cast<float>(original[1]),
@@ -618,8 +619,8 @@ std::optional<PaletteTable> ReducePaletteKeeping(Bitmap& bitmap, TColor kept) {
   if (kept == 0) kept = 1;
   const int used = UsedPaletteCount(*palette);
   if (std::find(palette->begin() + 1, palette->begin() + used, kept) == palette->begin() + used) {
-    const std::size_t entry = used <= kMaxColours ? static_cast<std::size_t>(used)
-                                                  : NearestPaletteIndex(*palette, kept);
+    const std::size_t entry =
+        used <= kMaxColours ? static_cast<std::size_t>(used) : NearestPaletteIndex(*palette, kept);
     (*palette)[entry] = kept;
   }
   const detail::NearestSearch search(*palette);
@@ -653,7 +654,8 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   const Cells cells = GroupIntoCells(census, points);
   // A kept colour (Fit's margin) takes one place of its own and never moves.
   const TColor keptColour = kept ? (*kept == 0 ? TColor{1} : *kept) : 0;
-  std::vector<Point> palette = SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
+  std::vector<Point> palette =
+      SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
   const std::size_t moving = palette.size();
   if (kept) palette.push_back(PointOf(keptColour));
   Refine(cells.points, cells.weights, palette, moving);
@@ -668,7 +670,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     std::vector<Point> settled(colours.size());
     for (std::size_t c = 0; c < colours.size(); ++c) {
       settled[c] = clusters[c].weight > 0 && colours[c] != keptColour ? clusters[c].Mean()
-                                                                       : PointOf(colours[c]);
+                                                                      : PointOf(colours[c]);
     }
     colours = ToColours(settled);  // the kept colour stays among them: its entry did not move
     nearest = NearestOfColours(points, cells, colours);
@@ -684,6 +686,10 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
   Paint(bitmap, census, mapped);
   return BuildPalette(bitmap);
+}
+
+std::uint32_t BestColourDistance(TColor one, TColor two) {
+  return static_cast<std::uint32_t>(SquaredDistance(PointOf(one), PointOf(two)));
 }
 
 std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither,

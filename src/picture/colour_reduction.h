@@ -8,6 +8,7 @@
 // and in texture; each pixel then takes its nearest palette colour.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/bitmap.h"
@@ -31,6 +32,11 @@ enum class ColourReduction { Classic, Best };
 // 120 x 112 gets nothing and is left as it was.
 std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false,
                                               std::optional<TColor> kept = std::nullopt);
+
+// How Best compares two colours: the squared sRGB difference, green counted
+// 4 times, red 3 and blue 2. Without dithering each pixel takes the palette
+// colour nearest by this (the lowest entry on a tie).
+std::uint32_t BestColourDistance(TColor one, TColor two);
 
 // ReducePalette for Classic (which has no dithering), ReduceColoursBest for
 // Best. With `kept`, Classic's palette gets that colour back (black as red 1)

@@ -43,8 +43,8 @@ double Lanczos3(double x) {
 // less when the decoder read the picture scaled down and rounded its size
 // up (a picture of 1001 pixels read at 1/8 is 125.125 of the 126 read), so
 // that the scaling follows the picture and not the rounded read.
-AxisTaps MakeAxisTaps(int sourceLength, double span, std::int64_t scaledLength,
-                      std::int64_t offset, int outputs) {
+AxisTaps MakeAxisTaps(int sourceLength, double span, std::int64_t scaledLength, std::int64_t offset,
+                      int outputs) {
   AxisTaps taps;
   taps.first.resize(static_cast<std::size_t>(outputs));
   taps.start.resize(static_cast<std::size_t>(outputs) + 1);
@@ -163,7 +163,8 @@ PlacementResult Crop(const Bitmap& source) {
 // rounded up); 0 when the sizes fit no such read.
 int ReadStep(const Bitmap& source, int width, int height) {
   for (const int step : {1, 2, 4, 8}) {
-    if ((width + step - 1) / step == source.Width() && (height + step - 1) / step == source.Height())
+    if ((width + step - 1) / step == source.Width() &&
+        (height + step - 1) / step == source.Height())
       return step;
   }
   return 0;
@@ -197,8 +198,7 @@ PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor b
         std::clamp<std::int64_t>(std::llround(height * scale), 1, kPictureHeight);
     result.bitmap = Bitmap(kPictureWidth, kPictureHeight, background);
     result.margin = fitWidth < kPictureWidth || fitHeight < kPictureHeight;
-    Resample(source,
-             MakeAxisTaps(source.Width(), spanX, fitWidth, 0, static_cast<int>(fitWidth)),
+    Resample(source, MakeAxisTaps(source.Width(), spanX, fitWidth, 0, static_cast<int>(fitWidth)),
              MakeAxisTaps(source.Height(), spanY, fitHeight, 0, static_cast<int>(fitHeight)),
              result.bitmap, static_cast<int>((kPictureWidth - fitWidth) / 2),
              static_cast<int>((kPictureHeight - fitHeight) / 2));

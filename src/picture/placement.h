@@ -21,8 +21,8 @@ struct PlacementResult {
     TooSmall,  // Crop of a picture narrower than 120 or lower than 112, or any empty picture
   };
   Kind kind = TooSmall;
-  Bitmap bitmap;     // 120 x 112 when Placed, empty otherwise
-  bool cut = false;  // Crop only: the source was larger and its right or bottom part was dropped
+  Bitmap bitmap;        // 120 x 112 when Placed, empty otherwise
+  bool cut = false;     // Crop only: the source was larger and its right or bottom part was dropped
   bool margin = false;  // Fit only: part of the box shows the background colour
 };
 
