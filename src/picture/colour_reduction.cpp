@@ -209,6 +209,7 @@ std::uint32_t CellKey(TColor c, int bits) {
 // The finest cell size that gives at most kMaxCells cells. A count stops as
 // soon as it passes kMaxCells.
 int CellBits(const std::vector<TColor>& colours) {
+  if (colours.size() <= kMaxCells) return 8;  // a cell for each colour: the palette is exact
   std::vector<std::uint64_t> seen;
   for (int bits = kFinestCellBits; bits > kCoarsestCellBits; --bits) {
     seen.assign((std::size_t{1} << (3 * bits)) / 64 + 1, 0);
@@ -470,67 +471,47 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
   return points;
 }
 
-// The nearest whole palette colour of each colour of the picture. Both sides
-// are whole numbers, so every distance is exact and the answer is the same
-// on every machine. Only a few palette colours can be nearest to anything in
-// a cell: those within first + 2 R of the cell's point, where first is the
-// distance to its own nearest and R the distance of the cell's farthest
-// colour (triangle inequality); each colour searches that short list, in
-// index order, so the lowest index still wins a tie.
-constexpr std::size_t kLongestCandidateList = 8;
-
-std::vector<int> NearestOfColours(const std::vector<Point>& points, const Cells& cells,
-                                  const std::vector<TColor>& colours) {
+// The nearest whole palette colour of each colour of the picture, starting
+// from a guess for each. Both sides are whole numbers, so every distance is
+// exact and the answer is the same on every machine. A guess g is certain
+// when the colour lies closer to g than half the way from g to any other
+// palette colour (then every other is strictly farther, by the triangle
+// inequality); only the other colours are searched in full, where the
+// lowest index wins a tie.
+std::vector<int> NearestOfColours(const std::vector<Point>& points,
+                                  const std::vector<TColor>& colours,
+                                  const std::vector<int>& guesses) {
   const std::vector<Point> palette = PointsOf(colours);
   const PointSearch search(palette);
-  const std::size_t cellCount = cells.points.size();
-  std::vector<float> reach(cellCount, 0.0f);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::size_t cell = cells.cellOfColour[i];
-    reach[cell] = std::max(reach[cell], Distance(points[i], cells.points[cell]));
-  }
-  // A cell's candidates; none means the full search (too many candidates).
-  std::vector<std::array<std::uint8_t, kLongestCandidateList>> lists(cellCount);
-  std::vector<std::uint8_t> listLength(cellCount, 0);
-  for (std::size_t cell = 0; cell < cellCount; ++cell) {
-    const Point& point = cells.points[cell];
-    const Nearest own = search.Find(point);
-    // Slack so that float rounding cannot drop the true nearest.
-    const float limit = std::sqrt(own.first) + 2 * reach[cell] + 0.01f;
-    if (limit * limit < own.second) {
-      lists[cell][0] = static_cast<std::uint8_t>(own.index);  // one nearest for all
-      listLength[cell] = 1;
-      continue;
-    }
-    for (std::size_t c = 0; c < palette.size(); ++c) {
-      if (SquaredDistance(point, palette[c]) > limit * limit) continue;
-      if (listLength[cell] == kLongestCandidateList) {
-        listLength[cell] = 0;
-        break;
-      }
-      lists[cell][listLength[cell]++] = static_cast<std::uint8_t>(c);
+  std::vector<float> apart(palette.size(), 3.0e38f);  // squared, to the nearest other colour
+  for (std::size_t c = 0; c < palette.size(); ++c) {
+    for (std::size_t j = 0; j < palette.size(); ++j) {
+      if (j != c) apart[c] = std::min(apart[c], SquaredDistance(palette[c], palette[j]));
     }
   }
   std::vector<int> nearest(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::size_t cell = cells.cellOfColour[i];
-    const std::size_t length = listLength[cell];
-    if (length == 0) {
+    const int guess = guesses[i];
+    if (guess >= 0 && guess < static_cast<int>(palette.size()) &&
+        4 * SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]) <
+            apart[static_cast<std::size_t>(guess)]) {
+      nearest[i] = guess;
+    } else {
       nearest[i] = search.Find(points[i]).index;
-      continue;
     }
-    int best = lists[cell][0];
-    float bestDistance = length > 1 ? SquaredDistance(points[i], palette[lists[cell][0]]) : 0;
-    for (std::size_t k = 1; k < length; ++k) {
-      const float d = SquaredDistance(points[i], palette[lists[cell][k]]);
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = lists[cell][k];
-      }
-    }
-    nearest[i] = best;
   }
   return nearest;
+}
+
+// A guess for each colour of the picture: the palette colour nearest to its cell.
+std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours) {
+  const PointSearch search(PointsOf(colours));
+  std::vector<int> cellGuess(cells.points.size());
+  for (std::size_t cell = 0; cell < cells.points.size(); ++cell)
+    cellGuess[cell] = search.Find(cells.points[cell]).index;
+  std::vector<int> guesses(cells.cellOfColour.size());
+  for (std::size_t i = 0; i < guesses.size(); ++i) guesses[i] = cellGuess[cells.cellOfColour[i]];
+  return guesses;
 }
 
 // Error diffusion where the error shows. Serpentine Floyd-Steinberg in sRGB
@@ -543,11 +524,14 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points, const Cells&
 //   kMaxCarry, so a large error (a colour the palette lacks) cannot smear
 //   streaks across the picture;
 // - on an edge (a large step to a neighbour) the carried error is dropped,
-//   since the edge hides it and a dither there only frays it.
+//   since the edge hides it and a dither there only frays it;
+// - a pixel never takes a colour much farther from its own than its
+//   nearest (kGate, in squared distance): the mix is made of near colours.
 void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
              const std::vector<float>& flatness) {
   constexpr float kStrength = 0.85f;
   constexpr float kMaxCarry = 20.0f;
+  constexpr float kGate = 1.25f;
   constexpr float kQuiet = 2.0f * 2.0f * (kRedWeight + kGreenWeight + kBlueWeight) / 3;
   const std::vector<Point> points = PointsOf(colours);
   const PointSearch search(points);
@@ -577,6 +561,9 @@ void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
                          std::clamp(own.green + error[1], 0.0f, 255.0f),
                          std::clamp(own.blue + error[2], 0.0f, 255.0f)};
         chosen = search.Find(want).index;
+        // A choice far worse for this pixel than its own nearest is noise.
+        if (SquaredDistance(own, points[static_cast<std::size_t>(chosen)]) > kGate * plain.first)
+          chosen = plain.index;
         const Point& got = points[static_cast<std::size_t>(chosen)];
         const float scale = kStrength * keep;
         rest[0] = std::clamp((want.red - got.red) * scale, -kMaxCarry, kMaxCarry);
@@ -662,7 +649,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   std::vector<TColor> colours = ToColours(palette);
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
-  std::vector<int> nearest = NearestOfColours(points, cells, colours);
+  std::vector<int> nearest = NearestOfColours(points, colours, GuessesByCell(cells, colours));
   {
     std::vector<Moments> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -672,14 +659,20 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       settled[c] = clusters[c].weight > 0 && colours[c] != keptColour ? clusters[c].Mean()
                                                                       : PointOf(colours[c]);
     }
-    colours = ToColours(settled);  // the kept colour stays among them: its entry did not move
-    nearest = NearestOfColours(points, cells, colours);
-  }
-  if (dither) {
-    std::vector<float> flatness(kPixels);
-    for (std::size_t i = 0; i < flatness.size(); ++i) flatness[i] = (visibility[i] - 1.0f) / 2.0f;
-    Diffuse(bitmap, colours, flatness);
-    return BuildPalette(bitmap);
+    // The kept colour stays among them: its entry did not move. Settling
+    // moves colours little and drops only repeats, after which indices
+    // shift: the guesses are then the cells' again.
+    const std::size_t before = colours.size();
+    colours = ToColours(settled);
+    if (dither) {
+      std::vector<float> flatness(kPixels);
+      for (std::size_t i = 0; i < flatness.size(); ++i)
+        flatness[i] = (visibility[i] - 1.0f) / 2.0f;
+      Diffuse(bitmap, colours, flatness);
+      return BuildPalette(bitmap);
+    }
+    nearest = NearestOfColours(points, colours,
+                               colours.size() == before ? nearest : GuessesByCell(cells, colours));
   }
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
