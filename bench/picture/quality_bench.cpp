@@ -728,9 +728,9 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
       const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit, 0,
                                              fromJpeg.sourceWidth, fromJpeg.sourceHeight)
                                     .bitmap;
-      const Bitmap pngPlaced = PlacePicture(fromPng.bitmap, Placement::Fit, 0,
-                                            fromPng.sourceWidth, fromPng.sourceHeight)
-                                   .bitmap;
+      const Bitmap pngPlaced =
+          PlacePicture(fromPng.bitmap, Placement::Fit, 0, fromPng.sourceWidth, fromPng.sourceHeight)
+              .bitmap;
       const Bitmap roundedPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit).bitmap;
       Bitmap jpegBest = jpegPlaced, pngBest = pngPlaced;
       ReduceColoursBest(jpegBest);

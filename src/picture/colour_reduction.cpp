@@ -666,8 +666,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     colours = ToColours(settled);
     if (dither) {
       std::vector<float> flatness(kPixels);
-      for (std::size_t i = 0; i < flatness.size(); ++i)
-        flatness[i] = (visibility[i] - 1.0f) / 2.0f;
+      for (std::size_t i = 0; i < flatness.size(); ++i) flatness[i] = (visibility[i] - 1.0f) / 2.0f;
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
