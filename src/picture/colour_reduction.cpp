@@ -602,7 +602,6 @@ void Paint(Bitmap& bitmap, const ColourCensus& census, const std::vector<TColor>
 std::optional<PaletteTable> ReducePaletteKeeping(Bitmap& bitmap, TColor kept) {
   std::optional<PaletteTable> palette = BuildPalette(bitmap);
   if (!palette) return std::nullopt;
-  bitmap.Resize(kPictureWidth, kPictureHeight);
   if (kept == 0) kept = 1;
   const int used = UsedPaletteCount(*palette);
   if (std::find(palette->begin() + 1, palette->begin() + used, kept) == palette->begin() + used) {
@@ -610,11 +609,7 @@ std::optional<PaletteTable> ReducePaletteKeeping(Bitmap& bitmap, TColor kept) {
         used <= kMaxColours ? static_cast<std::size_t>(used) : NearestPaletteIndex(*palette, kept);
     (*palette)[entry] = kept;
   }
-  const detail::NearestSearch search(*palette);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x)
-      bitmap.SetPixel(x, y, (*palette)[search.Find(bitmap.Pixel(x, y))]);
-  }
+  PaintNearest(bitmap, *palette);
   return palette;
 }
 

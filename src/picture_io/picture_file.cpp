@@ -314,11 +314,7 @@ std::string EncodeGif(const Bitmap& bitmap, std::vector<std::uint8_t>& out) {
 
 PictureRequest RequestFor(Placement placement) {
   if (placement == Placement::Crop) return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-  // Four times the box: the decoder's scaling averages gamma-encoded values
-  // over whole blocks, which darkens fine detail; left to the last quarter
-  // of the reduction at most, and finished in linear light, the placement
-  // comes out as from a full-size read.
-  return {PictureRequest::Cover, 4 * kPictureWidth, 4 * kPictureHeight};
+  return {PictureRequest::Cover, kPictureWidth, kPictureHeight};
 }
 
 std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {

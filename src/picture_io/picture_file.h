@@ -17,7 +17,7 @@ namespace tessellon {
 
 // What the reader must decode for a picture that will be placed in the
 // 120 x 112 box: the top-left corner for Crop, the whole picture (scaled down
-// by the decoder where it can, never below four times the box) for Fit and Fill.
+// by the decoder where it can, never below the box) for Fit and Fill.
 PictureRequest RequestFor(Placement placement);
 
 // By the extension in any letter case: bmp; jpg, jpeg; gif; png.

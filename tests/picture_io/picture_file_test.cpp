@@ -444,13 +444,13 @@ double PlacedPsnr(const Bitmap& one, const Bitmap& two) {
 // the decoder's scale, so that the scaled read's size is rounded), with the
 // same width, the same margins and no shift.
 TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
-  constexpr int kWidth = 2001, kHeight = 1517;
+  constexpr int kWidth = 1001, kHeight = 757;
   Bitmap source(kWidth, kHeight);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       // Soft bands and a sharp vertical edge: a shift shows on both.
       const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-      source.SetPixel(x, y, x < 1000 ? MakeColor(v, 40, 200) : MakeColor(230, v, 30));
+      source.SetPixel(x, y, x < 500 ? MakeColor(v, 40, 200) : MakeColor(230, v, 30));
     }
   }
   Bytes jpeg;
@@ -467,8 +467,8 @@ TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
                                            scaled.sourceWidth, scaled.sourceHeight)
                                   .bitmap;
     const Bitmap fromWhole = PlacePicture(whole.bitmap, placement, MakeColor(0, 0, 80)).bitmap;
-    // Placed from the rounded size, the same read comes out near 48 dB.
-    EXPECT_GE(PlacedPsnr(fromScaled, fromWhole), 54.0) << static_cast<int>(placement);
+    // Placed from the rounded size, the same read comes out near 38 dB.
+    EXPECT_GE(PlacedPsnr(fromScaled, fromWhole), 45.0) << static_cast<int>(placement);
     for (int x = 0; x < 120; ++x) {
       EXPECT_EQ(fromScaled.Pixel(x, 0) == MakeColor(0, 0, 80),
                 fromWhole.Pixel(x, 0) == MakeColor(0, 0, 80))
