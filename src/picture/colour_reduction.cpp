@@ -531,7 +531,7 @@ void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
              const std::vector<float>& flatness) {
   constexpr float kStrength = 0.85f;
   constexpr float kMaxCarry = 20.0f;
-  constexpr float kGate = 1.25f;
+  constexpr float kGate = 1.15f;
   constexpr float kQuiet = 2.0f * 2.0f * (kRedWeight + kGreenWeight + kBlueWeight) / 3;
   const std::vector<Point> points = PointsOf(colours);
   const PointSearch search(points);
