@@ -15,6 +15,7 @@ packages=(
   groff-base man-db appstream  # checking the manual pages and the AppStream data
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
   python3  # a strict JSON parser that checks the command line's --json output
+  pngquant python3-pil  # the quality benchmark's baselines, run by hand
 )
 
 missing=()

@@ -8,14 +8,17 @@
 // (the whole box, so Fit's bands, kept exactly by every method, count too).
 // Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +54,16 @@ constexpr const char* kPhotographs[] = {
     "/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg",
     "/usr/share/libjxl-testdata/jxl/hdr_room.png",
     "/usr/libexec/installed-tests/SDL2_image/sample.jpg",  // a small pattern, not a photograph
+    // Graphics: icons with soft shading, small logos of 133 and 198 colours,
+    // pixel art of 501 colours, a 64-colour GIF and a 24-colour palette.
+    "/usr/share/icons/Adwaita/512x512/places/folder-pictures.png",
+    "/usr/share/icons/Adwaita/512x512/mimetypes/image-x-generic.png",
+    "/usr/share/icons/Adwaita/512x512/places/user-home.png",
+    "/usr/share/pixmaps/chromium.png",
+    "/usr/share/pixmaps/debian-logo.png",
+    "/usr/libexec/installed-tests/SDL2_image/sample.png",
+    "/usr/share/libjxl-testdata/jxl/traffic_light.gif",
+    "/usr/libexec/installed-tests/SDL2_image/palette.bmp",
 };
 
 // ---- Box-art style pictures drawn by code
@@ -222,10 +235,43 @@ std::vector<Bitmap> DrawnPictures() {
   return pictures;
 }
 
-// Every picture of the set, placed with Fit; real photographs first.
-const std::vector<Bitmap>& PlacedPictures() {
-  static const std::vector<Bitmap> pictures = [] {
-    std::vector<Bitmap> placed;
+// A picture no larger than the box is enlarged by the largest whole factor
+// that fits, each pixel repeated (as pixel art is shown), and centred on
+// black: its colours stay exactly its own. Larger pictures are placed with Fit.
+// Black becomes red 1 in every picture, the colour a picture block stores
+// for black, so that every method starts from what the block can hold.
+Bitmap WithoutBlack(Bitmap picture) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      if (picture.Pixel(x, y) == 0) picture.SetPixel(x, y, 1);
+    }
+  }
+  return picture;
+}
+
+Bitmap PlaceForTest(const Bitmap& source) {
+  if (source.Width() > kPictureWidth || source.Height() > kPictureHeight)
+    return WithoutBlack(PlacePicture(source, Placement::Fit).bitmap);
+  const int factor = std::min(kPictureWidth / source.Width(), kPictureHeight / source.Height());
+  Bitmap placed(kPictureWidth, kPictureHeight, 0);
+  const int left = (kPictureWidth - factor * source.Width()) / 2;
+  const int top = (kPictureHeight - factor * source.Height()) / 2;
+  for (int y = 0; y < factor * source.Height(); ++y) {
+    for (int x = 0; x < factor * source.Width(); ++x)
+      placed.SetPixel(left + x, top + y, source.Pixel(x / factor, y / factor));
+  }
+  return WithoutBlack(std::move(placed));
+}
+
+struct NamedPicture {
+  std::string name;
+  Bitmap placed;
+};
+
+// Every picture of the set, placed; pictures from files first.
+const std::vector<NamedPicture>& NamedPictures() {
+  static const std::vector<NamedPicture> pictures = [] {
+    std::vector<NamedPicture> placed;
     int missing = 0;
     for (const char* path : kPhotographs) {
       if (!std::filesystem::exists(path)) {
@@ -237,19 +283,30 @@ const std::vector<Bitmap>& PlacedPictures() {
         std::fprintf(stderr, "note: %s not read: %s\n", path, read.reason.c_str());
         continue;
       }
-      placed.push_back(PlacePicture(read.bitmap, Placement::Fit).bitmap);
+      placed.push_back(
+          {std::filesystem::path(path).stem().string().substr(0, 22), PlaceForTest(read.bitmap)});
     }
     if (missing > 0) {
       std::fprintf(stderr,
-                   "note: %d picture files missing (install libjxl-testdata and "
-                   "libsdl2-image-tests); skipped\n",
+                   "note: %d picture files missing (install libjxl-testdata, "
+                   "libsdl2-image-tests, adwaita-icon-theme, chromium); skipped\n",
                    missing);
     }
-    const std::size_t photographs = placed.size();
-    for (const Bitmap& drawn : DrawnPictures())
-      placed.push_back(PlacePicture(drawn, Placement::Fit).bitmap);
-    std::fprintf(stderr, "note: %zu pictures from files and %zu drawn pictures\n", photographs,
-                 placed.size() - photographs);
+    const std::size_t fromFiles = placed.size();
+    int drawn = 0;
+    for (const Bitmap& picture : DrawnPictures())
+      placed.push_back({"drawn-" + std::to_string(++drawn), PlaceForTest(picture)});
+    std::fprintf(stderr, "note: %zu pictures from files and %zu drawn pictures\n", fromFiles,
+                 placed.size() - fromFiles);
+    return placed;
+  }();
+  return pictures;
+}
+
+const std::vector<Bitmap>& PlacedPictures() {
+  static const std::vector<Bitmap> pictures = [] {
+    std::vector<Bitmap> placed;
+    for (const NamedPicture& picture : NamedPictures()) placed.push_back(picture.placed);
     return placed;
   }();
   return pictures;
@@ -435,6 +492,46 @@ double MeanCiede2000(const Bitmap& reference, const Bitmap& picture) {
   return sum / (kPictureWidth * kPictureHeight);
 }
 
+// Both pictures blurred with a Gaussian of sigma 1 (in sRGB values, edges
+// repeated) before PSNR: what an eye sees of the picture from a little
+// farther off, so that a dither's fine pattern counts as the colour it mixes.
+Bitmap Blurred(const Bitmap& picture) {
+  constexpr int kRadius = 3;
+  double kernel[2 * kRadius + 1], total = 0;
+  for (int k = -kRadius; k <= kRadius; ++k) total += kernel[k + kRadius] = std::exp(-0.5 * k * k);
+  for (double& weight : kernel) weight /= total;
+  const int w = picture.Width(), h = picture.Height();
+  std::vector<double> across(static_cast<std::size_t>(w * h * 3));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int k = -kRadius; k <= kRadius; ++k) {
+          const int at = std::clamp(x + k, 0, w - 1);
+          sum += kernel[k + kRadius] *
+                 picture.Data()[static_cast<std::size_t>(y) * picture.Stride() + at * 3 + c];
+        }
+        across[static_cast<std::size_t>((y * w + x) * 3 + c)] = sum;
+      }
+    }
+  }
+  Bitmap blurred(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int k = -kRadius; k <= kRadius; ++k) {
+          const int at = std::clamp(y + k, 0, h - 1);
+          sum += kernel[k + kRadius] * across[static_cast<std::size_t>((at * w + x) * 3 + c)];
+        }
+        blurred.Data()[static_cast<std::size_t>(y) * blurred.Stride() + x * 3 + c] =
+            static_cast<std::uint8_t>(std::lround(std::clamp(sum, 0.0, 255.0)));
+      }
+    }
+  }
+  return blurred;
+}
+
 enum class Method { Classic, Best, BestDithered, MedianCutKMeans };
 
 void Reduce(Bitmap& picture, Method method) {
@@ -480,6 +577,189 @@ BENCHMARK(BM_Quality)
     ->Arg(static_cast<int>(Method::MedianCutKMeans))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// ---- The tools a user could pick instead, on exactly the same placed
+// 120 x 112 pictures: pngquant (libimagequant) without and with its dither,
+// and Pillow's median cut refined by k-means. They run as programs from the
+// benchmark only; a missing one is noted and left out of the table.
+
+struct Scores {
+  double psnr = 0, blurredPsnr = 0, ciede = 0;
+};
+
+Scores Score(const Bitmap& placed, const Bitmap& reduced) {
+  return {Psnr(placed, reduced), Psnr(Blurred(placed), Blurred(reduced)),
+          MeanCiede2000(placed, reduced)};
+}
+
+constexpr const char* kPillowScript =
+    "import sys\n"
+    "from PIL import Image\n"
+    "for path in sys.argv[1:]:\n"
+    "    picture = Image.open(path).convert('RGB')\n"
+    "    reduced = picture.quantize(63, method=Image.Quantize.MEDIANCUT, kmeans=10)\n"
+    "    reduced.convert('RGB').save(path[:-4] + '.pillow.png')\n";
+
+// Runs `command`; false (with a note) when it fails or is missing.
+bool Run(const std::string& command) {
+  if (std::system(command.c_str()) == 0) return true;
+  std::fprintf(stderr, "note: '%s' failed; its column is left out\n", command.c_str());
+  return false;
+}
+
+std::optional<Bitmap> ReadBack(const std::filesystem::path& path) {
+  PictureLoadResult read = LoadPictureFile(path.string());
+  if (read.kind != PictureLoadResult::Ok || read.bitmap.Width() != kPictureWidth ||
+      read.bitmap.Height() != kPictureHeight)
+    return std::nullopt;
+  return std::move(read.bitmap);
+}
+
+void BM_AgainstOtherTools(benchmark::State& state) {
+  const std::vector<NamedPicture>& pictures = NamedPictures();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tessellon-quality-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::string inputs;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::string path = (folder / (std::to_string(i) + ".png")).string();
+    SavePictureFile(pictures[i].placed, path, PictureFormat::Png);
+    inputs += " '" + path + "'";
+  }
+  const std::vector<std::string> columns = {"Classic",         "Best",     "Best+dither",
+                                            "pngquant --nofs", "pngquant", "Pillow"};
+  const bool haveNofs = Run("pngquant --nofs --force --ext .nofs.png 63" + inputs);
+  const bool haveDithered = Run("pngquant --force --ext .fs.png 63" + inputs);
+  const bool havePillow =
+      Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
+  std::vector<std::vector<std::optional<Scores>>> scores(pictures.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const Bitmap& placed = pictures[i].placed;
+      scores[i].clear();
+      Bitmap classic = placed;
+      ReducePalette(classic);
+      scores[i].push_back(Score(placed, classic));
+      for (const bool dither : {false, true}) {
+        Bitmap best = placed;
+        ReduceColoursBest(best, dither);
+        scores[i].push_back(Score(placed, best));
+      }
+      const auto external = [&](bool have, const char* suffix) -> std::optional<Scores> {
+        if (!have) return std::nullopt;
+        const std::optional<Bitmap> read = ReadBack(folder / (std::to_string(i) + suffix));
+        if (!read) return std::nullopt;
+        return Score(placed, *read);
+      };
+      scores[i].push_back(external(haveNofs, ".nofs.png"));
+      scores[i].push_back(external(haveDithered, ".fs.png"));
+      scores[i].push_back(external(havePillow, ".pillow.png"));
+    }
+  }
+  std::filesystem::remove_all(folder);
+  // The table: PSNR / PSNR after the blur / mean CIEDE2000 for each method.
+  std::printf("\n%-24s", "picture (colours)");
+  for (const std::string& column : columns) std::printf(" | %-20s", column.c_str());
+  std::printf("\n");
+  std::vector<Scores> sums(columns.size());
+  std::vector<int> counted(columns.size(), 0);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::printf("%-24s", pictures[i].name.c_str());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const std::optional<Scores>& s = scores[i][c];
+      if (!s) {
+        std::printf(" | %-20s", "-");
+        continue;
+      }
+      std::printf(" | %5.2f %5.2f %6.3f   ", s->psnr, s->blurredPsnr, s->ciede);
+      sums[c].psnr += s->psnr;
+      sums[c].blurredPsnr += s->blurredPsnr;
+      sums[c].ciede += s->ciede;
+      ++counted[c];
+    }
+    std::printf("\n");
+  }
+  std::printf("%-24s", "mean");
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (counted[c] == 0) {
+      std::printf(" | %-20s", "-");
+      continue;
+    }
+    std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c],
+                sums[c].blurredPsnr / counted[c], sums[c].ciede / counted[c]);
+  }
+  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n\n");
+  const char* keys[] = {"classic", "best", "best_dither", "pngquant_nofs", "pngquant_fs", "pillow"};
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (counted[c] == 0) continue;
+    state.counters[std::string(keys[c]) + "_psnr"] = sums[c].psnr / counted[c];
+    state.counters[std::string(keys[c]) + "_blur_psnr"] = sums[c].blurredPsnr / counted[c];
+    state.counters[std::string(keys[c]) + "_ciede"] = sums[c].ciede / counted[c];
+  }
+}
+BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- A JPEG against the same picture saved losslessly. Each photograph is
+// saved as JPEG; the JPEG's own full decode is saved as PNG, so both files
+// hold the same picture. Each is read as Fit reads (the JPEG scaled down in
+// the DCT domain) and placed; the two placements are scored against the
+// placement of that full decode. Also the placement taken from the scaled
+// read's rounded size, the way a reader unaware of the true size places it.
+void BM_JpegAgainstLossless(benchmark::State& state) {
+  std::vector<std::string> names;
+  // Placed: JPEG, PNG, JPEG from the rounded size; then reduced by Best: JPEG, PNG.
+  std::vector<std::array<double, 5>> scores;
+  for (auto _ : state) {
+    names.clear();
+    scores.clear();
+    for (const char* path : kPhotographs) {
+      if (!std::filesystem::exists(path)) continue;
+      const PictureLoadResult original = LoadPictureFile(path);
+      if (original.kind != PictureLoadResult::Ok || original.bitmap.Width() < 2 * kPictureWidth)
+        continue;
+      std::vector<std::uint8_t> jpeg, png;
+      SavePictureBytes(original.bitmap, PictureFormat::Jpeg, jpeg);
+      const PictureLoadResult decoded = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+      SavePictureBytes(decoded.bitmap, PictureFormat::Png, png);
+      const Bitmap reference = PlacePicture(decoded.bitmap, Placement::Fit).bitmap;
+      const PictureRequest request = RequestFor(Placement::Fit);
+      const PictureLoadResult fromJpeg = LoadPictureBytes(jpeg, PictureFormat::Jpeg, request);
+      const PictureLoadResult fromPng = LoadPictureBytes(png, PictureFormat::Png, request);
+      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit, 0,
+                                             fromJpeg.sourceWidth, fromJpeg.sourceHeight)
+                                    .bitmap;
+      const Bitmap pngPlaced =
+          PlacePicture(fromPng.bitmap, Placement::Fit, 0, fromPng.sourceWidth, fromPng.sourceHeight)
+              .bitmap;
+      const Bitmap roundedPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit).bitmap;
+      Bitmap jpegBest = jpegPlaced, pngBest = pngPlaced;
+      ReduceColoursBest(jpegBest);
+      ReduceColoursBest(pngBest);
+      names.push_back(std::filesystem::path(path).stem().string().substr(0, 22));
+      scores.push_back({Psnr(reference, jpegPlaced), Psnr(reference, pngPlaced),
+                        Psnr(reference, roundedPlaced), Psnr(reference, jpegBest),
+                        Psnr(reference, pngBest)});
+    }
+  }
+  std::printf("\n%-24s | %-11s | %-11s | %-18s | %-11s | %-11s\n", "photograph", "JPEG placed",
+              "PNG placed", "JPEG, rounded size", "JPEG + Best", "PNG + Best");
+  double sums[5] = {0, 0, 0, 0, 0}, worstGap = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n", names[i].c_str(),
+                scores[i][0], scores[i][1], scores[i][2], scores[i][3], scores[i][4]);
+    for (std::size_t k = 0; k < 5; ++k) sums[k] += scores[i][k];
+    worstGap = std::max(worstGap, scores[i][4] - scores[i][3]);
+  }
+  const double n = std::max<double>(1, static_cast<double>(names.size()));
+  std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n\n", "mean", sums[0] / n,
+              sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n);
+  state.counters["jpeg_placed_db"] = sums[0] / n;
+  state.counters["jpeg_rounded_size_placed_db"] = sums[2] / n;
+  state.counters["jpeg_best_db"] = sums[3] / n;
+  state.counters["png_best_db"] = sums[4] / n;
+  state.counters["worst_png_minus_jpeg_best_db"] = worstGap;
+}
+BENCHMARK(BM_JpegAgainstLossless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Reduce + encode with Best against Classic, the two timed in turn within
 // each iteration so that a machine whose speed drifts slows both alike; the

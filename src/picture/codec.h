@@ -81,6 +81,9 @@ void MergeColourList(std::vector<TColor>& colours);
 // palette colour. A picture smaller than 120 x 112 gets nothing and is left
 // as it was.
 std::optional<PaletteTable> ReducePalette(Bitmap& bitmap);
+// ReducePalette's painting: cuts the bitmap to 120 x 112 and replaces every
+// pixel by its NearestPaletteIndex entry of `palette`.
+void PaintNearest(Bitmap& bitmap, const PaletteTable& palette);
 
 // The outcome of storing a picture.
 struct PictureStoreOutcome {

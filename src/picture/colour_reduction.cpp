@@ -7,29 +7,44 @@
 #include <cstdint>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "picture/linear_light.h"
+#include "picture/nearest_search.h"
 
 namespace tessellon {
 namespace {
 
 constexpr int kMaxColours = 63;
 constexpr int kPixels = kPictureWidth * kPictureHeight;
-// Refinement rounds of k-means; the palette moves very little after these.
-constexpr int kRefineRounds = 6;
+// Rounds of k-means on the picture's own colours; most pictures settle
+// before the last.
+constexpr int kRefineRounds = 8;
 
-using detail::Oklab;
+// Colours are compared in sRGB, each channel's squared difference weighted
+// by how much the eye sees of it: green most, blue least. PSNR counts the
+// three alike and CIEDE2000 weighs them roughly so; these weights lose next
+// to nothing of the first and gain much of the second. Whole numbers, so that
+// a distance between two 8-bit colours is an exact float (below 2^24)
+// whatever the order of the additions.
+constexpr float kRedWeight = 3, kGreenWeight = 4, kBlueWeight = 2;
 
-Oklab OklabOf(TColor colour) {
-  const std::array<float, 256>& linear = detail::SrgbToLinearTable();
-  return detail::LinearToOklab(linear[RedOf(colour)], linear[GreenOf(colour)],
-                               linear[BlueOf(colour)]);
+struct Point {
+  float red, green, blue;  // sRGB codes, 0..255, not rounded
+};
+
+Point PointOf(TColor colour) {
+  return {static_cast<float>(RedOf(colour)), static_cast<float>(GreenOf(colour)),
+          static_cast<float>(BlueOf(colour))};
 }
+
+float SquaredDistance(const Point& x, const Point& y) {
+  const float dr = x.red - y.red, dg = x.green - y.green, db = x.blue - y.blue;
+  return (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
+}
+
+float Distance(const Point& x, const Point& y) { return std::sqrt(SquaredDistance(x, y)); }
 
 struct Nearest {
   int index;     // the nearest colour; the lowest index wins a tie
@@ -37,38 +52,40 @@ struct Nearest {
   float second;  // the squared distance of the next nearest
 };
 
-// The nearest of up to 63 Oklab colours by squared distance, and how far
-// the runner-up is. The answer never depends on evaluation order.
-class OklabSearch {
+// The nearest of up to 64 colours, four at a time where SSE2 is there (the
+// searches of k-means are most of Best's time). Every distance is computed
+// in the same order on both paths, the lowest index wins a tie, and the
+// runner-up is the second smallest distance of all: the same answer either way.
+class PointSearch {
  public:
-  explicit OklabSearch(const std::vector<Oklab>& colours) {
+  explicit PointSearch(const std::vector<Point>& colours) {
     for (int i = 0; i < kLanes; ++i) {
-      // Unused lanes sit far outside the Oklab range: never the nearest.
-      const Oklab c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)]
-                                                           : Oklab{1e6f, 1e6f, 1e6f};
-      l_[i] = c.l;
-      a_[i] = c.a;
-      b_[i] = c.b;
+      // Unused lanes lie far outside the colour cube: never the nearest.
+      const Point c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)]
+                                                           : Point{1e5f, 1e5f, 1e5f};
+      red_[i] = c.red;
+      green_[i] = c.green;
+      blue_[i] = c.blue;
     }
   }
 
-  Nearest Find(const Oklab& colour) const {
-#if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return FindWide(colour);
-#endif
+  Nearest Find(const Point& colour) const {
 #if defined(__SSE2__)
-    const __m128 l = _mm_set1_ps(colour.l), a = _mm_set1_ps(colour.a), b = _mm_set1_ps(colour.b);
+    const __m128 r = _mm_set1_ps(colour.red), g = _mm_set1_ps(colour.green),
+                 b = _mm_set1_ps(colour.blue);
+    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
+                 wb = _mm_set1_ps(kBlueWeight);
     __m128 best = _mm_set1_ps(3.0e38f), second = best;
     __m128i bestIndex = _mm_setzero_si128();
     __m128i index = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i four = _mm_set1_epi32(4);
     for (int v = 0; v < kLanes; v += 4, index = _mm_add_epi32(index, four)) {
-      const __m128 dl = _mm_sub_ps(_mm_load_ps(&l_[v]), l);
-      const __m128 da = _mm_sub_ps(_mm_load_ps(&a_[v]), a);
-      const __m128 db = _mm_sub_ps(_mm_load_ps(&b_[v]), b);
-      const __m128 d =
-          _mm_add_ps(_mm_add_ps(_mm_mul_ps(dl, dl), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
+      const __m128 dr = _mm_sub_ps(_mm_load_ps(&red_[v]), r);
+      const __m128 dg = _mm_sub_ps(_mm_load_ps(&green_[v]), g);
+      const __m128 db = _mm_sub_ps(_mm_load_ps(&blue_[v]), b);
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
+          _mm_mul_ps(_mm_mul_ps(db, db), wb));
       const __m128i closer = _mm_castps_si128(_mm_cmplt_ps(d, best));
       bestIndex = _mm_or_si128(_mm_and_si128(closer, index), _mm_andnot_si128(closer, bestIndex));
       second = _mm_min_ps(second, _mm_max_ps(d, best));
@@ -79,17 +96,28 @@ class OklabSearch {
     _mm_store_ps(bests, best);
     _mm_store_ps(seconds, second);
     _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
-    return Gather(bests, seconds, indices, 4);
+    int found = 0;
+    for (int k = 1; k < 4; ++k) {
+      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
+        found = k;
+    }
+    Nearest nearest{indices[found], bests[found], seconds[found]};
+    for (int k = 0; k < 4; ++k) {
+      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
+    }
+    return nearest;
 #else
     Nearest nearest{0, 3.0e38f, 3.0e38f};
     for (int i = 0; i < kLanes; ++i) {
-      const float dl = l_[i] - colour.l, da = a_[i] - colour.a, db = b_[i] - colour.b;
-      const float d = dl * dl + da * da + db * db;
+      const float dr = red_[i] - colour.red, dg = green_[i] - colour.green,
+                  db = blue_[i] - colour.blue;
+      const float d = (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
       if (d < nearest.first) {
         nearest.second = nearest.first;
-        nearest = {i, d, nearest.second};
-      } else {
-        nearest.second = std::min(nearest.second, d);
+        nearest.first = d;
+        nearest.index = i;
+      } else if (d < nearest.second) {
+        nearest.second = d;
       }
     }
     return nearest;
@@ -97,65 +125,46 @@ class OklabSearch {
   }
 
  private:
-  // Four lanes or eight give the same answer: the nearest with the lowest
-  // index, and the second smallest distance of all.
-  static Nearest Gather(const float* bests, const float* seconds, const std::int32_t* indices,
-                        int lanes) {
-    int found = 0;
-    for (int k = 1; k < lanes; ++k) {
-      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
-        found = k;
-    }
-    Nearest nearest{indices[found], bests[found], seconds[found]};
-    for (int k = 0; k < lanes; ++k) {
-      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
-    }
-    return nearest;
-  }
-
-#if defined(__x86_64__)
-  // Find eight lanes at a time where the processor has AVX2; the searches of
-  // k-means and of the final painting were most of Best's time.
-  __attribute__((target("avx2"))) Nearest FindWide(const Oklab& colour) const {
-    const __m256 l = _mm256_set1_ps(colour.l), a = _mm256_set1_ps(colour.a),
-                 b = _mm256_set1_ps(colour.b);
-    __m256 best = _mm256_set1_ps(3.0e38f), second = best;
-    __m256i bestIndex = _mm256_setzero_si256();
-    __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i eight = _mm256_set1_epi32(8);
-    for (int v = 0; v < kLanes; v += 8, index = _mm256_add_epi32(index, eight)) {
-      const __m256 dl = _mm256_sub_ps(_mm256_load_ps(&l_[v]), l);
-      const __m256 da = _mm256_sub_ps(_mm256_load_ps(&a_[v]), a);
-      const __m256 db = _mm256_sub_ps(_mm256_load_ps(&b_[v]), b);
-      const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dl, dl), _mm256_mul_ps(da, da)),
-                                     _mm256_mul_ps(db, db));
-      const __m256i closer = _mm256_castps_si256(_mm256_cmp_ps(d, best, _CMP_LT_OQ));
-      bestIndex = _mm256_blendv_epi8(bestIndex, index, closer);
-      second = _mm256_min_ps(second, _mm256_max_ps(d, best));
-      best = _mm256_min_ps(d, best);
-    }
-    alignas(32) float bests[8], seconds[8];
-    alignas(32) std::int32_t indices[8];
-    _mm256_store_ps(bests, best);
-    _mm256_store_ps(seconds, second);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(indices), bestIndex);
-    return Gather(bests, seconds, indices, 8);
-  }
-#endif
-
   static constexpr int kLanes = 64;
-  alignas(32) float l_[kLanes];
-  alignas(32) float a_[kLanes];
-  alignas(32) float b_[kLanes];
+  alignas(16) float red_[kLanes];
+  alignas(16) float green_[kLanes];
+  alignas(16) float blue_[kLanes];
 };
 
-// The picture's distinct colours, how often each occurs, and which one each
+// The picture's distinct colours, how much each counts, and which one each
 // pixel has (pixels row by row from the top).
 struct ColourCensus {
   std::vector<TColor> colours;
-  std::vector<std::uint32_t> counts;
+  std::vector<float> weights;  // pixels, each weighted by how visible its error is
   std::vector<std::uint16_t> pixelColour;
 };
+
+// How much an error at each pixel shows. In a flat area a wrong colour is a
+// visible patch; on an edge or in fine texture the eye sees far less of it.
+// So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
+// largest step to its four neighbours.
+std::vector<float> Visibility(const Bitmap& bitmap) {
+  std::vector<float> weight(kPixels);
+  const std::uint8_t* data = bitmap.Data();
+  const std::size_t stride = bitmap.Stride();
+  const auto step = [&](int x0, int y0, int x1, int y1) {
+    const std::uint8_t* a = data + static_cast<std::size_t>(y0) * stride + x0 * 3;
+    const std::uint8_t* b = data + static_cast<std::size_t>(y1) * stride + x1 * 3;
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+  };
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      int largest = 0;
+      if (x > 0) largest = std::max(largest, step(x, y, x - 1, y));
+      if (x + 1 < kPictureWidth) largest = std::max(largest, step(x, y, x + 1, y));
+      if (y > 0) largest = std::max(largest, step(x, y, x, y - 1));
+      if (y + 1 < kPictureHeight) largest = std::max(largest, step(x, y, x, y + 1));
+      weight[static_cast<std::size_t>(y * kPictureWidth + x)] =
+          1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(largest));
+    }
+  }
+  return weight;
+}
 
 ColourCensus TakeCensus(const Bitmap& bitmap) {
   constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 colours: under half full
@@ -174,36 +183,39 @@ ColourCensus TakeCensus(const Bitmap& bitmap) {
       slotColour[slot] = colour;
       slotIndex[slot] = static_cast<std::uint16_t>(census.colours.size());
       census.colours.push_back(colour);
-      census.counts.push_back(0);
     }
-    ++census.counts[slotIndex[slot]];
     census.pixelColour[static_cast<std::size_t>(i)] = slotIndex[slot];
   }
   return census;
 }
 
-// The palette is built over cells of nearby colours (sRGB cut to a few
-// bits per channel) rather than over every colour, which keeps the work
-// bounded for noisy pictures whatever their number of colours; a cell's
-// point is the mean of its pixels, so the palette's colours are still true
-// averages. Cells are as fine as kMaxCells allows.
+// The palette is built over cells of nearby colours (sRGB cut to a few bits
+// per channel) rather than over every colour, which keeps the work bounded
+// for pictures of thousands of colours; a cell's point is the weighted mean
+// of its pixels, so the palette's colours are still true averages. Cells are
+// as fine as kMaxCells allows; the pixels' own colours are used again for
+// the last step and for painting.
 constexpr int kFinestCellBits = 6;
 constexpr int kCoarsestCellBits = 3;
 constexpr std::size_t kMaxCells = 3000;
 
+std::uint32_t CellKey(TColor c, int bits) {
+  const int shift = 8 - bits;
+  return (static_cast<std::uint32_t>(RedOf(c) >> shift) << (2 * bits)) |
+         (static_cast<std::uint32_t>(GreenOf(c) >> shift) << bits) |
+         static_cast<std::uint32_t>(BlueOf(c) >> shift);
+}
+
 // The finest cell size that gives at most kMaxCells cells. A count stops as
-// soon as it passes kMaxCells, so a noisy picture's finer sizes are given
-// up after a few thousand colours rather than after all of them.
-int CellBits(const ColourCensus& census) {
+// soon as it passes kMaxCells.
+int CellBits(const std::vector<TColor>& colours) {
+  if (colours.size() <= kMaxCells) return 8;  // a cell for each colour: the palette is exact
   std::vector<std::uint64_t> seen;
   for (int bits = kFinestCellBits; bits > kCoarsestCellBits; --bits) {
-    const int shift = 8 - bits;
     seen.assign((std::size_t{1} << (3 * bits)) / 64 + 1, 0);
     std::size_t cells = 0;
-    for (const TColor c : census.colours) {
-      const std::size_t key = (static_cast<std::size_t>(RedOf(c) >> shift) << (2 * bits)) |
-                              (static_cast<std::size_t>(GreenOf(c) >> shift) << bits) |
-                              (BlueOf(c) >> shift);
+    for (const TColor c : colours) {
+      const std::uint32_t key = CellKey(c, bits);
       std::uint64_t& word = seen[key / 64];
       const std::uint64_t bit = std::uint64_t{1} << (key % 64);
       cells += (word & bit) == 0;
@@ -216,50 +228,10 @@ int CellBits(const ColourCensus& census) {
 }
 
 struct Cells {
-  std::vector<Oklab> points;
-  std::vector<std::uint32_t> counts;
+  std::vector<Point> points;
+  std::vector<float> weights;
   std::vector<std::uint16_t> cellOfColour;  // for each colour of the census
 };
-
-Cells GroupIntoCells(const ColourCensus& census, const std::vector<Oklab>& labs, int cellBits) {
-  const int shift = 8 - cellBits;
-  constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 cells: under half full
-  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-  std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
-  std::vector<std::uint16_t> slotCell(kSlots);
-  std::vector<double> sums;
-  Cells cells;
-  cells.cellOfColour.resize(census.colours.size());
-  for (std::size_t i = 0; i < census.colours.size(); ++i) {
-    const TColor c = census.colours[i];
-    const std::uint32_t key = (static_cast<std::uint32_t>(RedOf(c) >> shift) << (2 * cellBits)) |
-                              (static_cast<std::uint32_t>(GreenOf(c) >> shift) << cellBits) |
-                              static_cast<std::uint32_t>(BlueOf(c) >> shift);
-    std::size_t slot = (key * 2654435761u) >> 17;
-    while (slotKey[slot] != kEmpty && slotKey[slot] != key) slot = (slot + 1) & (kSlots - 1);
-    if (slotKey[slot] == kEmpty) {
-      slotKey[slot] = key;
-      slotCell[slot] = static_cast<std::uint16_t>(cells.counts.size());
-      cells.counts.push_back(0);
-      sums.insert(sums.end(), 3, 0.0);
-    }
-    const std::size_t cell = slotCell[slot];
-    cells.cellOfColour[i] = slotCell[slot];
-    const double weight = census.counts[i];
-    cells.counts[cell] += census.counts[i];
-    sums[3 * cell] += weight * labs[i].l;
-    sums[3 * cell + 1] += weight * labs[i].a;
-    sums[3 * cell + 2] += weight * labs[i].b;
-  }
-  cells.points.resize(cells.counts.size());
-  for (std::size_t cell = 0; cell < cells.counts.size(); ++cell) {
-    const double weight = cells.counts[cell];
-    cells.points[cell] = {static_cast<float>(sums[3 * cell] / weight),
-                          static_cast<float>(sums[3 * cell + 1] / weight),
-                          static_cast<float>(sums[3 * cell + 2] / weight)};
-  }
-  return cells;
-}
 
 // Weighted sums of a set of points, enough for its mean and its squared error.
 struct Moments {
@@ -267,8 +239,8 @@ struct Moments {
   double sum[3] = {0, 0, 0};
   double squares[3] = {0, 0, 0};
 
-  void Add(const Oklab& p, double w) {
-    const double v[3] = {p.l, p.a, p.b};
+  void Add(const Point& p, double w) {
+    const double v[3] = {p.red, p.green, p.blue};
     weight += w;
     for (int k = 0; k < 3; ++k) {
       sum[k] += w * v[k];
@@ -282,21 +254,53 @@ struct Moments {
       squares[k] += other.squares[k];
     }
   }
-  double AxisError(int k) const { return weight > 0 ? squares[k] - sum[k] * sum[k] / weight : 0; }
-  // The three axes' errors together, with one division: the cut search asks
-  // for it 63 times a cut.
-  double Error() const {
-    if (weight <= 0) return 0;
-    return squares[0] + squares[1] + squares[2] -
-           (sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]) / weight;
+  void Remove(const Moments& other) {
+    weight -= other.weight;
+    for (int k = 0; k < 3; ++k) {
+      sum[k] -= other.sum[k];
+      squares[k] -= other.squares[k];
+    }
   }
-  Oklab Mean() const {
+  static constexpr double kAxisWeight[3] = {kRedWeight, kGreenWeight, kBlueWeight};
+  double AxisError(int k) const {
+    return weight > 0 ? kAxisWeight[k] * (squares[k] - sum[k] * sum[k] / weight) : 0;
+  }
+  double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
+  Point Mean() const {
     return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
             static_cast<float>(sum[2] / weight)};
   }
 };
 
-float Axis(const Oklab& p, int k) { return k == 0 ? p.l : k == 1 ? p.a : p.b; }
+Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& points) {
+  const int bits = CellBits(census.colours);
+  constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 cells: under half full
+  constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
+  std::vector<std::uint16_t> slotCell(kSlots);
+  std::vector<Moments> sums;
+  Cells cells;
+  cells.cellOfColour.resize(census.colours.size());
+  for (std::size_t i = 0; i < census.colours.size(); ++i) {
+    const std::uint32_t key = CellKey(census.colours[i], bits);
+    std::size_t slot = (key * 2654435761u) >> 17;
+    while (slotKey[slot] != kEmpty && slotKey[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (slotKey[slot] == kEmpty) {
+      slotKey[slot] = key;
+      slotCell[slot] = static_cast<std::uint16_t>(sums.size());
+      sums.emplace_back();
+    }
+    cells.cellOfColour[i] = slotCell[slot];
+    sums[slotCell[slot]].Add(points[i], census.weights[i]);
+  }
+  for (const Moments& cell : sums) {
+    cells.points.push_back(cell.Mean());
+    cells.weights.push_back(static_cast<float>(cell.weight));
+  }
+  return cells;
+}
+
+float Axis(const Point& p, int k) { return k == 0 ? p.red : k == 1 ? p.green : p.blue; }
 
 struct Box {
   std::size_t begin, end;  // a range of the point order
@@ -305,21 +309,21 @@ struct Box {
 };
 
 // The first palette: the point cloud is cut, box by box, always the box with
-// the largest squared error, across its widest axis at the place (one of 64
-// even steps) that leaves the least error in the two halves.
-std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
-                                const std::vector<std::uint32_t>& counts) {
+// the largest weighted squared error, across its widest axis at the place
+// (one of 64 even steps) that leaves the least error in the two halves.
+std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vector<float>& weights,
+                                int colours) {
   constexpr int kSteps = 64;
   std::vector<std::uint32_t> order(points.size());
   Box whole{0, points.size(), {}};
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     order[i] = i;
-    whole.moments.Add(points[i], counts[i]);
+    whole.moments.Add(points[i], weights[i]);
   }
   whole.error = whole.moments.Error();
   std::vector<Box> boxes{whole};
   std::array<Moments, kSteps> steps;
-  while (boxes.size() < kMaxColours) {
+  while (static_cast<int>(boxes.size()) < colours) {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < boxes.size(); ++i) {
       if (boxes[i].error > boxes[chosen].error) chosen = i;
@@ -343,24 +347,18 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
     };
     steps.fill(Moments{});
     for (std::size_t i = box.begin; i < box.end; ++i)
-      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(points[order[i]], counts[order[i]]);
-    Moments left;
+      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(points[order[i]], weights[order[i]]);
+    Moments left, cutLeft;
     int cut = 1;
     double leastError = -1;
-    Moments cutLeft;
     for (int s = 1; s < kSteps; ++s) {
       const Moments& step = steps[static_cast<std::size_t>(s - 1)];
-      // An empty step leaves the same halves as the cut before it, which
-      // cannot be bettered; small boxes have mostly empty steps.
+      // An empty step leaves the same halves as the cut before it.
       if (step.weight == 0) continue;
       left.Add(step);
-      if (left.weight == box.moments.weight) continue;
+      if (left.weight >= box.moments.weight) continue;
       Moments right = box.moments;
-      for (int k = 0; k < 3; ++k) {
-        right.sum[k] -= left.sum[k];
-        right.squares[k] -= left.squares[k];
-      }
-      right.weight -= left.weight;
+      right.Remove(left);
       const double error = left.Error() + right.Error();
       if (leastError < 0 || error < leastError) {
         leastError = error;
@@ -372,42 +370,33 @@ std::vector<Oklab> SplitPalette(const std::vector<Oklab>& points,
                                        order.begin() + static_cast<std::ptrdiff_t>(box.end),
                                        [&](std::uint32_t point) { return stepOf(point) < cut; });
     Box upper{static_cast<std::size_t>(middle - order.begin()), box.end, box.moments};
-    for (int k = 0; k < 3; ++k) {
-      upper.moments.sum[k] -= cutLeft.sum[k];
-      upper.moments.squares[k] -= cutLeft.squares[k];
-    }
-    upper.moments.weight -= cutLeft.weight;
+    upper.moments.Remove(cutLeft);
     upper.error = upper.moments.Error();
     box.end = upper.begin;
     box.moments = cutLeft;
     box.error = cutLeft.Error();
     boxes.push_back(upper);
   }
-  std::vector<Oklab> palette;
+  std::vector<Point> palette;
   for (const Box& box : boxes) palette.push_back(box.moments.Mean());
   return palette;
 }
 
-float SquaredDistance(const Oklab& x, const Oklab& y) {
-  return (x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
-}
-
-float Distance(const Oklab& x, const Oklab& y) { return std::sqrt(SquaredDistance(x, y)); }
-
-// Lloyd's k-means on the weighted points, from the split palette. Searches
-// are skipped with Hamerly's bounds: each point keeps an upper bound on the
-// distance to its colour and a lower bound on the distance to any other;
-// while the first is below the second (or below half the distance from its
-// colour to the nearest other colour) its colour cannot have changed.
-void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& counts,
-            std::vector<Oklab>& palette) {
+// Lloyd's k-means on the weighted points, from the split palette; colours
+// from `fixed` on stay where they are. Searches are skipped with Hamerly's
+// bounds: each point keeps an upper bound on the distance to its colour and
+// a lower bound on the distance to any other; while the first is below the
+// second (or below half the distance from its colour to the nearest other
+// colour) its colour cannot have changed.
+void Refine(const std::vector<Point>& points, const std::vector<float>& weights,
+            std::vector<Point>& palette, std::size_t fixed) {
   const std::size_t k = palette.size();
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
   std::vector<float> half(k), moved(k);
   std::vector<Moments> clusters(k);
   for (int round = 0; round < kRefineRounds; ++round) {
-    const OklabSearch search(palette);
+    const PointSearch search(palette);
     for (std::size_t c = 0; c < k; ++c) {
       float nearest = 3.0e38f;
       for (std::size_t j = 0; j < k; ++j) {
@@ -434,18 +423,19 @@ void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& 
         upper[i] = std::sqrt(nearest.first);
         lower[i] = std::sqrt(nearest.second);
       }
-      clusters[static_cast<std::size_t>(colour)].Add(points[i], counts[i]);
+      clusters[static_cast<std::size_t>(colour)].Add(points[i], weights[i]);
     }
-    if (!changed) break;
+    if (!changed && round > 0) break;
     float farthest = 0;
-    for (std::size_t c = 0; c < k; ++c) {
+    for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
       moved[c] = 0;
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
-      const Oklab mean = clusters[c].Mean();
+      const Point mean = clusters[c].Mean();
       moved[c] = Distance(mean, palette[c]);
       farthest = std::max(farthest, moved[c]);
       palette[c] = mean;
     }
+    for (std::size_t c = fixed; c < k; ++c) moved[c] = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
       upper[i] += moved[static_cast<std::size_t>(assigned[i])];
       lower[i] -= farthest;
@@ -453,187 +443,150 @@ void Refine(const std::vector<Oklab>& points, const std::vector<std::uint32_t>& 
   }
 }
 
-// The nearest palette colour of each colour of the picture. Only a few
-// palette colours can be nearest to anything in a cell: those within
-// first + 2 R of the cell's point, where first is the distance to its own
-// nearest and R the distance of the cell's farthest colour (triangle
-// inequality). Each colour then searches that short list.
-constexpr int kLongestCandidateList = 8;
-
-// Up to kLongestCandidateList palette colours in index order, searched all
-// at once; unused places lie far outside the Oklab range.
-struct CandidateList {
-  int count = 0;
-  alignas(16) float l[kLongestCandidateList], a[kLongestCandidateList], b[kLongestCandidateList];
-  std::uint8_t index[kLongestCandidateList];
-
-  CandidateList() {
-    std::fill(std::begin(l), std::end(l), 1e6f);
-    std::fill(std::begin(a), std::end(a), 1e6f);
-    std::fill(std::begin(b), std::end(b), 1e6f);
-  }
-
-  void Add(int c, const Oklab& colour) {
-    l[count] = colour.l;
-    a[count] = colour.a;
-    b[count] = colour.b;
-    index[count++] = static_cast<std::uint8_t>(c);
-  }
-
-  // The nearest by squared distance; the lowest index wins a tie.
-  int Nearest(const Oklab& colour) const {
-    if (count == 1) return index[0];
-#if defined(__SSE2__)
-    const __m128 cl = _mm_set1_ps(colour.l), ca = _mm_set1_ps(colour.a), cb = _mm_set1_ps(colour.b);
-    const auto distances = [&](int at) {
-      const __m128 dl = _mm_sub_ps(_mm_load_ps(&l[at]), cl);
-      const __m128 da = _mm_sub_ps(_mm_load_ps(&a[at]), ca);
-      const __m128 db = _mm_sub_ps(_mm_load_ps(&b[at]), cb);
-      return _mm_add_ps(_mm_add_ps(_mm_mul_ps(dl, dl), _mm_mul_ps(da, da)), _mm_mul_ps(db, db));
-    };
-    const __m128 low = distances(0), high = distances(4);
-    __m128 least = _mm_min_ps(low, high);
-    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
-    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int at =
-        _mm_movemask_ps(_mm_cmpeq_ps(low, least)) | _mm_movemask_ps(_mm_cmpeq_ps(high, least)) << 4;
-    return index[__builtin_ctz(static_cast<unsigned>(at))];
-#else
-    int best = 0;
-    float bestDistance = 3.0e38f;
-    for (int k = 0; k < count; ++k) {
-      const float d = SquaredDistance(colour, Oklab{l[k], a[k], b[k]});
-      if (d < bestDistance) {
-        bestDistance = d;
-        best = k;
-      }
-    }
-    return index[best];
-#endif
-  }
-};
-
-std::vector<int> NearestOfColours(const std::vector<Oklab>& labs, const Cells& cells,
-                                  const std::vector<Oklab>& palette) {
-  const std::size_t cellCount = cells.points.size();
-  std::vector<float> reach(cellCount, 0.0f);
-  for (std::size_t i = 0; i < labs.size(); ++i) {
-    const std::size_t cell = cells.cellOfColour[i];
-    reach[cell] = std::max(reach[cell], Distance(labs[i], cells.points[cell]));
-  }
-  const OklabSearch search(palette);
-  // A cell's list; an empty one (too many candidates) asks for the full search.
-  std::vector<CandidateList> lists(cellCount);
-  for (std::size_t cell = 0; cell < cellCount; ++cell) {
-    CandidateList& list = lists[cell];
-    const Oklab& point = cells.points[cell];
-    const Nearest own = search.Find(point);
-    // A little slack so that float rounding cannot drop the true nearest.
-    const float limit = std::sqrt(own.first) + 2 * reach[cell] + 1e-5f;
-    if (limit * limit < own.second) {
-      list.Add(own.index, palette[static_cast<std::size_t>(own.index)]);  // one nearest for all
-      continue;
-    }
-    for (std::size_t c = 0; c < palette.size(); ++c) {
-      if (SquaredDistance(point, palette[c]) > limit * limit) continue;
-      // A long list is slower than the full search.
-      if (list.count == kLongestCandidateList) {
-        list.count = 0;
-        break;
-      }
-      list.Add(static_cast<int>(c), palette[c]);
-    }
-  }
-  std::vector<int> nearest(labs.size());
-  for (std::size_t i = 0; i < labs.size(); ++i) {
-    const CandidateList& list = lists[cells.cellOfColour[i]];
-    nearest[i] = list.count == 0 ? search.Find(labs[i]).index : list.Nearest(labs[i]);
-  }
-  return nearest;
+std::uint8_t RoundChannel(float value) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// The palette as whole sRGB colours: never black (stored as red 1), no repeats.
-std::vector<TColor> ToColours(const std::vector<Oklab>& palette) {
+// A palette colour as a whole sRGB colour that a picture block can hold:
+// black is stored as red 1.
+TColor ToColour(const Point& p) {
+  const TColor colour = MakeColor(RoundChannel(p.red), RoundChannel(p.green), RoundChannel(p.blue));
+  return colour == 0 ? 1 : colour;
+}
+
+// The palette as whole colours, without repeats.
+std::vector<TColor> ToColours(const std::vector<Point>& palette) {
   std::vector<TColor> colours;
-  for (const Oklab& lab : palette) {
-    float red, green, blue;
-    detail::OklabToLinear(lab, red, green, blue);
-    TColor colour = MakeColor(detail::LinearToSrgb(red), detail::LinearToSrgb(green),
-                              detail::LinearToSrgb(blue));
-    if (colour == 0) colour = 1;
+  for (const Point& p : palette) {
+    const TColor colour = ToColour(p);
     if (std::find(colours.begin(), colours.end(), colour) == colours.end())
       colours.push_back(colour);
   }
   return colours;
 }
 
-// Floyd-Steinberg in linear light, serpentine rows; each pixel takes the
-// palette colour nearest (in Oklab) to its colour plus the error carried to it.
-void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours, const OklabSearch& search) {
-  const std::array<float, 256>& toLinear = detail::SrgbToLinearTable();
+std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
+  std::vector<Point> points(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) points[i] = PointOf(colours[i]);
+  return points;
+}
+
+// The nearest whole palette colour of each colour of the picture, starting
+// from a guess for each. Both sides are whole numbers, so every distance is
+// exact and the answer is the same on every machine. A guess g is certain
+// when the colour lies closer to g than half the way from g to any other
+// palette colour (then every other is strictly farther, by the triangle
+// inequality); only the other colours are searched in full, where the
+// lowest index wins a tie.
+std::vector<int> NearestOfColours(const std::vector<Point>& points,
+                                  const std::vector<TColor>& colours,
+                                  const std::vector<int>& guesses) {
+  const std::vector<Point> palette = PointsOf(colours);
+  const PointSearch search(palette);
+  std::vector<float> apart(palette.size(), 3.0e38f);  // squared, to the nearest other colour
+  for (std::size_t c = 0; c < palette.size(); ++c) {
+    for (std::size_t j = 0; j < palette.size(); ++j) {
+      if (j != c) apart[c] = std::min(apart[c], SquaredDistance(palette[c], palette[j]));
+    }
+  }
+  std::vector<int> nearest(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const int guess = guesses[i];
+    if (guess >= 0 && guess < static_cast<int>(palette.size()) &&
+        4 * SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]) <
+            apart[static_cast<std::size_t>(guess)]) {
+      nearest[i] = guess;
+    } else {
+      nearest[i] = search.Find(points[i]).index;
+    }
+  }
+  return nearest;
+}
+
+// A guess for each colour of the picture: the palette colour nearest to its cell.
+std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours) {
+  const PointSearch search(PointsOf(colours));
+  std::vector<int> cellGuess(cells.points.size());
+  for (std::size_t cell = 0; cell < cells.points.size(); ++cell)
+    cellGuess[cell] = search.Find(cells.points[cell]).index;
+  std::vector<int> guesses(cells.cellOfColour.size());
+  for (std::size_t i = 0; i < guesses.size(); ++i) guesses[i] = cellGuess[cells.cellOfColour[i]];
+  return guesses;
+}
+
+// Error diffusion where the error shows. Serpentine Floyd-Steinberg in sRGB
+// (the values the eye and PSNR compare), with three limits so that it adds no
+// noise of its own:
+// - a pixel whose own colour is in the palette, or within kQuiet of it,
+//   takes that colour and passes nothing on: flat areas and exact colours
+//   stay clean;
+// - the carried error is damped to kStrength and each channel is capped at
+//   kMaxCarry, so a large error (a colour the palette lacks) cannot smear
+//   streaks across the picture;
+// - on an edge (a large step to a neighbour) the carried error is dropped,
+//   since the edge hides it and a dither there only frays it;
+// - a pixel never takes a colour much farther from its own than its
+//   nearest (kGate, in squared distance): the mix is made of near colours.
+void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
+             const std::vector<float>& flatness) {
+  constexpr float kStrength = 0.85f;
+  constexpr float kMaxCarry = 20.0f;
+  constexpr float kGate = 1.15f;
+  constexpr float kQuiet = 2.0f * 2.0f * (kRedWeight + kGreenWeight + kBlueWeight) / 3;
+  const std::vector<Point> points = PointsOf(colours);
+  const PointSearch search(points);
   constexpr int kRow = (kPictureWidth + 2) * 3;  // one pixel of margin on each side
   std::vector<float> current(kRow, 0.0f), next(kRow, 0.0f);
+  const Bitmap source = bitmap;
   for (int y = 0; y < kPictureHeight; ++y) {
     const bool forward = y % 2 == 0;
     const int step = forward ? 1 : -1;
     std::fill(next.begin(), next.end(), 0.0f);
     for (int i = 0; i < kPictureWidth; ++i) {
       const int x = forward ? i : kPictureWidth - 1 - i;
-      std::uint8_t* pixel = bitmap.Data() + static_cast<std::size_t>(y) * bitmap.Stride() +
-                            static_cast<std::size_t>(x) * 3;
+      const std::size_t at =
+          static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x) * 3;
+      const std::uint8_t* original = source.Data() + at;
+      std::uint8_t* pixel = bitmap.Data() + at;
+      const Point own{static_cast<float>(original[0]), static_cast<float>(original[1]),
+                      static_cast<float>(original[2])};
+      const Nearest plain = search.Find(own);
       float* error = &current[static_cast<std::size_t>(x + 1) * 3];
-      float want[3];
-      for (int k = 0; k < 3; ++k) want[k] = std::clamp(toLinear[pixel[k]] + error[k], 0.0f, 1.0f);
-      const TColor chosen = colours[static_cast<std::size_t>(
-          search.Find(detail::LinearToOklab(want[0], want[1], want[2])).index)];
-      pixel[0] = RedOf(chosen);
-      pixel[1] = GreenOf(chosen);
-      pixel[2] = BlueOf(chosen);
-      for (int k = 0; k < 3; ++k) {
-        const float rest = want[k] - toLinear[pixel[k]];
-        current[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] +=
-            rest * (7.0f / 16);
-        next[static_cast<std::size_t>(x + 1 - step) * 3 + static_cast<std::size_t>(k)] +=
-            rest * (3.0f / 16);
-        next[static_cast<std::size_t>(x + 1) * 3 + static_cast<std::size_t>(k)] +=
-            rest * (5.0f / 16);
-        next[static_cast<std::size_t>(x + 1 + step) * 3 + static_cast<std::size_t>(k)] +=
-            rest * (1.0f / 16);
+      int chosen = plain.index;
+      float rest[3] = {0, 0, 0};
+      // Flatness 1 in a flat area, falling towards 0 on edges.
+      const float keep = flatness[static_cast<std::size_t>(y * kPictureWidth + x)];
+      if (plain.first > kQuiet) {
+        const Point want{std::clamp(own.red + error[0], 0.0f, 255.0f),
+                         std::clamp(own.green + error[1], 0.0f, 255.0f),
+                         std::clamp(own.blue + error[2], 0.0f, 255.0f)};
+        chosen = search.Find(want).index;
+        // A choice far worse for this pixel than its own nearest is noise.
+        if (SquaredDistance(own, points[static_cast<std::size_t>(chosen)]) > kGate * plain.first)
+          chosen = plain.index;
+        const Point& got = points[static_cast<std::size_t>(chosen)];
+        const float scale = kStrength * keep;
+        rest[0] = std::clamp((want.red - got.red) * scale, -kMaxCarry, kMaxCarry);
+        rest[1] = std::clamp((want.green - got.green) * scale, -kMaxCarry, kMaxCarry);
+        rest[2] = std::clamp((want.blue - got.blue) * scale, -kMaxCarry, kMaxCarry);
+      }
+      const TColor colour = colours[static_cast<std::size_t>(chosen)];
+      pixel[0] = RedOf(colour);
+      pixel[1] = GreenOf(colour);
+      pixel[2] = BlueOf(colour);
+      for (std::size_t k = 0; k < 3; ++k) {
+        current[static_cast<std::size_t>(x + 1 + step) * 3 + k] += rest[k] * (7.0f / 16);
+        next[static_cast<std::size_t>(x + 1 - step) * 3 + k] += rest[k] * (3.0f / 16);
+        next[static_cast<std::size_t>(x + 1) * 3 + k] += rest[k] * (5.0f / 16);
+        next[static_cast<std::size_t>(x + 1 + step) * 3 + k] += rest[k] * (1.0f / 16);
       }
     }
     std::swap(current, next);
   }
 }
 
-}  // namespace
-
-std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither) {
-  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) return std::nullopt;
-  bitmap.Resize(kPictureWidth, kPictureHeight);
-  const ColourCensus census = TakeCensus(bitmap);
-  std::vector<TColor> mapped;  // the new colour of each colour of the census
-  if (census.colours.size() <= kMaxColours) {
-    // Few enough already: every colour stays, black as red 1.
-    mapped = census.colours;
-    std::replace(mapped.begin(), mapped.end(), TColor{0}, TColor{1});
-  } else {
-    std::vector<Oklab> labs(census.colours.size());
-    for (std::size_t i = 0; i < census.colours.size(); ++i) labs[i] = OklabOf(census.colours[i]);
-    const Cells cells = GroupIntoCells(census, labs, CellBits(census));
-    std::vector<Oklab> palette = SplitPalette(cells.points, cells.counts);
-    Refine(cells.points, cells.counts, palette);
-    const std::vector<TColor> colours = ToColours(palette);
-    std::vector<Oklab> paletteLabs(colours.size());
-    for (std::size_t k = 0; k < colours.size(); ++k) paletteLabs[k] = OklabOf(colours[k]);
-    if (dither) {
-      Diffuse(bitmap, colours, OklabSearch(paletteLabs));
-      return BuildPalette(bitmap);
-    }
-    const std::vector<int> nearest = NearestOfColours(labs, cells, paletteLabs);
-    mapped.resize(census.colours.size());
-    for (std::size_t i = 0; i < mapped.size(); ++i)
-      mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
-  }
+// Paints each pixel with the colour its census colour maps to.
+void Paint(Bitmap& bitmap, const ColourCensus& census, const std::vector<TColor>& mapped) {
   std::uint8_t* p = bitmap.Data();
   for (int i = 0; i < kPixels; ++i, p += 3) {
     const TColor colour = mapped[census.pixelColour[static_cast<std::size_t>(i)]];
@@ -641,12 +594,96 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither) {
     p[1] = GreenOf(colour);
     p[2] = BlueOf(colour);
   }
+}
+
+// Classic's merge passes, then `kept` put back if they merged it away: into
+// a free entry, or in place of the entry that took it. Pixels then take
+// their nearest entry as ReducePalette paints them.
+std::optional<PaletteTable> ReducePaletteKeeping(Bitmap& bitmap, TColor kept) {
+  std::optional<PaletteTable> palette = BuildPalette(bitmap);
+  if (!palette) return std::nullopt;
+  if (kept == 0) kept = 1;
+  const int used = UsedPaletteCount(*palette);
+  if (std::find(palette->begin() + 1, palette->begin() + used, kept) == palette->begin() + used) {
+    const std::size_t entry =
+        used <= kMaxColours ? static_cast<std::size_t>(used) : NearestPaletteIndex(*palette, kept);
+    (*palette)[entry] = kept;
+  }
+  PaintNearest(bitmap, *palette);
+  return palette;
+}
+
+}  // namespace
+
+std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
+                                              std::optional<TColor> kept) {
+  if (bitmap.Width() < kPictureWidth || bitmap.Height() < kPictureHeight) return std::nullopt;
+  bitmap.Resize(kPictureWidth, kPictureHeight);
+  ColourCensus census = TakeCensus(bitmap);
+  if (census.colours.size() <= kMaxColours) {
+    // Few enough already: every colour stays, black as red 1.
+    std::vector<TColor> mapped = census.colours;
+    std::replace(mapped.begin(), mapped.end(), TColor{0}, TColor{1});
+    Paint(bitmap, census, mapped);
+    return BuildPalette(bitmap);
+  }
+  const std::vector<float> visibility = Visibility(bitmap);
+  census.weights.assign(census.colours.size(), 0.0f);
+  for (int i = 0; i < kPixels; ++i)
+    census.weights[census.pixelColour[static_cast<std::size_t>(i)]] +=
+        visibility[static_cast<std::size_t>(i)];
+  const std::vector<Point> points = PointsOf(census.colours);
+  const Cells cells = GroupIntoCells(census, points);
+  // A kept colour (Fit's margin) takes one place of its own and never moves.
+  const TColor keptColour = kept ? (*kept == 0 ? TColor{1} : *kept) : 0;
+  std::vector<Point> palette =
+      SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
+  const std::size_t moving = palette.size();
+  if (kept) palette.push_back(PointOf(keptColour));
+  Refine(cells.points, cells.weights, palette, moving);
+  std::vector<TColor> colours = ToColours(palette);
+  // One more step on whole colours: each colour moves to the rounded mean of
+  // the pixels that took it, and the pixels choose again.
+  std::vector<int> nearest = NearestOfColours(points, colours, GuessesByCell(cells, colours));
+  {
+    std::vector<Moments> clusters(colours.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+      clusters[static_cast<std::size_t>(nearest[i])].Add(points[i], census.weights[i]);
+    std::vector<Point> settled(colours.size());
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+      settled[c] = clusters[c].weight > 0 && colours[c] != keptColour ? clusters[c].Mean()
+                                                                      : PointOf(colours[c]);
+    }
+    // The kept colour stays among them: its entry did not move. Settling
+    // moves colours little and drops only repeats, after which indices
+    // shift: the guesses are then the cells' again.
+    const std::size_t before = colours.size();
+    colours = ToColours(settled);
+    if (dither) {
+      std::vector<float> flatness(kPixels);
+      for (std::size_t i = 0; i < flatness.size(); ++i) flatness[i] = (visibility[i] - 1.0f) / 2.0f;
+      Diffuse(bitmap, colours, flatness);
+      return BuildPalette(bitmap);
+    }
+    nearest = NearestOfColours(points, colours,
+                               colours.size() == before ? nearest : GuessesByCell(cells, colours));
+  }
+  std::vector<TColor> mapped(census.colours.size());
+  for (std::size_t i = 0; i < mapped.size(); ++i)
+    mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
+  Paint(bitmap, census, mapped);
   return BuildPalette(bitmap);
 }
 
-std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither) {
-  return reduction == ColourReduction::Best ? ReduceColoursBest(bitmap, dither)
-                                            : ReducePalette(bitmap);
+std::uint32_t BestColourDistance(TColor one, TColor two) {
+  return static_cast<std::uint32_t>(SquaredDistance(PointOf(one), PointOf(two)));
+}
+
+std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction, bool dither,
+                                          std::optional<TColor> kept) {
+  if (reduction == ColourReduction::Best) return ReduceColoursBest(bitmap, dither, kept);
+  if (!kept) return ReducePalette(bitmap);
+  return ReducePaletteKeeping(bitmap, *kept);
 }
 
 }  // namespace tessellon

@@ -2,10 +2,13 @@
 // The choice of how a picture is brought down to the 63 colours a picture
 // block can show. Classic is the editor's merge passes (ReducePalette),
 // unchanged. Best is a quantizer that keeps what the eye sees: a palette
-// grown by splitting the colour cloud where it is widest, refined by k-means
-// in Oklab, each pixel then painted with its nearest palette colour.
+// grown by splitting the colour cloud where its error is largest, refined by
+// k-means on the picture's own colours in channel-weighted sRGB, with pixels
+// in flat areas (where an error shows) counting more than pixels on edges
+// and in texture; each pixel then takes its nearest palette colour.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "picture/bitmap.h"
@@ -22,13 +25,25 @@ enum class ColourReduction { Classic, Best };
 // EncodePicture stores the picture as shown; the returned palette is that
 // BuildPalette's. A picture of 63 colours or fewer keeps its colours (black
 // becomes red 1). The same input gives the same output, always.
-// `dither` spreads each pixel's error onto its neighbours (Floyd-Steinberg,
-// serpentine, in linear light). A bitmap smaller than 120 x 112 gets nothing
-// and is left as it was.
-std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false);
+// `dither` spreads the error where it shows (Floyd-Steinberg, serpentine, in
+// sRGB, damped and capped; pixels whose colour the palette holds, flat
+// areas of such colours and edges pass nothing on). `kept` (Fit's margin)
+// is a palette colour exactly, black as red 1. A bitmap smaller than
+// 120 x 112 gets nothing and is left as it was.
+std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false,
+                                              std::optional<TColor> kept = std::nullopt);
 
-// ReducePalette for Classic (which has no dithering), ReduceColoursBest for Best.
+// How Best compares two colours: the squared sRGB difference, green counted
+// 4 times, red 3 and blue 2. Without dithering each pixel takes the palette
+// colour nearest by this (the lowest entry on a tie).
+std::uint32_t BestColourDistance(TColor one, TColor two);
+
+// ReducePalette for Classic (which has no dithering), ReduceColoursBest for
+// Best. With `kept`, Classic's palette gets that colour back (black as red 1)
+// when the merge passes folded it into another, and every pixel of that
+// colour keeps it; without it, Classic is ReducePalette byte for byte.
 std::optional<PaletteTable> ReduceColours(Bitmap& bitmap, ColourReduction reduction,
-                                          bool dither = false);
+                                          bool dither = false,
+                                          std::optional<TColor> kept = std::nullopt);
 
 }  // namespace tessellon

@@ -33,8 +33,9 @@ NearestSearch::NearestSearch(const PaletteTable& palette) {
 #if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
   for (int v = 0; v < kLanes / 4; ++v) {
     const int i = 4 * v;
-    redGreen_[v] = _mm_setr_epi32((green[i] << 16) | red[i], (green[i + 1] << 16) | red[i + 1],
-                                  (green[i + 2] << 16) | red[i + 2], (green[i + 3] << 16) | red[i + 3]);
+    redGreen_[v] =
+        _mm_setr_epi32((green[i] << 16) | red[i], (green[i + 1] << 16) | red[i + 1],
+                       (green[i + 2] << 16) | red[i + 2], (green[i + 3] << 16) | red[i + 3]);
     blue_[v] = _mm_setr_epi32(blue[i], blue[i + 1], blue[i + 2], blue[i + 3]);
   }
 #else
@@ -90,7 +91,8 @@ std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
   std::uint8_t best = 0;
   std::uint64_t bestSquared = UINT64_MAX;  // bestDistance = 2^32 - 1: anything is nearer
   for (int i = 1; i < count; ++i) {
-    const std::uint32_t squared = detail::SquaredDistance(color, palette[static_cast<std::size_t>(i)]);
+    const std::uint32_t squared =
+        detail::SquaredDistance(color, palette[static_cast<std::size_t>(i)]);
     if (squared < bestSquared) {
       const std::uint64_t distance = detail::IntegerSqrt(squared);
       best = static_cast<std::uint8_t>(i);
@@ -277,17 +279,21 @@ class WideSearch {
 
 }  // namespace
 
-std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
-  const std::optional<PaletteTable> palette = BuildPalette(bitmap);
-  if (!palette) return std::nullopt;
+void PaintNearest(Bitmap& bitmap, const PaletteTable& palette) {
   bitmap.Resize(kPictureWidth, kPictureHeight);
 #ifdef TESSELLON_WIDE_SEARCH
   if (__builtin_cpu_supports("avx2")) {
-    Repaint(bitmap, *palette, WideSearch(*palette));
-    return palette;
+    Repaint(bitmap, palette, WideSearch(palette));
+    return;
   }
 #endif
-  Repaint(bitmap, *palette, detail::NearestSearch(*palette));
+  Repaint(bitmap, palette, detail::NearestSearch(palette));
+}
+
+std::optional<PaletteTable> ReducePalette(Bitmap& bitmap) {
+  const std::optional<PaletteTable> palette = BuildPalette(bitmap);
+  if (!palette) return std::nullopt;
+  PaintNearest(bitmap, *palette);
   return palette;
 }
 

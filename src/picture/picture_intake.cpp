@@ -14,12 +14,14 @@ PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices
       (intake.sourceWidth < kPictureWidth || intake.sourceHeight < kPictureHeight)) {
     return intake;
   }
-  PlacementResult placed = PlacePicture(picture, choices.placement, choices.background);
+  PlacementResult placed = PlacePicture(picture, choices.placement, choices.background,
+                                        intake.sourceWidth, intake.sourceHeight);
   if (placed.kind != PlacementResult::Placed) return intake;
   intake.cut = choices.placement == Placement::Crop &&
                (intake.sourceWidth > kPictureWidth || intake.sourceHeight > kPictureHeight);
   const std::optional<PaletteTable> palette =
-      ReduceColours(placed.bitmap, choices.reduction, choices.dither);
+      ReduceColours(placed.bitmap, choices.reduction, choices.dither,
+                    placed.margin ? std::optional<TColor>(choices.background) : std::nullopt);
   if (!palette) return intake;  // not reached: placement always gives a whole frame
   intake.kind = PictureIntake::Taken;
   intake.picture = std::move(placed.bitmap);

@@ -46,7 +46,8 @@ struct PictureIntake {
 // (for Crop) or a scaled-down read of it (for Fit and Fill); 0 means the
 // bitmap's own size. Never throws but std::bad_alloc. With the default
 // choices the result is byte-exact with cutting to the top-left part and
-// ReducePalette. Encoding `picture` with `palette` stores exactly the
+// ReducePalette. With Fit, the margins keep the background colour exactly
+// (black as red 1) whichever reduction runs. Encoding `picture` with `palette` stores exactly the
 // picture shown.
 PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices = {},
                             int sourceWidth = 0, int sourceHeight = 0);

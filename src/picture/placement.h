@@ -21,8 +21,9 @@ struct PlacementResult {
     TooSmall,  // Crop of a picture narrower than 120 or lower than 112, or any empty picture
   };
   Kind kind = TooSmall;
-  Bitmap bitmap;     // 120 x 112 when Placed, empty otherwise
-  bool cut = false;  // Crop only: the source was larger and its right or bottom part was dropped
+  Bitmap bitmap;        // 120 x 112 when Placed, empty otherwise
+  bool cut = false;     // Crop only: the source was larger and its right or bottom part was dropped
+  bool margin = false;  // Fit only: part of the box shows the background colour
 };
 
 // `source` is the picture as read (transparency already composed over white).
@@ -30,6 +31,12 @@ struct PlacementResult {
 // placement; Crop is byte-exact with cutting to the top-left part; Fit and
 // Fill accept any non-empty size (1 x 1, 1 x 5000, ...), every scaled side
 // being at least one pixel. `background` fills what Fit leaves uncovered.
-PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background = 0);
+// `sourceWidth` x `sourceHeight` is the picture's true size when `source` is
+// a read of it scaled down by 1/2, 1/4 or 1/8 with the size rounded up (a
+// JPEG decoded in the DCT domain): Fit and Fill then place the picture by its
+// true size, exactly where a full-size read would put it. 0 (or a size that
+// fits no such read) means `source` is the whole picture at full size.
+PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background = 0,
+                             int sourceWidth = 0, int sourceHeight = 0);
 
 }  // namespace tessellon

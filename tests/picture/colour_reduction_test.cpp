@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "picture/codec.h"
@@ -84,33 +85,25 @@ TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
 }
 
 // Without dithering every pixel is painted with the palette colour nearest
-// to it in Oklab, whatever shortcut the search takes: pictures with few
-// colours per cell, with a cell per colour, and with every colour different.
+// to it by Best's measure, whatever shortcut the search takes: pictures with
+// few colours per cell, with a cell per colour, and with every colour
+// different.
 TEST(ReduceColoursBest, EveryPixelTakesItsNearestPaletteColour) {
   Bitmap distinct(120, 112);
   for (int i = 0; i < 120 * 112; ++i)
     distinct.SetPixel(i % 120, i / 120, static_cast<TColor>((i * 2654435761u) >> 8) & 0xFFFFFF);
-  const auto lab = [](TColor c) {
-    const auto& linear = detail::SrgbToLinearTable();
-    return detail::LinearToOklab(linear[RedOf(c)], linear[GreenOf(c)], linear[BlueOf(c)]);
-  };
-  const auto distance = [](const detail::Oklab& x, const detail::Oklab& y) {
-    return (x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
-  };
   for (const Bitmap& source : {Photo(), FlowerOnGrass(), distinct}) {
     Bitmap reduced = source;
     const PaletteTable palette = *ReduceColoursBest(reduced);
-    std::vector<detail::Oklab> labs;
-    for (int i = 1; i < UsedPaletteCount(palette); ++i)
-      labs.push_back(lab(palette[static_cast<std::size_t>(i)]));
     int wrong = 0;
     for (int y = 0; y < 112; ++y) {
       for (int x = 0; x < 120; ++x) {
-        const detail::Oklab colour = lab(source.Pixel(x, y));
-        float nearest = 3.0e38f;
-        for (const detail::Oklab& entry : labs)
-          nearest = std::min(nearest, distance(colour, entry));
-        wrong += distance(colour, lab(reduced.Pixel(x, y))) > nearest * (1 + 1e-5f) + 1e-9f;
+        std::uint32_t nearest = UINT32_MAX;
+        for (int i = 1; i < UsedPaletteCount(palette); ++i) {
+          nearest = std::min(nearest, BestColourDistance(source.Pixel(x, y),
+                                                         palette[static_cast<std::size_t>(i)]));
+        }
+        wrong += BestColourDistance(source.Pixel(x, y), reduced.Pixel(x, y)) != nearest;
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -258,6 +251,50 @@ TEST(TakeInPicture, EveryPlacementAndReductionGivesAStorablePicture) {
       }
     }
   }
+}
+
+// A wide photograph fitted into the box gets bands above and below. The merge
+// passes used to fold a black band into the photograph's dark colours (a
+// dark green); the band keeps its colour exactly with either reduction, also
+// with dithering, while the photograph's own pixels are reduced as usual.
+TEST(TakeInPicture, FitMarginsKeepTheirColourWithEitherReduction) {
+  Bitmap wide(480, 224);
+  std::mt19937 random(11);
+  for (int y = 0; y < 224; ++y) {
+    for (int x = 0; x < 480; ++x) {
+      // Dark foliage: greens near black, and brighter sky above.
+      const int r = static_cast<int>(random() % 24);
+      wide.SetPixel(x, y,
+                    y < 80 ? MakeColor(static_cast<std::uint8_t>(120 + x / 8), 160,
+                                       static_cast<std::uint8_t>(200 + r))
+                           : MakeColor(static_cast<std::uint8_t>(4 + r / 2),
+                                       static_cast<std::uint8_t>(12 + r / 2 + x / 40),
+                                       static_cast<std::uint8_t>(3 + r / 4)));
+    }
+  }
+  for (const TColor background : {TColor{0}, MakeColor(250, 250, 250), MakeColor(20, 30, 15)}) {
+    const TColor stored = background == 0 ? MakeColor(1, 0, 0) : background;
+    for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
+      for (const bool dither : {false, true}) {
+        const PictureIntake taken =
+            TakeInPicture(wide, {Placement::Fit, background, reduction, dither});
+        ASSERT_TRUE(taken.Ok());
+        for (const auto& [x, y] : {std::pair{0, 0}, {119, 0}, {0, 111}, {119, 111}, {60, 2}}) {
+          EXPECT_EQ(taken.picture.Pixel(x, y), stored)
+              << "background " << background << ", reduction " << static_cast<int>(reduction)
+              << ", dither " << dither << ", at " << x << "," << y;
+        }
+        std::array<std::uint8_t, kPictureBlockSize> block{};
+        EncodePicture(taken.picture, taken.palette, block);
+        Bitmap decoded;
+        DecodePicture(block, decoded);
+        EXPECT_EQ(decoded, taken.picture);
+      }
+    }
+  }
+  // Crop keeps Classic exactly the merge passes.
+  Bitmap cropped = wide;
+  EXPECT_EQ(TakeInPicture(wide).palette, *ReducePalette(cropped));
 }
 
 TEST(TakeInPicture, CropOfASmallPictureIsRefused) {

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -46,7 +47,10 @@ Bitmap WithColours(int count, int width = 120, int height = 112) {
   }
   Bitmap bitmap(width, height);
   for (int i = 0; i < width * height; ++i) {
-    bitmap.SetPixel(i % width, i / width, colours[static_cast<std::size_t>(i < count ? i : static_cast<int>(random() % static_cast<unsigned>(count)))]);
+    bitmap.SetPixel(
+        i % width, i / width,
+        colours[static_cast<std::size_t>(
+            i < count ? i : static_cast<int>(random() % static_cast<unsigned>(count)))]);
   }
   return bitmap;
 }
@@ -66,7 +70,8 @@ QImage PhotoImage(int width, int height) {
   std::mt19937 random(4);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.setPixel(x, y, qRgb((x + static_cast<int>(random() % 20)) % 256, (y * 2) % 256, (x + y) % 256));
+      image.setPixel(
+          x, y, qRgb((x + static_cast<int>(random() % 20)) % 256, (y * 2) % 256, (x + y) % 256));
     }
   }
   return image;
@@ -89,12 +94,14 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 
 void AppendChunk(Bytes& png, const char* type, const Bytes& payload) {
   const auto length = static_cast<std::uint32_t>(payload.size());
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(length >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(static_cast<std::uint8_t>(length >> shift));
   Bytes body(type, type + 4);
   body.insert(body.end(), payload.begin(), payload.end());
   png.insert(png.end(), body.begin(), body.end());
   const std::uint32_t crc = Crc32(body.data(), body.size());
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    png.push_back(static_cast<std::uint8_t>(crc >> shift));
 }
 
 // A valid-looking PNG that declares width x height RGB pixels but holds only
@@ -103,7 +110,8 @@ Bytes HugePng(std::uint32_t width, std::uint32_t height) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
   for (std::uint32_t value : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      ihdr.push_back(static_cast<std::uint8_t>(value >> shift));
   }
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
   AppendChunk(png, "IHDR", ihdr);
@@ -307,7 +315,8 @@ TEST(PictureFiles, DamagedFilesAreLoadErrors) {
   for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif}) {
     const Bytes whole = Save(bitmap, format);
     for (double part : {0.1, 0.5, 0.95}) {
-      const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(static_cast<double>(whole.size()) * part));
+      const Bytes cut(whole.begin(),
+                      whole.begin() + static_cast<long>(static_cast<double>(whole.size()) * part));
       EXPECT_EQ(LoadPictureBytes(cut, format).kind, PictureLoadResult::LoadError)
           << static_cast<int>(format) << " cut to " << part;
     }
@@ -319,12 +328,15 @@ TEST(PictureFiles, DamagedFilesAreLoadErrors) {
   EXPECT_NE(cut.reason, "");
   Bytes damaged = jpeg;
   std::mt19937 random(8);
-  for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 300; ++i) damaged[i] = static_cast<std::uint8_t>(random());
+  for (std::size_t i = damaged.size() / 3; i < damaged.size() / 3 + 300; ++i)
+    damaged[i] = static_cast<std::uint8_t>(random());
   EXPECT_EQ(LoadPictureBytes(damaged, PictureFormat::Jpeg).kind, PictureLoadResult::LoadError);
   Bytes headerDamaged = jpeg;
   for (std::size_t i = 2; i < 40; ++i) headerDamaged[i] = 0xEE;
-  EXPECT_EQ(LoadPictureBytes(headerDamaged, PictureFormat::Jpeg).kind, PictureLoadResult::LoadError);
-  for (PictureFormat format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif, PictureFormat::Jpeg}) {
+  EXPECT_EQ(LoadPictureBytes(headerDamaged, PictureFormat::Jpeg).kind,
+            PictureLoadResult::LoadError);
+  for (PictureFormat format :
+       {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Gif, PictureFormat::Jpeg}) {
     EXPECT_EQ(LoadPictureBytes({}, format).kind, PictureLoadResult::LoadError);
   }
 }
@@ -340,7 +352,8 @@ TEST(PictureFiles, ReadersOnSeveralThreadsJudgeTheirOwnFiles) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 15; ++i) {
         const bool good = (t + i) % 2 == 0;
-        const PictureLoadResult read = LoadPictureBytes(good ? sound : damaged, PictureFormat::Jpeg);
+        const PictureLoadResult read =
+            LoadPictureBytes(good ? sound : damaged, PictureFormat::Jpeg);
         if ((read.kind == PictureLoadResult::Ok) != good) ++wrong;
       }
     });
@@ -366,7 +379,8 @@ TEST(PictureFiles, TheMessageHandlerIsGivenBack) {
   qWarning("after the reads");
   const QtMessageHandler after = qInstallMessageHandler(original);
   EXPECT_EQ(after, &LogForTest);
-  EXPECT_EQ(logged, std::vector<std::string>{"after the reads"}) << "the decoder's warning was taken";
+  EXPECT_EQ(logged, std::vector<std::string>{"after the reads"})
+      << "the decoder's warning was taken";
 }
 
 TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
@@ -377,7 +391,8 @@ TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
   EXPECT_TRUE(read.bitmap.Empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   // Within the pixel limit the same damaged data is an ordinary load error.
-  EXPECT_EQ(LoadPictureBytes(HugePng(300, 200), PictureFormat::Png).kind, PictureLoadResult::LoadError);
+  EXPECT_EQ(LoadPictureBytes(HugePng(300, 200), PictureFormat::Png).kind,
+            PictureLoadResult::LoadError);
 }
 
 TEST(PictureFiles, ContentMustMatchTheExtension) {
@@ -397,9 +412,74 @@ TEST(PictureFiles, ContentMustMatchTheExtension) {
 
 TEST(PictureFiles, SmallPicturesLoad) {
   // Refusing pictures below 120 x 112 is the callers' rule, not the reader's.
-  const PictureLoadResult read = LoadPictureBytes(Save(Bitmap(1, 1, MakeColor(9, 9, 9)), PictureFormat::Png), PictureFormat::Png);
+  const PictureLoadResult read = LoadPictureBytes(
+      Save(Bitmap(1, 1, MakeColor(9, 9, 9)), PictureFormat::Png), PictureFormat::Png);
   ASSERT_EQ(read.kind, PictureLoadResult::Ok);
   EXPECT_EQ(read.bitmap, Bitmap(1, 1, MakeColor(9, 9, 9)));
+}
+
+}  // namespace
+}  // namespace tessellon
+
+namespace tessellon {
+namespace {
+
+double PlacedPsnr(const Bitmap& one, const Bitmap& two) {
+  double squared = 0;
+  for (int y = 0; y < one.Height(); ++y) {
+    for (int x = 0; x < one.Width(); ++x) {
+      for (int shift = 0; shift < 24; shift += 8) {
+        const double d = static_cast<double>((one.Pixel(x, y) >> shift) & 0xFF) -
+                         static_cast<double>((two.Pixel(x, y) >> shift) & 0xFF);
+        squared += d * d;
+      }
+    }
+  }
+  const double mse = squared / (one.Width() * one.Height() * 3.0);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A JPEG read scaled down for Fit and Fill is placed by its true size: the
+// same as the full-size read of the same file (a size that is no multiple of
+// the decoder's scale, so that the scaled read's size is rounded), with the
+// same width, the same margins and no shift.
+TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
+  constexpr int kWidth = 1001, kHeight = 757;
+  Bitmap source(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      // Soft bands and a sharp vertical edge: a shift shows on both.
+      const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
+      source.SetPixel(x, y, x < 500 ? MakeColor(v, 40, 200) : MakeColor(230, v, 30));
+    }
+  }
+  Bytes jpeg;
+  ASSERT_TRUE(SavePictureBytes(source, PictureFormat::Jpeg, jpeg).Ok());
+  const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+  ASSERT_TRUE(whole.Ok_());
+  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+    const PictureLoadResult scaled =
+        LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
+    ASSERT_TRUE(scaled.Ok_());
+    ASSERT_LT(scaled.bitmap.Width(), kWidth) << "the decoder scaled the read";
+    ASSERT_NE(scaled.bitmap.Width() * (kWidth / scaled.bitmap.Width()), kWidth);
+    const Bitmap fromScaled = PlacePicture(scaled.bitmap, placement, MakeColor(0, 0, 80),
+                                           scaled.sourceWidth, scaled.sourceHeight)
+                                  .bitmap;
+    const Bitmap fromWhole = PlacePicture(whole.bitmap, placement, MakeColor(0, 0, 80)).bitmap;
+    // Placed from the rounded size, the same read comes out near 38 dB.
+    EXPECT_GE(PlacedPsnr(fromScaled, fromWhole), 45.0) << static_cast<int>(placement);
+    for (int x = 0; x < 120; ++x) {
+      EXPECT_EQ(fromScaled.Pixel(x, 0) == MakeColor(0, 0, 80),
+                fromWhole.Pixel(x, 0) == MakeColor(0, 0, 80))
+          << "the same margin at " << x;
+    }
+    for (int y = 0; y < 112; ++y) {
+      EXPECT_EQ(fromScaled.Pixel(0, y) == MakeColor(0, 0, 80),
+                fromWhole.Pixel(0, y) == MakeColor(0, 0, 80))
+          << "the same margin at " << y;
+    }
+  }
 }
 
 }  // namespace
