@@ -15,6 +15,8 @@ packages=(
   groff-base man-db appstream  # checking the manual pages and the AppStream data
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
   python3  # a strict JSON parser that checks the command line's --json output
+  emscripten  # the page: the editor compiled to WebAssembly
+  chromium nodejs npm python3-pil  # the page's tests in a real browser (playwright-core from npm)
 )
 
 missing=()

@@ -230,11 +230,11 @@ test("damaged lists and pictures are refused with the desktop's texts and the pa
   assert.deepEqual(await names(page), ["NewGame"]);
 
   const small = join(work, "small.png");
-  execFileSync("python3", ["-c",
+  execFileSync("/usr/bin/python3", ["-c",
     "import sys; from PIL import Image; Image.new('RGB', (50, 40), (9, 80, 200)).save(sys.argv[1])", small]);
   await row(page, 0);
   await loadPicture(page, small);
-  assert.equal(await answer(page, "OK"), english[10]);
+  assert.equal(await answer(page, "OK"), english[9]);
 
   // A header that claims 100000 x 100000 pixels is refused before any decoder runs.
   const bomb = join(work, "bomb.png");
@@ -243,7 +243,7 @@ test("damaged lists and pictures are refused with the desktop's texts and the pa
   png.writeUInt32BE(100000, 20);
   writeFileSync(bomb, png);
   await loadPicture(page, bomb);
-  assert.match(await answer(page, "OK"), new RegExp(english[16]));
+  assert.match(await answer(page, "OK"), new RegExp(english[15]));
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

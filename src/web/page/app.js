@@ -213,27 +213,27 @@ async function takeInPicture(blob, name) {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   const header = Document.peekPicture(formatOf(name, blob.type), bytes);
   if (header.kind !== "ok") {
-    await showError(16, header.reason);
+    await showError(15, header.reason);
     return;
   }
   let decoded;
   try {
     decoded = await decodePicture(blob);
   } catch {
-    await showError(16, `not a valid ${formatOf(name, blob.type)} picture`);
+    await showError(15, `not a valid ${formatOf(name, blob.type)} picture`);
     return;
   }
   const taken = state.doc.takeInPixels(decoded.rgba, decoded.width, decoded.height);
   if (taken.status === "pictureTooSmall") {
-    await ask(text(11), text(10));
+    await ask(text(10), text(9));
     return;
   }
   if (!taken.ok) {
-    await showError(16, taken.reason);
+    await showError(15, taken.reason);
     return;
   }
   drawPanel();
-  if (taken.cut) await ask(text(13), text(12));
+  if (taken.cut) await ask(text(12), text(11));
 }
 
 function choicesChanged() {
@@ -276,7 +276,7 @@ function download(bytes, name, type = "application/octet-stream") {
 // Asks about unsaved changes; true when the caller may go on.
 async function settleChanges() {
   if (!state.doc.modified()) return true;
-  const answer = await ask(text(9), text(8), yesNoCancel());
+  const answer = await ask(text(8), text(7), yesNoCancel());
   if (answer === 2) return false;
   if (answer === 0) return save();
   return true;
@@ -291,7 +291,7 @@ async function openBlob(blob, name, handle) {
   $("list").scrollTop = 0;
   refresh();
   if (opened.status === "invalidFile") await showError(0, opened.reason);
-  else if (!opened.ok) await showError(18, opened.reason);
+  else if (!opened.ok) await showError(17, opened.reason);
 }
 
 const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream": [".dat", ".DAT"] } }];
@@ -335,13 +335,13 @@ async function save(asNew = false) {
     else download(bytes, name);
   } catch (error) {
     refresh();
-    await showError(20, String((error && error.message) || error));
+    await showError(19, String((error && error.message) || error));
     return false;
   }
   const saved = state.doc.save(handle ? handle.name : name);
   if (!saved.ok) {
     refresh();
-    await showError(20, saved.reason);
+    await showError(19, saved.reason);
     return false;
   }
   if (handle) {
@@ -388,11 +388,11 @@ const commands = {
   insert() { state.doc.insert(); },
   async remove() {
     if (state.doc.current() < 0) return;
-    if ((await ask(text(5), text(4), yesNo())) === 0) state.doc.remove();
+    if ((await ask(text(4), text(3), yesNo())) === 0) state.doc.remove();
   },
   async removeAll() {
     if (state.doc.count() === 0) return;
-    if ((await ask(text(7), text(6), yesNo())) === 0) state.doc.removeAll();
+    if ((await ask(text(6), text(5), yesNo())) === 0) state.doc.removeAll();
   },
   moveUp() { state.doc.moveUp(); },
   moveDown() { state.doc.moveDown(); },
