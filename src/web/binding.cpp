@@ -45,8 +45,11 @@ const char* StatusName(Status status) {
   return "notRun";
 }
 
+// A Uint8Array copied into the module's memory in one go.
 std::vector<std::uint8_t> BytesOf(const val& array) {
-  return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
+  std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
+  return bytes;
 }
 
 val Uint8Copy(const std::uint8_t* data, std::size_t size) {
