@@ -30,17 +30,28 @@ using editor::Status;
 
 const char* StatusName(Status status) {
   switch (status) {
-    case Status::Done: return "done";
-    case Status::NotRun: return "notRun";
-    case Status::InvalidFile: return "invalidFile";
-    case Status::ReadError: return "readError";
-    case Status::NeedsPath: return "needsPath";
-    case Status::WriteFailure: return "writeFailure";
-    case Status::CreateFailure: return "createFailure";
-    case Status::TooManyGames: return "tooManyGames";
-    case Status::PictureUnreadable: return "pictureUnreadable";
-    case Status::PictureTooSmall: return "pictureTooSmall";
-    case Status::FolderUnreadable: return "folderUnreadable";
+    case Status::Done:
+      return "done";
+    case Status::NotRun:
+      return "notRun";
+    case Status::InvalidFile:
+      return "invalidFile";
+    case Status::ReadError:
+      return "readError";
+    case Status::NeedsPath:
+      return "needsPath";
+    case Status::WriteFailure:
+      return "writeFailure";
+    case Status::CreateFailure:
+      return "createFailure";
+    case Status::TooManyGames:
+      return "tooManyGames";
+    case Status::PictureUnreadable:
+      return "pictureUnreadable";
+    case Status::PictureTooSmall:
+      return "pictureTooSmall";
+    case Status::FolderUnreadable:
+      return "folderUnreadable";
   }
   return "notRun";
 }
@@ -92,12 +103,12 @@ class WebDocument {
   WebDocument() {
     // The file the page was given is the browser's; no copy of it is kept beside it.
     document_.SetSaveOptions({.keepOriginal = false});
-    SetPictureDecoder([](std::span<const std::uint8_t> bytes,
-                         PictureFormat) -> std::optional<DecodedPixels> {
-      auto found = Decoded().find(KeyOf(bytes));
-      if (found == Decoded().end()) return std::nullopt;
-      return found->second;
-    });
+    SetPictureDecoder(
+        [](std::span<const std::uint8_t> bytes, PictureFormat) -> std::optional<DecodedPixels> {
+          auto found = Decoded().find(KeyOf(bytes));
+          if (found == Decoded().end()) return std::nullopt;
+          return found->second;
+        });
   }
 
   // --- Files ---

@@ -137,7 +137,8 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap) {
     zlib.push_back(std::uint8_t(size >> 8));
     zlib.push_back(std::uint8_t(~size));
     zlib.push_back(std::uint8_t(~size >> 8));
-    zlib.insert(zlib.end(), raw.begin() + std::ptrdiff_t(at), raw.begin() + std::ptrdiff_t(at + size));
+    zlib.insert(zlib.end(), raw.begin() + std::ptrdiff_t(at),
+                raw.begin() + std::ptrdiff_t(at + size));
     at += size;
   } while (at < raw.size());
   std::uint32_t a = 1, b = 0;
@@ -159,8 +160,7 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap) {
 }
 
 PictureRequest RequestFor(Placement placement) {
-  if (placement == Placement::Crop)
-    return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
+  if (placement == Placement::Crop) return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
   return {PictureRequest::Cover, kPictureWidth, kPictureHeight};
 }
 
