@@ -101,7 +101,8 @@ void BM_ImportVsDecodeOneThread(benchmark::State& state) {
     }
     const auto middle = Clock::now();
     GameLibrary library;
-    const PictureImportResult result = ImportPicturesFromFolder(library, folder, {}, options);
+    const PictureImportResult result =
+        ImportPicturesFromFolder(library, folder, bench::PictureFiles(), {}, options);
     importing += Clock::now() - middle;
     decoding += middle - start;
     if (result.added != kImportFiles) state.SkipWithError("import incomplete");

@@ -105,11 +105,13 @@ void BM_ImportGamesVsImportPictures(benchmark::State& state) {
       const auto start = Clock::now();
       GameLibrary library;
       if ((side == 0) == gamesFirst) {
-        const RomGamesResult result = ImportGamesFromRoms(library, roms, art, {}, {}, fit);
+        const RomGamesResult result =
+            ImportGamesFromRoms(library, roms, art, bench::PictureFiles(), {}, {}, fit);
         games += Clock::now() - start;
         if (result.addedWithPicture != kBoxArt) state.SkipWithError("import-games incomplete");
       } else {
-        const PictureImportResult result = ImportPicturesFromFolder(library, art, {}, fit);
+        const PictureImportResult result =
+            ImportPicturesFromFolder(library, art, bench::PictureFiles(), {}, fit);
         pictures += Clock::now() - start;
         if (result.added != kBoxArt) state.SkipWithError("picture import incomplete");
       }

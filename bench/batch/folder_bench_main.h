@@ -9,7 +9,15 @@
 #include <string>
 #include <system_error>
 
+#include "picture_io/file_picture_reader.h"
+
 namespace tessellon::bench {
+
+// The picture files the imports read, as the window and tessellon-cli read them.
+inline const PictureReader& PictureFiles() {
+  static const FilePictureReader reader;
+  return reader;
+}
 
 inline int RunThenRemoveFolder(int argc, char** argv, const std::string& (*folder)()) {
   benchmark::Initialize(&argc, argv);

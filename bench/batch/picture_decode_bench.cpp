@@ -110,18 +110,20 @@ void BM_DecodeOnlyWhatIsKept(benchmark::State& state) {
     timed(cropAll, [&] { return DecodeAll(files, crop, cores); });
     timed(import, [&] {
       GameLibrary library;
-      return ImportPicturesFromFolder(library, Folder()).added == kFiles;
+      return ImportPicturesFromFolder(library, Folder(), bench::PictureFiles()).added == kFiles;
     });
     timed(fitImport, [&] {
       GameLibrary library;
       const BatchOptions fitted(0, PictureChoices{Placement::Fit});
-      return ImportPicturesFromFolder(library, Folder(), {}, fitted).added == kFiles;
+      return ImportPicturesFromFolder(library, Folder(), bench::PictureFiles(), {}, fitted).added ==
+             kFiles;
     });
     // On one thread: the work itself, which more cores divide.
     timed(fitImportOne, [&] {
       GameLibrary library;
       const BatchOptions fitted(1, PictureChoices{Placement::Fit});
-      return ImportPicturesFromFolder(library, Folder(), {}, fitted).added == kFiles;
+      return ImportPicturesFromFolder(library, Folder(), bench::PictureFiles(), {}, fitted).added ==
+             kFiles;
     });
   }
   const double base = Seconds(whole);

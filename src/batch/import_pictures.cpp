@@ -8,13 +8,11 @@
 #include <utility>
 
 #include "batch/folder_listing.h"
-#include "batch/memory_budget.h"
 #include "batch/ordered_work.h"
 #include "container/names.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
 #include "picture/picture_intake.h"
-#include "picture_io/picture_file.h"
 
 namespace tessellon {
 namespace {
@@ -27,37 +25,15 @@ struct EntryOutcome {
   std::optional<Game> game;  // set when kind == Added
 };
 
-// Reads the file and decodes only what the placement needs, with the memory
-// that takes reserved from `budget` for the length of the decode.
-PictureLoadResult LoadWithinBudget(const std::string& path, const PictureRequest& request,
-                                   MemoryBudget& budget) {
-  PictureLoadResult failed;
-  const std::optional<PictureFormat> format = PictureFormatFromPath(path);
-  PictureFileBytes file = ReadPictureFileBytes(path);
-  if (!format || file.kind != PictureLoadResult::Ok) {
-    failed.kind = format ? file.kind : PictureLoadResult::UnknownFormat;
-    failed.reason = file.reason;
-    return failed;
-  }
-  const PictureHeader header = PeekPictureHeader(file.bytes, *format);
-  // A refused header costs nothing to refuse again.
-  if (header.kind != PictureHeader::Ok) return LoadPictureBytes(file.bytes, *format, request);
-  const MemoryBudget::Reservation held =
-      budget.Reserve(file.bytes.size() + PlannedDecodeBytes(header, request));
-  return LoadPictureBytes(file.bytes, *format, request);
-}
-
 // Loads, places, reduces and encodes one picture file. Every failure stays
 // inside this entry: nothing is thrown.
 EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
-                          const PictureChoices& choices, MemoryBudget& budget) {
+                          const PictureChoices& choices, const PictureReader& reader) {
   EntryOutcome outcome;
   try {
-    const PictureLoadResult load =
-        LoadWithinBudget(folder + "/" + entry, RequestFor(choices.placement), budget);
-    if (load.kind != PictureLoadResult::Ok) {
-      if (load.kind == PictureLoadResult::NotRegularFile)
-        outcome.kind = EntryOutcome::NotRegularFile;
+    const PictureRead load = reader.Read(folder + "/" + entry, choices.placement);
+    if (load.kind != PictureRead::Ok) {
+      if (load.kind == PictureRead::NotRegularFile) outcome.kind = EntryOutcome::NotRegularFile;
       outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
       return outcome;
     }
@@ -121,6 +97,7 @@ const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
 }
 
 PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::string& folder,
+                                             const PictureReader& reader,
                                              const ProgressCallback& progress,
                                              const BatchOptions& options) {
   PictureImportResult result;
@@ -144,13 +121,12 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   result.total = static_cast<std::uint32_t>(pictures.size());
   if (result.total == 0) return result;
 
-  // Workers share one decode budget: a folder of pictures at the size limit
-  // takes the memory of one of them at a time, not one per worker.
-  MemoryBudget budget(kImportMemoryBudget);
   // Room for every game up front: growing the list copies every game added
   // so far, and that copy runs on the one thread that collects the results.
   library.Games.reserve(library.Games.size() + pictures.size());
-  auto produce = [&](std::size_t i) { return ProcessEntry(folder, pictures[i], options.pictures, budget); };
+  auto produce = [&](std::size_t i) {
+    return ProcessEntry(folder, pictures[i], options.pictures, reader);
+  };
   auto consume = [&](std::size_t i, EntryOutcome outcome) {
     switch (outcome.kind) {
       case EntryOutcome::Added:

@@ -9,7 +9,7 @@
 
 #include "batch/batch_progress.h"
 #include "container/game.h"
-#include "picture_io/picture_header.h"
+#include "picture/picture_reader.h"
 
 namespace tessellon {
 
@@ -18,9 +18,6 @@ inline constexpr std::string_view PictureImportExtensions[] = {".bmp", ".gif", "
                                                                ".png"};
 inline constexpr int kMinImportWidth = 120;
 inline constexpr int kMinImportHeight = 112;
-// Decode memory the import's workers share: as much as one picture at the
-// decode limit may take.
-inline constexpr std::uint64_t kImportMemoryBudget = kMaxDecodeBytes;
 
 // True for an entry name the picture import takes up: not empty, not "." or
 // "..", with one of PictureImportExtensions.
@@ -49,13 +46,14 @@ struct PictureImportResult {
   std::vector<PassedOverEntry> passedOver;
 };
 
-// Appends one game per usable picture file of `folder`, in listing order:
+// Appends one game per usable picture file of `folder`, read by `reader`, in listing order:
 // named after the file without its extension, holding the top-left 120 x 112
 // pixels reduced with that picture's own palette. After each picture that
 // reaches the name test, `progress` gets done * 100 / total. Entries that
 // fail are passed over and reported in the result. Existing games and
 // Modified are never touched.
 PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::string& folder,
+                                             const PictureReader& reader,
                                              const ProgressCallback& progress = {},
                                              const BatchOptions& options = {});
 

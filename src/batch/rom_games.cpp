@@ -12,7 +12,6 @@
 #include "container/list_ops.h"
 #include "picture/codec.h"
 #include "picture/picture_intake.h"
-#include "picture_io/picture_file.h"
 
 namespace tessellon {
 namespace {
@@ -21,9 +20,10 @@ MadePicture Failed(std::string reason) { return {std::nullopt, std::move(reason)
 
 }  // namespace
 
-MadePicture MakeGamePicture(const std::string& path, const PictureChoices& choices) {
-  PictureLoadResult load = LoadPictureFile(path, RequestFor(choices.placement));
-  if (load.kind != PictureLoadResult::Ok) {
+MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
+                            const PictureChoices& choices) {
+  const PictureRead load = reader.Read(path, choices.placement);
+  if (load.kind != PictureRead::Ok) {
     return Failed(load.reason.empty() ? "cannot be read as a picture" : load.reason);
   }
   const PictureIntake intake =
@@ -34,7 +34,8 @@ MadePicture MakeGamePicture(const std::string& path, const PictureChoices& choic
   }
   MadePicture made;
   made.block.emplace();
-  EncodePicture(intake.picture, intake.palette, PictureBytes(made.block->data(), kPictureBlockSize));
+  EncodePicture(intake.picture, intake.palette,
+                PictureBytes(made.block->data(), kPictureBlockSize));
   return made;
 }
 
@@ -50,7 +51,7 @@ bool IsRomFileName(std::string_view entry) {
 
 RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
                                    const std::optional<std::string>& pictureFolder,
-                                   const PictureMaker& makePicture,
+                                   const PictureReader& reader, const PictureMaker& makePicture,
                                    const ProgressCallback& progress, const BatchOptions& options) {
   RomGamesResult result;
   const FolderListing roms = ListFolder(romFolder);
@@ -99,10 +100,9 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
 
   const PictureChoices choices = options.pictures;
   const PictureMaker maker =
-      makePicture ? makePicture
-                  : PictureMaker([choices](const std::string& path) {
-                      return MakeGamePicture(path, choices);
-                    });
+      makePicture ? makePicture : PictureMaker([&reader, choices](const std::string& path) {
+        return MakeGamePicture(reader, path, choices);
+      });
   const std::string pictureDirectory = pictureFolder.value_or(std::string());
   auto produce = [&](std::size_t i) -> MadePicture {
     const std::optional<std::string>& picture = matches.pictures[i];

@@ -15,6 +15,8 @@
 #include "batch/import_roms.h"
 #include "batch/picture_match.h"
 #include "container/game.h"
+#include "picture/picture_intake.h"
+#include "picture/picture_reader.h"
 
 namespace tessellon {
 
@@ -31,9 +33,10 @@ struct MadePicture {
 // always give the same block, or the result would depend on the workers.
 using PictureMaker = std::function<MadePicture(const std::string& path)>;
 
-// The picture import's way with a file: load it (the path's bytes are used
-// as they are), take it in by `choices` (placement and reduction), encode.
-MadePicture MakeGamePicture(const std::string& path, const PictureChoices& choices = {});
+// The picture import's way with a file: read it with `reader`, take it in
+// by `choices` (placement and reduction), encode.
+MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
+                            const PictureChoices& choices = {});
 
 // ".bin" or ".gen" in any letter case: cards come with "GAME.BIN" as often
 // as with "game.bin".
@@ -71,14 +74,15 @@ struct RomGamesResult {
 
 // Appends one game per ROM file of `romFolder`, in listing order, named by
 // MakeRomGameName, with the picture MatchPictures finds for the file's name
-// in `pictureFolder` made by `makePicture` (MakeGamePicture with
-// options.pictures when empty),
+// in `pictureFolder` made by `makePicture` (MakeGamePicture with `reader`
+// and options.pictures when empty),
 // or a blank picture. The picture folder may be the ROM folder. Pictures are
 // made on WorkerCount(options) threads; the library comes out the same for
 // every count. `progress` hears of every game in order. Existing games and
 // Modified are never touched.
 RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
                                    const std::optional<std::string>& pictureFolder,
+                                   const PictureReader& reader,
                                    const PictureMaker& makePicture = {},
                                    const ProgressCallback& progress = {},
                                    const BatchOptions& options = {});

@@ -2,6 +2,7 @@
 // tessellon-cli: a headless front end to the editor's operations.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "container/mdb_file.h"
 #include "editor/editor_document.h"
 #include "picture/picture_intake.h"
+#include "picture/picture_reader.h"
 
 namespace tessellon::cli {
 
@@ -35,6 +37,10 @@ std::vector<Command> PictureCommands();  // set-picture, get-picture
 std::vector<Command> BatchCommands();    // import-pictures, import-roms, export-html
 std::vector<Command> CardCommands();     // import-games, check
 
+// The reader the program's documents take picture files in with; given by
+// the program's main file, so that the commands need no picture decoders.
+std::shared_ptr<const PictureReader> HostPictureReader();
+
 // Shared helpers for the command files.
 // Parses a non-negative index; -1 stands for "no selection" (past the end).
 unsigned ParseIndex(const std::string& text);
@@ -50,6 +56,8 @@ std::string TakeValueOption(std::vector<std::string>& args, const std::string& o
 // Throws UsageError for a bad value or two placements at once.
 PictureChoices TakePictureChoices(std::vector<std::string>& args);
 
+// A document that reads picture files with the host's reader.
+editor::EditorDocument NewDocument();
 // Opens FILE as the editor does, or throws CommandError with a clear message.
 editor::EditorDocument OpenDocument(const std::string& path);
 // Saves to `path`, or throws CommandError with the system's reason.

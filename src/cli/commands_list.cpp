@@ -40,7 +40,7 @@ int RunNew(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const MdbSaveOptions save = TakeSaveOptions(args);
   RequireCount(args, 1);
-  editor::EditorDocument document;
+  editor::EditorDocument document = NewDocument();
   document.SetSaveOptions(save);
   SaveDocument(document, args[0]);
   return 0;
@@ -309,8 +309,14 @@ MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
   return options;
 }
 
-editor::EditorDocument OpenDocument(const std::string& path) {
+editor::EditorDocument NewDocument() {
   editor::EditorDocument document;
+  document.UsePictureReader(HostPictureReader());
+  return document;
+}
+
+editor::EditorDocument OpenDocument(const std::string& path) {
+  editor::EditorDocument document = NewDocument();
   const editor::Outcome opened = document.Open(path);
   switch (opened.status) {
     case editor::Status::InvalidFile:
@@ -376,14 +382,17 @@ std::vector<Command> ListCommands() {
       {"new", "FILE [--no-backup]", "write an empty list", RunNew},
       {"list", "FILE [--json]", "print each game's index and name", RunList},
       {"info", "FILE [--json]", "print the header and check every block's checksum", RunInfo},
-      {"add", "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]] [-o OUT] [--no-backup]",
+      {"add",
+       "FILE NAME... [--picture PICTURE [--crop|--fit|--fill] [--background RRGGBB] [--colours "
+       "classic|best] [--dither]] [-o OUT] [--no-backup]",
        "append games with these names (one, with the picture of a BMP, JPEG, GIF or PNG file)",
        RunAdd},
       {"insert", "FILE INDEX NAME [-o OUT] [--no-backup]", "insert a game before INDEX", RunInsert},
       {"delete", "FILE INDEX [-o OUT] [--no-backup]", "delete the game at INDEX", RunDelete},
       {"move", "FILE FROM TO [-o OUT] [--no-backup]", "move the game at FROM to TO", RunMove},
       {"sort", "FILE [-o OUT] [--no-backup]", "sort the games by name", RunSort},
-      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name", RunRename},
+      {"rename", "FILE INDEX NAME [-o OUT] [--no-backup]", "give the game at INDEX a new name",
+       RunRename},
   };
 }
 

@@ -5,6 +5,13 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "picture_io/file_picture_reader.h"
+
+std::shared_ptr<const tessellon::PictureReader> tessellon::cli::HostPictureReader() {
+  // One reader for the run, so that the imports' workers share its decode budget.
+  static const auto reader = std::make_shared<FilePictureReader>();
+  return reader;
+}
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "container/mdb_file.h"
 #include "container/names.h"
 #include "picture/codec.h"
-#include "picture_io/picture_file.h"
 
 namespace tessellon::editor {
 namespace {
@@ -50,10 +49,13 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 
 }  // namespace
 
-EditorDocument::EditorDocument(std::size_t undoLimitBytes) : undo_(undoLimitBytes) {}
+EditorDocument::EditorDocument(std::size_t undoLimitBytes)
+    : reader_(std::make_shared<NoPictureReader>()), undo_(undoLimitBytes) {}
 
 EditorDocument::EditorDocument(GameLibrary library, std::size_t undoLimitBytes)
-    : library_(std::move(library)), undo_(undoLimitBytes) {
+    : library_(std::move(library)),
+      reader_(std::make_shared<NoPictureReader>()),
+      undo_(undoLimitBytes) {
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
 }
@@ -64,6 +66,10 @@ void EditorDocument::SetCurrent(int row) {
   selection_.rows.clear();
   if (row >= 0) selection_.rows.push_back(row);
   library_.SelectedIndex = row;
+}
+
+void EditorDocument::UsePictureReader(std::shared_ptr<const PictureReader> reader) {
+  reader_ = reader ? std::move(reader) : std::make_shared<NoPictureReader>();
 }
 
 void EditorDocument::Select(int row) { SetCurrent(row); }
@@ -330,8 +336,8 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
 // --- Pictures for the panel -------------------------------------------------
 
 PictureOutcome EditorDocument::LoadPicture(const std::string& path) const {
-  PictureLoadResult loaded = LoadPictureFile(path, RequestFor(choices_.placement));
-  if (loaded.kind != PictureLoadResult::Ok) {
+  PictureRead loaded = reader_->Read(path, choices_.placement);
+  if (loaded.kind != PictureRead::Ok) {
     return {Failed(Status::PictureUnreadable, std::move(loaded.reason)), {}};
   }
   return TakeIn(loaded.bitmap, loaded.sourceWidth, loaded.sourceHeight);
@@ -353,20 +359,6 @@ PictureOutcome EditorDocument::TakeIn(const Bitmap& picture, int sourceWidth,
   taken.outcome = Done();
   if (taken.intake.cut) taken.outcome.warnings.push_back(Warning::PictureCut);
   return taken;
-}
-
-Outcome EditorDocument::SavePicture(const Bitmap& picture, std::string path,
-                                    PictureFormat format) const {
-  static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
-  const std::string_view extension = kExtensions[static_cast<int>(format)];
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
-  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
-  PictureSaveResult saved = SavePictureFile(picture, path, format);
-  if (!saved.Ok()) return Failed(Status::WriteFailure, std::move(saved.reason));
-  return Done();
 }
 
 bool IsListFileName(std::string_view path) {
@@ -433,7 +425,7 @@ PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
   imported.outcome = Import(
       options,
       [&](GameLibrary& made, const BatchOptions& withChoices) {
-        imported.result = ImportPicturesFromFolder(made, folder, progress, withChoices);
+        imported.result = ImportPicturesFromFolder(made, folder, *reader_, progress, withChoices);
         return FolderRead{imported.result.folderRead, imported.result.error};
       },
       imported.failure);
@@ -448,8 +440,8 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
   imported.outcome = Import(
       options,
       [&](GameLibrary& made, const BatchOptions& withChoices) {
-        imported.result =
-            ImportGamesFromRoms(made, romFolder, pictureFolder, {}, progress, withChoices);
+        imported.result = ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {},
+                                              progress, withChoices);
         return FolderRead{imported.result.foldersRead,
                           imported.result.failedFolder + ": " + imported.result.error};
       },

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@
 #include "editor/undo_stack.h"
 #include "picture/bitmap.h"
 #include "picture/picture_intake.h"
-#include "picture_io/picture_file.h"
+#include "picture/picture_reader.h"
 
 namespace tessellon::editor {
 
@@ -131,17 +132,17 @@ class EditorDocument {
   Outcome SetPicture(const PictureIntake& intake);
 
   // --- Pictures for the editing panel; the list does not change. ---
+  // Where picture files come from, for LoadPicture and the imports: the
+  // host's reader. Without one every picture file is refused.
+  void UsePictureReader(std::shared_ptr<const PictureReader> reader);
   // How incoming pictures are placed and reduced: for Load, Paste, a drop,
   // set-picture and the imports alike.
   const PictureChoices& Choices() const { return choices_; }
   void SetChoices(const PictureChoices& choices) { choices_ = choices; }
-  // Reads a picture file (only as much of it as the placement needs) and
-  // takes it in by the choices.
+  // Reads a picture file with the host's reader (only as much of it as the
+  // placement needs) and takes it in by the choices.
   PictureOutcome LoadPicture(const std::string& path) const;
   PictureOutcome TakeIn(const Bitmap& picture, int sourceWidth = 0, int sourceHeight = 0) const;
-  // Writes a picture as `format`. The format's extension is appended unless
-  // the name already ends in exactly it; nothing is ever replaced.
-  Outcome SavePicture(const Bitmap& picture, std::string path, PictureFormat format) const;
 
   // --- Imports: the new games are appended as one step; pictures are taken
   // in by the document's choices. ---
@@ -195,6 +196,7 @@ class EditorDocument {
   GameLibrary library_;
   Selection selection_;
   PictureChoices choices_;
+  std::shared_ptr<const PictureReader> reader_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
 };

@@ -32,6 +32,7 @@
 
 #include "container/names.h"
 #include "picture_io/bitmap_image.h"
+#include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
 #include "ui/game_list_model.h"
 #include "ui/picture_box.h"
@@ -70,6 +71,19 @@ constexpr PictureFormat kSavedPictureFormats[] = {PictureFormat::Bmp, PictureFor
                                                   PictureFormat::Gif, PictureFormat::Png};
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Writes a picture as `format`. The format's extension is appended unless the
+// name already ends in exactly it; nothing is ever replaced.
+PictureSaveResult SavePictureAs(const Bitmap& picture, std::string path, PictureFormat format) {
+  static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
+  const std::string_view extension = kExtensions[static_cast<int>(format)];
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
+  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
+  return SavePictureFile(picture, path, format);
+}
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
@@ -215,6 +229,8 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
       dialogs_(dialogs),
       document_(document),
       bitmap_(kPictureWidth, kPictureHeight, kWhite) {
+  // The document reads picture files with the window's decoders.
+  document_.UsePictureReader(std::make_shared<FilePictureReader>());
   setObjectName(QStringLiteral("MainForm"));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);
@@ -639,8 +655,8 @@ void MainForm::SavePicButtonClick() {
   const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
   if (path.isEmpty()) return;
   if (entry < 1 || entry > 4) entry = 1;
-  const editor::Outcome saved =
-      document_.SavePicture(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
+  const PictureSaveResult saved =
+      SavePictureAs(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
   if (!saved.Ok()) ReportUnhandledError(NamingFile({}, path, saved.reason));
 }
 

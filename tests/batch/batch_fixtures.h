@@ -11,6 +11,7 @@
 #include "picture/bitmap.h"
 #include "picture/codec.h"
 #include "picture/game_picture.h"
+#include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
 
 namespace tessellon::testing {
@@ -42,6 +43,13 @@ inline Bitmap PatternPicture(int width, int height, std::uint32_t seed) {
     }
   }
   return picture;
+}
+
+// The picture files the imports under test read: the window's and the
+// command line's reader.
+inline const PictureReader& PictureFiles() {
+  static const FilePictureReader reader;
+  return reader;
 }
 
 inline void WritePicture(const std::string& path, const Bitmap& picture, PictureFormat format) {

@@ -2,7 +2,6 @@
 #include "batch/import_pictures.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <QString>
@@ -17,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "batch/memory_budget.h"
 #include "batch_fixtures.h"
 #include "container/list_ops.h"
 #include "container/names.h"
+#include "picture_io/memory_budget.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -28,6 +27,7 @@ namespace {
 
 using testing::MakeGame;
 using testing::PatternPicture;
+using testing::PictureFiles;
 using testing::TempDir;
 using testing::WriteBytes;
 using testing::WritePicture;
@@ -65,7 +65,7 @@ TEST(ImportPictures, AddsLargePicturesCroppedAndPassesOverSmallOnes) {
   GameLibrary library;
   Recorded progress;
   const PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
 
   ASSERT_TRUE(result.folderRead);
   EXPECT_EQ(result.total, 2u);
@@ -93,7 +93,7 @@ TEST(ImportPictures, NameOver55CharactersAddsNothingButAdvancesProgress) {
   GameLibrary library;
   Recorded progress;
   const PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
 
   ASSERT_EQ(library.Count(), 1u);
   EXPECT_EQ(StoredName(library.Games[0]), name55);
@@ -111,7 +111,7 @@ TEST(ImportPictures, NamesComeFromTheEntryBeforeItsLastDot) {
   WritePicture(dir.File("x:y.gif"), PatternPicture(120, 112, 7), PictureFormat::Gif);
 
   GameLibrary library;
-  ImportPicturesFromFolder(library, dir.Path().string());
+  ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
 
   ASSERT_EQ(library.Count(), 3u);
   EXPECT_EQ(StoredName(library.Games[0]), "");    // ".png"
@@ -134,7 +134,7 @@ TEST(ImportPictures, PassesOverDamagedFilesAndFoldersAndGoesOn) {
   GameLibrary library;
   Recorded progress;
   const PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
 
   EXPECT_EQ(result.total, 5u);
   ASSERT_EQ(library.Count(), 1u);
@@ -160,7 +160,8 @@ TEST(ImportPictures, NamesThatAreNotUtf8AreImportedAsWindows1251) {
   WritePicture(dir.File(cyrillic + ".png"), PatternPicture(120, 112, 3), PictureFormat::Png);
   WritePicture(dir.File("Zoo\xFF.png"), PatternPicture(120, 112, 4), PictureFormat::Png);
   GameLibrary library;
-  const PictureImportResult result = ImportPicturesFromFolder(library, dir.Path().string());
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
   EXPECT_TRUE(result.passedOver.empty()) << result.passedOver.front().detail;
   ASSERT_EQ(library.Count(), 2u);
   EXPECT_EQ(library.Games[1].bytes, ReferenceGame(dir.File(cyrillic + ".png"), cyrillic).bytes);
@@ -201,7 +202,7 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
 
   Recorded progress;
   PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
   EXPECT_EQ(result.total, 0u);
   EXPECT_EQ(result.ignored, 2u);
   EXPECT_TRUE(progress.percents.empty());
@@ -209,8 +210,8 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
 
   // The same picture twice under another name is added twice; nothing is matched.
   WritePicture(dir.File("Kept.png"), PatternPicture(120, 112, 12), PictureFormat::Png);
-  ImportPicturesFromFolder(library, dir.Path().string());
-  ImportPicturesFromFolder(library, dir.Path().string());
+  ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
+  ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
   ASSERT_EQ(library.Count(), 3u);
   EXPECT_EQ(library.Games[0].bytes, before.bytes);
   EXPECT_EQ(library.Games[1].bytes, library.Games[2].bytes);
@@ -240,10 +241,11 @@ TEST(ImportPictures, ParallelImportEqualsSequentialByteForByte) {
   parallel.Games.push_back(MakeGame("first", 99));
   Recorded sequentialProgress;
   Recorded parallelProgress;
-  const PictureImportResult one = ImportPicturesFromFolder(
-      sequential, dir.Path().string(), sequentialProgress.Callback(), BatchOptions{1});
+  const PictureImportResult one =
+      ImportPicturesFromFolder(sequential, dir.Path().string(), PictureFiles(),
+                               sequentialProgress.Callback(), BatchOptions{1});
   const PictureImportResult four = ImportPicturesFromFolder(
-      parallel, dir.Path().string(), parallelProgress.Callback(), BatchOptions{4});
+      parallel, dir.Path().string(), PictureFiles(), parallelProgress.Callback(), BatchOptions{4});
 
   ASSERT_EQ(sequential.Count(), 1u + 24u - 3u);
   ASSERT_EQ(parallel.Count(), sequential.Count());
@@ -279,7 +281,7 @@ TEST(ImportPictures, ParallelLoadsGiveBackTheMessageHandler) {
   const QtMessageHandler before = qInstallMessageHandler(&LogForTest);
   GameLibrary library;
   const PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), {}, BatchOptions{4});
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), {}, BatchOptions{4});
   const QtMessageHandler after = qInstallMessageHandler(&LogForTest);
   qWarning("after the import");
   qInstallMessageHandler(before);
@@ -300,7 +302,7 @@ TEST(ImportPictures, TenThousandEntriesThatAreNotPicturesAddNothing) {
   GameLibrary library;
   Recorded progress;
   const PictureImportResult result =
-      ImportPicturesFromFolder(library, dir.Path().string(), progress.Callback());
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
   EXPECT_EQ(result.total, 5000u);
   EXPECT_EQ(result.ignored, 5000u);
   EXPECT_EQ(result.passedOver.size(), 5000u);

@@ -16,6 +16,7 @@ namespace tessellon {
 namespace {
 
 using testing::PatternPicture;
+using testing::PictureFiles;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -71,8 +72,9 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
   GameLibrary library;
   library.Modified = true;
   std::vector<BatchProgress> steps;
-  const RomGamesResult result = ImportGamesFromRoms(
-      library, Roms(), ArtFolder(), {}, [&](const BatchProgress& step) { steps.push_back(step); });
+  const RomGamesResult result =
+      ImportGamesFromRoms(library, Roms(), ArtFolder(), PictureFiles(), {},
+                          [&](const BatchProgress& step) { steps.push_back(step); });
 
   ASSERT_TRUE(result.foldersRead);
   EXPECT_EQ(Names(library),
@@ -83,7 +85,7 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
   const std::vector<std::pair<std::size_t, std::string>> pictured = {
       {1, "Caf\xe9.png"}, {2, "Ms Pac-Man.png"}, {4, "Sonic the Hedgehog.png"}, {5, "streets.PNG"}};
   for (const auto& [game, file] : pictured) {
-    const MadePicture made = MakeGamePicture(Art(file));
+    const MadePicture made = MakeGamePicture(PictureFiles(), Art(file));
     ASSERT_TRUE(made.block) << file << ": " << made.reason;
     EXPECT_TRUE(
         std::equal(made.block->begin(), made.block->end(), library.Games[game].Picture().begin()))
@@ -127,9 +129,9 @@ TEST_F(RomGames, LibraryIsTheSameByteForByteWithOneOrFourWorkers) {
   }
   GameLibrary one;
   GameLibrary four;
-  ImportGamesFromRoms(one, Roms(), ArtFolder(), {}, {}, BatchOptions{1});
+  ImportGamesFromRoms(one, Roms(), ArtFolder(), PictureFiles(), {}, {}, BatchOptions{1});
   const RomGamesResult result =
-      ImportGamesFromRoms(four, Roms(), ArtFolder(), {}, {}, BatchOptions{4});
+      ImportGamesFromRoms(four, Roms(), ArtFolder(), PictureFiles(), {}, {}, BatchOptions{4});
   EXPECT_EQ(result.addedWithPicture, 19u);
   ASSERT_EQ(one.Count(), 24u);
   ASSERT_EQ(four.Count(), 24u);
@@ -144,7 +146,7 @@ TEST_F(RomGames, PicturesMayShareTheRomFolder) {
   WritePng(Rom("Sonic.png"), 1);
   WritePng(Rom("Extra.png"), 2);
   GameLibrary library;
-  const RomGamesResult result = ImportGamesFromRoms(library, Roms(), Roms());
+  const RomGamesResult result = ImportGamesFromRoms(library, Roms(), Roms(), PictureFiles());
   EXPECT_EQ(Names(library), (std::vector<std::string>{"Sonic", "Tails"}));
   EXPECT_EQ(result.addedWithPicture, 1u);
   EXPECT_EQ(result.picturesNotUsed, std::vector<std::string>{"Extra.png"});
@@ -168,7 +170,7 @@ TEST_F(RomGames, CallersMakerGetsTheMatchedPathAndItsFailuresStayWithTheGame) {
   };
   GameLibrary library;
   const RomGamesResult result =
-      ImportGamesFromRoms(library, Roms(), ArtFolder(), maker, {}, BatchOptions{2});
+      ImportGamesFromRoms(library, Roms(), ArtFolder(), PictureFiles(), maker, {}, BatchOptions{2});
   EXPECT_EQ(calls, 2);
   ASSERT_EQ(library.Count(), 3u);
   EXPECT_EQ(library.Games[0].Picture()[100], 7);
@@ -191,7 +193,7 @@ TEST_F(RomGames, DefaultMakerRefusesWhatThePictureImportRefuses) {
       {"missing.png", "cannot open the file: No such file or directory"},
   };
   for (const auto& [file, reason] : cases) {
-    const MadePicture made = MakeGamePicture(Art(file));
+    const MadePicture made = MakeGamePicture(PictureFiles(), Art(file));
     EXPECT_FALSE(made.block) << file;
     EXPECT_EQ(made.reason, reason) << file;
   }
@@ -201,7 +203,7 @@ TEST_F(RomGames, WithoutAPictureFolderEveryGameIsBlank) {
   WriteBytes(Rom("a.BIN"), {});
   WritePng(Rom("a.png"), 1);
   GameLibrary library;
-  const RomGamesResult result = ImportGamesFromRoms(library, Roms(), std::nullopt);
+  const RomGamesResult result = ImportGamesFromRoms(library, Roms(), std::nullopt, PictureFiles());
   ASSERT_EQ(library.Count(), 1u);
   EXPECT_TRUE(HasBlankPicture(library.Games[0]));
   EXPECT_EQ(result.addedWithPicture, 0u);

@@ -27,14 +27,16 @@ TEST(UnreadableFolder, EveryFolderCommandSaysWhyAndChangesNothing) {
   WriteBytes(dir.File("plain.bin"), {});
   std::filesystem::create_directory(dir.File("art"));
   const std::string missing = dir.File("missing");
-  using Run = std::function<FolderOutcome(GameLibrary&, const std::string&, const ProgressCallback&)>;
+  using Run =
+      std::function<FolderOutcome(GameLibrary&, const std::string&, const ProgressCallback&)>;
   const struct {
     const char* command;
     Run run;
   } commands[] = {
       {"picture import",
        [](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
-         const PictureImportResult r = ImportPicturesFromFolder(library, folder, progress);
+         const PictureImportResult r =
+             ImportPicturesFromFolder(library, folder, PictureFiles(), progress);
          return FolderOutcome{r.folderRead, r.error};
        }},
       {"ROM list import",
@@ -45,14 +47,14 @@ TEST(UnreadableFolder, EveryFolderCommandSaysWhyAndChangesNothing) {
       {"games from ROMs, ROM folder",
        [&](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
          const RomGamesResult r =
-             ImportGamesFromRoms(library, folder, dir.File("art"), {}, progress);
+             ImportGamesFromRoms(library, folder, dir.File("art"), PictureFiles(), {}, progress);
          EXPECT_EQ(r.failedFolder, r.foldersRead ? "" : folder);
          return FolderOutcome{r.foldersRead, r.error};
        }},
       {"games from ROMs, picture folder",
        [&](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
-         const RomGamesResult r = ImportGamesFromRoms(library, dir.Path().string(), folder, {},
-                                                      progress);
+         const RomGamesResult r = ImportGamesFromRoms(library, dir.Path().string(), folder,
+                                                      PictureFiles(), {}, progress);
          EXPECT_EQ(r.failedFolder, r.foldersRead ? "" : folder);
          return FolderOutcome{r.foldersRead, r.error};
        }},

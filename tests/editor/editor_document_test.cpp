@@ -196,6 +196,51 @@ TEST_F(DocumentTest, IncomingPicturesAreCheckedCutAndReduced) {
   EXPECT_EQ(doc.LoadPicture(dir.File("missing.png")).outcome.status, Status::PictureUnreadable);
 }
 
+// A host's reader that knows one picture, a file named box.png, and keeps
+// how it was asked.
+class OnePictureReader final : public PictureReader {
+ public:
+  PictureRead Read(const std::string& path, Placement placement) const override {
+    asked.push_back(placement);
+    PictureRead read;
+    if (!path.ends_with("/box.png") && path != "box.png") {
+      read.reason = "no such picture";
+      return read;
+    }
+    read.kind = PictureRead::Ok;
+    read.bitmap = Bitmap(240, 224, MakeColor(200, 10, 10));
+    read.sourceWidth = 480;
+    read.sourceHeight = 448;
+    return read;
+  }
+  mutable std::vector<Placement> asked;
+};
+
+TEST_F(DocumentTest, PicturesComeInThroughTheHostsReaderByTheChosenPlacement) {
+  EXPECT_EQ(doc.LoadPicture("box.png").outcome.status, Status::PictureUnreadable);
+  const auto reader = std::make_shared<OnePictureReader>();
+  doc.UsePictureReader(reader);
+  PictureChoices choices;
+  choices.placement = Placement::Fit;
+  doc.SetChoices(choices);
+
+  const editor::PictureOutcome taken = doc.LoadPicture("box.png");
+  ASSERT_TRUE(taken.outcome.Ok());
+  EXPECT_EQ(taken.intake.sourceWidth, 480);
+  EXPECT_EQ(taken.intake.picture.Pixel(60, 56), MakeColor(200, 10, 10));
+  const editor::PictureOutcome missing = doc.LoadPicture("gone.png");
+  EXPECT_EQ(missing.outcome.status, Status::PictureUnreadable);
+  EXPECT_EQ(missing.outcome.reason, "no such picture");
+
+  WriteBytes(dir.File("box.png"), {'x'});
+  const editor::PictureImportOutcome imported = doc.ImportPictures(dir.Path().string());
+  ASSERT_TRUE(imported.outcome.Ok());
+  ASSERT_EQ(doc.Count(), 1u);
+  EXPECT_EQ(NamesNow(), Names{"box"});
+  EXPECT_EQ(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
+  EXPECT_EQ(reader->asked, (std::vector<Placement>(3, Placement::Fit)));
+}
+
 TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {
   doc.Add("Alpha");
   const Game before = doc.Library().Games[0];
