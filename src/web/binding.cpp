@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
+#include "picture/picture_reader.h"
+#include "picture_io/picture_file.h"
 #include "web/web_pictures.h"
 
 using emscripten::val;
@@ -96,6 +99,38 @@ std::string KeyOf(std::span<const std::uint8_t> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// The document's picture files: the memory file system's bytes, judged by
+// our header reader, with the pixels the page's decoder gave for them.
+class WebPictureReader final : public PictureReader {
+ public:
+  PictureRead Read(const std::string& path, Placement placement) const override {
+    PictureLoadResult loaded = LoadPictureFile(path, RequestFor(placement));
+    PictureRead read;
+    switch (loaded.kind) {
+      case PictureLoadResult::Ok:
+        read.kind = PictureRead::Ok;
+        break;
+      case PictureLoadResult::UnknownFormat:
+        read.kind = PictureRead::UnknownFormat;
+        break;
+      case PictureLoadResult::TooLarge:
+        read.kind = PictureRead::TooLarge;
+        break;
+      case PictureLoadResult::LoadError:
+        read.kind = PictureRead::LoadError;
+        break;
+      case PictureLoadResult::NotRegularFile:
+        read.kind = PictureRead::NotRegularFile;
+        break;
+    }
+    read.bitmap = std::move(loaded.bitmap);
+    read.sourceWidth = loaded.sourceWidth;
+    read.sourceHeight = loaded.sourceHeight;
+    read.reason = std::move(loaded.reason);
+    return read;
+  }
+};
+
 }  // namespace
 
 class WebDocument {
@@ -103,6 +138,7 @@ class WebDocument {
   WebDocument() {
     // The file the page was given is the browser's; no copy of it is kept beside it.
     document_.SetSaveOptions({.keepOriginal = false});
+    document_.UsePictureReader(std::make_shared<WebPictureReader>());
     SetPictureDecoder(
         [](std::span<const std::uint8_t> bytes, PictureFormat) -> std::optional<DecodedPixels> {
           auto found = Decoded().find(KeyOf(bytes));
