@@ -96,7 +96,11 @@ async function privateFile(page, name) {
 
 const names = (page) => page.$$eval("#list .row", (rows) =>
   rows.map((row) => row.lastChild.textContent));
-const command = (page, name) => page.click(`button[data-command=${name}]`);
+// Clicks a command's button and waits until it has finished or asks something.
+async function command(page, name) {
+  await page.click(`button[data-command=${name}]`);
+  await page.waitForSelector("body:not([data-busy]), dialog#message[open]");
+}
 const row = (page, index, modifiers = []) =>
   page.click(`#list .row[data-row="${index}"]`, { modifiers });
 

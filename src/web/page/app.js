@@ -408,7 +408,13 @@ const commands = {
 };
 
 async function run(command) {
-  await commands[command]();
+  // Marked while a command waits on the browser (a file, a question).
+  document.body.dataset.busy = "true";
+  try {
+    await commands[command]();
+  } finally {
+    delete document.body.dataset.busy;
+  }
   state.anchor = state.doc.current();
   scrollToCurrent();
   refresh();
