@@ -16,7 +16,15 @@ packages=(
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
   python3  # a strict JSON parser that checks the command line's --json output
   pngquant python3-pil  # the quality benchmark's baselines, run by hand
+  emscripten  # the page: the editor compiled to WebAssembly
+  chromium  # the page's tests in a real browser (playwright-core from npm)
 )
+
+# The page's tests run playwright-core under Node; a machine whose Node comes
+# from elsewhere already has npm with it, and Debian's npm would clash.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the page: the editor compiled to WebAssembly (build-web/) and the
+# static site in build-web/site/ that any static web server can serve.
+# With --tests the core's unit tests are built as well and run under Node.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+run_tests=0
+if [ "${1:-}" = "--tests" ]; then run_tests=1; fi
+
+# Debian's emscripten runs its JavaScript tools with the node on PATH; a
+# node that is not Debian's does not see Debian's JavaScript modules.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+if [ -f /root/.ccache.env ]; then . /root/.ccache.env; fi
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+tests=OFF
+if [ "$run_tests" = 1 ]; then tests=ON; fi
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTESSELLON_BUILD_TESTS="$tests" "${launcher[@]}" >/dev/null
+cmake --build build-web -j "$(nproc)"
+
+site=build-web/site
+rm -rf "$site"
+mkdir -p "$site/texts" "$site/icons"
+cp src/web/page/* "$site/"
+cp build-web/src/web/tessellon.js build-web/src/web/tessellon.wasm "$site/"
+cp assets/lang/*.dat "$site/texts/"
+python3 src/web/russian_texts.py . "$site/texts/ru.dat"
+cp assets/help/guide.html "$site/guide.html"
+if [ -d src/web/page/node_modules ]; then rm -rf "$site/node_modules"; fi
+rm -f "$site/package.json" "$site/package-lock.json"
+# The emblem, drawn by the native build when it is there.
+for size in 48 128 256; do
+  if [ -f "build/assets/tessellon-$size.png" ]; then
+    cp "build/assets/tessellon-$size.png" "$site/icons/"
+  fi
+done
+# The service worker keeps every file of the site for offline use; its cache
+# name changes with the files, so a new build replaces the old copies.
+version=$(cd "$site" && find . -type f ! -name sw.js -print0 | sort -z | xargs -0 sha256sum |
+  sha256sum | cut -c1-16)
+files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | sort |
+  sed 's/.*/  "&",/')
+sed -i "s/@VERSION@/$version/" "$site/sw.js"
+python3 - "$site/sw.js" "$files" <<'PY'
+import sys
+path, files = sys.argv[1], sys.argv[2]
+text = open(path).read().replace('  "@FILES@",', files)
+open(path, 'w').write(text)
+PY
+echo "The page is in $site"
+
+if [ "$run_tests" = 1 ]; then
+  (cd build-web && ctest --output-on-failure -j "$(nproc)")
+fi
