@@ -118,11 +118,20 @@ int FixCard(editor::EditorDocument& document, const RomCheckResult& check,
                 Count(plan.left.size(), "finding", "findings").c_str());
     return plan.left.empty() ? 0 : 1;
   }
-  const GameLibrary before = document.Library();
+  // Described before the fix, while the games still carry the names the plan saw.
+  std::vector<std::string> texts;
+  texts.reserve(plan.actions.size());
+  for (const CardFixAction& action : plan.actions) {
+    texts.push_back(DescribeCardFix(action, document.Library()));
+  }
   const editor::CardFixOutcome fixed = document.ApplyCardFix(plan);
   std::size_t refused = 0;
+  bool listChanged = false;
   for (const editor::CardFixLine& line : fixed.lines) {
-    const std::string text = DescribeCardFix(plan.actions[line.action], before);
+    const std::string& text = texts[line.action];
+    if (line.done && plan.actions[line.action].kind != CardFixAction::RenameRom) {
+      listChanged = true;
+    }
     if (line.done) {
       std::printf("done: %s%s%s\n", Printable(text).c_str(), line.reason.empty() ? "" : "; ",
                   Printable(line.reason).c_str());
@@ -131,7 +140,10 @@ int FixCard(editor::EditorDocument& document, const RomCheckResult& check,
       std::printf("refused: %s: %s\n", Printable(text).c_str(), Printable(line.reason).c_str());
     }
   }
-  if (fixed.outcome.Ok()) SaveDocument(document, out.empty() ? document.FilePath() : out);
+  // Renamed ROM files alone leave the list as it was: nothing to write.
+  if (fixed.outcome.Ok() && (listChanged || !out.empty())) {
+    SaveDocument(document, out.empty() ? document.FilePath() : out);
+  }
   std::printf("check --fix: %s done, %zu refused, %s left\n",
               Count(fixed.lines.size() - refused, "action", "actions").c_str(), refused,
               Count(plan.left.size(), "finding", "findings").c_str());
