@@ -77,10 +77,16 @@ bool FolderRenamer::Exists(const std::string& entry) const {
 FileRenameOutcome FolderRenamer::Rename(const std::string& from, const std::string& to) const {
   if (fd_ < 0) return Outcome(FileRenameOutcome::Failed, error_);
   if (from == to) return Outcome(FileRenameOutcome::Done);
+#ifdef RENAME_NOREPLACE
   if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) {
     return Outcome(FileRenameOutcome::Done);
   }
   const int error = errno;
+#else
+  // Without a rename that refuses to replace (the page's in-memory files),
+  // the target is looked for first.
+  const int error = ENOSYS;
+#endif
   // EEXIST: `to` is taken, unless it is `from` itself under another case.
   // EINVAL: the file system (FUSE, some network ones) cannot refuse a
   // replacement itself, so it is looked for first.
