@@ -20,7 +20,7 @@ constexpr int kMaxColours = 63;
 constexpr int kPixels = kPictureWidth * kPictureHeight;
 // Rounds of k-means on the picture's own colours; most pictures settle
 // before the last.
-constexpr int kRefineRounds = 8;
+constexpr int kRefineRounds = 4;
 
 // Colours are compared in sRGB, each channel's squared difference weighted
 // by how much the eye sees of it: green most, blue least. PSNR counts the
@@ -144,25 +144,40 @@ struct ColourCensus {
 // So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
 // largest step to its four neighbours.
 std::vector<float> Visibility(const Bitmap& bitmap) {
-  std::vector<float> weight(kPixels);
-  const std::uint8_t* data = bitmap.Data();
-  const std::size_t stride = bitmap.Stride();
-  const auto step = [&](int x0, int y0, int x1, int y1) {
-    const std::uint8_t* a = data + static_cast<std::size_t>(y0) * stride + x0 * 3;
-    const std::uint8_t* b = data + static_cast<std::size_t>(y1) * stride + x1 * 3;
+  // The weight of each possible step (0..765), worked out once.
+  static const std::array<float, 766> kWeightOfStep = [] {
+    std::array<float, 766> table{};
+    for (std::size_t s = 0; s < table.size(); ++s)
+      table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
+    return table;
+  }();
+  const auto step = [](const std::uint8_t* a, const std::uint8_t* b) {
     return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
   };
+  // The largest step of each pixel, built from each step between two
+  // neighbours taken once: across a row, then down to the next row.
+  std::vector<std::uint16_t> largest(kPixels, 0);
+  const std::uint8_t* data = bitmap.Data();
+  const std::size_t stride = bitmap.Stride();
   for (int y = 0; y < kPictureHeight; ++y) {
+    const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
+    std::uint16_t* out = largest.data() + static_cast<std::size_t>(y) * kPictureWidth;
+    for (int x = 0; x + 1 < kPictureWidth; ++x) {
+      const auto s = static_cast<std::uint16_t>(step(row + x * 3, row + x * 3 + 3));
+      out[x] = std::max(out[x], s);
+      out[x + 1] = std::max(out[x + 1], s);
+    }
+    if (y + 1 == kPictureHeight) continue;
+    const std::uint8_t* below = row + stride;
+    std::uint16_t* outBelow = out + kPictureWidth;
     for (int x = 0; x < kPictureWidth; ++x) {
-      int largest = 0;
-      if (x > 0) largest = std::max(largest, step(x, y, x - 1, y));
-      if (x + 1 < kPictureWidth) largest = std::max(largest, step(x, y, x + 1, y));
-      if (y > 0) largest = std::max(largest, step(x, y, x, y - 1));
-      if (y + 1 < kPictureHeight) largest = std::max(largest, step(x, y, x, y + 1));
-      weight[static_cast<std::size_t>(y * kPictureWidth + x)] =
-          1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(largest));
+      const auto s = static_cast<std::uint16_t>(step(row + x * 3, below + x * 3));
+      out[x] = std::max(out[x], s);
+      outBelow[x] = std::max(outBelow[x], s);
     }
   }
+  std::vector<float> weight(kPixels);
+  for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = kWeightOfStep[largest[i]];
   return weight;
 }
 
@@ -197,7 +212,7 @@ ColourCensus TakeCensus(const Bitmap& bitmap) {
 // the last step and for painting.
 constexpr int kFinestCellBits = 6;
 constexpr int kCoarsestCellBits = 3;
-constexpr std::size_t kMaxCells = 3000;
+constexpr std::size_t kMaxCells = 1500;
 
 std::uint32_t CellKey(TColor c, int bits) {
   const int shift = 8 - bits;
@@ -394,17 +409,24 @@ void Refine(const std::vector<Point>& points, const std::vector<float>& weights,
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
   std::vector<float> half(k), moved(k);
-  std::vector<Moments> clusters(k);
+  // A cluster's weighted sums: all its mean needs.
+  struct Sums {
+    double weight = 0, red = 0, green = 0, blue = 0;
+  };
+  std::vector<Sums> clusters(k);
   for (int round = 0; round < kRefineRounds; ++round) {
     const PointSearch search(palette);
+    // The root of the least square is the least root: one root per colour.
+    std::fill(half.begin(), half.end(), 3.0e38f);
     for (std::size_t c = 0; c < k; ++c) {
-      float nearest = 3.0e38f;
-      for (std::size_t j = 0; j < k; ++j) {
-        if (j != c) nearest = std::min(nearest, Distance(palette[c], palette[j]));
+      for (std::size_t j = c + 1; j < k; ++j) {
+        const float d = SquaredDistance(palette[c], palette[j]);
+        half[c] = std::min(half[c], d);
+        half[j] = std::min(half[j], d);
       }
-      half[c] = nearest / 2;
     }
-    std::fill(clusters.begin(), clusters.end(), Moments{});
+    for (float& h : half) h = std::sqrt(h) / 2;
+    std::fill(clusters.begin(), clusters.end(), Sums{});
     bool changed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
       int colour = assigned[i];
@@ -423,14 +445,22 @@ void Refine(const std::vector<Point>& points, const std::vector<float>& weights,
         upper[i] = std::sqrt(nearest.first);
         lower[i] = std::sqrt(nearest.second);
       }
-      clusters[static_cast<std::size_t>(colour)].Add(points[i], weights[i]);
+      Sums& cluster = clusters[static_cast<std::size_t>(colour)];
+      const double w = weights[i];
+      cluster.weight += w;
+      cluster.red += w * points[i].red;
+      cluster.green += w * points[i].green;
+      cluster.blue += w * points[i].blue;
     }
     if (!changed && round > 0) break;
     float farthest = 0;
     for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
       moved[c] = 0;
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
-      const Point mean = clusters[c].Mean();
+      const Sums& cluster = clusters[c];
+      const Point mean{static_cast<float>(cluster.red / cluster.weight),
+                       static_cast<float>(cluster.green / cluster.weight),
+                       static_cast<float>(cluster.blue / cluster.weight)};
       moved[c] = Distance(mean, palette[c]);
       farthest = std::max(farthest, moved[c]);
       palette[c] = mean;
@@ -473,32 +503,52 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
 
 // The nearest whole palette colour of each colour of the picture, starting
 // from a guess for each. Both sides are whole numbers, so every distance is
-// exact and the answer is the same on every machine. A guess g is certain
-// when the colour lies closer to g than half the way from g to any other
-// palette colour (then every other is strictly farther, by the triangle
-// inequality); only the other colours are searched in full, where the
-// lowest index wins a tie.
+// exact and the answer is the same on every machine. With d the distance
+// from a colour to its guess g, a palette colour more than 2d from g is more
+// than d from the colour (triangle inequality): strictly farther than g. So
+// only the palette colours within 2d of g, taken from g's list of the others
+// by distance, are measured; the lowest index wins a tie.
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
                                   const std::vector<int>& guesses) {
   const std::vector<Point> palette = PointsOf(colours);
+  const std::size_t k = palette.size();
   const PointSearch search(palette);
-  std::vector<float> apart(palette.size(), 3.0e38f);  // squared, to the nearest other colour
-  for (std::size_t c = 0; c < palette.size(); ++c) {
-    for (std::size_t j = 0; j < palette.size(); ++j) {
-      if (j != c) apart[c] = std::min(apart[c], SquaredDistance(palette[c], palette[j]));
+  struct Neighbour {
+    float squared;  // from the colour whose list it is in
+    int index;
+  };
+  std::vector<Neighbour> around(k * k);  // row c: every other colour, nearest first
+  for (std::size_t c = 0; c < k; ++c) {
+    Neighbour* row = &around[c * k];
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (j != c) row[n++] = {SquaredDistance(palette[c], palette[j]), static_cast<int>(j)};
     }
+    row[n] = {3.0e38f, -1};  // the end of the row: farther than any limit
+    std::sort(row, row + n, [](const Neighbour& a, const Neighbour& b) {
+      return a.squared < b.squared || (a.squared == b.squared && a.index < b.index);
+    });
   }
   std::vector<int> nearest(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int guess = guesses[i];
-    if (guess >= 0 && guess < static_cast<int>(palette.size()) &&
-        4 * SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]) <
-            apart[static_cast<std::size_t>(guess)]) {
-      nearest[i] = guess;
-    } else {
+    if (guess < 0 || guess >= static_cast<int>(k)) {
       nearest[i] = search.Find(points[i]).index;
+      continue;
     }
+    int best = guess;
+    float least = SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]);
+    const float limit = 4 * least;
+    for (const Neighbour* other = &around[static_cast<std::size_t>(guess) * k];
+         other->squared <= limit; ++other) {
+      const float d = SquaredDistance(points[i], palette[static_cast<std::size_t>(other->index)]);
+      if (d < least || (d == least && other->index < best)) {
+        least = d;
+        best = other->index;
+      }
+    }
+    nearest[i] = best;
   }
   return nearest;
 }
