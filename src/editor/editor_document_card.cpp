@@ -74,12 +74,11 @@ Outcome EditorDocument::ApplyWithRom(std::string_view name, const Bitmap& pictur
   const Game& game = library_.Games[static_cast<std::size_t>(selection_.current)];
   if (romFolder.empty() || newName == EntryNameBytes(game.Entry())) return Apply(name, picture);
   // Refused before anything changes: a picture the panel cannot store.
-  const std::optional<PaletteTable> palette = BuildPalette(picture);
-  if (!palette) return Apply(name, picture);
-  Game pictured = game;
-  if (!EncodePicture(picture, *palette, pictured.Picture()).Ok()) return Apply(name, picture);
-  const bool samePicture =
-      std::equal(pictured.Picture().begin(), pictured.Picture().end(), game.Picture().begin());
+  if (!BuildPalette(picture)) return Apply(name, picture);
+  // The panel shows the stored picture decoded; the same pixels mean no new picture.
+  Bitmap stored;
+  DecodePicture(game.Picture(), stored);
+  const bool samePicture = stored == picture;
   Outcome renamed = RenameWithRom(newName, romFolder);
   if (renamed.status == Status::FileRefused || samePicture) return renamed;
   // The name is stored already; a changed picture makes a step of its own.
