@@ -192,6 +192,10 @@ class EditorDocument {
   // FileRefused and changes nothing; without a ROM file only the game is
   // renamed, with the RomNotFound warning.
   Outcome RenameWithRom(std::string_view name, const std::string& romFolder);
+  // Apply() whose new name also renames the ROM file as RenameWithRom does;
+  // with an empty `romFolder` or an unchanged name it is Apply(). A refused
+  // rename changes nothing.
+  Outcome ApplyWithRom(std::string_view name, const Bitmap& picture, const std::string& romFolder);
   // Carries out `plan` as one step: every action is tried and reported;
   // one whose file is gone or taken is left out. `progress` hears of each.
   CardFixOutcome ApplyCardFix(const CardFixPlan& plan, const ProgressCallback& progress = {});

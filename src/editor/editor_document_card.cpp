@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's commands that keep a card consistent: renames that take the
 // ROM file along, the fix of a check, the chosen sort orders and typed names.
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "batch/rom_rename.h"
@@ -8,8 +10,8 @@
 #include "container/list_ops.h"
 #include "container/names.h"
 #include "container/transliterate.h"
-#include "editor/editor_document.h"
 #include "editor/announcement.h"
+#include "editor/editor_document.h"
 #include "picture/codec.h"
 
 namespace tessellon::editor {
@@ -64,6 +66,28 @@ Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& 
   return Record(std::move(step), std::move(changes));
 }
 
+Outcome EditorDocument::ApplyWithRom(std::string_view name, const Bitmap& picture,
+                                     const std::string& romFolder) {
+  const Announcement announcement(*this);
+  if (!HasCurrent()) return {};
+  const std::string newName = SanitizeGameName(name);
+  const Game& game = library_.Games[static_cast<std::size_t>(selection_.current)];
+  if (romFolder.empty() || newName == EntryNameBytes(game.Entry())) return Apply(name, picture);
+  // Refused before anything changes: a picture the panel cannot store.
+  if (!BuildPalette(picture)) return Apply(name, picture);
+  // The panel shows the stored picture decoded; the same pixels mean no new picture.
+  Bitmap stored;
+  DecodePicture(game.Picture(), stored);
+  const bool samePicture = stored == picture;
+  Outcome renamed = RenameWithRom(newName, romFolder);
+  if (renamed.status == Status::FileRefused || samePicture) return renamed;
+  // The name is stored already; a changed picture makes a step of its own.
+  Outcome applied = Apply(newName, picture);
+  if (!applied.Ok()) return renamed;
+  applied.warnings.insert(applied.warnings.end(), renamed.warnings.begin(), renamed.warnings.end());
+  return applied;
+}
+
 CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
                                             const ProgressCallback& progress) {
   const Announcement announcement(*this);
@@ -106,7 +130,8 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         AddGame(added, action.name);
         placeholder = placeholder || action.placeholder;
         if (!action.picture.empty() && plan.pictureFolder) {
-          MadePicture made = MakeGamePicture(*reader_, *plan.pictureFolder + "/" + action.picture, choices_);
+          MadePicture made =
+              MakeGamePicture(*reader_, *plan.pictureFolder + "/" + action.picture, choices_);
           if (made.block) {
             std::copy(made.block->begin(), made.block->end(), added.Games.back().Picture().begin());
           } else {

@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 60> kCaptionSlots{{
+const std::array<CaptionSlot, 64> kCaptionSlots{{
     {24, Main, "NFile", "Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -70,6 +70,10 @@ const std::array<CaptionSlot, 60> kCaptionSlots{{
     {90, Main, "NDither", "Смешение цветов (дизеринг)"},
     {91, Main, "NKeepOriginal", "Хранить оригинал (MDB.DAT.orig)"},
     {107, Main, "NPlaceBackground", "Цвет полей при вписывании..."},
+    {108, Main, "NSortOrder", "Порядок сортировки"},
+    {109, Main, "NSortNatural", "Числа по значению (9 перед 10)"},
+    {110, Main, "NSortIgnoreArticles", "Без артиклей The, A, An в начале"},
+    {111, Main, "NTransliterateTyped", "Транслитерировать вводимые имена"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -110,7 +114,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kPictureCaptionFirst, kPictureCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption);
+  if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
+  ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

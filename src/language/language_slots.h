@@ -37,9 +37,9 @@ struct CaptionSlot {
   }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91 and 107 in slot order. Slot 52 belongs to
-// no caption and is absent.
-extern const std::array<CaptionSlot, 60> kCaptionSlots;
+// Slots 24 to 79, 83, 84, 90, 91 and 107 to 111 in slot order. Slot 52
+// belongs to no caption and is absent.
+extern const std::array<CaptionSlot, 64> kCaptionSlots;
 
 // The table entry for a slot, or nullptr for a slot without a caption.
 const CaptionSlot* FindCaptionSlot(int slot);
@@ -64,6 +64,9 @@ inline constexpr int kSettingCaptionFirst = 90;
 inline constexpr int kSettingCaptionLast = 91;
 // The Fit background colour item, which came after the last message line.
 inline constexpr int kBackgroundCaptionSlot = 107;
+// The sort order submenu and the transliteration of typed names.
+inline constexpr int kNameCaptionFirst = 108;
+inline constexpr int kNameCaptionLast = 111;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;
@@ -81,8 +84,8 @@ bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const Capt
 
 // The main window's language step: the messages, then, only when the file has
 // all 24 message lines, the captions of slots 24 to 66 and, when the file
-// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, and 107. Lines the file
-// lacks leave their texts, and every later one, at the default.
+// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, 107, and 108 to
+// 111. Lines the file lacks leave their texts, and every later one, at the default.
 void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
                              const CaptionSetter& setCaption);
 

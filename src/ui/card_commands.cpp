@@ -35,6 +35,11 @@ QString FromEntry(const std::string& entry) {
 
 }  // namespace
 
+std::string RememberedRomFolder(const std::string& listPath) {
+  if (listPath.empty()) return {};
+  return ToPath(QSettings().value(RomFolderKey(listPath)).toString());
+}
+
 CardTexts CardTexts::FromLanguage(const LanguageList& language) {
   CardTexts texts;
   for (auto [slot, text] : {std::pair{kAddedWithPictureSlot, &texts.addedWithPicture},

@@ -64,6 +64,9 @@ struct CardTexts {
   static CardTexts FromLanguage(const LanguageList& language);
 };
 
+// The ROM folder last checked for the list file `listPath`, empty when none.
+std::string RememberedRomFolder(const std::string& listPath);
+
 // The summary of games made from ROMs: the three counts, then the pictures
 // not used and the ambiguous picture names.
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts);

@@ -14,9 +14,10 @@ const std::array<MenuRow, 4> kMenus{{
     {Menu::Help, "NHelp", 50},
 }};
 
-const std::array<SubmenuRow, 2> kSubmenus{{
+const std::array<SubmenuRow, 3> kSubmenus{{
     {Submenu::Placement, Menu::Edit, true, "NPlacement", 73},
     {Submenu::Reduction, Menu::Edit, false, "NColours", 77},
+    {Submenu::SortOrder, Menu::Games, true, "NSortOrder", 108},
 }};
 
 using enum Command;
@@ -76,6 +77,12 @@ const std::array<CommandRow, kCommandCount> kCommands{{
      Check::Toggle},
     {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, kNoShortcut, Glyph::None, Submenu::None,
      Check::Toggle},
+    {SortNatural, Menu::Games, false, "NSortNatural", 109, kNoShortcut, Glyph::None,
+     Submenu::SortOrder, Check::Toggle},
+    {SortIgnoreArticles, Menu::Games, false, "NSortIgnoreArticles", 110, kNoShortcut, Glyph::None,
+     Submenu::SortOrder, Check::Toggle},
+    {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, kNoShortcut, Glyph::None,
+     Submenu::None, Check::Toggle},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{

@@ -53,8 +53,12 @@ enum class Command {
   ReduceBest,
   Dither,
   KeepOriginal,
+  // How names are sorted and typed names taken: checkable items.
+  SortNatural,
+  SortIgnoreArticles,
+  TransliterateTyped,
 };
-inline constexpr int kCommandCount = static_cast<int>(Command::KeepOriginal) + 1;
+inline constexpr int kCommandCount = static_cast<int>(Command::TransliterateTyped) + 1;
 
 enum class Menu { File, Edit, Games, Help };
 
@@ -65,7 +69,7 @@ struct MenuRow {
 };
 
 // A submenu of a menu, made where its first item stands.
-enum class Submenu { None, Placement, Reduction };
+enum class Submenu { None, Placement, Reduction, SortOrder };
 
 struct SubmenuRow {
   Submenu submenu;
@@ -110,7 +114,7 @@ struct ButtonRow {
 
 // The menu bar's menus, in their order.
 extern const std::array<MenuRow, 4> kMenus;
-extern const std::array<SubmenuRow, 2> kSubmenus;
+extern const std::array<SubmenuRow, 3> kSubmenus;
 // The menu items in menu order; row i is Command i.
 extern const std::array<CommandRow, kCommandCount> kCommands;
 extern const std::array<ButtonRow, 13> kButtons;

@@ -34,6 +34,7 @@
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
+#include "ui/card_commands.h"
 #include "ui/game_list_model.h"
 #include "ui/picture_box.h"
 #include "ui/speed_button.h"
@@ -170,6 +171,10 @@ CommandHandler HandlerOf(Command command) {
       return &MainForm::NPlaceBackgroundClick;
     case Command::KeepOriginal:
       return &MainForm::NKeepOriginalClick;
+    case Command::SortNatural:
+    case Command::SortIgnoreArticles:
+    case Command::TransliterateTyped:
+      return &MainForm::NameChoiceClick;
     case Command::ImportImages:
     case Command::ImportList:
     case Command::ExportHtml:
@@ -649,14 +654,21 @@ void MainForm::BottomButtonClick() {
 }
 
 void MainForm::SaveButtonClick() {
+  // With a ROM folder remembered for the list, a new name takes the ROM file along.
+  const editor::Outcome applied =
+      document_.ApplyWithRom(document_.TypedName(nameEdit_->text().toStdU16String()), bitmap_,
+                             RememberedRomFolder(document_.FilePath()));
   // Shown again from what is stored, so the panel holds what the game now holds.
-  document_.Apply(NameFromUtf16(nameEdit_->text().toStdU16String()), bitmap_);
   Reflect();
+  if (applied.status == editor::Status::FileRefused) {
+    dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
+                 messages_.Text(CapFileSaveError));
+  }
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
 void MainForm::NSortClick() {
-  document_.Sort();
+  document_.SortBy(sortChoices_);
   Reflect(PanelUpdate::Keep);
 }
 
@@ -760,11 +772,24 @@ void MainForm::TakeStoredSettings() {
   action(Command::Dither)->setChecked(choices.dither);
   action(Command::Dither)->setEnabled(best);
   action(Command::KeepOriginal)->setChecked(stored.save.keepOriginal);
+  sortChoices_ = stored.sort;
+  action(Command::SortNatural)->setChecked(stored.sort.natural);
+  action(Command::SortIgnoreArticles)->setChecked(stored.sort.ignoreArticles);
+  document_.SetTransliterateTyped(stored.transliterateTyped);
+  action(Command::TransliterateTyped)->setChecked(stored.transliterateTyped);
 }
 
 void MainForm::StoreSettings() {
   QSettings settings;
-  WriteWindowSettings(settings, {document_.Choices(), document_.SaveOptions()});
+  WriteWindowSettings(settings, {document_.Choices(), document_.SaveOptions(), sortChoices_,
+                                 document_.TransliterateTyped()});
+}
+
+void MainForm::NameChoiceClick() {
+  sortChoices_.natural = action(Command::SortNatural)->isChecked();
+  sortChoices_.ignoreArticles = action(Command::SortIgnoreArticles)->isChecked();
+  document_.SetTransliterateTyped(action(Command::TransliterateTyped)->isChecked());
+  StoreSettings();
 }
 
 void MainForm::PictureChoiceClick() {

@@ -145,6 +145,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void PictureChoiceClick();
   void NPlaceBackgroundClick();
   void NKeepOriginalClick();
+  // The sort orders and the transliteration of typed names, kept likewise.
+  void NameChoiceClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -220,6 +222,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   std::array<QAction*, kCommandCount> actions_{};
   std::map<Submenu, QMenu*> submenus_;
   std::map<Submenu, QActionGroup*> choiceGroups_;
+  SortChoices sortChoices_;
   // The picture as loaded (its file) or pasted (the clipboard's bitmap)
   // until the panel shows a stored picture again, so that a new choice can
   // take it in afresh.

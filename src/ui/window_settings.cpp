@@ -18,6 +18,9 @@ const QString kReductionKey = QStringLiteral("picture/colours");
 const QString kDitherKey = QStringLiteral("picture/dither");
 const QString kKeepOriginalKey = QStringLiteral("save/keepOriginal");
 const QString kBackgroundKey = QStringLiteral("picture/background");
+const QString kSortNaturalKey = QStringLiteral("sort/natural");
+const QString kSortArticlesKey = QStringLiteral("sort/ignoreArticles");
+const QString kTransliterateTypedKey = QStringLiteral("names/transliterateTyped");
 
 QString PlacementWord(Placement placement) {
   switch (placement) {
@@ -46,6 +49,9 @@ WindowSettings ReadWindowSettings(const QSettings& settings) {
   const QColor background(settings.value(kBackgroundKey).toString());
   if (background.isValid()) values.choices.background = FromQColor(background);
   values.save.keepOriginal = settings.value(kKeepOriginalKey, values.save.keepOriginal).toBool();
+  values.sort.natural = settings.value(kSortNaturalKey, false).toBool();
+  values.sort.ignoreArticles = settings.value(kSortArticlesKey, false).toBool();
+  values.transliterateTyped = settings.value(kTransliterateTypedKey, false).toBool();
   return values;
 }
 
@@ -57,6 +63,9 @@ void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
   settings.setValue(kDitherKey, values.choices.dither);
   settings.setValue(kBackgroundKey, ToQColor(values.choices.background).name());
   settings.setValue(kKeepOriginalKey, values.save.keepOriginal);
+  settings.setValue(kSortNaturalKey, values.sort.natural);
+  settings.setValue(kSortArticlesKey, values.sort.ignoreArticles);
+  settings.setValue(kTransliterateTypedKey, values.transliterateTyped);
 }
 
 }  // namespace tessellon::ui

@@ -3,6 +3,7 @@
 // (QSettings under the application's organisation and name).
 #pragma once
 
+#include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "picture/picture_intake.h"
 
@@ -13,6 +14,9 @@ namespace tessellon::ui {
 struct WindowSettings {
   PictureChoices choices;
   MdbSaveOptions save;
+  SortChoices sort;
+  // Names typed into the panel are transliterated like proposed ones.
+  bool transliterateTyped = false;
 };
 
 // What `settings` holds; a missing or unknown value keeps its default.

@@ -147,7 +147,8 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
         (slot >= kMainCaptionFirst && slot <= kPictureCaptionLast && slot != 52) ||
         (slot >= kCardCaptionFirst && slot <= kCardCaptionLast) ||
         (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast) ||
-        slot == kBackgroundCaptionSlot;
+        slot == kBackgroundCaptionSlot ||
+        (slot >= kNameCaptionFirst && slot <= kNameCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

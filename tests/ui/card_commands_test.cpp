@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/rom_check_dialog.h"
+#include "ui/window_settings.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -223,6 +225,80 @@ TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {
   EXPECT_EQ(form().findChild<ui::RomCheckDialog*>(), nullptr);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].text, ui::CardTexts().noFindings);
+}
+
+TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
+  OpenGames({"Sonic", "Tetris"});
+  const fs::path card = Folder("card", {"Sonic.bin", "Tetris.BIN"});
+  Choose(card);
+  Trigger("NCheckRoms");  // remembers the folder for this list
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("Sonic 2"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Sonic 2", "Tetris"}));
+  EXPECT_TRUE(fs::exists(card / "Sonic 2.bin"));
+  EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  EXPECT_FALSE(fs::exists(card / "Sonic 2.bin"));
+
+  // A name another ROM has (FAT ignores case) is refused with its reason.
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("tetris"));
+  Trigger("NApply");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
+  EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("already exists")))
+      << dialogs.boxes[1].text.toStdString();
+  EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  EXPECT_TRUE(fs::exists(card / "Tetris.BIN"));
+  EXPECT_FALSE(doc().CanUndo());
+
+  // Without its ROM file the game alone is renamed.
+  fs::remove(card / "Sonic.bin");
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("Knuckles"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Knuckles", "Tetris"}));
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
+TEST_F(CardCommandsTest, SortOrderChoicesAreKeptAndUsedBySort) {
+  OpenGames({"The Zoo", "Game 10", "Game 9", "Apple"});
+  Trigger("NSortNatural");
+  Trigger("NSortIgnoreArticles");
+  EXPECT_TRUE(ui::ReadWindowSettings(QSettings()).sort.natural);
+  EXPECT_TRUE(ui::ReadWindowSettings(QSettings()).sort.ignoreArticles);
+  Trigger("NSort");
+  EXPECT_EQ(LibraryNames(), (Names{"Apple", "Game 9", "Game 10", "The Zoo"}));
+
+  // Off again: the plain order.
+  Trigger("NSortNatural");
+  Trigger("NSortIgnoreArticles");
+  EXPECT_FALSE(ui::ReadWindowSettings(QSettings()).sort.natural);
+  Trigger("NSort");
+  EXPECT_EQ(LibraryNames(), (Names{"Apple", "Game 10", "Game 9", "The Zoo"}));
+}
+
+TEST_F(CardCommandsTest, TypedNamesAreTransliteratedOnlyWhenChosen) {
+  OpenGames({"One"});
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("Pokémon – Blue"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Pokmon  Blue"}));
+
+  Trigger("NTransliterateTyped");
+  EXPECT_TRUE(ui::ReadWindowSettings(QSettings()).transliterateTyped);
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("Pokémon – Blue"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Pokemon - Blue"}));
+  Trigger("NTransliterateTyped");
+  EXPECT_FALSE(doc().TransliterateTyped());
 }
 
 // --- Several games at once --------------------------------------------------
