@@ -872,8 +872,7 @@ bool MainForm::Save() {
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
   if (saved.status == editor::Status::ChangedOnDisk) {
     // Replacing would throw away what the other program saved: only on a Yes.
-    const QString question =
-        FromUtf8(saved.reason) + QStringLiteral(".\n\nReplace it with the list shown here?");
+    const QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
     if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
         BoxAnswer::Yes) {
       return false;

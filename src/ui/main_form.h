@@ -93,6 +93,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The texts of the box that lists what a batch command passed over.
   void SetPassedOverTexts(PassedOverTexts texts) { passedOverTexts_ = std::move(texts); }
   const PassedOverTexts& passedOverTexts() const { return passedOverTexts_; }
+  void SetFileTexts(FileTexts texts) { fileTexts_ = std::move(texts); }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -232,6 +233,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   DocumentOpener documentOpener_ = DesktopDocumentOpener();
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
+  FileTexts fileTexts_;
   // Set while Reflect brings the list in line with the document: the list
   // view moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

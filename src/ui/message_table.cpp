@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/message_table.h"
 
+#include "language/language_list.h"
+
 namespace tessellon::ui {
 
 MessageTable::MessageTable()
@@ -40,6 +42,14 @@ MessageTable::MessageTable()
 
 void MessageTable::Set(int slot, const QString& text) {
   if (slot >= 0 && slot < kMessageCount) texts_[static_cast<std::size_t>(slot)] = text;
+}
+
+FileTexts FileTexts::FromLanguage(const LanguageList& language) {
+  FileTexts texts;
+  if (const std::optional<QString> line = language.Line(kChangedOnDiskSlot)) {
+    texts.changedOnDisk = *line;
+  }
+  return texts;
 }
 
 }  // namespace tessellon::ui

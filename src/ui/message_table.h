@@ -7,6 +7,10 @@
 #include <QString>
 #include <array>
 
+namespace tessellon {
+class LanguageList;
+}
+
 namespace tessellon::ui {
 
 // Slot numbers match the lines of lang.dat; slot 22 has no text.
@@ -38,6 +42,19 @@ enum MessageId : int {
 };
 
 inline constexpr int kMessageCount = 24;
+
+// The question Save asks when another program changed the file since this
+// window opened or saved it; %1 is the file.
+inline constexpr int kChangedOnDiskSlot = 113;
+
+struct FileTexts {
+  QString changedOnDisk = QStringLiteral(
+      "Другая программа изменила файл %1 после того, как он был открыт или сохранён здесь.\n\n"
+      "Заменить его списком, который показан здесь?");
+
+  // The Russian default, replaced by its line when the file has it.
+  static FileTexts FromLanguage(const LanguageList& language);
+};
 
 class MessageTable {
  public:

@@ -41,6 +41,13 @@ QString Summary(const QString& text, std::size_t done, std::size_t passedOver) {
   return WithNumber(text, done).replace(QLatin1String("%2"), QString::number(passedOver));
 }
 
+// An import that filled the list says so, with or without files passed over.
+QString WithListFull(QString message, std::size_t overLimit, const PassedOverTexts& texts) {
+  if (overLimit == 0) return message;
+  const QString full = WithNumber(texts.listFull, overLimit);
+  return message.isEmpty() ? full : message + QStringLiteral("\n\n") + full;
+}
+
 }  // namespace
 
 PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
@@ -51,7 +58,8 @@ PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
                             {kUnreadablePictureSlot, &texts.unreadablePicture},
                             {kSmallPictureSlot, &texts.smallPicture},
                             {kLongNameSlot, &texts.longName},
-                            {kNameNotFileNameSlot, &texts.nameNotFileName}}) {
+                            {kNameNotFileNameSlot, &texts.nameNotFileName},
+                            {kListFullSlot, &texts.listFull}}) {
     if (const std::optional<QString> line = language.Line(slot)) *text = *line;
   }
   return texts;
@@ -78,7 +86,9 @@ QString PictureImportReport(const PictureImportResult& result, const PassedOverT
     lines.push_back({EntryName(entry.entry), PictureReason(entry.reason, texts)});
   }
   const std::size_t count = result.passedOver.size();
-  return PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts);
+  return WithListFull(
+      PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts),
+      result.overLimit, texts);
 }
 
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts) {
@@ -87,7 +97,9 @@ QString RomImportReport(const RomImportResult& result, const PassedOverTexts& te
     lines.push_back({EntryName(result.nameTooLong[i]), texts.longName});
   }
   const std::size_t count = result.nameTooLong.size();
-  return PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts);
+  return WithListFull(
+      PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts),
+      result.overLimit, texts);
 }
 
 QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts) {

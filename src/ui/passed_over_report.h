@@ -28,6 +28,7 @@ inline constexpr int kUnreadablePictureSlot = 103;
 inline constexpr int kSmallPictureSlot = 104;
 inline constexpr int kLongNameSlot = 105;
 inline constexpr int kNameNotFileNameSlot = 106;
+inline constexpr int kListFullSlot = 112;
 
 // How many passed-over entries the box lists by name; the rest are counted.
 inline constexpr std::size_t kListedPassedOver = 20;
@@ -41,6 +42,9 @@ struct PassedOverTexts {
   QString smallPicture = QStringLiteral("изображение меньше 120\u00a0x\u00a0112");
   QString longName = QStringLiteral("название длиннее 55\u00a0символов");
   QString nameNotFileName = QStringLiteral("название содержит / : или \\");
+  // %1 is the number of files left out because the list holds no more games.
+  QString listFull =
+      QStringLiteral("Список заполнен: в нём может быть не больше 65535 игр. Не добавлено: %1.");
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);

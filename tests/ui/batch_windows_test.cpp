@@ -352,6 +352,17 @@ TEST_F(EditorWindowsTest, ThePassedOverListStopsAtTwentyAndCountsTheRest) {
   EXPECT_TRUE(message.endsWith(QStringLiteral("\n...and 1 more"))) << message.toStdString();
   EXPECT_TRUE(ui::PictureImportReport(PictureImportResult{}, english).isEmpty())
       << "nothing passed over, nothing to say";
+
+  // An import that filled the list says so, whether or not files were passed over.
+  PictureImportResult full;
+  full.added = 5;
+  full.overLimit = 7;
+  EXPECT_EQ(ui::PictureImportReport(full, english),
+            QStringLiteral("The list is full: it can hold at most 65535 games. Not added: 7."));
+  RomImportResult fullRoms;
+  fullRoms.overLimit = 3;
+  fullRoms.nameTooLong = {"x.bin"};
+  EXPECT_TRUE(ui::RomImportReport(fullRoms, english).endsWith(QStringLiteral("Not added: 3.")));
 }
 
 // --- ROM list import --------------------------------------------------------

@@ -168,6 +168,8 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
   EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)));
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Другая программа изменила файл")))
+      << "asked in the interface language: " << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(ReadBytes(path), theirs) << "No keeps the other program's file";
   EXPECT_TRUE(library().Modified);
 
