@@ -77,9 +77,14 @@ bool FolderRenamer::Exists(const std::string& entry) const {
 FileRenameOutcome FolderRenamer::Rename(const std::string& from, const std::string& to) const {
   if (fd_ < 0) return Outcome(FileRenameOutcome::Failed, error_);
   if (from == to) return Outcome(FileRenameOutcome::Done);
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly's C library has no renameat2: the target is looked for first.
+  errno = ENOSYS;
+#else
   if (::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0) {
     return Outcome(FileRenameOutcome::Done);
   }
+#endif
   const int error = errno;
   // EEXIST: `to` is taken, unless it is `from` itself under another case.
   // EINVAL: the file system (FUSE, some network ones) cannot refuse a
