@@ -14,18 +14,25 @@
 
 using namespace tessellon;
 
+static double OnceMicroseconds(const Bitmap& source, ColourReduction reduction) {
+  std::array<std::uint8_t, kPictureBlockSize> block{};
+  const auto begin = std::chrono::steady_clock::now();
+  Bitmap picture = source;
+  const PaletteTable palette = *ReduceColours(picture, reduction);
+  EncodePicture(picture, palette, block);
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::micro>(end - begin).count();
+}
+
 static double MedianMicroseconds(ColourReduction reduction, int runs) {
   const Bitmap& source = DistinctColourPicture();
-  std::array<std::uint8_t, kPictureBlockSize> block{};
+  // A WebAssembly engine first runs the code from its quick baseline compiler
+  // and swaps in the optimised code later; time only the steady state (the
+  // page reduces many pictures in one session), with the same warm-up natively.
+  double warm = 0;
+  while (warm < 2e6) warm += OnceMicroseconds(source, reduction);
   std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const auto begin = std::chrono::steady_clock::now();
-    Bitmap picture = source;
-    const PaletteTable palette = *ReduceColours(picture, reduction);
-    EncodePicture(picture, palette, block);
-    const auto end = std::chrono::steady_clock::now();
-    times.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
-  }
+  for (int run = 0; run < runs; ++run) times.push_back(OnceMicroseconds(source, reduction));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/editor_document.h"
-#include "editor/announcement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +11,7 @@
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
+#include "editor/announcement.h"
 #include "picture/codec.h"
 
 namespace tessellon::editor {
@@ -51,7 +51,6 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 }
 
 }  // namespace
-
 
 void EditorDocument::Announce(const Announced& before) {
   std::vector<ListChange> changes = std::move(unannounced_);
@@ -136,7 +135,16 @@ Outcome EditorDocument::New() {
 Outcome EditorDocument::Open(const std::string& path) {
   const Announcement announcement(*this);
   library_.FilePath = path;
-  MdbReadOutcome opened = ReadMdbFile(path, library_);
+  return Opened(ReadMdbFile(path, library_));
+}
+
+Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  return Opened(ParseMdb(bytes, library_));
+}
+
+Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   const MdbReadResult read = opened.result;
   // The user has let go of the changes before: what is open now is the file.
   library_.Modified = false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,10 @@ class EditorDocument {
   // Reads `path`. Whatever comes of it, the history is emptied and the list
   // counts as unchanged; on failure the list is empty and has no file.
   Outcome Open(const std::string& path);
+  // The same for a file whose bytes the host has read already (a browser
+  // hands over the file's contents, not a path): the list is named `path`
+  // and has no identity on disk to check before a save.
+  Outcome Open(const std::string& path, std::span<const std::uint8_t> bytes);
   // How saves treat the file they replace (keeping MDB.DAT.orig or not).
   const MdbSaveOptions& SaveOptions() const { return saveOptions_; }
   void SetSaveOptions(const MdbSaveOptions& options) { saveOptions_ = options; }
@@ -216,6 +221,8 @@ class EditorDocument {
   std::size_t UndoHeldBytes() const { return undo_.HeldBytes(); }
 
  private:
+  // What an open came to: the list, the history and the file it belongs to.
+  Outcome Opened(MdbReadOutcome opened);
   // Tells the listener, when the outermost command ends, what changed since
   // it began.
   class Announcement;

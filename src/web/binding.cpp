@@ -148,15 +148,11 @@ class WebDocument {
   }
 
   // --- Files ---
+  // The file's bytes go straight to the parser: one copy into the module's
+  // memory, none through a file system.
   val Open(const std::string& name, const val& bytes) {
-    const std::string path = ListPath(name);
-    {
-      const std::vector<std::uint8_t> data = BytesOf(bytes);
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    }
-    Outcome outcome = document_.Open(path);
-    std::remove(path.c_str());
+    const std::vector<std::uint8_t> data = BytesOf(bytes);
+    Outcome outcome = document_.Open(ListPath(name), data);
     LoadPanel();
     return Result(outcome);
   }

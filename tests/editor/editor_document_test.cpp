@@ -156,6 +156,26 @@ TEST_F(DocumentTest, OpenStartsUnmodifiedWhateverCameBefore) {
   }
 }
 
+TEST_F(DocumentTest, OpenFromBytesReadsAsTheFileAndRefusesTheSame) {
+  const std::string path = WriteFile({"X", "Y"});
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  doc.Add();
+  ASSERT_TRUE(doc.Open("MDB.DAT", bytes).Ok());
+  EXPECT_EQ(NamesNow(), (Names{"X", "Y"}));
+  EXPECT_EQ(doc.FilePath(), "MDB.DAT");
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.Current(), 0);
+  EXPECT_EQ(SerializeMdb(doc.Library()), bytes);
+
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 1);
+  doc.Add();
+  EXPECT_EQ(doc.Open("MDB.DAT", cut).status, Status::InvalidFile);
+  EXPECT_EQ(doc.Count(), 0u);
+  EXPECT_TRUE(doc.FilePath().empty());
+  EXPECT_EQ(doc.Current(), -1);
+  EXPECT_FALSE(doc.Modified());
+}
+
 TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   doc.Add();
   EXPECT_EQ(doc.Save().status, Status::NeedsPath);
