@@ -114,6 +114,8 @@ async function answer(page, buttonText) {
   await page.waitForSelector("dialog#message[open]");
   const body = await page.textContent("#message-text");
   await page.click(`#message-buttons button:text-is("${buttonText}")`);
+  // The command that asked goes on after the answer: wait until it has finished.
+  await page.waitForSelector("body:not([data-busy])");
   return body;
 }
 
