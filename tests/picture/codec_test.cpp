@@ -53,7 +53,7 @@ std::array<int, 8> DecodeRow(std::array<std::uint8_t, 6> bytes) {
   return row;
 }
 
-TEST(TileOrder, MatchesTheReferenceTable) {
+TEST(TileOrder, PlacesTilesInTheConsoleOrder) {
   // Tile number at each place, tile rows top to bottom.
   const int table[14][15] = {
       {0, 4, 8, 12, 56, 60, 64, 68, 112, 116, 120, 124, 168, 172, 176},
@@ -89,7 +89,7 @@ TEST(TileOrder, NamedPlaces) {
   EXPECT_EQ(TileOrder[168], (TilePlace{12, 0}));
 }
 
-TEST(RowLayout, DecodesTheExamples) {
+TEST(RowLayout, DecodesKnownRowsToTheirPixels) {
   EXPECT_EQ(DecodeRow({0x20, 0x40, 0x44, 0x0C, 0x1C, 0x61}), (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(DecodeRow({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
             (std::array<int, 8>{63, 63, 63, 63, 63, 63, 63, 63}));
@@ -97,7 +97,7 @@ TEST(RowLayout, DecodesTheExamples) {
   EXPECT_EQ(DecodeRow({0, 0, 0, 0, 0x04, 0}), (std::array<int, 8>{0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
-TEST(RowLayout, EncodesTheExamples) {
+TEST(RowLayout, EncodesPixelsToTheKnownRows) {
   const PaletteTable palette = DistinctPalette();
   Bitmap bitmap(120, 112, palette[1]);
   // Tile 0: row 0 holds indices 1 to 8 (the encoder never chooses index 0),
