@@ -195,7 +195,12 @@ void CardCommands::FixCard(PreferName prefer) {
   question += QStringLiteral("\n\n") + texts_.fixAsk;
   if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
 
-  const GameLibrary before = document.Library();
+  // Described before the fix, while the games still carry the names the plan saw.
+  std::vector<std::string> described;
+  described.reserve(plan.actions.size());
+  for (const CardFixAction& action : plan.actions) {
+    described.push_back(DescribeCardFix(action, document.Library()));
+  }
   editor::CardFixOutcome fixed;
   {
     ProgressSession session(form_, progress_);
@@ -206,7 +211,7 @@ void CardCommands::FixCard(PreferName prefer) {
   QStringList done;
   QStringList refused;
   for (const editor::CardFixLine& line : fixed.lines) {
-    QString text = QString::fromStdString(DescribeCardFix(plan.actions[line.action], before));
+    QString text = QString::fromStdString(described[line.action]);
     if (!line.reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(line.reason);
     (line.done ? done : refused) << text;
   }
