@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -139,6 +140,22 @@ struct ColourCensus {
   std::vector<std::uint16_t> pixelColour;
 };
 
+// |a[i] - b[i]| for each of `count` bytes.
+void AbsoluteDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                         std::uint8_t* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= count; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)));
+  }
+#endif
+  for (; i < count; ++i)
+    out[i] = static_cast<std::uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+}
+
 // How much an error at each pixel shows. In a flat area a wrong colour is a
 // visible patch; on an edge or in fine texture the eye sees far less of it.
 // So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
@@ -151,29 +168,34 @@ std::vector<float> Visibility(const Bitmap& bitmap) {
       table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
     return table;
   }();
-  const auto step = [](const std::uint8_t* a, const std::uint8_t* b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-  };
   // The largest step of each pixel, built from each step between two
-  // neighbours taken once: across a row, then down to the next row.
+  // neighbours taken once: across a row, then down to the next row. The
+  // channels' differences are taken a row at a time, 16 bytes at once where
+  // SSE2 is there; a step is the sum of a pixel's three.
   std::vector<std::uint16_t> largest(kPixels, 0);
+  std::array<std::uint8_t, kPictureWidth * 3> difference;
   const std::uint8_t* data = bitmap.Data();
   const std::size_t stride = bitmap.Stride();
+  const auto step = [&](int x) {
+    const std::uint8_t* d = &difference[static_cast<std::size_t>(x) * 3];
+    return static_cast<std::uint16_t>(d[0] + d[1] + d[2]);
+  };
   for (int y = 0; y < kPictureHeight; ++y) {
     const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
     std::uint16_t* out = largest.data() + static_cast<std::size_t>(y) * kPictureWidth;
+    AbsoluteDifferences(row, row + 3, (kPictureWidth - 1) * 3, difference.data());
     for (int x = 0; x + 1 < kPictureWidth; ++x) {
-      const auto s = static_cast<std::uint16_t>(step(row + x * 3, row + x * 3 + 3));
+      const std::uint16_t s = step(x);
       out[x] = std::max(out[x], s);
       out[x + 1] = std::max(out[x + 1], s);
     }
     if (y + 1 == kPictureHeight) continue;
-    const std::uint8_t* below = row + stride;
     std::uint16_t* outBelow = out + kPictureWidth;
+    AbsoluteDifferences(row, row + stride, kPictureWidth * 3, difference.data());
     for (int x = 0; x < kPictureWidth; ++x) {
-      const auto s = static_cast<std::uint16_t>(step(row + x * 3, below + x * 3));
+      const std::uint16_t s = step(x);
       out[x] = std::max(out[x], s);
-      outBelow[x] = std::max(outBelow[x], s);
+      outBelow[x] = s;
     }
   }
   std::vector<float> weight(kPixels);
@@ -182,24 +204,31 @@ std::vector<float> Visibility(const Bitmap& bitmap) {
 }
 
 ColourCensus TakeCensus(const Bitmap& bitmap) {
+  // Each slot holds the index of a colour of the census; a run of pixels of
+  // one colour (common in graphics) skips the table.
   constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 colours: under half full
-  constexpr TColor kEmpty = 0xFFFFFFFFu;
-  std::vector<TColor> slotColour(kSlots, kEmpty);
-  std::vector<std::uint16_t> slotIndex(kSlots);
+  constexpr std::uint16_t kEmpty = 0xFFFF;
+  std::vector<std::uint16_t> slotIndex(kSlots, kEmpty);
   ColourCensus census;
+  census.colours.reserve(1024);
   census.pixelColour.resize(kPixels);
   const std::uint8_t* p = bitmap.Data();
+  TColor last = 0xFFFFFFFFu;
+  std::uint16_t lastIndex = 0;
   for (int i = 0; i < kPixels; ++i, p += 3) {
     const TColor colour = MakeColor(p[0], p[1], p[2]);
-    std::size_t slot = (colour * 2654435761u) >> 17;
-    while (slotColour[slot] != kEmpty && slotColour[slot] != colour)
-      slot = (slot + 1) & (kSlots - 1);
-    if (slotColour[slot] == kEmpty) {
-      slotColour[slot] = colour;
-      slotIndex[slot] = static_cast<std::uint16_t>(census.colours.size());
-      census.colours.push_back(colour);
+    if (colour != last) {
+      std::size_t slot = (colour * 2654435761u) >> 17;
+      while (slotIndex[slot] != kEmpty && census.colours[slotIndex[slot]] != colour)
+        slot = (slot + 1) & (kSlots - 1);
+      if (slotIndex[slot] == kEmpty) {
+        slotIndex[slot] = static_cast<std::uint16_t>(census.colours.size());
+        census.colours.push_back(colour);
+      }
+      last = colour;
+      lastIndex = slotIndex[slot];
     }
-    census.pixelColour[static_cast<std::size_t>(i)] = slotIndex[slot];
+    census.pixelColour[static_cast<std::size_t>(i)] = lastIndex;
   }
   return census;
 }
@@ -289,7 +318,8 @@ struct Moments {
 
 Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& points) {
   const int bits = CellBits(census.colours);
-  constexpr std::size_t kSlots = 1u << 15;  // at most 13,440 cells: under half full
+  constexpr std::size_t kSlots = 1u << 12;  // at most kMaxCells cells: under half full
+  static_assert(2 * kMaxCells < kSlots);
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
   std::vector<std::uint16_t> slotCell(kSlots);
@@ -298,7 +328,7 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
   cells.cellOfColour.resize(census.colours.size());
   for (std::size_t i = 0; i < census.colours.size(); ++i) {
     const std::uint32_t key = CellKey(census.colours[i], bits);
-    std::size_t slot = (key * 2654435761u) >> 17;
+    std::size_t slot = (key * 2654435761u) >> 20;
     while (slotKey[slot] != kEmpty && slotKey[slot] != key) slot = (slot + 1) & (kSlots - 1);
     if (slotKey[slot] == kEmpty) {
       slotKey[slot] = key;
@@ -520,15 +550,25 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   };
   std::vector<Neighbour> around(k * k);  // row c: every other colour, nearest first
   for (std::size_t c = 0; c < k; ++c) {
-    Neighbour* row = &around[c * k];
+    // Sorted as one number each: a distance's bits (a float that is not
+    // negative orders as its bits do) above its index.
+    std::array<std::uint64_t, kMaxColours> keys;
     std::size_t n = 0;
     for (std::size_t j = 0; j < k; ++j) {
-      if (j != c) row[n++] = {SquaredDistance(palette[c], palette[j]), static_cast<int>(j)};
+      if (j == c) continue;
+      const float d = SquaredDistance(palette[c], palette[j]);
+      std::uint32_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      keys[n++] = (std::uint64_t{bits} << 32) | j;
+    }
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n));
+    Neighbour* row = &around[c * k];
+    for (std::size_t j = 0; j < n; ++j) {
+      const auto bits = static_cast<std::uint32_t>(keys[j] >> 32);
+      std::memcpy(&row[j].squared, &bits, sizeof bits);
+      row[j].index = static_cast<int>(keys[j] & 0xFFFFFFFFu);
     }
     row[n] = {3.0e38f, -1};  // the end of the row: farther than any limit
-    std::sort(row, row + n, [](const Neighbour& a, const Neighbour& b) {
-      return a.squared < b.squared || (a.squared == b.squared && a.index < b.index);
-    });
   }
   std::vector<int> nearest(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -646,6 +686,26 @@ void Paint(Bitmap& bitmap, const ColourCensus& census, const std::vector<TColor>
   }
 }
 
+// What BuildPalette gives for a picture painted with colours[nearest[c]]
+// for each pixel of census colour c, without scanning the bitmap again: the
+// distinct colours (none black, none repeated) in the order its scan meets
+// them, from the last pixel backwards. Colours that no pixel took are not in it.
+PaletteTable PaletteInScanOrder(const ColourCensus& census, const std::vector<int>& nearest,
+                                const std::vector<TColor>& colours) {
+  PaletteTable palette{};
+  std::array<bool, kMaxColours + 1> seen{};
+  std::size_t used = 0;
+  for (int i = kPixels - 1; i >= 0 && used < colours.size(); --i) {
+    const auto c =
+        static_cast<std::size_t>(nearest[census.pixelColour[static_cast<std::size_t>(i)]]);
+    if (!seen[c]) {
+      seen[c] = true;
+      palette[++used] = colours[c];
+    }
+  }
+  return palette;
+}
+
 // Classic's merge passes, then `kept` put back if they merged it away: into
 // a free entry, or in place of the entry that took it. Pixels then take
 // their nearest entry as ReducePalette paints them.
@@ -694,7 +754,11 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   std::vector<TColor> colours = ToColours(palette);
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
-  std::vector<int> nearest = NearestOfColours(points, colours, GuessesByCell(cells, colours));
+  // With a cell for each colour, the cells' own search is exact.
+  const bool cellPerColour = cells.points.size() == points.size();
+  std::vector<int> nearest = cellPerColour
+                                 ? GuessesByCell(cells, colours)
+                                 : NearestOfColours(points, colours, GuessesByCell(cells, colours));
   {
     std::vector<Moments> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -715,14 +779,17 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
-    nearest = NearestOfColours(points, colours,
-                               colours.size() == before ? nearest : GuessesByCell(cells, colours));
+    if (cellPerColour)
+      nearest = GuessesByCell(cells, colours);
+    else
+      nearest = NearestOfColours(
+          points, colours, colours.size() == before ? nearest : GuessesByCell(cells, colours));
   }
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
     mapped[i] = colours[static_cast<std::size_t>(nearest[i])];
   Paint(bitmap, census, mapped);
-  return BuildPalette(bitmap);
+  return PaletteInScanOrder(census, nearest, colours);
 }
 
 std::uint32_t BestColourDistance(TColor one, TColor two) {
