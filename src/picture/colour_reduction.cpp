@@ -432,9 +432,10 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
 // bounds: each point keeps an upper bound on the distance to its colour and
 // a lower bound on the distance to any other; while the first is below the
 // second (or below half the distance from its colour to the nearest other
-// colour) its colour cannot have changed.
-void Refine(const std::vector<Point>& points, const std::vector<float>& weights,
-            std::vector<Point>& palette, std::size_t fixed) {
+// colour) its colour cannot have changed. Returns each point's colour in the
+// last round (a guess for the moved palette when the rounds ran out).
+std::vector<int> Refine(const std::vector<Point>& points, const std::vector<float>& weights,
+                        std::vector<Point>& palette, std::size_t fixed) {
   const std::size_t k = palette.size();
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
@@ -501,6 +502,7 @@ void Refine(const std::vector<Point>& points, const std::vector<float>& weights,
       lower[i] -= farthest;
     }
   }
+  return assigned;
 }
 
 std::uint8_t RoundChannel(float value) {
@@ -750,15 +752,19 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
   const std::size_t moving = palette.size();
   if (kept) palette.push_back(PointOf(keptColour));
-  Refine(cells.points, cells.weights, palette, moving);
+  const std::vector<int> cellColour = Refine(cells.points, cells.weights, palette, moving);
   std::vector<TColor> colours = ToColours(palette);
+  // Each colour's guess: its cell's colour in k-means, while rounding
+  // dropped no repeat (indices then match); the cells' search otherwise.
+  std::vector<int> guesses(points.size());
+  if (colours.size() == palette.size()) {
+    for (std::size_t i = 0; i < guesses.size(); ++i) guesses[i] = cellColour[cells.cellOfColour[i]];
+  } else {
+    guesses = GuessesByCell(cells, colours);
+  }
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
-  // With a cell for each colour, the cells' own search is exact.
-  const bool cellPerColour = cells.points.size() == points.size();
-  std::vector<int> nearest = cellPerColour
-                                 ? GuessesByCell(cells, colours)
-                                 : NearestOfColours(points, colours, GuessesByCell(cells, colours));
+  std::vector<int> nearest = NearestOfColours(points, colours, guesses);
   {
     std::vector<Moments> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -779,11 +785,8 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
-    if (cellPerColour)
-      nearest = GuessesByCell(cells, colours);
-    else
-      nearest = NearestOfColours(
-          points, colours, colours.size() == before ? nearest : GuessesByCell(cells, colours));
+    nearest = NearestOfColours(points, colours,
+                               colours.size() == before ? nearest : GuessesByCell(cells, colours));
   }
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
