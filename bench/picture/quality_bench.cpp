@@ -8,6 +8,7 @@
 // (the whole box, so Fit's bands, kept exactly by every method, count too).
 // Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -761,18 +762,30 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegAgainstLossless)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The processor time this thread has used: on a machine shared with other
+// work, time spent waiting for a processor is not the reduction's.
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadClock>;
+  static time_point now() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return time_point(duration(std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec));
+  }
+};
+
 // Reduce + encode with Best against Classic, the two timed in turn within
-// each iteration so that a machine whose speed drifts slows both alike; the
-// ratio is the figure that counts. Pictures: 0 the first placed photograph
-// (a drawn one when the photographs are missing), 1 the 13,440-colour one,
-// 2 every placed picture in turn.
+// each iteration (in this thread's processor time) so that a machine whose
+// speed drifts slows both alike; the ratio is the figure that counts. Pictures: 0 the first placed
+// photograph (a drawn one when the photographs are missing), 1 the 13,440-colour one, 2 every
+// placed picture in turn.
 void BM_BestAgainstClassic(benchmark::State& state) {
   std::vector<Bitmap> sources;
   if (state.range(0) == 0) sources.push_back(PlacedPictures().front());
   if (state.range(0) == 1) sources.push_back(DistinctColourPicture());
   if (state.range(0) == 2) sources = PlacedPictures();
   std::array<std::uint8_t, kPictureBlockSize> block{};
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadClock;
   Clock::duration spent[2]{};
   for (auto _ : state) {
     for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
