@@ -360,10 +360,14 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
                                 int colours) {
   constexpr int kSteps = 64;
   std::vector<std::uint32_t> order(points.size());
+  // Each point's own weighted sums, worked out once: the cuts add them up
+  // again and again.
+  std::vector<Moments> own(points.size());
   Box whole{0, points.size(), {}};
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     order[i] = i;
-    whole.moments.Add(points[i], weights[i]);
+    own[i].Add(points[i], weights[i]);
+    whole.moments.Add(own[i]);
   }
   whole.error = whole.moments.Error();
   std::vector<Box> boxes{whole};
@@ -392,7 +396,7 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
     };
     steps.fill(Moments{});
     for (std::size_t i = box.begin; i < box.end; ++i)
-      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(points[order[i]], weights[order[i]]);
+      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(own[order[i]]);
     Moments left, cutLeft;
     int cut = 1;
     double leastError = -1;
