@@ -309,16 +309,7 @@ struct Moments {
   double AxisError(int k) const {
     return weight > 0 ? kAxisWeight[k] * (squares[k] - sum[k] * sum[k] / weight) : 0;
   }
-  // The sum of the three axes' errors, with one division.
-  double Error() const {
-    if (weight <= 0) return 0;
-    double squared = 0, meanSquared = 0;
-    for (int k = 0; k < 3; ++k) {
-      squared += kAxisWeight[k] * squares[k];
-      meanSquared += kAxisWeight[k] * sum[k] * sum[k];
-    }
-    return squared - meanSquared / weight;
-  }
+  double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
   Point Mean() const {
     return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
             static_cast<float>(sum[2] / weight)};
