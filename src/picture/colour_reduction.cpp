@@ -22,6 +22,9 @@ constexpr int kPixels = kPictureWidth * kPictureHeight;
 // Rounds of k-means on the picture's own colours; most pictures settle
 // before the last.
 constexpr int kRefineRounds = 4;
+// Rounds of the same on the picture's exact colours, each colour a whole
+// sRGB colour; the rounds stop early once no colour moves.
+constexpr int kSettleRounds = 2;
 
 // Colours are compared in sRGB, each channel's squared difference weighted
 // by how much the eye sees of it: green most, blue least. PSNR counts the
@@ -769,7 +772,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
   std::vector<int> nearest = NearestOfColours(points, colours, guesses);
-  {
+  for (int round = 0;; ++round) {
     std::vector<Moments> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
       clusters[static_cast<std::size_t>(nearest[i])].Add(points[i], census.weights[i]);
@@ -781,16 +784,21 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     // The kept colour stays among them: its entry did not move. Settling
     // moves colours little and drops only repeats, after which indices
     // shift: the guesses are then the cells' again.
-    const std::size_t before = colours.size();
-    colours = ToColours(settled);
-    if (dither) {
+    std::vector<TColor> moved = ToColours(settled);
+    const bool changed = moved != colours;
+    const bool sameCount = moved.size() == colours.size();
+    colours = std::move(moved);
+    const bool last = !changed || round + 1 == kSettleRounds;
+    if (last && dither) {
       std::vector<float> flatness(kPixels);
       for (std::size_t i = 0; i < flatness.size(); ++i) flatness[i] = (visibility[i] - 1.0f) / 2.0f;
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
-    nearest = NearestOfColours(points, colours,
-                               colours.size() == before ? nearest : GuessesByCell(cells, colours));
+    if (changed)
+      nearest =
+          NearestOfColours(points, colours, sameCount ? nearest : GuessesByCell(cells, colours));
+    if (last) break;
   }
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
