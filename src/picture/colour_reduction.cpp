@@ -21,7 +21,7 @@ constexpr int kMaxColours = 63;
 constexpr int kPixels = kPictureWidth * kPictureHeight;
 // Rounds of k-means on the picture's own colours; most pictures settle
 // before the last.
-constexpr int kRefineRounds = 4;
+constexpr int kRefineRounds = 3;
 // Rounds of the same on the picture's exact colours, each colour a whole
 // sRGB colour; the rounds stop early once no colour moves.
 constexpr int kSettleRounds = 2;
