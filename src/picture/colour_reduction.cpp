@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -143,20 +144,31 @@ struct ColourCensus {
   std::vector<std::uint16_t> pixelColour;
 };
 
-// |a[i] - b[i]| for each of `count` bytes.
-void AbsoluteDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
-                         std::uint8_t* out) {
+// steps[i] = |a[i] - b[i]| summed over the three planes (each `plane`
+// bytes after the last), for i below `count`: 16 at a time where SSE2 is there.
+void PlaneSteps(const std::uint8_t* a, const std::uint8_t* b, std::size_t plane, std::size_t count,
+                std::uint16_t* steps) {
   std::size_t i = 0;
 #if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= count; i += 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)));
+    __m128i low = zero, high = zero;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c * plane + i));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c * plane + i));
+      const __m128i d = _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+      low = _mm_add_epi16(low, _mm_unpacklo_epi8(d, zero));
+      high = _mm_add_epi16(high, _mm_unpackhi_epi8(d, zero));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps + i + 8), high);
   }
 #endif
-  for (; i < count; ++i)
-    out[i] = static_cast<std::uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+  for (; i < count; ++i) {
+    int sum = 0;
+    for (std::size_t c = 0; c < 3; ++c) sum += std::abs(a[c * plane + i] - b[c * plane + i]);
+    steps[i] = static_cast<std::uint16_t>(sum);
+  }
 }
 
 // How much an error at each pixel shows. In a flat area a wrong colour is a
@@ -171,38 +183,34 @@ std::vector<float> Visibility(const Bitmap& bitmap) {
       table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
     return table;
   }();
-  // The largest step of each pixel, built from each step between two
-  // neighbours taken once: across a row, then down to the next row. The
-  // channels' differences are taken a row at a time, 16 bytes at once where
-  // SSE2 is there; a step is the sum of a pixel's three.
-  std::vector<std::uint16_t> largest(kPixels, 0);
-  std::array<std::uint8_t, kPictureWidth * 3> difference;
-  const std::uint8_t* data = bitmap.Data();
-  const std::size_t stride = bitmap.Stride();
-  const auto step = [&](int x) {
-    const std::uint8_t* d = &difference[static_cast<std::size_t>(x) * 3];
-    return static_cast<std::uint16_t>(d[0] + d[1] + d[2]);
-  };
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
-    std::uint16_t* out = largest.data() + static_cast<std::size_t>(y) * kPictureWidth;
-    AbsoluteDifferences(row, row + 3, (kPictureWidth - 1) * 3, difference.data());
-    for (int x = 0; x + 1 < kPictureWidth; ++x) {
-      const std::uint16_t s = step(x);
-      out[x] = std::max(out[x], s);
-      out[x + 1] = std::max(out[x + 1], s);
-    }
-    if (y + 1 == kPictureHeight) continue;
-    std::uint16_t* outBelow = out + kPictureWidth;
-    AbsoluteDifferences(row, row + stride, kPictureWidth * 3, difference.data());
-    for (int x = 0; x < kPictureWidth; ++x) {
-      const std::uint16_t s = step(x);
-      out[x] = std::max(out[x], s);
-      outBelow[x] = s;
-    }
+  constexpr std::size_t kWidth = kPictureWidth, kAll = kPixels;
+  // The picture as three planes, so that neighbours are neighbouring bytes.
+  // Work space left uninitialised: every byte read is written first.
+  const std::unique_ptr<std::uint8_t[]> planes(new std::uint8_t[3 * kAll]);
+  const std::uint8_t* p = bitmap.Data();
+  for (std::size_t i = 0; i < kAll; ++i, p += 3) {
+    planes[i] = p[0];
+    planes[kAll + i] = p[1];
+    planes[2 * kAll + i] = p[2];
   }
-  std::vector<float> weight(kPixels);
-  for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = kWeightOfStep[largest[i]];
+  // Each step between two neighbours, taken once, with zeros where a pixel
+  // has no neighbour (a step is never below 0, so a zero changes no
+  // largest): across[i + 1] lies between pixel i and i + 1, down[i + width]
+  // between pixel i and the one below it.
+  const std::unique_ptr<std::uint16_t[]> across(new std::uint16_t[kAll + 1]);
+  const std::unique_ptr<std::uint16_t[]> down(new std::uint16_t[kAll + kWidth]);
+  PlaneSteps(planes.get(), planes.get() + 1, kAll, kAll - 1, across.get() + 1);
+  across[0] = 0;
+  for (std::size_t end = kWidth; end <= kAll; end += kWidth) across[end] = 0;  // row ends
+  PlaneSteps(planes.get(), planes.get() + kWidth, kAll, kAll - kWidth, down.get() + kWidth);
+  std::fill_n(down.get(), kWidth, std::uint16_t{0});
+  std::fill_n(down.get() + kAll, kWidth, std::uint16_t{0});
+  std::vector<float> weight(kAll);
+  for (std::size_t i = 0; i < kAll; ++i) {
+    const std::uint16_t largest =
+        std::max(std::max(across[i], across[i + 1]), std::max(down[i], down[i + kWidth]));
+    weight[i] = kWeightOfStep[largest];
+  }
   return weight;
 }
 
