@@ -30,6 +30,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "container/mdb_file.h"
+#include "container/mdb_salvage.h"
 #include "container/names.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
@@ -73,9 +75,9 @@ constexpr PictureFormat kSavedPictureFormats[] = {PictureFormat::Bmp, PictureFor
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Writes a picture as `format`. The format's extension is appended unless the
-// name already ends in exactly it; nothing is ever replaced.
-PictureSaveResult SavePictureAs(const Bitmap& picture, std::string path, PictureFormat format) {
+// The name a picture saved as `format` gets: the format's extension is
+// appended unless the name already ends in exactly it; nothing is replaced.
+std::string SavedPicturePath(std::string path, PictureFormat format) {
   static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
   const std::string_view extension = kExtensions[static_cast<int>(format)];
   const std::size_t slash = path.find_last_of('/');
@@ -83,7 +85,7 @@ PictureSaveResult SavePictureAs(const Bitmap& picture, std::string path, Picture
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
   if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
-  return SavePictureFile(picture, path, format);
+  return path;
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -199,7 +201,7 @@ std::optional<Box> BoxFor(editor::Status status) {
   using editor::Status;
   switch (status) {
     case Status::InvalidFile:
-      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
+      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile, true};
     case Status::ReadError:
       return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
@@ -429,7 +431,21 @@ QMenu* MainForm::MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus) {
 void MainForm::FormCreate(const LanguageStep& languageStep) {
   if (languageStep) languageStep(*this);
   nameEdit_->setToolTip(messages_.Text(MsgAllowedChars));
-  setWindowTitle(messages_.Text(MsgWindowTitle));
+  UpdateTitle();
+}
+
+void MainForm::UpdateTitle() {
+  const QString& caption = messages_.Text(MsgWindowTitle);
+  const std::string& path = document_.FilePath();
+  if (path.empty() && !document_.Modified()) {
+    setWindowTitle(caption);
+    return;
+  }
+  QString name = path.empty()
+                     ? fileTexts_.untitled
+                     : QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  if (document_.Modified()) name += u'*';
+  setWindowTitle(caption.isEmpty() ? name : name + QStringLiteral(" - ") + caption);
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -479,6 +495,11 @@ void MainForm::ReportUnhandledError(const QString& message) {
   dialogs_.Ask(this, BoxKind::Error, message, QString::fromLatin1(kApplicationTitle));
 }
 
+bool MainForm::MayReplace(const QString& file) {
+  return MayReplaceFile(dialogs_, this, file, fileTexts_.replaceFile,
+                        messages_.Text(CapSaveChanges));
+}
+
 BoxAnswer MainForm::Ask(BoxKind kind, MessageId text, MessageId caption) {
   // Read when shown, so replaced texts take effect everywhere.
   return dialogs_.Ask(this, kind, messages_.Text(text), messages_.Text(caption));
@@ -513,6 +534,7 @@ void MainForm::Reflect(PanelUpdate panel) {
   } else if (panel == PanelUpdate::ShowCurrent) {
     ShowCurrentGame();
   }
+  UpdateTitle();
 }
 
 void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
@@ -707,9 +729,12 @@ void MainForm::SavePicButtonClick() {
   const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
   if (path.isEmpty()) return;
   if (entry < 1 || entry > 4) entry = 1;
-  const PictureSaveResult saved =
-      SavePictureAs(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
-  if (!saved.Ok()) ReportUnhandledError(NamingFile({}, path, saved.reason));
+  const PictureFormat format = kSavedPictureFormats[entry - 1];
+  const std::string file = SavedPicturePath(ToPath(path), format);
+  const QString shownFile = QFile::decodeName(QByteArray::fromStdString(file));
+  if (!MayReplace(shownFile)) return;
+  const PictureSaveResult saved = SavePictureFile(bitmap_, file, format);
+  if (!saved.Ok()) ReportUnhandledError(NamingFile({}, shownFile, saved.reason));
 }
 
 void MainForm::CopyButtonClick() {
@@ -736,18 +761,16 @@ void MainForm::PastePicButtonClick() {
       BoxAnswer::Yes) {
     return;
   }
-  // Nothing on the clipboard that fits is no error, and a larger picture is
-  // cut without a word: the panel just takes what it can.
-  try {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) return;
-    Bitmap pasted = FromQImage(image);
-    editor::PictureOutcome taken = document_.TakeIn(pasted);
-    if (!taken.outcome.Ok()) return;
-    SetPanelPicture(std::move(taken.intake.picture));
-    loadedPicture_ = std::move(pasted);
-  } catch (const std::exception&) {
-  }
+  // A pasted picture meets the rules a loaded one meets, with the same
+  // messages: too small is refused, a larger one cut by Crop is warned of.
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return;
+  Bitmap pasted = FromQImage(image);
+  editor::PictureOutcome taken = document_.TakeIn(pasted);
+  Report(taken.outcome);
+  if (!taken.outcome.Ok()) return;
+  SetPanelPicture(std::move(taken.intake.picture));
+  loadedPicture_ = std::move(pasted);
 }
 
 // --- Picture choices and settings ----------------------------------------
@@ -810,9 +833,7 @@ void MainForm::PictureChoiceClick() {
 
 void MainForm::NPlaceBackgroundClick() {
   PictureChoices choices = document_.Choices();
-  QString title = action(Command::PlaceBackground)->text();
-  title.remove(QLatin1Char('&'));
-  if (title.endsWith(QStringLiteral("..."))) title.chop(3);
+  const QString title = DialogTitle(action(Command::PlaceBackground)->text());
   const QColor chosen = dialogs_.ChooseColour(this, title, ToQColor(choices.background));
   if (!chosen.isValid()) return;
   choices.background = FromQColor(chosen);
@@ -843,10 +864,10 @@ void MainForm::RetakePanelPicture() {
     // Set directly: the panel's source stays what was loaded.
     bitmap_ = std::move(taken.intake.picture);
     RefreshPicture();
-  } else if (path != nullptr) {
-    // A file that is gone or too small for Crop now: said as Load says it;
-    // the panel keeps its picture. Paste says nothing, so neither does this.
-    Report(taken.outcome, *path);
+  } else {
+    // A file that is gone, or a picture too small for Crop now: said as Load
+    // and Paste say it; the panel keeps its picture.
+    Report(taken.outcome, path != nullptr ? *path : QString());
   }
 }
 
@@ -880,6 +901,7 @@ bool MainForm::Save() {
     saved = document_.Save(true);
   }
   Report(saved, file);
+  UpdateTitle();
   return saved.Ok();
 }
 
@@ -887,8 +909,10 @@ bool MainForm::SaveAs() {
   const QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
+  if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
   const editor::Outcome saved = document_.SaveAs(file);
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
+  UpdateTitle();
   return saved.Ok();
 }
 
@@ -919,7 +943,31 @@ void MainForm::ReadLibraryFile(const QString& path) {
   const editor::Outcome opened = document_.Open(ToPath(path));
   Reflect();
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
+  if (opened.status == editor::Status::InvalidFile && OfferWholeGames(path, opened)) return;
   Report(opened, path);
+}
+
+bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refused) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  std::optional<MdbSalvage> salvage = SalvageWholeGames(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+  if (!salvage) return false;
+  const QString question =
+      NamingFile(messages_.Text(MsgInvalidFile), path, refused.reason) + QStringLiteral("\n\n") +
+      QString(fileTexts_.openWholeGames).arg(salvage->library.Count()).arg(salvage->listed);
+  if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapInvalidFile)) !=
+      BoxAnswer::Yes) {
+    return true;
+  }
+  // Opened without a file name: nothing can be saved over the damaged file
+  // by accident, and Save asks where the whole games go.
+  document_.Open(std::string(), SerializeMdb(salvage->library));
+  Reflect();
+  if (document_.Count() > 0) gameList_->setFocus();
+  return true;
 }
 
 void MainForm::NSaveClick() { Save(); }

@@ -183,8 +183,9 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
     }
     EXPECT_TRUE(painted) << "an icon that shows something";
   }
-  const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Правка"),
-                              QStringLiteral("Игры"), QStringLiteral("Справка")};
+  // Each with its mnemonic: Alt and the first letter open it.
+  const QStringList titles = {QStringLiteral("&Файл"), QStringLiteral("&Правка"),
+                              QStringLiteral("&Игры"), QStringLiteral("&Справка")};
   QStringList shown;
   for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
   EXPECT_EQ(shown, titles);
