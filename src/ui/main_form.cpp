@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSettings>
@@ -238,6 +239,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
       bitmap_(kPictureWidth, kPictureHeight, kWhite) {
   // The document reads picture files with the window's decoders.
   document_.UsePictureReader(std::make_shared<FilePictureReader>());
+  // A launcher that finds no viewer says so only after Help has returned.
+  documentOpener_ = DesktopDocumentOpener([window = QPointer<MainForm>(this)](const QUrl& url) {
+    if (window == nullptr) return;
+    const HelpOutcome outcome{HelpResult::NoViewer, url.toLocalFile(), {}};
+    window->dialogs_.Ask(window, BoxKind::Error, HelpFailureMessage(outcome, window->helpTexts_),
+                         window->helpTexts_.caption);
+  });
   setObjectName(QStringLiteral("MainForm"));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);

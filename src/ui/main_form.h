@@ -240,7 +240,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   std::variant<std::monostate, QString, Bitmap> loadedPicture_;
   // What each language slot of this window replaces.
   std::map<int, std::function<void(const QString&)>> captions_;
-  DocumentOpener documentOpener_ = DesktopDocumentOpener();
+  DocumentOpener documentOpener_;
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
