@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -52,6 +53,9 @@ constexpr int kClientHeight = 349;
 constexpr int kFontPixels = 11;
 constexpr int kLineHeight = 13;
 const TColor kWhite = MakeColor(255, 255, 255);
+// What a window manager's title bar and borders usually add: kept free when
+// the window is placed, so that all of it lands on the screen.
+constexpr QMargins kFrameAllowance(8, 32, 8, 8);
 
 // Open dialogs list both letter cases: file systems here compare names exactly,
 // and the console's own file is usually called MDB.DAT.
@@ -255,14 +259,16 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
 
-  // A fixed window: no resizing and no maximise button.
+  // The designed size is the largest; on a smaller screen the window opens
+  // smaller, wholly on the screen, and the controls scroll. No maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
-  adjustSize();
+  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setMaximumSize(designed);
+  resize(designed);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
   }
 
   TakeStoredSettings();
@@ -279,10 +285,16 @@ MainForm::~MainForm() { document_.SetListener(nullptr); }
 QLabel* MainForm::imageLabel() const { return image_; }
 
 void MainForm::BuildControls() {
-  auto* client = new QWidget(this);
+  // The controls keep their designed places; a window smaller than them
+  // scrolls instead of cutting them off.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("ClientScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* client = new QWidget(scroll);
   client->setObjectName(QStringLiteral("Client"));
   client->setFixedSize(kClientWidth, kClientHeight);
-  setCentralWidget(client);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
 
   const auto group = [this, client](const char* name, int slot, const QRect& place) {
     auto* box = new QGroupBox(DefaultCaption(slot), client);
