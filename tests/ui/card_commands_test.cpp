@@ -392,6 +392,26 @@ TEST_F(CardCommandsTest, ControlAndShiftClicksSelectSeveralGamesTheMovesKeep) {
   EXPECT_EQ(LibraryNames(), (Names{"C", "D", "E", "A", "B"}));
 }
 
+// In the list, Shift with an arrow moves the game, as the Games menu says;
+// Shift with End or Home still extends the selection.
+TEST_F(CardCommandsTest, ShiftArrowsMoveGamesAndShiftEndExtendsTheSelection) {
+  OpenGames({"A", "B", "C", "D"});
+  QApplication::setActiveWindow(&form());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  ClickLine(1);
+  QListView* list = form().gameList();
+  QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(LibraryNames(), (Names{"A", "C", "B", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{2}));
+  QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(LibraryNames(), (Names{"B", "A", "C", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0}));
+  QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(doc().Selected().rows.size(), 4u);
+}
+
 TEST_F(CardCommandsTest, DeleteOfSeveralAsksOnceAndUndoBringsThemBack) {
   OpenGames({"A", "B", "C", "D"});
   ClickLine(0);
