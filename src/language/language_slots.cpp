@@ -8,7 +8,7 @@ namespace tessellon {
 using enum CaptionWindow;
 
 const std::array<CaptionSlot, 64> kCaptionSlots{{
-    {24, Main, "NFile", "Файл"},
+    {24, Main, "NFile", "&Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
     {27, Main, "NSave", "Сохранить"},
@@ -17,7 +17,7 @@ const std::array<CaptionSlot, 64> kCaptionSlots{{
     {30, Main, "NImportList", "Импорт списка файлов"},
     {31, Main, "NExportHTML", "Экспорт в HTML"},
     {32, Main, "NExit", "Выход"},
-    {33, Main, "NEdit", "Правка"},
+    {33, Main, "NEdit", "&Правка"},
     {34, Main, "NCopyName", "Копировать имя"},
     {35, Main, "NCopyBitmap", "Копировать изображение"},
     {36, Main, "NPastePic", "Вставить изображение"},
@@ -26,7 +26,7 @@ const std::array<CaptionSlot, 64> kCaptionSlots{{
     {39, Main, "NLoadImage", "Загрузить изображение"},
     {40, Main, "NSaveImage", "Сохранить изображение"},
     {41, Main, "NApply", "Применить (сохранить)"},
-    {42, Main, "NGames", "Игры"},
+    {42, Main, "NGames", "&Игры"},
     {43, Main, "NAddGame", "Добавить запись"},
     {44, Main, "NInsertGame", "Вставить запись"},
     {45, Main, "NSort", "Сортировать по имени"},
@@ -34,7 +34,7 @@ const std::array<CaptionSlot, 64> kCaptionSlots{{
     {47, Main, "NMoveDown", "Переместить вниз"},
     {48, Main, "NMoveTop", "Переместить в начало"},
     {49, Main, "NMoveBottom", "Переместить в конец"},
-    {50, Main, "NHelp", "Справка"},
+    {50, Main, "NHelp", "&Справка"},
     {51, Main, "NHelpIndex", "Общие инструкции"},
     {53, Main, "NAbout", "О программе"},
     {54, Main, "ListGroup", " Список игр: "},

@@ -8,9 +8,11 @@
 #include <exception>
 #include <optional>
 
+#include "container/codepage.h"
 #include "editor/editor_document.h"
 #include "language/language_list.h"
 #include "ui/batch_commands.h"
+#include "ui/game_list_model.h"
 #include "ui/main_form.h"
 #include "ui/passed_over_report.h"
 #include "ui/progress_form.h"
@@ -52,6 +54,9 @@ CardTexts CardTexts::FromLanguage(const LanguageList& language) {
                             {kRomNamesChangedSlot, &texts.romNamesChanged},
                             {kDuplicateNamesSlot, &texts.duplicateNames},
                             {kNoFindingsSlot, &texts.noFindings},
+                            {kRomsPassedOverSlot, &texts.romsPassedOver},
+                            {kReportOutdatedSlot, &texts.reportOutdated},
+                            {kNearMatchSlot, &texts.nearMatch},
                             {kMoreEntriesSlot, &texts.moreEntries}}) {
     if (const std::optional<QString> line = language.Line(slot); line && !line->isEmpty()) {
       *text = *line;
@@ -60,12 +65,33 @@ CardTexts CardTexts::FromLanguage(const LanguageList& language) {
   return texts;
 }
 
-QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
+QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
+                        const PassedOverTexts& passedOver) {
   QStringList parts;
   parts << texts.addedWithPicture.arg(result.addedWithPicture)
         << texts.addedWithoutPicture.arg(result.addedWithout.size())
         << texts.picturesNotUsed.arg(result.picturesNotUsed.size());
   QString summary = parts.join(QLatin1Char('\n'));
+  if (!result.passedOver.empty()) {
+    QStringList roms;
+    for (const PassedOverRom& rom : result.passedOver) {
+      const QString reason = rom.reason == RomGameName::TooLong
+                                 ? passedOver.longName
+                                 : QString::fromUtf8(RomNameChangeText(rom.reason));
+      roms << FromEntry(rom.rom) + QStringLiteral(": ") + reason;
+    }
+    summary += QStringLiteral("\n\n") + texts.romsPassedOver.arg(roms.size()) + QLatin1Char('\n') +
+               FirstLinesAndMore(roms, static_cast<std::size_t>(roms.size()), texts.moreEntries);
+  }
+  if (!result.renamed.empty()) {
+    QStringList roms;
+    for (const RenamedRom& rom : result.renamed) {
+      roms << FromEntry(rom.rom) + QStringLiteral(" → ") +
+                  QString::fromStdString(Cp1251ToUtf8(rom.name.stored));
+    }
+    summary += QStringLiteral("\n\n") + texts.romNamesChanged + QLatin1Char('\n') +
+               FirstLinesAndMore(roms, static_cast<std::size_t>(roms.size()), texts.moreEntries);
+  }
   if (!result.picturesNotUsed.empty()) {
     QStringList names;
     for (const std::string& entry : result.picturesNotUsed) names << FromEntry(entry);
@@ -83,6 +109,9 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts) {
     }
     summary += QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') +
                FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
+  }
+  if (result.overLimit != 0) {
+    summary += QStringLiteral("\n\n") + QString(passedOver.listFull).arg(result.overLimit);
   }
   return summary;
 }
@@ -105,7 +134,7 @@ void CardCommands::Run(void (CardCommands::*command)()) {
 }
 
 void CardCommands::NImportGamesClick() {
-  const QString title = form_.action(Command::ImportGames)->text();
+  const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
   QString romFolder;
   if (!ChooseFolder(form_.dialogs(), &form_, title, romFolder)) return;
   // Cancelling the picture folder makes the games without pictures.
@@ -131,12 +160,12 @@ void CardCommands::NImportGamesClick() {
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
-  form_.dialogs().Ask(&form_, BoxKind::Information, RomGamesSummary(imported.result, texts_),
-                      title);
+  form_.dialogs().Ask(&form_, BoxKind::Information,
+                      RomGamesSummary(imported.result, texts_, form_.passedOverTexts()), title);
 }
 
 void CardCommands::NCheckRomsClick() {
-  const QString title = form_.action(Command::CheckRoms)->text();
+  const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   const std::string& list = form_.document().FilePath();
   QString folder;
   if (!list.empty()) folder = QSettings().value(RomFolderKey(list)).toString();
@@ -164,12 +193,21 @@ void CardCommands::NCheckRomsClick() {
         }
       });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(QString(title).remove(QStringLiteral("...")));
+  dialog->setWindowTitle(title);
+  // Said once the command that changed the list has ended.
+  dialog->FollowList(form_.gameListModel(), [this, title] {
+    QMetaObject::invokeMethod(
+        &form_,
+        [this, title] {
+          form_.dialogs().Ask(&form_, BoxKind::Information, texts_.reportOutdated, title);
+        },
+        Qt::QueuedConnection);
+  });
   dialog->show();
 }
 
 void CardCommands::FixCard(PreferName prefer) {
-  const QString title = form_.action(Command::CheckRoms)->text().remove(QStringLiteral("..."));
+  const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   editor::EditorDocument& document = form_.document();
   const CardFixPlan plan =
       PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
@@ -201,6 +239,8 @@ void CardCommands::FixCard(PreferName prefer) {
   for (const CardFixAction& action : plan.actions) {
     described.push_back(DescribeCardFix(action, document.Library()));
   }
+  // The fix reports what it did and closes the report itself.
+  if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->StopFollowing();
   editor::CardFixOutcome fixed;
   {
     ProgressSession session(form_, progress_);

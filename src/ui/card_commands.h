@@ -11,6 +11,7 @@
 #include "batch/batch_progress.h"
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
+#include "ui/passed_over_report.h"
 
 namespace tessellon {
 class LanguageList;
@@ -33,6 +34,9 @@ inline constexpr int kRomsWithoutGameSlot = 96;
 inline constexpr int kRomNamesChangedSlot = 97;
 inline constexpr int kDuplicateNamesSlot = 98;
 inline constexpr int kNoFindingsSlot = 99;
+inline constexpr int kRomsPassedOverSlot = 127;
+inline constexpr int kReportOutdatedSlot = 128;
+inline constexpr int kNearMatchSlot = 129;
 
 struct CardTexts {
   QString moreEntries = QStringLiteral("…и ещё %1");
@@ -49,6 +53,15 @@ struct CardTexts {
   QString duplicateNames = QStringLiteral("Имена, которые носят несколько игр");
   QString noFindings =
       QStringLiteral("Расхождений нет: у каждой игры есть файл ROM, у каждого файла ROM - игра.");
+  // %1 is the number of ROM files that gave no game.
+  QString romsPassedOver = QStringLiteral("Пропущено файлов ROM (%1):");
+  // Said when the list changes under an open check report.
+  QString reportOutdated = QStringLiteral(
+      "Список игр изменился после проверки, поэтому отчёт проверки закрыт.\n"
+      "Чтобы увидеть расхождения списка, каков он сейчас, проверьте папку ROM ещё раз.");
+  // After a game or ROM file whose name differs from the other's only by
+  // letter case, "_" for a blank or the extension's case; %1 is the other.
+  QString nearMatch = QStringLiteral("почти совпадает с: %1");
   // The fix of a check's findings.
   QString fix = QStringLiteral("Исправить...");
   QString preferRomName = QStringLiteral("Если имена похожи: имя файла ROM");
@@ -67,9 +80,12 @@ struct CardTexts {
 // The ROM folder last checked for the list file `listPath`, empty when none.
 std::string RememberedRomFolder(const std::string& listPath);
 
-// The summary of games made from ROMs: the three counts, then the pictures
-// not used and the ambiguous picture names.
-QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts);
+// The summary of games made from ROMs: the three counts, then the ROM files
+// passed over and why, the ROM names the name rules changed (the console
+// looks a ROM up by its game's name), the pictures not used, the ambiguous
+// picture names and the ROM files the full list left out.
+QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
+                        const PassedOverTexts& passedOver);
 
 class CardCommands : public QObject {
   Q_OBJECT

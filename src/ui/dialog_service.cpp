@@ -2,8 +2,12 @@
 #include "ui/dialog_service.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace tessellon::ui {
@@ -49,8 +53,51 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
   }
 }
 
+namespace {
+
+// The Qt file dialog, with its columns in the interface language.
+void UseInterfaceLanguageColumns(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setProxyModel(new InterfaceLanguageFileColumns(&dialog));
+}
+
+}  // namespace
+
+QVariant InterfaceLanguageFileColumns::data(const QModelIndex& index, int role) const {
+  const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+  if (role != Qt::DisplayRole || files == nullptr ||
+      (index.column() != kSizeColumn && index.column() != kDateColumn)) {
+    return QIdentityProxyModel::data(index, role);
+  }
+  const QModelIndex source = mapToSource(index);
+  if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+  const QLocale language;
+  if (index.column() == kSizeColumn) return language.formattedDataSize(files->size(source));
+  return language.toString(files->lastModified(source), QLocale::ShortFormat);
+}
+
+QString DialogTitle(QString caption) {
+  // "&&" is a real ampersand; a single one marks the mnemonic.
+  caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  caption.remove(QLatin1Char('&'));
+  caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+  caption = caption.trimmed();
+  if (caption.endsWith(QStringLiteral("..."))) caption.chop(3);
+  if (caption.endsWith(QChar(0x2026))) caption.chop(1);
+  return caption.trimmed();
+}
+
+bool MayReplaceFile(DialogService& dialogs, QWidget* parent, const QString& path,
+                    const QString& question, const QString& caption) {
+  if (!QFileInfo::exists(path)) return true;
+  const QString text =
+      QString(question).replace(QLatin1String("%1"), QDir::toNativeSeparators(path));
+  return dialogs.Ask(parent, BoxKind::Question, text, caption) == BoxAnswer::Yes;
+}
+
 QString QtDialogService::OpenFile(QWidget* parent, const FileDialogRequest& request) {
   QFileDialog dialog(parent);
+  UseInterfaceLanguageColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A typed name of a file that does not exist is handed on; the command reports it.
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -64,8 +111,10 @@ QString QtDialogService::OpenFile(QWidget* parent, const FileDialogRequest& requ
 QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& request,
                                   int* filterIndex) {
   QFileDialog dialog(parent);
+  UseInterfaceLanguageColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The command asks before replacing, once the name has its final extension.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.setNameFilter(request.filter);
   dialog.setDefaultSuffix(request.defaultSuffix);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIdentityProxyModel>
 #include <QString>
 
 class QWidget;
@@ -56,6 +57,25 @@ class QtDialogService : public DialogService {
   QString SaveFile(QWidget* parent, const FileDialogRequest& request, int* filterIndex) override;
   QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) override;
   QColor ChooseColour(QWidget* parent, const QString& title, const QColor& start) override;
+};
+
+// The title of a dialog a command opens: its menu item's caption without the
+// mnemonic mark and without the trailing "..." that says a dialog follows.
+QString DialogTitle(QString caption);
+
+// True when a save may write `path`: no file is there, or the user answered
+// Yes to `question` (its %1 is the file's path), asked with `caption`.
+bool MayReplaceFile(DialogService& dialogs, QWidget* parent, const QString& path,
+                    const QString& question, const QString& caption);
+
+// The size and date columns of a file dialog, written in the interface
+// language (QLocale's default) rather than the system's.
+class InterfaceLanguageFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kDateColumn = 3;
+  QVariant data(const QModelIndex& index, int role) const override;
 };
 
 }  // namespace tessellon::ui

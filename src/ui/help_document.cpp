@@ -3,15 +3,44 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "language/language_list.h"
 
 namespace tessellon::ui {
 
-DocumentOpener DesktopDocumentOpener() {
-  return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+DocumentOpener DesktopDocumentOpener(LateOpenFailure failedLater) {
+  return [failedLater = std::move(failedLater)](const QUrl& url) {
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty() || !url.isLocalFile()) return QDesktopServices::openUrl(url);
+    // Not parented: the viewer it waits for may outlive the window.
+    auto* process = new QProcess;
+    process->setProgram(launcher);
+    process->setArguments({url.toLocalFile()});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer running;
+    running.start();
+    QObject::connect(
+        process, &QProcess::finished, process,
+        [process, running, url, failedLater](int code, QProcess::ExitStatus status) {
+          const bool failed = status != QProcess::NormalExit || code != 0;
+          if (failed && failedLater && running.elapsed() < kLateFailureSeconds * 1000) {
+            failedLater(url);
+          }
+          process->deleteLater();
+        });
+    process->start();
+    if (!process->waitForStarted()) {
+      delete process;
+      return false;
+    }
+    return true;
+  };
 }
 
 QStringList HelpDocumentPlaces(const QString& currentFolder, const QString& programFolder) {

@@ -21,8 +21,17 @@ inline constexpr const char* kHelpDocumentName = "Help.pdf";
 // program could be asked to (no launcher, or the launcher could not start).
 using DocumentOpener = std::function<bool(const QUrl&)>;
 
-// The desktop's own opener (QDesktopServices).
-DocumentOpener DesktopDocumentOpener();
+// Called when the launcher, having started, soon says that it found no
+// program for the document (xdg-open ends with an error).
+using LateOpenFailure = std::function<void(const QUrl&)>;
+
+// The desktop's own opener: xdg-open where there is one, run as a child whose
+// end is heard of, else QDesktopServices. xdg-open starts the viewer and,
+// without a desktop session, waits for it, so its failure is known only
+// after the opener has returned: `failedLater` hears of it then. A failure
+// after kLateFailureSeconds is the viewer's own and is not reported.
+DocumentOpener DesktopDocumentOpener(LateOpenFailure failedLater = {});
+inline constexpr int kLateFailureSeconds = 15;
 
 // Where Help.pdf is looked for, in this order: the current folder, which is
 // where a user who starts the program from a folder of their own keeps it;

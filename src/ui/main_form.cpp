@@ -21,8 +21,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -30,6 +32,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "container/mdb_file.h"
+#include "container/mdb_salvage.h"
 #include "container/names.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
@@ -49,6 +53,9 @@ constexpr int kClientHeight = 349;
 constexpr int kFontPixels = 11;
 constexpr int kLineHeight = 13;
 const TColor kWhite = MakeColor(255, 255, 255);
+// What a window manager's title bar and borders usually add: kept free when
+// the window is placed, so that all of it lands on the screen.
+constexpr QMargins kFrameAllowance(8, 32, 8, 8);
 
 // Open dialogs list both letter cases: file systems here compare names exactly,
 // and the console's own file is usually called MDB.DAT.
@@ -73,9 +80,9 @@ constexpr PictureFormat kSavedPictureFormats[] = {PictureFormat::Bmp, PictureFor
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Writes a picture as `format`. The format's extension is appended unless the
-// name already ends in exactly it; nothing is ever replaced.
-PictureSaveResult SavePictureAs(const Bitmap& picture, std::string path, PictureFormat format) {
+// The name a picture saved as `format` gets: the format's extension is
+// appended unless the name already ends in exactly it; nothing is replaced.
+std::string SavedPicturePath(std::string path, PictureFormat format) {
   static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
   const std::string_view extension = kExtensions[static_cast<int>(format)];
   const std::size_t slash = path.find_last_of('/');
@@ -83,7 +90,7 @@ PictureSaveResult SavePictureAs(const Bitmap& picture, std::string path, Picture
   const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
   if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
-  return SavePictureFile(picture, path, format);
+  return path;
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -199,7 +206,7 @@ std::optional<Box> BoxFor(editor::Status status) {
   using editor::Status;
   switch (status) {
     case Status::InvalidFile:
-      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile};
+      return Box{BoxKind::Error, MsgInvalidFile, CapInvalidFile, true};
     case Status::ReadError:
       return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
@@ -236,6 +243,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
       bitmap_(kPictureWidth, kPictureHeight, kWhite) {
   // The document reads picture files with the window's decoders.
   document_.UsePictureReader(std::make_shared<FilePictureReader>());
+  // A launcher that finds no viewer says so only after Help has returned.
+  documentOpener_ = DesktopDocumentOpener([window = QPointer<MainForm>(this)](const QUrl& url) {
+    if (window == nullptr) return;
+    const HelpOutcome outcome{HelpResult::NoViewer, url.toLocalFile(), {}};
+    window->dialogs_.Ask(window, BoxKind::Error, HelpFailureMessage(outcome, window->helpTexts_),
+                         window->helpTexts_.caption);
+  });
   setObjectName(QStringLiteral("MainForm"));
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);
@@ -245,14 +259,16 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
 
-  // A fixed window: no resizing and no maximise button.
+  // The designed size is the largest; on a smaller screen the window opens
+  // smaller, wholly on the screen, and the controls scroll. No maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
-  adjustSize();
+  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setMaximumSize(designed);
+  resize(designed);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
+    setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
   }
 
   TakeStoredSettings();
@@ -269,10 +285,16 @@ MainForm::~MainForm() { document_.SetListener(nullptr); }
 QLabel* MainForm::imageLabel() const { return image_; }
 
 void MainForm::BuildControls() {
-  auto* client = new QWidget(this);
+  // The controls keep their designed places; a window smaller than them
+  // scrolls instead of cutting them off.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("ClientScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* client = new QWidget(scroll);
   client->setObjectName(QStringLiteral("Client"));
   client->setFixedSize(kClientWidth, kClientHeight);
-  setCentralWidget(client);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
 
   const auto group = [this, client](const char* name, int slot, const QRect& place) {
     auto* box = new QGroupBox(DefaultCaption(slot), client);
@@ -429,7 +451,21 @@ QMenu* MainForm::MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus) {
 void MainForm::FormCreate(const LanguageStep& languageStep) {
   if (languageStep) languageStep(*this);
   nameEdit_->setToolTip(messages_.Text(MsgAllowedChars));
-  setWindowTitle(messages_.Text(MsgWindowTitle));
+  UpdateTitle();
+}
+
+void MainForm::UpdateTitle() {
+  const QString& caption = messages_.Text(MsgWindowTitle);
+  const std::string& path = document_.FilePath();
+  if (path.empty() && !document_.Modified()) {
+    setWindowTitle(caption);
+    return;
+  }
+  QString name = path.empty()
+                     ? fileTexts_.untitled
+                     : QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+  if (document_.Modified()) name += u'*';
+  setWindowTitle(caption.isEmpty() ? name : name + QStringLiteral(" - ") + caption);
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -479,6 +515,11 @@ void MainForm::ReportUnhandledError(const QString& message) {
   dialogs_.Ask(this, BoxKind::Error, message, QString::fromLatin1(kApplicationTitle));
 }
 
+bool MainForm::MayReplace(const QString& file) {
+  return MayReplaceFile(dialogs_, this, file, fileTexts_.replaceFile,
+                        messages_.Text(CapSaveChanges));
+}
+
 BoxAnswer MainForm::Ask(BoxKind kind, MessageId text, MessageId caption) {
   // Read when shown, so replaced texts take effect everywhere.
   return dialogs_.Ask(this, kind, messages_.Text(text), messages_.Text(caption));
@@ -513,6 +554,7 @@ void MainForm::Reflect(PanelUpdate panel) {
   } else if (panel == PanelUpdate::ShowCurrent) {
     ShowCurrentGame();
   }
+  UpdateTitle();
 }
 
 void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
@@ -707,9 +749,12 @@ void MainForm::SavePicButtonClick() {
   const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
   if (path.isEmpty()) return;
   if (entry < 1 || entry > 4) entry = 1;
-  const PictureSaveResult saved =
-      SavePictureAs(bitmap_, ToPath(path), kSavedPictureFormats[entry - 1]);
-  if (!saved.Ok()) ReportUnhandledError(NamingFile({}, path, saved.reason));
+  const PictureFormat format = kSavedPictureFormats[entry - 1];
+  const std::string file = SavedPicturePath(ToPath(path), format);
+  const QString shownFile = QFile::decodeName(QByteArray::fromStdString(file));
+  if (!MayReplace(shownFile)) return;
+  const PictureSaveResult saved = SavePictureFile(bitmap_, file, format);
+  if (!saved.Ok()) ReportUnhandledError(NamingFile({}, shownFile, saved.reason));
 }
 
 void MainForm::CopyButtonClick() {
@@ -736,18 +781,16 @@ void MainForm::PastePicButtonClick() {
       BoxAnswer::Yes) {
     return;
   }
-  // Nothing on the clipboard that fits is no error, and a larger picture is
-  // cut without a word: the panel just takes what it can.
-  try {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) return;
-    Bitmap pasted = FromQImage(image);
-    editor::PictureOutcome taken = document_.TakeIn(pasted);
-    if (!taken.outcome.Ok()) return;
-    SetPanelPicture(std::move(taken.intake.picture));
-    loadedPicture_ = std::move(pasted);
-  } catch (const std::exception&) {
-  }
+  // A pasted picture meets the rules a loaded one meets, with the same
+  // messages: too small is refused, a larger one cut by Crop is warned of.
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) return;
+  Bitmap pasted = FromQImage(image);
+  editor::PictureOutcome taken = document_.TakeIn(pasted);
+  Report(taken.outcome);
+  if (!taken.outcome.Ok()) return;
+  SetPanelPicture(std::move(taken.intake.picture));
+  loadedPicture_ = std::move(pasted);
 }
 
 // --- Picture choices and settings ----------------------------------------
@@ -810,9 +853,7 @@ void MainForm::PictureChoiceClick() {
 
 void MainForm::NPlaceBackgroundClick() {
   PictureChoices choices = document_.Choices();
-  QString title = action(Command::PlaceBackground)->text();
-  title.remove(QLatin1Char('&'));
-  if (title.endsWith(QStringLiteral("..."))) title.chop(3);
+  const QString title = DialogTitle(action(Command::PlaceBackground)->text());
   const QColor chosen = dialogs_.ChooseColour(this, title, ToQColor(choices.background));
   if (!chosen.isValid()) return;
   choices.background = FromQColor(chosen);
@@ -843,10 +884,10 @@ void MainForm::RetakePanelPicture() {
     // Set directly: the panel's source stays what was loaded.
     bitmap_ = std::move(taken.intake.picture);
     RefreshPicture();
-  } else if (path != nullptr) {
-    // A file that is gone or too small for Crop now: said as Load says it;
-    // the panel keeps its picture. Paste says nothing, so neither does this.
-    Report(taken.outcome, *path);
+  } else {
+    // A file that is gone, or a picture too small for Crop now: said as Load
+    // and Paste say it; the panel keeps its picture.
+    Report(taken.outcome, path != nullptr ? *path : QString());
   }
 }
 
@@ -880,6 +921,7 @@ bool MainForm::Save() {
     saved = document_.Save(true);
   }
   Report(saved, file);
+  UpdateTitle();
   return saved.Ok();
 }
 
@@ -887,8 +929,10 @@ bool MainForm::SaveAs() {
   const QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
+  if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
   const editor::Outcome saved = document_.SaveAs(file);
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
+  UpdateTitle();
   return saved.Ok();
 }
 
@@ -919,7 +963,31 @@ void MainForm::ReadLibraryFile(const QString& path) {
   const editor::Outcome opened = document_.Open(ToPath(path));
   Reflect();
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
+  if (opened.status == editor::Status::InvalidFile && OfferWholeGames(path, opened)) return;
   Report(opened, path);
+}
+
+bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refused) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  std::optional<MdbSalvage> salvage = SalvageWholeGames(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+  if (!salvage) return false;
+  const QString question =
+      NamingFile(messages_.Text(MsgInvalidFile), path, refused.reason) + QStringLiteral("\n\n") +
+      QString(fileTexts_.openWholeGames).arg(salvage->library.Count()).arg(salvage->listed);
+  if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapInvalidFile)) !=
+      BoxAnswer::Yes) {
+    return true;
+  }
+  // Opened without a file name: nothing can be saved over the damaged file
+  // by accident, and Save asks where the whole games go.
+  document_.Open(std::string(), SerializeMdb(salvage->library));
+  Reflect();
+  if (document_.Count() > 0) gameList_->setFocus();
+  return true;
 }
 
 void MainForm::NSaveClick() { Save(); }

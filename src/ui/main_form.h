@@ -185,7 +185,10 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // What the document announces: the list and the history actions follow it.
   void RowsChanged(const std::vector<editor::ListChange>& changes) override;
   void SelectionChanged() override {}
-  void ModifiedChanged() override {}
+  void ModifiedChanged() override { UpdateTitle(); }
+  // The title: the list file's name, a * while it has unsaved changes, then
+  // the program's caption; the caption alone for a new, unchanged list.
+  void UpdateTitle();
   void HistoryChanged() override { UpdateHistoryActions(); }
   void ShowCurrentGame();
 
@@ -198,6 +201,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void HandleDrop(const QObject* target, QDropEvent* event);
 
   BoxAnswer Ask(BoxKind kind, MessageId text, MessageId caption);
+  // Before a save writes `file`: true when nothing is there or the user
+  // agrees to replace it.
+  bool MayReplace(const QString& file);
   // The question before unsaved changes would be lost. True when the asking
   // command may go on: no changes, No, or Yes and the list was written.
   bool FormCloseQuery();
@@ -206,6 +212,10 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   bool SaveAs();
   // Open after its question and dialog: reads the file at `path` and shows it.
   void ReadLibraryFile(const QString& path);
+  // After `path` was refused as damaged: when the games at its start are
+  // whole, asks whether to open those (without a file name, so nothing is
+  // written over it). False when there is nothing to offer.
+  bool OfferWholeGames(const QString& path, const editor::Outcome& refused);
   void RefreshPicture();
 
   DialogService& dialogs_;
@@ -230,7 +240,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   std::variant<std::monostate, QString, Bitmap> loadedPicture_;
   // What each language slot of this window replaces.
   std::map<int, std::function<void(const QString&)>> captions_;
-  DocumentOpener documentOpener_ = DesktopDocumentOpener();
+  DocumentOpener documentOpener_;
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/message_table.h"
 
+#include <utility>
+
 #include "language/language_list.h"
 
 namespace tessellon::ui {
@@ -46,8 +48,11 @@ void MessageTable::Set(int slot, const QString& text) {
 
 FileTexts FileTexts::FromLanguage(const LanguageList& language) {
   FileTexts texts;
-  if (const std::optional<QString> line = language.Line(kChangedOnDiskSlot)) {
-    texts.changedOnDisk = *line;
+  for (auto [slot, text] : {std::pair{kChangedOnDiskSlot, &texts.changedOnDisk},
+                            {kReplaceFileSlot, &texts.replaceFile},
+                            {kUntitledSlot, &texts.untitled},
+                            {kOpenWholeGamesSlot, &texts.openWholeGames}}) {
+    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
   }
   return texts;
 }

@@ -46,11 +46,23 @@ inline constexpr int kMessageCount = 24;
 // The question Save asks when another program changed the file since this
 // window opened or saved it; %1 is the file.
 inline constexpr int kChangedOnDiskSlot = 113;
+// The question before a save replaces a file; %1 is the file.
+inline constexpr int kReplaceFileSlot = 124;
+// The window title's name for a list that has no file yet.
+inline constexpr int kUntitledSlot = 125;
+// The offer to open the whole games at the start of a damaged list; %1 is
+// their number, %2 the number the header lists.
+inline constexpr int kOpenWholeGamesSlot = 126;
 
 struct FileTexts {
   QString changedOnDisk = QStringLiteral(
       "Другая программа изменила файл %1 после того, как он был открыт или сохранён здесь.\n\n"
       "Заменить его списком, который показан здесь?");
+  QString replaceFile = QStringLiteral("Файл %1 уже существует.\nЗаменить его?");
+  QString untitled = QStringLiteral("Без имени");
+  QString openWholeGames = QStringLiteral(
+      "Первые %1 из %2 игр файла целы. Открыть их?\n\n"
+      "Список откроется без имени файла: сам файл не изменится, а сохранение спросит новое имя.");
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/rom_check_dialog.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <map>
+#include <string>
+
+#include "batch/folder_listing.h"
 
 namespace tessellon::ui {
 
@@ -13,6 +19,24 @@ namespace {
 
 // The game a line stands for, kept with the line.
 constexpr int kGameRole = Qt::UserRole;
+
+// Names that differ only by letter case or by "_" for a blank share this key:
+// the console would still miss the ROM, but a person sees the same name.
+std::string NearKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c == '_') c = ' ';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// The key of a finding's name: a ROM's without its extension, whose letter
+// case the console does not look at either.
+std::string NearKeyOf(const RomCheckFinding& finding) {
+  return finding.kind == RomCheckFinding::GameWithoutRom ? NearKey(finding.name)
+                                                         : NearKey(EntryGameName(finding.name));
+}
 
 }  // namespace
 
@@ -24,6 +48,10 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
   findings_ = new QTreeWidget(this);
   findings_->setObjectName(QStringLiteral("Findings"));
   findings_->setHeaderHidden(true);
+  // A long line is read in full by scrolling sideways or in its tooltip.
+  findings_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  findings_->header()->setStretchLastSection(false);
+  findings_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   showButton_ = new QPushButton(texts.showGame, this);
   showButton_->setObjectName(QStringLiteral("ShowGameButton"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -46,6 +74,27 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
 
   const QString headings[] = {texts.gamesWithoutRom, texts.romsWithoutGame, texts.romNamesChanged,
                               texts.duplicateNames};
+  // A game without ROM and a ROM without game that nearly share a name are
+  // shown next to each other's name.
+  std::map<std::string, QStringList> gamesByKey;
+  std::map<std::string, QStringList> romsByKey;
+  for (const RomCheckFinding& finding : result.findings) {
+    if (finding.kind == RomCheckFinding::GameWithoutRom) {
+      gamesByKey[NearKeyOf(finding)] << QString::fromStdString(finding.name);
+    } else if (finding.kind == RomCheckFinding::RomWithoutGame) {
+      romsByKey[NearKeyOf(finding)] << QString::fromStdString(finding.name);
+    }
+  }
+  const auto nearMatches = [&](const RomCheckFinding& finding) -> QStringList {
+    const auto& others = finding.kind == RomCheckFinding::GameWithoutRom ? romsByKey : gamesByKey;
+    if (finding.kind != RomCheckFinding::GameWithoutRom &&
+        finding.kind != RomCheckFinding::RomWithoutGame) {
+      return {};
+    }
+    const auto found = others.find(NearKeyOf(finding));
+    return found == others.end() ? QStringList() : found->second;
+  };
+
   QTreeWidgetItem* groups[4] = {};
   for (const RomCheckFinding& finding : result.findings) {
     QTreeWidgetItem*& group = groups[finding.kind];
@@ -61,16 +110,25 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
     if (finding.kind == RomCheckFinding::RomNameChanged) {
       text += QStringLiteral(" → ") + QString::fromStdString(finding.nameItWouldGet);
     }
+    QString near;
+    if (const QStringList others = nearMatches(finding); !others.isEmpty()) {
+      near =
+          QStringLiteral("   ") +
+          QString(texts.nearMatch).replace(QLatin1String("%1"), others.join(QStringLiteral(", ")));
+    }
     if (finding.games.empty()) {
-      new QTreeWidgetItem(group, {text});
+      auto* line = new QTreeWidgetItem(group, {text + near});
+      line->setToolTip(0, line->text(0));
       continue;
     }
     // A line per game, so each of several games of one name can be reached.
     for (const std::uint32_t game : finding.games) {
       auto* line = new QTreeWidgetItem(
           group,
-          {finding.games.size() > 1 ? QStringLiteral("%1 (%2)").arg(text).arg(game + 1) : text});
+          {(finding.games.size() > 1 ? QStringLiteral("%1 (%2)").arg(text).arg(game + 1) : text) +
+           near});
       line->setData(0, kGameRole, static_cast<int>(game));
+      line->setToolTip(0, line->text(0));
     }
   }
   findings_->expandAll();
@@ -87,6 +145,28 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
   };
   connect(findings_, &QTreeWidget::currentItemChanged, this, enableShow);
   enableShow();
+}
+
+void RomCheckDialog::FollowList(QAbstractItemModel* list, std::function<void()> outdated) {
+  StopFollowing();
+  const auto changed = [this, outdated = std::move(outdated)] {
+    if (!isVisible()) return;
+    StopFollowing();
+    close();
+    if (outdated) outdated();
+  };
+  following_ = {
+      connect(list, &QAbstractItemModel::rowsInserted, this, changed),
+      connect(list, &QAbstractItemModel::rowsRemoved, this, changed),
+      connect(list, &QAbstractItemModel::rowsMoved, this, changed),
+      connect(list, &QAbstractItemModel::dataChanged, this, changed),
+      connect(list, &QAbstractItemModel::modelReset, this, changed),
+  };
+}
+
+void RomCheckDialog::StopFollowing() {
+  for (const QMetaObject::Connection& connection : following_) disconnect(connection);
+  following_.clear();
 }
 
 void RomCheckDialog::ShowChosenGame() {

@@ -5,11 +5,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
 #include "ui/card_commands.h"
 
+class QAbstractItemModel;
 class QComboBox;
 class QPushButton;
 class QTreeWidget;
@@ -35,12 +37,20 @@ class RomCheckDialog : public QDialog {
   // Goes to the game of the chosen line; nothing for a line without one.
   void ShowChosenGame();
 
+  // The findings name games by their place in `list`: at the first change of
+  // its rows or names the report closes and `outdated` is called, so that no
+  // line leads to a game it does not name.
+  void FollowList(QAbstractItemModel* list, std::function<void()> outdated);
+  // For a change the caller makes itself and reports on (the fix).
+  void StopFollowing();
+
  private:
   QTreeWidget* findings_ = nullptr;
   QPushButton* showButton_ = nullptr;
   QPushButton* fixButton_ = nullptr;
   QComboBox* preferName_ = nullptr;
   std::function<void(int)> showGame_;
+  std::vector<QMetaObject::Connection> following_;
 };
 
 }  // namespace tessellon::ui

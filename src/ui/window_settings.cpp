@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QSettings>
 #include <QString>
+#include <algorithm>
 
 #include "picture_io/bitmap_image.h"
 
@@ -66,6 +67,17 @@ void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
   settings.setValue(kSortNaturalKey, values.sort.natural);
   settings.setValue(kSortArticlesKey, values.sort.ignoreArticles);
   settings.setValue(kTransliterateTypedKey, values.transliterateTyped);
+}
+
+QRect OpeningGeometry(const QSize& designed, const QMargins& frame, const QRect& available) {
+  const QRect inside = available.marginsRemoved(frame);
+  const QSize size = designed.boundedTo(inside.size()).expandedTo(QSize(1, 1));
+  QRect placed(QPoint(), size);
+  placed.moveCenter(inside.center());
+  // Centring a window as large as the area can leave it a pixel off the top.
+  placed.moveLeft(std::max(placed.left(), inside.left()));
+  placed.moveTop(std::max(placed.top(), inside.top()));
+  return placed;
 }
 
 }  // namespace tessellon::ui

@@ -3,6 +3,10 @@
 // (QSettings under the application's organisation and name).
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "picture/picture_intake.h"
@@ -22,5 +26,11 @@ struct WindowSettings {
 // What `settings` holds; a missing or unknown value keeps its default.
 WindowSettings ReadWindowSettings(const QSettings& settings);
 void WriteWindowSettings(QSettings& settings, const WindowSettings& values);
+
+// Where the window opens on a screen whose free area is `available`: at its
+// designed size, or smaller where the screen is (the window then scrolls),
+// centred, and with its frame (`frame`: title bar and borders) wholly on
+// the screen, so the title bar and the menu are always in reach.
+QRect OpeningGeometry(const QSize& designed, const QMargins& frame, const QRect& available);
 
 }  // namespace tessellon::ui

@@ -692,6 +692,37 @@ TEST_F(HelpCommandTest, F1SaysWhenNoProgramCanShowTheGuide) {
                 QString::fromStdString((withGuide / "Help.pdf").string()));
 }
 
+// xdg-open starts and only then finds that no program opens PDF files (it
+// ends with 3): the window hears of it late and says so with the guide's path.
+TEST_F(HelpCommandTest, F1SaysSoWhenTheDesktopLauncherFindsNoViewer) {
+  const fs::path bin = Folder("bin");
+  const fs::path withGuide = Folder("guide");
+  WriteText(withGuide / "Help.pdf", "%PDF-1.4");
+  EnterFolder(withGuide);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ':' + path);
+  for (const int exitCode : {0, 3}) {
+    SCOPED_TRACE(exitCode);
+    WriteText(bin / "xdg-open", "#!/bin/sh\nexit " + std::to_string(exitCode) + "\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    dialogs.boxes.clear();
+    windows.reset();
+    windows = std::make_unique<ui::EditorWindows>(dialogs, LanguageList());
+    Trigger("NHelpIndex");
+    EXPECT_TRUE(dialogs.boxes.empty()) << "the launcher started";
+    if (exitCode == 0) {
+      QTest::qWait(300);
+      EXPECT_TRUE(dialogs.boxes.empty());
+      continue;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !dialogs.boxes.empty(); }));
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+    EXPECT_TRUE(
+        dialogs.boxes[0].text.endsWith(QString::fromStdString((withGuide / "Help.pdf").string())));
+  }
+  qputenv("PATH", path);
+}
+
 TEST_F(HelpCommandTest, MessagesComeFromTheLanguageFileAsFarAsItReaches) {
   const ui::HelpTexts defaults;
   const struct {

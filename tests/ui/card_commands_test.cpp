@@ -134,6 +134,64 @@ TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
       QStringLiteral("Добавлено игр с изображением: 0\nДобавлено игр без изображения: 1")));
 }
 
+// What a user needs to mend the card: ROMs that gave no game, and ROMs whose
+// game got another name, so the console will not find them.
+TEST_F(CardCommandsTest, GamesFromRomsListThePassedOverAndTheRenamedRoms) {
+  const std::string longName(56, 'L');
+  Choose(Folder("roms", {"Alpha.bin", "Café Racer.bin", longName + ".bin"}));
+  dialogs.folders.push_back({});
+  Trigger("NImportGames");
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Cafe Racer"}));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QString& text = dialogs.boxes[0].text;
+  EXPECT_TRUE(text.contains(QStringLiteral("Пропущено файлов ROM (1):\n") +
+                            QString::fromStdString(longName) +
+                            QStringLiteral(".bin: название длиннее 55\u00a0символов")))
+      << text.toStdString();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("меняют (и имя, которое получит игра)\n"
+                                   "Café Racer.bin → Cafe Racer")))
+      << text.toStdString();
+  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Игры из ROM с изображениями"))
+      << "the item's caption without its dots";
+}
+
+TEST_F(CardCommandsTest, CheckReportShowsNearMatchesAndClosesWhenTheListChanges) {
+  OpenGames({"Alpha", "Beta", "Super Mario"});
+  Choose(Folder("card", {"Alpha.bin", "super_mario.BIN", "Zeta.bin"}));
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->windowTitle(), QStringLiteral("Проверить по папке ROM"));
+  QTreeWidget* findings = report->findings();
+  QStringList lines;
+  for (int group = 0; group < findings->topLevelItemCount(); ++group) {
+    for (int i = 0; i < findings->topLevelItem(group)->childCount(); ++i) {
+      const QTreeWidgetItem* line = findings->topLevelItem(group)->child(i);
+      lines << line->text(0);
+      EXPECT_EQ(line->toolTip(0), line->text(0)) << "a long line is read in full";
+    }
+  }
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("Beta"),
+                                QStringLiteral("Super Mario   почти совпадает с: super_mario.BIN"),
+                                QStringLiteral("super_mario.BIN   почти совпадает с: Super Mario"),
+                                QStringLiteral("Zeta.bin")}));
+
+  // Deleting a game moves the rest: the report no longer says where they are.
+  form().ShowGame(0);
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  EXPECT_FALSE(report->isVisible());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Information);
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith(QStringLiteral("Список игр изменился")));
+  // Said once, however many changes follow.
+  Trigger("NAddGame");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+}
+
 TEST_F(CardCommandsTest, LongNameListsStopAtTwentyAndCountTheRest) {
   QStringList names;
   for (int i = 0; i < 25; ++i) names << QString::number(i);
@@ -332,6 +390,26 @@ TEST_F(CardCommandsTest, ControlAndShiftClicksSelectSeveralGamesTheMovesKeep) {
   EXPECT_EQ(HighlightedRows(), (std::vector<int>{2, 3, 4}));
   Trigger("NMoveTop");
   EXPECT_EQ(LibraryNames(), (Names{"C", "D", "E", "A", "B"}));
+}
+
+// In the list, Shift with an arrow moves the game, as the Games menu says;
+// Shift with End or Home still extends the selection.
+TEST_F(CardCommandsTest, ShiftArrowsMoveGamesAndShiftEndExtendsTheSelection) {
+  OpenGames({"A", "B", "C", "D"});
+  QApplication::setActiveWindow(&form());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+  ClickLine(1);
+  QListView* list = form().gameList();
+  QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(LibraryNames(), (Names{"A", "C", "B", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{2}));
+  QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(LibraryNames(), (Names{"B", "A", "C", "D"}));
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0}));
+  QTest::keyClick(list, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(HighlightedRows(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(doc().Selected().rows.size(), 4u);
 }
 
 TEST_F(CardCommandsTest, DeleteOfSeveralAsksOnceAndUndoBringsThemBack) {

@@ -81,7 +81,10 @@ TEST_F(FileCommandsTest, OpeningAnInvalidFileReportsItAndForgetsThePath) {
   Trigger("NOpen");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgInvalidFile));
+  // The message goes on with the file and the reason the reader gave.
+  EXPECT_EQ(dialogs.boxes[0].text,
+            form->messages().Text(ui::MsgInvalidFile) + u'\n' + QString::fromStdString(path) +
+                QStringLiteral(": The file is shorter than a header (256 bytes)"));
   EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapInvalidFile));
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().Count(), 0u);
@@ -145,6 +148,114 @@ TEST_F(FileCommandsTest, SaveAsAddsTheDefaultExtensionAndClearsModified) {
   EXPECT_EQ(library().FilePath, written);
   EXPECT_FALSE(library().Modified);
   EXPECT_EQ(dialogs.saveRequests.back().defaultSuffix, QStringLiteral("DAT"));
+}
+
+// Save As and Save picture write to a name the user typed; a file already
+// there is replaced only after a Yes, checked for the name with its extension.
+TEST_F(FileCommandsTest, SavesAskBeforeReplacingAnExistingFile) {
+  OpenGames({"Alpha", "Beta"});
+  struct Case {
+    const char* command;
+    std::string existing;  // the file already there
+    std::string typed;     // the name typed into the dialog
+    int entry;
+    BoxAnswer answer;
+  };
+  const Case cases[] = {
+      {"NSaveAs", "TARGET.DAT", "TARGET.DAT", 1, BoxAnswer::No},
+      {"NSaveAs", "TARGET.DAT", "TARGET", 1, BoxAnswer::Yes},
+      {"NSaveImage", "shot.bmp", "shot.bmp", 1, BoxAnswer::No},
+      {"NSaveImage", "shot.png", "shot", 4, BoxAnswer::Yes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.typed);
+    const std::string existing = dir.File(c.existing);
+    const std::vector<unsigned char> before(64, 0x42);
+    WriteBytes(existing, before);
+    dialogs.boxes.clear();
+    dialogs.answers = {c.answer};
+    dialogs.savePaths.emplace_back(QString::fromStdString(dir.File(c.typed)), c.entry);
+    Trigger(c.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(existing)))
+        << dialogs.boxes[0].text.toStdString();
+    // Asked in the interface language, Russian by default.
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("Заменить")));
+    EXPECT_EQ(ReadBytes(existing) == before, c.answer == BoxAnswer::No);
+  }
+  // Only the replaced list became the window's file.
+  EXPECT_EQ(library().FilePath, dir.File("TARGET.DAT"));
+  EXPECT_EQ(NamesInFile(dir.File("TARGET.DAT")), (Names{"Alpha", "Beta"}));
+
+  // A new name asks nothing.
+  dialogs.boxes.clear();
+  dialogs.savePaths.emplace_back(QString::fromStdString(dir.File("fresh.DAT")), 1);
+  Trigger("NSaveAs");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(library().FilePath, dir.File("fresh.DAT"));
+}
+
+TEST_F(FileCommandsTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
+  const QString caption = form->messages().Text(ui::MsgWindowTitle);
+  EXPECT_EQ(form->windowTitle(), caption) << "a new, unchanged list";
+  Trigger("NAddGame");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Без имени* - ") + caption);
+  const std::string path = WriteLibraryFile({"Alpha"});
+  dialogs.answers = {BoxAnswer::No};
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("MDB.DAT - ") + caption);
+  Trigger("NAddGame");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("MDB.DAT* - ") + caption);
+  Trigger("NUndo");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("MDB.DAT - ") + caption);
+  Trigger("NRedo");
+  Trigger("NSave");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("MDB.DAT - ") + caption);
+  dialogs.savePaths.emplace_back(QString::fromStdString(dir.File("other.DAT")), 1);
+  Trigger("NSaveAs");
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("other.DAT - ") + caption);
+}
+
+// A list cut short keeps its first games: the user may open those, and the
+// damaged file is never written.
+TEST_F(FileCommandsTest, ADamagedListNamesTheReasonAndOffersItsWholeGames) {
+  const std::string path = WriteLibraryFile({"A0", "A1", "A2", "A3", "A4", "A5"});
+  std::vector<unsigned char> bytes = ReadBytes(path);
+  const std::size_t pictures = kHeaderSize + kEntrySize * 7;
+  bytes.resize(pictures + kPictureBlockSize * 4 + 10);
+  WriteBytes(path, bytes);
+
+  for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+    SCOPED_TRACE(answer == BoxAnswer::Yes ? "Yes" : "No");
+    dialogs.boxes.clear();
+    dialogs.answers = {answer};
+    dialogs.openPaths.push_back(QString::fromStdString(path));
+    Trigger("NOpen");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    const QString& text = dialogs.boxes[0].text;
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+    EXPECT_TRUE(text.startsWith(form->messages().Text(ui::MsgInvalidFile)));
+    EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too short for the 6 games its header lists")));
+    EXPECT_TRUE(text.contains(QStringLiteral("4 из 6"))) << text.toStdString();
+    EXPECT_EQ(ReadBytes(path), bytes) << "nothing written";
+    EXPECT_TRUE(library().FilePath.empty());
+    EXPECT_FALSE(library().Modified);
+    if (answer == BoxAnswer::No) {
+      EXPECT_TRUE(ListLines().empty());
+    } else {
+      EXPECT_EQ(ListLines(), (Names{"A0", "A1", "A2", "A3"}));
+      EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("A0"));
+      EXPECT_EQ(PanelColor(), GameColor(0));
+    }
+  }
+  // Saving asks for a new name.
+  dialogs.savePaths.emplace_back(QString::fromStdString(dir.File("rescued.DAT")), 1);
+  Trigger("NSave");
+  EXPECT_EQ(NamesInFile(dir.File("rescued.DAT")), (Names{"A0", "A1", "A2", "A3"}));
+  EXPECT_EQ(ReadBytes(path), bytes);
 }
 
 TEST_F(FileCommandsTest, SaveWritesToTheOpenedFile) {

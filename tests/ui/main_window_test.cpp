@@ -17,6 +17,7 @@
 #include "ui/command_table.h"
 #include "ui/passed_over_report.h"
 #include "ui/tessellon_application.h"
+#include "ui/window_settings.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -24,9 +25,14 @@ namespace {
 
 class MainWindowTest : public WindowTest {};
 
-TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsStandWhereTheyBelong) {
+TEST_F(MainWindowTest, ClientAreaKeepsItsDesignAndControlsStandWhereTheyBelong) {
+  auto* client = form->findChild<QWidget*>(QStringLiteral("Client"));
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->size(), QSize(683, 349));
+  // At its designed size the window shows all of it, with no scroll bar.
   EXPECT_EQ(form->centralWidget()->size(), QSize(683, 349));
-  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window cannot be resized";
+  EXPECT_EQ(form->maximumSize(), form->size());
+  EXPECT_LT(form->minimumSizeHint().width(), 683) << "the window can shrink";
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 
   struct Place {
@@ -53,6 +59,28 @@ TEST_F(MainWindowTest, ClientAreaIsFixedAndControlsStandWhereTheyBelong) {
   // The picture fills the inside of its panel exactly.
   EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
   EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
+}
+
+// The window opens at its designed size where the screen has room, else
+// smaller, and always with its frame on the screen.
+TEST(WindowPlace, OpensWhollyOnTheScreen) {
+  const QSize designed(683, 369);
+  const QMargins frame(8, 32, 8, 8);
+  const struct {
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 1920, 1050}, {618, 352, 683, 369}},  // room enough: centred
+      {{0, 0, 800, 600}, {58, 127, 683, 369}},
+      {{0, 0, 640, 360}, {8, 32, 624, 320}},           // QT_SCALE_FACTOR=2 on 1280 x 720
+      {{0, 0, 683, 384}, {8, 32, 667, 344}},           // QT_SCALE_FACTOR=2 on 1366 x 768
+      {{1920, 24, 1280, 696}, {2218, 199, 683, 369}},  // a second screen below a panel
+  };
+  for (const auto& c : cases) {
+    const QRect placed = ui::OpeningGeometry(designed, frame, c.available);
+    EXPECT_EQ(placed, c.expected) << c.available.x() << " " << c.available.width();
+    EXPECT_TRUE(c.available.contains(placed.marginsAdded(frame)));
+  }
 }
 
 TEST_F(MainWindowTest, CaptionsFitTheirControls) {
@@ -183,8 +211,9 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
     }
     EXPECT_TRUE(painted) << "an icon that shows something";
   }
-  const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Правка"),
-                              QStringLiteral("Игры"), QStringLiteral("Справка")};
+  // Each with its mnemonic: Alt and the first letter open it.
+  const QStringList titles = {QStringLiteral("&Файл"), QStringLiteral("&Правка"),
+                              QStringLiteral("&Игры"), QStringLiteral("&Справка")};
   QStringList shown;
   for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
   EXPECT_EQ(shown, titles);

@@ -221,16 +221,18 @@ TEST_F(PictureCommandsTest, CopyPutsThePanelPictureAndTheStoredName) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Beta"));
 }
 
-TEST_F(PictureCommandsTest, PasteAsksThenTakesTheTopLeftReducedWithoutSizeMessage) {
+TEST_F(PictureCommandsTest, PasteAsksThenTakesTheTopLeftReducedWithLoadsWarning) {
   Bitmap large = Gradient(200, 150);
   large.SetPixel(150, 10, MakeColor(255, 0, 0));
   QGuiApplication::clipboard()->setImage(ToQImage(large));
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NPastePic");
 
-  ASSERT_EQ(dialogs.boxes.size(), 1u) << "the question only, no size warning";
+  ASSERT_EQ(dialogs.boxes.size(), 2u) << "the question, then the warning Load gives";
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
   EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgConfirmReplacePicture));
+  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
+  EXPECT_EQ(dialogs.boxes[1].text, form->messages().Text(ui::MsgPictureTooLarge));
   Bitmap expected = large;
   expected.Resize(kPictureWidth, kPictureHeight);
   ReducePalette(expected);
@@ -245,16 +247,23 @@ TEST_F(PictureCommandsTest, PasteWithoutAFittingBitmapChangesNothing) {
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);
 
+  EXPECT_EQ(dialogs.boxes.size(), 1u) << "no picture at all: the question, nothing else";
+
+  // Too small is refused with the message Load gives.
   QGuiApplication::clipboard()->setImage(ToQImage(Solid(119, 200, MakeColor(9, 9, 9))));
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_EQ(dialogs.boxes[2].kind, BoxKind::Error);
+  EXPECT_EQ(dialogs.boxes[2].text, form->messages().Text(ui::MsgPictureTooSmall));
+  EXPECT_EQ(dialogs.boxes[2].caption, form->messages().Text(ui::CapPictureTooSmall));
 
   QGuiApplication::clipboard()->setImage(ToQImage(Solid(120, 112, MakeColor(9, 9, 9))));
   dialogs.answers = {BoxAnswer::No};
   Trigger("NPastePic");
   EXPECT_EQ(form->imageBitmap(), before);
-  EXPECT_EQ(dialogs.boxes.size(), 3u) << "the question each time, nothing else";
+  EXPECT_EQ(dialogs.boxes.size(), 4u) << "No: the question only";
 }
 
 }  // namespace

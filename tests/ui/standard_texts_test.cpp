@@ -4,6 +4,7 @@
 // names another.
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -99,6 +101,52 @@ TEST_F(StandardTextsTest, RussianByDefaultAndEnglishWithTheEnglishFile) {
     folder.setFileMode(QFileDialog::Directory);
     EXPECT_EQ((QStringList{folder.windowTitle(), AcceptText(folder)}), c.folderDialog);
   }
+}
+
+// The English texts spell colour one way: the language file and Qt's own
+// texts in the colour dialog alike.
+TEST_F(StandardTextsTest, EnglishSpellsColourOneWay) {
+  const LanguageList english = LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat");
+  const QRegularExpression american(QStringLiteral("colou?r"),
+                                    QRegularExpression::CaseInsensitiveOption);
+  for (const QString& line : english.Lines()) {
+    const QRegularExpressionMatch found = american.match(line);
+    if (found.hasMatch())
+      EXPECT_TRUE(found.captured().endsWith(QStringLiteral("our"), Qt::CaseInsensitive))
+          << line.toStdString();
+  }
+  App().UseLanguage(InterfaceLanguage(english));
+  for (const char* source : {"&Basic colors", "&Custom colors", "&Add to Custom Colors",
+                             "&Pick Screen Color", "Select Color"}) {
+    const QString shown = QCoreApplication::translate("QColorDialog", source);
+    EXPECT_TRUE(shown.contains(QStringLiteral("olour"))) << shown.toStdString();
+  }
+}
+
+// Sizes and dates in the file dialogs follow the interface language, not
+// the system's settings.
+TEST_F(StandardTextsTest, FileDialogSizesAndDatesFollowTheInterfaceLanguage) {
+  TempDir dir;
+  WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
+  QStringList shown;
+  for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+    SCOPED_TRACE(language.toStdString());
+    App().UseLanguage(language);
+    QFileSystemModel files;
+    const QModelIndex folder = files.setRootPath(QString::fromStdString(dir.Path().string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount(folder) == 1; }));
+    ui::InterfaceLanguageFileColumns columns;
+    columns.setSourceModel(&files);
+    const QModelIndex file = columns.mapFromSource(files.index(0, 0, folder));
+    const QString size = file.siblingAtColumn(columns.kSizeColumn).data().toString();
+    const QString date = file.siblingAtColumn(columns.kDateColumn).data().toString();
+    const QLocale locale(language);
+    EXPECT_EQ(size, locale.formattedDataSize(123456));
+    EXPECT_EQ(date,
+              locale.toString(files.lastModified(files.index(0, 0, folder)), QLocale::ShortFormat));
+    shown << size;
+  }
+  EXPECT_NE(shown[0], shown[1]);
 }
 
 // Answers nothing and notes every text Qt asked for that the translators
