@@ -434,3 +434,128 @@ print(len(names), page, same)
   assert.deepEqual(plain.errors, []);
   await plain.context().close();
 });
+
+test("Cancel ends a long folder import: the list stays as it was and the page goes on", async () => {
+  const folder = join(work, "many");
+  execFileSync("/usr/bin/python3", ["-c", `
+import sys, os
+from PIL import Image
+os.makedirs(sys.argv[1], exist_ok=True)
+for i in range(40):
+    Image.effect_noise((700, 700), 60 + i).convert("RGB").save(os.path.join(sys.argv[1], "n%02d.png" % i))
+`, folder]);
+  const page = await openPage({ pickers: false });
+  await page.selectOption("#reduction", "1");
+  await page.check("#dither");
+  const folderChooser = page.waitForEvent("filechooser");
+  await page.click("button[data-command=importPictures]");
+  await (await folderChooser).setFiles(folder);
+  await page.waitForSelector("dialog#progress[open]");
+  // The bar moves while the page still answers.
+  await page.waitForFunction(() => document.getElementById("progress-bar").value > 0);
+  await page.click("#progress-cancel");
+  await page.waitForSelector("body:not([data-busy])");
+  assert.equal(await page.isVisible("dialog#progress"), false);
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.equal(await page.textContent("#count"), "0");
+  assert.equal(await page.isDisabled("button[data-command=undo]"), true);
+  await command(page, "add");
+  assert.deepEqual(await names(page), ["NewGame"]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Hands a file to the page as the clipboard or a drop would, and waits
+// until the panel shows another picture.
+async function pasteOrDrop(page, how, path) {
+  const panel = () => document.getElementById("picture1").getContext("2d")
+    .getImageData(0, 0, 120, 112).data.join(",");
+  const before = await page.evaluate(panel);
+  await page.evaluate(async ({ how, data }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], "picture.png", { type: "image/png" }));
+    const event = how === "paste"
+      ? new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+      : new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+  }, { how, data: [...readFileSync(path)] });
+  await page.waitForFunction(({ panel, before }) => new Function(`return (${panel})()`)() !== before,
+    { panel: panel.toString(), before });
+}
+
+test("pictures pasted and dropped, by choices kept across a reload, store what tessellon-cli stores; the picture saves as PNG", async () => {
+  const pictures = makeFolder("handed", [["one.png", 260, 170, "RGB"], ["two.png", 140, 300, "RGB"]]);
+  const expected = join(work, "handed-cli.dat");
+  execFileSync(cli, ["new", expected, "--no-backup"]);
+  for (const file of ["one.png", "two.png"]) {
+    execFileSync(cli, ["add", expected, "NewGame", "--picture", join(pictures, file), "--fill",
+      "--colours", "best", "--dither", "--background", "336699", "--no-backup"]);
+  }
+
+  const page = await openPage();
+  await page.selectOption("#placement", "2");
+  await page.selectOption("#reduction", "1");
+  await page.check("#dither");
+  await page.$eval("#background", (input) => {
+    input.value = "#336699";
+    input.dispatchEvent(new Event("change"));
+  });
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.deepEqual(await page.evaluate(() => ["placement", "reduction", "background"]
+    .map((id) => document.getElementById(id).value).concat(document.getElementById("dither").checked)),
+  ["2", "1", "#336699", true]);
+
+  await command(page, "add");
+  await pasteOrDrop(page, "paste", join(pictures, "one.png"));
+  await command(page, "apply");
+  await command(page, "add");
+  await pasteOrDrop(page, "drop", join(pictures, "two.png"));
+  await command(page, "apply");
+  await command(page, "saveAs");
+  assert.ok((await privateFile(page, "saved.dat")).equals(readFileSync(expected)));
+
+  await row(page, 1);
+  await command(page, "savePicture");
+  const png = join(work, "page-picture.png");
+  writeFileSync(png, await privateFile(page, "saved.dat"));
+  const stored = join(work, "cli-picture.bmp");
+  execFileSync(cli, ["get-picture", expected, "1", stored]);
+  const same = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from PIL import Image
+page, cli = Image.open(sys.argv[1]), Image.open(sys.argv[2])
+print(page.format, page.size, page.convert("RGB").tobytes() == cli.convert("RGB").tobytes())
+`, png, stored], { encoding: "utf8" }).trim();
+  assert.equal(same, "PNG (120, 112) True");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("after the first visit the page and its folder commands work offline", async () => {
+  const page = await openPage();
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+  await page.context().setOffline(true);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  assert.deepEqual(await names(page), cliNames(sample));
+  await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("offline", { create: true });
+    window.showDirectoryPicker = async () => out;
+  });
+  await folderCommand(page, "catalogue");
+  const pictures = await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("offline");
+    let count = 0;
+    for await (const entry of (await out.getDirectoryHandle("images")).keys()) count += entry ? 1 : 0;
+    return count;
+  });
+  assert.equal(pictures, cliNames(sample).length);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
