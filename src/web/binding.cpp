@@ -21,6 +21,7 @@
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
 #include "picture_io/picture_file.h"
+#include "picture_io/picture_file_shared.h"
 #include "web/web_pictures.h"
 #include "web/web_values.h"
 
@@ -256,7 +257,7 @@ class WebDocument {
     const std::optional<PictureFormat> known = FormatNamed(format);
     if (!known) {
       result.set("kind", "unknown");
-      result.set("reason", "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)");
+      result.set("reason", kUnknownPictureType);
       return result;
     }
     const std::vector<std::uint8_t> data = BytesOf(bytes);
