@@ -8,8 +8,12 @@ importScripts("tessellon.js");
 const ready = TessellonModule();
 const PICTURE = /\.(bmp|gif|jpe?g|png)$/i;
 
+// One bar for the whole command: reading the pictures fills its first half
+// where there are pictures to read, the command itself the rest.
+let workStart = 0;
 function progress(stage, percent) {
-  postMessage({ progress: { stage, percent } });
+  const overall = stage === "reading" ? percent / 2 : workStart + (percent * (100 - workStart)) / 100;
+  postMessage({ progress: { stage, percent: Math.floor(overall) } });
 }
 
 async function decode(blob) {
@@ -46,7 +50,11 @@ async function copyFolder(module, path, entries, withPictures) {
     } else {
       FS.writeFile(at, new Uint8Array(0));
     }
-    progress("reading", Math.floor((++done * 100) / Math.max(1, entries.length)));
+    ++done;
+    if (withPictures) {
+      progress("reading", Math.floor((done * 100) / Math.max(1, entries.length)));
+      workStart = 50;
+    }
   }
 }
 
