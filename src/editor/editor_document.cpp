@@ -531,6 +531,12 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
   return imported;
 }
 
+Outcome EditorDocument::AppendGames(std::vector<Game> games) {
+  const Announcement announcement(*this);
+  if (games.size() > RoomForGames()) games.resize(RoomForGames());
+  return AppendImported(games);
+}
+
 // --- History ----------------------------------------------------------------
 
 Outcome EditorDocument::StepThroughHistory(bool forward) {

@@ -185,6 +185,10 @@ class EditorDocument {
                               const std::optional<std::string>& pictureFolder,
                               const ProgressCallback& progress = {},
                               const BatchOptions& options = {});
+  // Games an import made elsewhere (in a page's worker, say), appended as one
+  // step as the imports above append theirs; those beyond the list's room are
+  // left out.
+  Outcome AppendGames(std::vector<Game> games);
   // What does not match between the list and the ROM files of `romFolder`.
   RomCheckResult CheckRoms(const std::string& romFolder) const {
     return CheckAgainstRomFolder(library_, romFolder);

@@ -24,9 +24,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "container/safe_write.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/jpeg_decode.h"
+#include "picture_io/picture_file_shared.h"
 #include "picture_io/png_decode.h"
 
 namespace tessellon {
@@ -35,20 +35,6 @@ namespace {
 // Qt's readers allocate their image themselves; the limit refuses any image
 // above the decode budget even where the header could not tell the size.
 constexpr int kAllocationLimitMb = static_cast<int>(kMaxDecodeBytes >> 20) + 1;
-
-const char* QtFormatName(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return "bmp";
-    case PictureFormat::Jpeg:
-      return "jpeg";
-    case PictureFormat::Gif:
-      return "gif";
-    case PictureFormat::Png:
-      return "png";
-  }
-  return "";
-}
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
 
@@ -165,14 +151,15 @@ PictureLoadResult LoadWithQt(std::span<const std::uint8_t> bytes, PictureFormat 
     if (!messages.First().empty()) reason += " (" + messages.First() + ")";
     return reason;
   };
-  QImageReader reader(&device, QtFormatName(format));
+  QImageReader reader(&device, PictureFormatName(format));
   // Only the decoder the extension names: a mislabelled file is an error.
   reader.setAutoDetectImageFormat(false);
   reader.setDecideFormatFromContent(false);
   reader.setAllocationLimit(kAllocationLimitMb);
   if (!reader.canRead()) {
-    return Failure(PictureLoadResult::LoadError,
-                   withDetail(std::string("not a valid ") + QtFormatName(format) + " picture"));
+    return Failure(
+        PictureLoadResult::LoadError,
+        withDetail(std::string("not a valid ") + PictureFormatName(format) + " picture"));
   }
   // The reader's own idea of the size, for a header the peek could not read.
   const QSize size = reader.size();
@@ -225,7 +212,7 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
   const std::optional<PictureFormat> content = PictureFormatFromContent(bytes);
   if (!content) {
     return Failure(PictureLoadResult::LoadError,
-                   std::string("not a valid ") + QtFormatName(format) + " picture");
+                   std::string("not a valid ") + PictureFormatName(format) + " picture");
   }
   if (*content != format) {
     return Failure(PictureLoadResult::LoadError, std::string("the file holds a ") +
@@ -359,26 +346,6 @@ std::string EncodeGif(const Bitmap& bitmap, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-PictureRequest RequestFor(Placement placement) {
-  if (placement == Placement::Crop) return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-  return {PictureRequest::Cover, kPictureWidth, kPictureHeight};
-}
-
-std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  if (extension == "bmp") return PictureFormat::Bmp;
-  if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
-  if (extension == "gif") return PictureFormat::Gif;
-  if (extension == "png") return PictureFormat::Png;
-  return std::nullopt;
-}
-
 PictureFileBytes ReadPictureFileBytes(const std::string& path) {
   PictureFileBytes file;
   // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is
@@ -427,8 +394,7 @@ PictureFileBytes ReadPictureFileBytes(const std::string& path) {
 PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest& request) {
   const std::optional<PictureFormat> format = PictureFormatFromPath(path);
   if (!format) {
-    return Failure(PictureLoadResult::UnknownFormat,
-                   "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)");
+    return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
   }
   const PictureFileBytes file = ReadPictureFileBytes(path);
   if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
@@ -452,7 +418,7 @@ PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, QtFormatName(format));
+  QImageWriter writer(&buffer, PictureFormatName(format));
   if (format == PictureFormat::Jpeg) writer.setQuality(100);
   // Format_RGB888: BMP writes 24 bits per pixel, PNG colour type 2 at 8 bits.
   if (!writer.write(ToQImage(bitmap))) {
@@ -468,14 +434,7 @@ PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
   std::vector<std::uint8_t> bytes;
   PictureSaveResult encoded = SavePictureBytes(bitmap, format, bytes);
   if (!encoded.Ok()) return encoded;
-  // An existing file is replaced; a failed write leaves it as it was.
-  const SafeWriteResult written =
-      WriteFileAtomically(path, [&](const ByteSink& sink) { return sink(bytes); });
-  if (written.kind == SafeWriteResult::CreateFailure)
-    return {PictureSaveResult::CreateFailure, "cannot create the file: " + written.reason};
-  if (written.kind == SafeWriteResult::WriteFailure)
-    return {PictureSaveResult::WriteFailure, "cannot write the file: " + written.reason};
-  return {};
+  return WritePictureFile(path, bytes);
 }
 
 }  // namespace tessellon

@@ -6,6 +6,7 @@
 #include <emscripten/val.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,11 +21,26 @@
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
 #include "picture_io/picture_file.h"
+#include "picture_io/picture_file_shared.h"
 #include "web/web_pictures.h"
+#include "web/web_values.h"
 
 using emscripten::val;
 
 namespace tessellon::web {
+
+// A Uint8Array copied into the module's memory in one go.
+std::vector<std::uint8_t> BytesOf(const val& array) {
+  std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
+  return bytes;
+}
+
+val Uint8Copy(const std::uint8_t* data, std::size_t size) {
+  val view(emscripten::typed_memory_view(size, data));
+  return val::global("Uint8Array").new_(view);
+}
+
 namespace {
 
 using editor::EditorDocument;
@@ -55,20 +71,12 @@ const char* StatusName(Status status) {
       return "pictureTooSmall";
     case Status::FolderUnreadable:
       return "folderUnreadable";
+    case Status::ChangedOnDisk:
+      return "changedOnDisk";
+    case Status::FileRefused:
+      return "fileRefused";
   }
   return "notRun";
-}
-
-// A Uint8Array copied into the module's memory in one go.
-std::vector<std::uint8_t> BytesOf(const val& array) {
-  std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
-  val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
-  return bytes;
-}
-
-val Uint8Copy(const std::uint8_t* data, std::size_t size) {
-  val view(emscripten::typed_memory_view(size, data));
-  return val::global("Uint8Array").new_(view);
 }
 
 // RGBA for a canvas from a picture of red, green, blue.
@@ -133,18 +141,31 @@ class WebPictureReader final : public PictureReader {
 
 }  // namespace
 
+std::shared_ptr<PictureReader> UsePageDecodedPixels() {
+  SetPictureDecoder(
+      [](std::span<const std::uint8_t> bytes, PictureFormat) -> std::optional<DecodedPixels> {
+        auto found = Decoded().find(KeyOf(bytes));
+        if (found == Decoded().end()) return std::nullopt;
+        return found->second;
+      });
+  return std::make_shared<WebPictureReader>();
+}
+
+PictureChoices ChoicesOf(int placement, int background, int reduction, bool dither) {
+  PictureChoices choices;
+  choices.placement = static_cast<Placement>(placement);
+  choices.background = static_cast<TColor>(background);
+  choices.reduction = static_cast<ColourReduction>(reduction);
+  choices.dither = dither;
+  return choices;
+}
+
 class WebDocument {
  public:
   WebDocument() {
     // The file the page was given is the browser's; no copy of it is kept beside it.
     document_.SetSaveOptions({.keepOriginal = false});
-    document_.UsePictureReader(std::make_shared<WebPictureReader>());
-    SetPictureDecoder(
-        [](std::span<const std::uint8_t> bytes, PictureFormat) -> std::optional<DecodedPixels> {
-          auto found = Decoded().find(KeyOf(bytes));
-          if (found == Decoded().end()) return std::nullopt;
-          return found->second;
-        });
+    document_.UsePictureReader(UsePageDecodedPixels());
   }
 
   // --- Files ---
@@ -227,12 +248,7 @@ class WebDocument {
 
   // --- Pictures ---
   void SetChoices(int placement, int background, int reduction, bool dither) {
-    PictureChoices choices;
-    choices.placement = static_cast<Placement>(placement);
-    choices.background = static_cast<TColor>(background);
-    choices.reduction = static_cast<ColourReduction>(reduction);
-    choices.dither = dither;
-    document_.SetChoices(choices);
+    document_.SetChoices(ChoicesOf(placement, background, reduction, dither));
   }
 
   // What the header of a picture file says, before the browser decodes it.
@@ -241,7 +257,7 @@ class WebDocument {
     const std::optional<PictureFormat> known = FormatNamed(format);
     if (!known) {
       result.set("kind", "unknown");
-      result.set("reason", "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)");
+      result.set("reason", kUnknownPictureType);
       return result;
     }
     const std::vector<std::uint8_t> data = BytesOf(bytes);
@@ -275,6 +291,55 @@ class WebDocument {
     Decoded()[KeyOf(BytesOf(bytes))] = std::move(pixels);
   }
   static void ClearDecoded() { Decoded().clear(); }
+
+  // --- Folders ---
+  // The games as plain records, one after the other, for the worker.
+  val GameRecords() const {
+    const std::vector<Game>& games = document_.Library().Games;
+    return Uint8Copy(reinterpret_cast<const std::uint8_t*>(games.data()), games.size() * kGameSize);
+  }
+  // Games the worker made, appended as one step.
+  val AppendGames(const val& records) {
+    const std::vector<std::uint8_t> bytes = BytesOf(records);
+    std::vector<Game> games(bytes.size() / kGameSize);
+    if (!games.empty()) std::memcpy(games.data(), bytes.data(), games.size() * kGameSize);
+    return Command(document_.AppendGames(std::move(games)));
+  }
+  // Room for games the list still has.
+  int Room() const { return static_cast<int>(kMaxGamesInFile - document_.Count()); }
+
+  val ImportRoms(const std::string& folder) {
+    const editor::RomImportOutcome imported = document_.ImportRoms(folder);
+    LoadPanel();
+    val result = Result(imported.outcome);
+    result.set("added", imported.result.added);
+    result.set("overLimit", imported.result.overLimit);
+    val tooLong = val::array();
+    for (const std::string& entry : imported.result.nameTooLong) tooLong.call<void>("push", entry);
+    result.set("nameTooLong", tooLong);
+    return result;
+  }
+
+  // The mismatches between the list and a folder's ROM files, names as UTF-8.
+  val CheckRoms(const std::string& folder) const {
+    const RomCheckResult checked = document_.CheckRoms(folder);
+    val result = val::object();
+    result.set("folderRead", checked.folderRead);
+    result.set("error", checked.error);
+    val findings = val::array();
+    for (const RomCheckFinding& finding : checked.findings) {
+      val item = val::object();
+      item.set("kind", static_cast<int>(finding.kind));
+      item.set("name", finding.name);
+      item.set("nameItWouldGet", finding.nameItWouldGet);
+      val games = val::array();
+      for (std::uint32_t game : finding.games) games.call<void>("push", game);
+      item.set("games", games);
+      findings.call<void>("push", item);
+    }
+    result.set("findings", findings);
+    return result;
+  }
 
   val PanelPicture() const { return panel_.Empty() ? val::null() : RgbaOf(panel_); }
   val PanelPng() const {
@@ -348,6 +413,11 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("takeInPixels", &WebDocument::TakeInPixels)
       .function("panelPicture", &WebDocument::PanelPicture)
       .function("panelPng", &WebDocument::PanelPng)
+      .function("gameRecords", &WebDocument::GameRecords)
+      .function("appendGames", &WebDocument::AppendGames)
+      .function("room", &WebDocument::Room)
+      .function("importRoms", &WebDocument::ImportRoms)
+      .function("checkRoms", &WebDocument::CheckRoms)
       .class_function("filteredName", &WebDocument::FilteredName)
       .class_function("peekPicture", &WebDocument::PeekPicture)
       .class_function("addDecoded", &WebDocument::AddDecoded)

@@ -3,15 +3,14 @@
 // memory file system; decoding is the browser's, handed in by the binding.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "container/safe_write.h"
 #include "picture_io/picture_file.h"
+#include "picture_io/picture_file_shared.h"
 #include "web/web_pictures.h"
 
 namespace tessellon {
@@ -27,20 +26,6 @@ PictureLoadResult Failure(PictureLoadResult::Kind kind, std::string reason) {
   result.kind = kind;
   result.reason = std::move(reason);
   return result;
-}
-
-const char* FormatName(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Bmp:
-      return "bmp";
-    case PictureFormat::Jpeg:
-      return "jpeg";
-    case PictureFormat::Gif:
-      return "gif";
-    case PictureFormat::Png:
-      return "png";
-  }
-  return "";
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
@@ -159,24 +144,6 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap) {
   return out;
 }
 
-PictureRequest RequestFor(Placement placement) {
-  if (placement == Placement::Crop) return {PictureRequest::TopLeft, kPictureWidth, kPictureHeight};
-  return {PictureRequest::Cover, kPictureWidth, kPictureHeight};
-}
-
-std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == "bmp") return PictureFormat::Bmp;
-  if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
-  if (extension == "gif") return PictureFormat::Gif;
-  if (extension == "png") return PictureFormat::Png;
-  return std::nullopt;
-}
-
 PictureFileBytes ReadPictureFileBytes(const std::string& path) {
   PictureFileBytes file;
   std::error_code error;
@@ -219,7 +186,7 @@ PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureF
   if (!decoded || decoded->width <= 0 || decoded->height <= 0 ||
       decoded->rgba.size() != std::size_t(decoded->width) * std::size_t(decoded->height) * 4) {
     return Failure(PictureLoadResult::LoadError,
-                   std::string("not a valid ") + FormatName(format) + " picture");
+                   std::string("not a valid ") + PictureFormatName(format) + " picture");
   }
   PictureLoadResult result;
   result.kind = PictureLoadResult::Ok;
@@ -237,8 +204,7 @@ PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureF
 PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest& request) {
   const std::optional<PictureFormat> format = PictureFormatFromPath(path);
   if (!format) {
-    return Failure(PictureLoadResult::UnknownFormat,
-                   "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)");
+    return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
   }
   const PictureFileBytes file = ReadPictureFileBytes(path);
   if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
@@ -258,7 +224,7 @@ PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
     return {};
   }
   return {PictureSaveResult::EncodeFailure,
-          std::string("the page saves pictures as PNG or BMP, not ") + FormatName(format)};
+          std::string("the page saves pictures as PNG or BMP, not ") + PictureFormatName(format)};
 }
 
 PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
@@ -266,13 +232,7 @@ PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
   std::vector<std::uint8_t> bytes;
   PictureSaveResult encoded = SavePictureBytes(bitmap, format, bytes);
   if (!encoded.Ok()) return encoded;
-  const SafeWriteResult written =
-      WriteFileAtomically(path, [&](const ByteSink& sink) { return sink(bytes); });
-  if (written.kind == SafeWriteResult::CreateFailure)
-    return {PictureSaveResult::CreateFailure, "cannot create the file: " + written.reason};
-  if (written.kind == SafeWriteResult::WriteFailure)
-    return {PictureSaveResult::WriteFailure, "cannot write the file: " + written.reason};
-  return {};
+  return WritePictureFile(path, bytes);
 }
 
 }  // namespace tessellon

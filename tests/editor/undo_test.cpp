@@ -44,6 +44,7 @@ TEST_F(DocumentTest, EveryChangeUndoesAndRedoesExactly) {
       {"Apply", [&red](auto& d) { return d.Apply("Renamed", red); }},
       {"SetPicture", [&red](auto& d) { return d.SetPicture(d.TakeIn(red).intake); }},
       {"ImportRoms", [&roms](auto& d) { return d.ImportRoms(roms).outcome; }},
+      {"AppendGames", [](auto& d) { return d.AppendGames(std::vector<Game>(2)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -63,10 +63,10 @@ async function openPage({ pickers = true, locale = "en-US" } = {}) {
     });
   } else {
     await context.addInitScript(() => {
-      delete window.showOpenFilePicker;
-      delete window.showSaveFilePicker;
-      window.showOpenFilePicker = undefined;
-      window.showSaveFilePicker = undefined;
+      for (const picker of ["showOpenFilePicker", "showSaveFilePicker", "showDirectoryPicker"]) {
+        delete window[picker];
+        window[picker] = undefined;
+      }
     });
   }
   const page = await context.newPage();
@@ -259,5 +259,303 @@ test("the page speaks Russian in a Russian browser and switches to English", asy
   assert.equal(await page.textContent("button[data-command=open]"), "Открыть...");
   await page.selectOption("#language", "en");
   assert.equal(await page.textContent("button[data-command=open]"), english[26]);
+  await page.context().close();
+});
+
+// ---- Folders ----
+
+// Writes pictures with PIL: [name, width, height, mode] each, a gradient
+// that the reductions have work on; other names get a few bytes of text.
+function makeFolder(name, entries) {
+  const folder = join(work, name);
+  execFileSync("/usr/bin/python3", ["-c", `
+import sys, json, os
+from PIL import Image
+folder = sys.argv[1]
+os.makedirs(folder, exist_ok=True)
+for name, width, height, mode in json.loads(sys.argv[2]):
+    path = os.path.join(folder, name)
+    if width == 0:
+        open(path, "w").write("not a picture")
+        continue
+    image = Image.new("RGB", (width, height))
+    image.putdata([((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256) for y in range(height) for x in range(width)])
+    if mode == "P":
+        image = image.convert("P")
+    image.save(path, format={"png": "PNG", "gif": "GIF", "bmp": "BMP", "jpg": "JPEG"}[name.rsplit(".", 1)[1].lower()])
+`, folder, JSON.stringify(entries)]);
+  return folder;
+}
+
+// Copies a folder of the disk into the origin's private file system and
+// makes the folder picker answer with it.
+async function offerFolder(page, folder, files) {
+  await page.evaluate(async ({ name, files }) => {
+    const root = await navigator.storage.getDirectory();
+    const directory = await root.getDirectoryHandle(name, { create: true });
+    for (const [file, data] of files) {
+      const writable = await (await directory.getFileHandle(file, { create: true })).createWritable();
+      await writable.write(new Uint8Array(data));
+      await writable.close();
+    }
+    window.showDirectoryPicker = async () => directory;
+  }, { name: folder.split("/").at(-1),
+    files: files.map((file) => [file, [...readFileSync(join(folder, file))]]) });
+}
+
+// Waits for a folder command that runs in the worker, and for its report.
+async function folderCommand(page, name) {
+  await page.click(`button[data-command=${name}]`);
+  await page.waitForSelector("body:not([data-busy]), dialog#message[open]", { timeout: 60000 });
+}
+
+test("a folder of pictures imports in the worker the games and report tessellon-cli gives", async () => {
+  const folder = makeFolder("pictures", [["b-wide.png", 300, 200, "RGB"], ["a-gif.gif", 130, 120, "P"],
+    ["c-small.png", 60, 50, "RGB"], ["d-bitmap.bmp", 120, 112, "RGB"], ["notes.txt", 0, 0, ""],
+    ["e-upper.PNG", 150, 150, "RGB"], [`${"f".repeat(56)}.png`, 130, 120, "RGB"]]);
+  const expected = join(work, "pictures-cli.dat");
+  execFileSync(cli, ["import-pictures", sample, folder, "--fit", "--colours", "best", "-o", expected]);
+
+  // Without the File System Access API the folder comes from a folder input.
+  const page = await openPage({ pickers: false });
+  const chooser = page.waitForEvent("filechooser");
+  await command(page, "open");
+  await (await chooser).setFiles(sample);
+  await page.selectOption("#placement", "1");
+  await page.selectOption("#reduction", "1");
+  const folderChooser = page.waitForEvent("filechooser");
+  await page.click("button[data-command=importPictures]");
+  await (await folderChooser).setFiles(folder);
+  await page.waitForSelector("dialog#message[open]", { timeout: 60000 });
+  const report = await answer(page, "OK");
+  assert.match(report, /Games added: 4\. Files passed over \(1\):/);
+  assert.match(report, new RegExp(`f{56}\\.png: ${english[105]}`));
+  assert.deepEqual(await names(page), cliNames(expected).slice(0, (await names(page)).length));
+  const download = page.waitForEvent("download");
+  await command(page, "save");
+  const saved = join(work, "pictures-page.dat");
+  await (await download).saveAs(saved);
+  assert.ok(readFileSync(saved).equals(readFileSync(expected)));
+
+  // One step: undo takes every imported game away.
+  await page.keyboard.press("Control+z");
+  assert.equal(await page.textContent("#count"), String(cliNames(sample).length));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("games from ROMs with their pictures, and the check against the ROM folder shows a game", async () => {
+  const roms = makeFolder("roms", [["Alpha.bin", 0, 0, ""], ["Beta.GEN", 0, 0, ""], ["Gamma.bin", 0, 0, ""]]);
+  const art = makeFolder("art", [["alpha.png", 200, 180, "RGB"], ["gamma.gif", 140, 120, "P"],
+    ["unused.png", 130, 130, "RGB"]]);
+  const expected = join(work, "roms-cli.dat");
+  execFileSync(cli, ["new", expected, "--no-backup"]);
+  execFileSync(cli, ["import-games", expected, roms, "--pictures", art, "--no-backup"]);
+
+  const page = await openPage();
+  await offerFolder(page, roms, ["Alpha.bin", "Beta.GEN", "Gamma.bin"]);
+  await page.click("button[data-command=importGames]");
+  await page.waitForSelector("dialog#message[open]");
+  await offerFolder(page, art, ["alpha.png", "gamma.gif", "unused.png"]);
+  await page.click(`#message-buttons button:text-is("Choose a folder")`);
+  await page.waitForSelector("dialog#message[open]", { timeout: 60000 });
+  const report = await answer(page, "OK");
+  assert.match(report, /Added with a picture: 2\nAdded without a picture: 1\nPictures not used: 1\nunused\.png/);
+  await command(page, "saveAs");
+  assert.ok((await privateFile(page, "saved.dat")).equals(readFileSync(expected)));
+
+  // The check: one game lost its ROM file, one ROM file has no game.
+  await row(page, 1);
+  await command(page, "remove");
+  await answer(page, "Yes");
+  await command(page, "add");
+  const checked = makeFolder("card", [["Alpha.bin", 0, 0, ""], ["Beta.GEN", 0, 0, ""], ["Delta.bin", 0, 0, ""]]);
+  await offerFolder(page, checked, ["Alpha.bin", "Beta.GEN", "Delta.bin"]);
+  await command(page, "checkRoms");
+  await page.waitForSelector("dialog#findings[open]");
+  const findings = await page.textContent("#findings-list");
+  assert.match(findings, new RegExp(`${english[95]}.*Gamma.*NewGame.*${english[96]}.*Beta\\.GEN.*Delta\\.bin`, "s"));
+  await page.click("#findings button[data-game='2']");
+  assert.equal(await page.inputValue("#name"), "NewGame");
+  assert.equal(await page.getAttribute("#list .row.current", "data-row"), "2");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("the catalogue goes into a chosen folder, or as one .zip download, with the pages tessellon-cli writes", async () => {
+  const expected = join(work, "catalogue-cli");
+  execFileSync("mkdir", ["-p", expected]);
+  execFileSync(cli, ["export-html", sample, join(expected, "MDB.html")]);
+  const pictureNames = execFileSync("ls", [join(expected, "images")], { encoding: "utf8" }).trim().split("\n");
+
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const out = await root.getDirectoryHandle("catalogue", { create: true });
+    window.showDirectoryPicker = async () => out;
+  });
+  await folderCommand(page, "catalogue");
+  const written = await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("catalogue");
+    const page = await (await (await out.getFileHandle("MDB.html")).getFile()).text();
+    const images = [];
+    for await (const [name] of (await out.getDirectoryHandle("images")).entries()) images.push(name);
+    return { page, images: images.sort() };
+  });
+  assert.equal(written.page, readFileSync(join(expected, "MDB.html"), "utf8"));
+  assert.deepEqual(written.images, [...pictureNames].sort());
+  await page.context().close();
+
+  // Without a folder picker: one .zip of the same files, whose pictures hold
+  // the pixels of the native ones.
+  const plain = await openPage({ pickers: false });
+  const chooser = plain.waitForEvent("filechooser");
+  await command(plain, "open");
+  await (await chooser).setFiles(sample);
+  const download = plain.waitForEvent("download");
+  await folderCommand(plain, "catalogue");
+  const zip = join(work, "catalogue.zip");
+  await (await download).saveAs(zip);
+  const check = execFileSync("/usr/bin/python3", ["-c", `
+import sys, zipfile, io
+from PIL import Image
+archive = zipfile.ZipFile(sys.argv[1])
+assert archive.testzip() is None
+names = sorted(archive.namelist())
+page = archive.read("MDB.html") == open(sys.argv[2] + "/MDB.html", "rb").read()
+same = all(Image.open(io.BytesIO(archive.read(name))).convert("RGB").tobytes() ==
+           Image.open(sys.argv[2] + "/" + name).convert("RGB").tobytes()
+           for name in names if name.startswith("images/"))
+print(len(names), page, same)
+`, zip, expected], { encoding: "utf8" }).trim();
+  assert.equal(check, `${pictureNames.length + 1} True True`);
+  assert.deepEqual(plain.errors, []);
+  await plain.context().close();
+});
+
+test("Cancel ends a long folder import: the list stays as it was and the page goes on", async () => {
+  const folder = join(work, "many");
+  execFileSync("/usr/bin/python3", ["-c", `
+import sys, os
+from PIL import Image
+os.makedirs(sys.argv[1], exist_ok=True)
+for i in range(40):
+    Image.effect_noise((700, 700), 60 + i).convert("RGB").save(os.path.join(sys.argv[1], "n%02d.png" % i))
+`, folder]);
+  const page = await openPage({ pickers: false });
+  await page.selectOption("#reduction", "1");
+  await page.check("#dither");
+  const folderChooser = page.waitForEvent("filechooser");
+  await page.click("button[data-command=importPictures]");
+  await (await folderChooser).setFiles(folder);
+  await page.waitForSelector("dialog#progress[open]");
+  // The bar moves while the page still answers.
+  await page.waitForFunction(() => document.getElementById("progress-bar").value > 0);
+  await page.click("#progress-cancel");
+  await page.waitForSelector("body:not([data-busy])");
+  assert.equal(await page.isVisible("dialog#progress"), false);
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.equal(await page.textContent("#count"), "0");
+  assert.equal(await page.isDisabled("button[data-command=undo]"), true);
+  await command(page, "add");
+  assert.deepEqual(await names(page), ["NewGame"]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Hands a file to the page as the clipboard or a drop would, and waits
+// until the panel shows another picture.
+async function pasteOrDrop(page, how, path) {
+  const panel = () => document.getElementById("picture1").getContext("2d")
+    .getImageData(0, 0, 120, 112).data.join(",");
+  const before = await page.evaluate(panel);
+  await page.evaluate(async ({ how, data }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], "picture.png", { type: "image/png" }));
+    const event = how === "paste"
+      ? new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+      : new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+  }, { how, data: [...readFileSync(path)] });
+  await page.waitForFunction(({ panel, before }) => new Function(`return (${panel})()`)() !== before,
+    { panel: panel.toString(), before });
+}
+
+test("pictures pasted and dropped, by choices kept across a reload, store what tessellon-cli stores; the picture saves as PNG", async () => {
+  const pictures = makeFolder("handed", [["one.png", 260, 170, "RGB"], ["two.png", 140, 300, "RGB"]]);
+  const expected = join(work, "handed-cli.dat");
+  execFileSync(cli, ["new", expected, "--no-backup"]);
+  for (const file of ["one.png", "two.png"]) {
+    execFileSync(cli, ["add", expected, "NewGame", "--picture", join(pictures, file), "--fill",
+      "--colours", "best", "--dither", "--background", "336699", "--no-backup"]);
+  }
+
+  const page = await openPage();
+  await page.selectOption("#placement", "2");
+  await page.selectOption("#reduction", "1");
+  await page.check("#dither");
+  await page.$eval("#background", (input) => {
+    input.value = "#336699";
+    input.dispatchEvent(new Event("change"));
+  });
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.deepEqual(await page.evaluate(() => ["placement", "reduction", "background"]
+    .map((id) => document.getElementById(id).value).concat(document.getElementById("dither").checked)),
+  ["2", "1", "#336699", true]);
+
+  await command(page, "add");
+  await pasteOrDrop(page, "paste", join(pictures, "one.png"));
+  await command(page, "apply");
+  await command(page, "add");
+  await pasteOrDrop(page, "drop", join(pictures, "two.png"));
+  await command(page, "apply");
+  await command(page, "saveAs");
+  assert.ok((await privateFile(page, "saved.dat")).equals(readFileSync(expected)));
+
+  await row(page, 1);
+  await command(page, "savePicture");
+  const png = join(work, "page-picture.png");
+  writeFileSync(png, await privateFile(page, "saved.dat"));
+  const stored = join(work, "cli-picture.bmp");
+  execFileSync(cli, ["get-picture", expected, "1", stored]);
+  const same = execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from PIL import Image
+page, cli = Image.open(sys.argv[1]), Image.open(sys.argv[2])
+print(page.format, page.size, page.convert("RGB").tobytes() == cli.convert("RGB").tobytes())
+`, png, stored], { encoding: "utf8" }).trim();
+  assert.equal(same, "PNG (120, 112) True");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("after the first visit the page and its folder commands work offline", async () => {
+  const page = await openPage();
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
+  await page.context().setOffline(true);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  assert.deepEqual(await names(page), cliNames(sample));
+  await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("offline", { create: true });
+    window.showDirectoryPicker = async () => out;
+  });
+  await folderCommand(page, "catalogue");
+  const pictures = await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("offline");
+    let count = 0;
+    for await (const entry of (await out.getDirectoryHandle("images")).keys()) count += entry ? 1 : 0;
+    return count;
+  });
+  assert.equal(pictures, cliNames(sample).length);
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });

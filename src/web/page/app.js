@@ -26,12 +26,27 @@ function text(slot) {
   return state.texts.en[slot] || "";
 }
 
+// The page's own texts, which the desktop's language files do not have.
+const ownTexts = {
+  en: { cancel: "Cancel", close: "Close", picturesFolder: "Pictures for the games",
+    picturesAsk: "Choose a folder of pictures for the games? Without one every game gets a blank picture.",
+    choose: "Choose a folder", without: "Without pictures" },
+  ru: { cancel: "Отмена", close: "Закрыть", picturesFolder: "Картинки для игр",
+    picturesAsk: "Выбрать папку с картинками для игр? Без неё каждая игра получит пустую картинку.",
+    choose: "Выбрать папку", without: "Без картинок" },
+};
+
+function own(key) {
+  return (ownTexts[state.language] || ownTexts.en)[key];
+}
+
 function applyTexts() {
   document.documentElement.lang = state.language;
   for (const element of document.querySelectorAll("[data-slot]")) {
     const value = text(Number(element.dataset.slot)).trim();
     if (value) element.textContent = value;
   }
+  for (const element of document.querySelectorAll("[data-own]")) element.textContent = own(element.dataset.own);
   document.title = text(23);
   $("language").value = state.language;
 }
@@ -102,7 +117,7 @@ function refresh() {
   const enable = {
     undo: doc.canUndo(), redo: doc.canRedo(), remove: hasCurrent, removeAll: count > 0,
     moveUp: hasCurrent, moveDown: hasCurrent, moveTop: hasCurrent, moveBottom: hasCurrent,
-    sort: count > 1, apply: hasCurrent, loadPicture: hasCurrent, savePicture: hasCurrent,
+    sort: count > 1, catalogue: count > 0, apply: hasCurrent, loadPicture: hasCurrent, savePicture: hasCurrent,
   };
   for (const button of document.querySelectorAll("button[data-command]")) {
     const command = button.dataset.command;
@@ -370,6 +385,294 @@ async function savePicture() {
   download(png, name, "image/png");
 }
 
+// ---- Folders ----
+
+// A folder's entries as the browser gives them: [{ name, file }], file null
+// for a subfolder (the imports list subfolders and pass them over).
+async function chooseFolder() {
+  if (window.showDirectoryPicker) {
+    let handle;
+    try {
+      handle = await window.showDirectoryPicker();
+    } catch {
+      return null;
+    }
+    const entries = [];
+    for await (const [name, entry] of handle.entries())
+      entries.push({ name, file: entry.kind === "file" ? await entry.getFile() : null });
+    return { name: handle.name, entries };
+  }
+  const input = $("folder-input");
+  const files = await new Promise((resolve) => {
+    input.onchange = () => resolve([...input.files]);
+    input.oncancel = () => resolve(null);
+    input.click();
+  });
+  input.value = "";
+  if (!files || files.length === 0) return null;
+  // Paths are "folder/name" for the folder's own files, longer inside subfolders.
+  const entries = new Map();
+  let name = "";
+  for (const file of files) {
+    const parts = file.webkitRelativePath.split("/");
+    name = parts[0];
+    if (parts.length === 2) entries.set(parts[1], { name: parts[1], file });
+    else if (!entries.has(parts[1])) entries.set(parts[1], { name: parts[1], file: null });
+  }
+  return { name, entries: [...entries.values()] };
+}
+
+// ROM commands look at names only: the folder's entries become empty files
+// in the module's memory file system for as long as the command runs.
+function withNamesFolder(folder, command) {
+  const FS = state.module.FS;
+  const path = `/folders/names-${Date.now()}`;
+  FS.mkdirTree(path);
+  try {
+    for (const entry of folder.entries) {
+      if (entry.file) FS.writeFile(`${path}/${entry.name}`, new Uint8Array(0));
+      else FS.mkdir(`${path}/${entry.name}`);
+    }
+    return command(path);
+  } finally {
+    for (const entry of folder.entries) {
+      const at = `${path}/${entry.name}`;
+      if (entry.file) FS.unlink(at); else FS.rmdir(at);
+    }
+    FS.rmdir(path);
+  }
+}
+
+// Runs a folder command in a worker of its own behind the progress bar; the
+// page goes on answering meanwhile. Cancel ends the worker, and with it the
+// command: nothing reaches the list. Resolves to the result, or null.
+function runInWorker(message) {
+  const dialog = $("progress");
+  const bar = $("progress-bar");
+  bar.value = 0;
+  bar.removeAttribute("data-stage");
+  const worker = new Worker("worker.js");
+  return new Promise((resolve) => {
+    const finish = (result) => {
+      worker.terminate();
+      dialog.close();
+      resolve(result);
+    };
+    $("progress-cancel").onclick = (event) => {
+      event.preventDefault();
+      finish(null);
+    };
+    dialog.oncancel = (event) => {
+      event.preventDefault();
+      finish(null);
+    };
+    worker.onmessage = async (event) => {
+      const { progress, done, failed } = event.data;
+      if (progress) {
+        bar.value = progress.percent;
+        bar.dataset.stage = progress.stage;
+      } else if (done) {
+        finish(done);
+      } else {
+        finish(null);
+        await showError(17, failed);
+      }
+    };
+    worker.onerror = async (event) => {
+      event.preventDefault();
+      finish(null);
+      await showError(17, event.message);
+    };
+    dialog.showModal();
+    worker.postMessage(message);
+  });
+}
+
+function currentChoices() {
+  const background = $("background").value;
+  return {
+    placement: Number($("placement").value), reduction: Number($("reduction").value),
+    dither: $("dither").checked,
+    background: parseInt(background.slice(1, 3), 16) | (parseInt(background.slice(3, 5), 16) << 8) |
+      (parseInt(background.slice(5, 7), 16) << 16),
+  };
+}
+
+function withNumber(template, number) {
+  return template.includes("%1") ? template.replace("%1", String(number)) : `${template} ${number}`;
+}
+
+const LISTED = 20;
+
+// The first lines and "...and N more" for the rest.
+function firstLines(lines) {
+  const shown = lines.slice(0, LISTED);
+  if (lines.length > LISTED) shown.push(withNumber(text(102), lines.length - LISTED));
+  return shown.join("\n");
+}
+
+function passedOverReport(added, lines, overLimit, summarySlot = 100) {
+  let message = "";
+  if (lines.length > 0)
+    message = `${withNumber(text(summarySlot), added).replace("%2", String(lines.length))}\n${firstLines(lines)}`;
+  if (overLimit > 0) message += `${message ? "\n\n" : ""}${withNumber(text(112), overLimit)}`;
+  return message;
+}
+
+const pictureReasons = { 1: 104, 2: 105 };
+
+function showImported() {
+  state.anchor = state.doc.current();
+  $("list").scrollTop = 0;
+  refresh();
+}
+
+async function importPictures() {
+  const folder = await chooseFolder();
+  if (!folder) return;
+  // A folder without a single picture file leaves the list alone.
+  if (!folder.entries.some((entry) => entry.file && /\.(bmp|gif|jpe?g|png)$/.test(entry.name))) return;
+  const result = await runInWorker({ command: "importPictures", folder: folder.entries,
+    choices: currentChoices(), room: state.doc.room() });
+  if (!result) return;
+  if (!result.folderRead) {
+    await showError(17, result.error);
+    return;
+  }
+  state.doc.appendGames(result.games);
+  showImported();
+  const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
+  const report = passedOverReport(result.added, lines, result.overLimit);
+  if (report) await ask(text(23), report);
+}
+
+async function importRoms() {
+  const folder = await chooseFolder();
+  if (!folder) return;
+  const result = withNamesFolder(folder, (path) => state.doc.importRoms(path));
+  if (result.status === "folderUnreadable") return;
+  showImported();
+  const report = passedOverReport(result.added, result.nameTooLong.map((entry) => `${entry}: ${text(105)}`),
+    result.overLimit);
+  if (report) await ask(text(23), report);
+}
+
+async function importGames() {
+  const roms = await chooseFolder();
+  if (!roms) return;
+  let pictures = null;
+  if ((await ask(own("picturesFolder"), own("picturesAsk"), [own("choose"), own("without")])) === 0)
+    pictures = await chooseFolder();
+  const result = await runInWorker({ command: "importGames", roms: roms.entries,
+    pictures: pictures && pictures.entries, choices: currentChoices(), room: state.doc.room() });
+  if (!result) return;
+  if (!result.folderRead) {
+    await showError(17, result.error);
+    return;
+  }
+  state.doc.appendGames(result.games);
+  showImported();
+  let summary = [withNumber(text(85), result.addedWithPicture), withNumber(text(86), result.addedWithout.length),
+    withNumber(text(87), result.picturesNotUsed.length)].join("\n");
+  if (result.picturesNotUsed.length > 0) summary += `\n${firstLines(result.picturesNotUsed)}`;
+  if (result.ambiguous.length > 0) {
+    summary += `\n\n${text(88)}\n${firstLines(result.ambiguous.map((picture) =>
+      `${picture.name}: ${picture.chosen} (${picture.others.join(", ")})`))}`;
+  }
+  if (result.overLimit > 0) summary += `\n\n${withNumber(text(112), result.overLimit)}`;
+  await ask(text(83).replace("...", ""), summary);
+}
+
+function showGame(row) {
+  state.doc.select(row);
+  state.anchor = row;
+  scrollToCurrent();
+  refresh();
+}
+
+// The findings stay open beside the list (not modal), each game one click away.
+async function checkRoms() {
+  const folder = await chooseFolder();
+  if (!folder) return;
+  const result = withNamesFolder(folder, (path) => state.doc.checkRoms(path));
+  const title = text(84).replace("...", "");
+  if (!result.folderRead) {
+    await showError(17, result.error);
+    return;
+  }
+  if (result.findings.length === 0) {
+    await ask(title, text(99));
+    return;
+  }
+  const list = $("findings-list");
+  list.replaceChildren();
+  const headings = [95, 96, 97, 98];
+  let kind = -1;
+  let group = null;
+  for (const finding of result.findings) {
+    if (finding.kind !== kind) {
+      kind = finding.kind;
+      const heading = document.createElement("h4");
+      heading.textContent = text(headings[kind]);
+      group = document.createElement("ul");
+      list.append(heading, group);
+    }
+    const item = document.createElement("li");
+    item.textContent = finding.kind === 2 ? `${finding.name} (${finding.nameItWouldGet})` : finding.name;
+    for (const game of finding.games) {
+      const button = document.createElement("button");
+      button.textContent = `${text(89)} ${game + 1}`;
+      button.dataset.game = String(game);
+      button.addEventListener("click", () => showGame(game));
+      item.append(" ", button);
+    }
+    group.append(item);
+  }
+  $("findings-title").textContent = title;
+  $("findings").show();
+}
+
+async function writeFolder(directory, files) {
+  for (const file of files) {
+    const parts = file.path.split("/");
+    let folder = directory;
+    for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
+    await writeTo(await folder.getFileHandle(parts.at(-1), { create: true }), file.bytes);
+  }
+}
+
+// The catalogue goes into a folder the user chooses where the browser
+// allows it, else into one .zip download.
+async function catalogue() {
+  if (state.doc.count() === 0) return;
+  let directory = null;
+  if (window.showDirectoryPicker) {
+    try {
+      directory = await window.showDirectoryPicker({ mode: "readwrite" });
+    } catch {
+      return;
+    }
+  }
+  const base = (state.fileName || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
+  const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
+    pageName: `${base}.html` });
+  if (!result) return;
+  if (!result.pageWritten) {
+    await showError(19, result.error);
+    return;
+  }
+  try {
+    if (directory) await writeFolder(directory, result.files);
+    else download(makeZip(result.files), `${base}.zip`, "application/zip");
+  } catch (error) {
+    await showError(19, String((error && error.message) || error));
+    return;
+  }
+  const lines = result.passedOver.map((game) => `${game.name}: ${game.nameNotFileName ? text(106) : game.reason}`);
+  const report = passedOverReport(result.picturesWritten, lines, 0, 101);
+  if (report) await ask(text(23), report);
+}
+
 // ---- Commands ----
 
 const commands = {
@@ -405,6 +708,7 @@ const commands = {
   loadPicture() { $("picture-file").click(); },
   savePicture,
   help() { window.open("guide.html", "_blank", "noopener"); },
+  importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
 async function run(command) {
@@ -460,7 +764,7 @@ function wire() {
     selectRow(row);
   });
   document.addEventListener("keydown", (event) => {
-    if ($("message").open) return;
+    if ($("message").open || $("progress").open) return;
     const command = shortcuts[keyName(event)];
     if (!command) return;
     event.preventDefault();
@@ -522,6 +826,7 @@ function wire() {
 
 async function start() {
   const module = await TessellonModule();
+  state.module = module;
   state.Document = module.Document;
   state.doc = new module.Document();
   await loadTexts();

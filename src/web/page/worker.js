@@ -1,0 +1,104 @@
+// The folder commands, run away from the page so that it never freezes:
+// the folder's files are copied into the module's memory file system (the
+// pictures decoded by the browser first), then the same C++ commands as the
+// desktop's run over them. The page ends a command by ending this worker.
+"use strict";
+importScripts("tessellon.js");
+
+const ready = TessellonModule();
+const PICTURE = /\.(bmp|gif|jpe?g|png)$/i;
+
+// One bar for the whole command: reading the pictures fills its first half
+// where there are pictures to read, the command itself the rest.
+let workStart = 0;
+function progress(stage, percent) {
+  const overall = stage === "reading" ? percent / 2 : workStart + (percent * (100 - workStart)) / 100;
+  postMessage({ progress: { stage, percent: Math.floor(overall) } });
+}
+
+async function decode(blob) {
+  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  context.drawImage(bitmap, 0, 0);
+  const data = context.getImageData(0, 0, bitmap.width, bitmap.height, { colorSpace: "srgb" });
+  bitmap.close();
+  return { rgba: new Uint8Array(data.data.buffer), width: data.width, height: data.height };
+}
+
+// Writes a folder's entries to `path`: subfolders as empty folders, ROM files
+// as empty files (only their names count), pictures with their bytes and the
+// pixels the browser decoded for them, when their header passed our reader.
+async function copyFolder(module, path, entries, withPictures) {
+  const FS = module.FS;
+  FS.mkdirTree(path);
+  let done = 0;
+  for (const entry of entries) {
+    const at = `${path}/${entry.name}`;
+    if (!entry.file) {
+      FS.mkdir(at);
+    } else if (withPictures && PICTURE.test(entry.name)) {
+      const bytes = new Uint8Array(await entry.file.arrayBuffer());
+      FS.writeFile(at, bytes);
+      const format = entry.name.slice(entry.name.lastIndexOf(".") + 1).toLowerCase();
+      if (module.Document.peekPicture(format, bytes).kind === "ok") {
+        try {
+          const decoded = await decode(entry.file);
+          module.Document.addDecoded(bytes, decoded.rgba, decoded.width, decoded.height);
+        } catch { /* not decodable: the import reports it as unreadable */ }
+      }
+    } else {
+      FS.writeFile(at, new Uint8Array(0));
+    }
+    ++done;
+    if (withPictures) {
+      progress("reading", Math.floor((done * 100) / Math.max(1, entries.length)));
+      workStart = 50;
+    }
+  }
+}
+
+function listFiles(FS, path, prefix = "") {
+  const files = [];
+  for (const name of FS.readdir(path)) {
+    if (name === "." || name === "..") continue;
+    const at = `${path}/${name}`;
+    if (FS.isDir(FS.stat(at).mode)) files.push(...listFiles(FS, at, `${prefix}${name}/`));
+    else files.push({ path: `${prefix}${name}`, bytes: FS.readFile(at) });
+  }
+  return files;
+}
+
+const onProgress = (percent) => progress("working", percent);
+
+const commands = {
+  async importPictures(module, { folder, choices, room }) {
+    await copyFolder(module, "/folders/pictures", folder, true);
+    return module.importPictures("/folders/pictures", choices, room, onProgress);
+  },
+  async importGames(module, { roms, pictures, choices, room }) {
+    // Without a picture folder every game gets a blank picture.
+    await copyFolder(module, "/folders/roms", roms, false);
+    if (pictures) await copyFolder(module, "/folders/pictures", pictures, true);
+    return module.importGames("/folders/roms", pictures ? "/folders/pictures" : "", choices, room,
+      onProgress);
+  },
+  async catalogue(module, { records, pageName }) {
+    module.FS.mkdirTree("/out");
+    const result = module.exportCatalogue(records, `/out/${pageName}`, onProgress);
+    result.files = result.pageWritten ? listFiles(module.FS, "/out") : [];
+    return result;
+  },
+};
+
+onmessage = async (event) => {
+  try {
+    const module = await ready;
+    const result = await commands[event.data.command](module, event.data);
+    const transfer = (result.files || []).map((file) => file.bytes.buffer);
+    if (result.games) transfer.push(result.games.buffer);
+    postMessage({ done: result }, transfer);
+  } catch (error) {
+    postMessage({ failed: String((error && error.message) || error) });
+  }
+};

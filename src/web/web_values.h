@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the page's bindings share: bytes between the page's script and the
+// module, and the picture reader over pixels the browser decoded.
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "picture/picture_intake.h"
+#include "picture/picture_reader.h"
+
+namespace tessellon::web {
+
+// A Uint8Array copied into the module's memory in one go.
+std::vector<std::uint8_t> BytesOf(const emscripten::val& array);
+// A Uint8Array of its own holding a copy of the bytes.
+emscripten::val Uint8Copy(const std::uint8_t* data, std::size_t size);
+
+// Makes picture files read the pixels the page handed in for their bytes
+// and returns the reader that goes through our header check first.
+std::shared_ptr<PictureReader> UsePageDecodedPixels();
+
+// The page's placement and colour choices as the document takes them.
+PictureChoices ChoicesOf(int placement, int background, int reduction, bool dither);
+
+}  // namespace tessellon::web
