@@ -91,17 +91,34 @@ BlockFacts FactsOf(const std::uint8_t* stored) {
           StoredBlockChecksum(ConstPictureBytes(stored, kPictureBlockSize), 4, kPictureBlockSize)};
 }
 
+// What changes whenever anything writes to an open file.
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::int64_t modified[2] = {};
+  std::int64_t changed[2] = {};
+
+  bool operator==(const FileStatus&) const = default;
+};
+
+std::optional<FileStatus> StatusOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return FileStatus{static_cast<std::uint64_t>(info.st_size),
+                    {info.st_mtim.tv_sec, info.st_mtim.tv_nsec},
+                    {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+}
+
 // The picture blocks of a list read from a file: the descriptor stays open,
 // so a file that another program replaces is still read as it was opened.
 class FileStore final : public PictureStore {
  public:
   FileStore(std::unique_ptr<InputFile> file, std::string path, std::uint64_t first,
-            std::vector<BlockFacts> facts, std::optional<FileIdentity> identity)
+            std::vector<BlockFacts> facts)
       : file_(std::move(file)),
         path_(std::move(path)),
         first_(first),
         facts_(std::move(facts)),
-        identity_(identity) {}
+        status_(StatusOf(file_->Descriptor())) {}
 
   BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
                        bool acceptChanged) const override {
@@ -119,10 +136,13 @@ class FileStore final : public PictureStore {
   }
 
   std::uint64_t Offset(std::uint32_t index) const { return first_ + kPictureBlockSize * index; }
-  // The descriptor, while the file looks as it did at open; -1 otherwise.
+  // The descriptor while no byte of the file can have been written since
+  // open, so that its blocks may be copied unread; -1 otherwise. A write
+  // moves the change time, which, unlike the modification time, no program
+  // can set back.
   int UnchangedDescriptor() const {
-    return identity_ && IdentifyDescriptor(file_->Descriptor()) == identity_ ? file_->Descriptor()
-                                                                             : -1;
+    const std::optional<FileStatus> now = StatusOf(file_->Descriptor());
+    return now && status_ && *now == *status_ ? file_->Descriptor() : -1;
   }
 
  private:
@@ -130,7 +150,7 @@ class FileStore final : public PictureStore {
   std::string path_;
   std::uint64_t first_;
   std::vector<BlockFacts> facts_;
-  std::optional<FileIdentity> identity_;
+  std::optional<FileStatus> status_;
 };
 
 // The picture blocks of a list handed over as bytes, copied once.
@@ -265,9 +285,50 @@ MdbReadOutcome Guarded(GameLibrary& library, Parse parse) {
 
 bool StoredChecksumMatches(const std::uint8_t* stored, std::size_t length,
                            std::uint32_t checksumEnd) {
-  std::vector<std::uint8_t> plain(length);
-  UnscrambleCopy(std::span<const std::uint8_t>(stored, length), plain);
-  return BlockChecksum(plain, 4, checksumEnd) == ReadLe32(stored);
+  return StoredBlockChecksum(std::span<const std::uint8_t>(stored, length), 4, checksumEnd) ==
+         ReadLe32(stored);
+}
+
+// The checksum check of every game whose entry and picture block the source
+// holds completely, reading the blocks through a small buffer.
+template <typename Source>
+std::vector<MdbBlockCheck> CheckChecksums(const Source& source, const MdbHeaderInfo& header) {
+  std::vector<MdbBlockCheck> checks;
+  std::vector<std::uint8_t> scratch;
+  const std::uint8_t* data = nullptr;
+  const std::uint64_t size = source.Size();
+  std::uint64_t whole = header.gameCount;
+  if (size < kHeaderSize + kEntrySize * whole) whole = (size - kHeaderSize) / kEntrySize;
+  if (size < header.firstPictureOffset + kPictureBlockSize * whole) {
+    whole = size < header.firstPictureOffset
+                ? 0
+                : (size - header.firstPictureOffset) / kPictureBlockSize;
+  }
+  if (whole == 0) return checks;
+  checks.resize(whole);
+  std::vector<std::uint8_t> entries(kEntrySize * whole);
+  const long long got = source.Fetch(kHeaderSize, entries.size(), scratch, data);
+  if (got < static_cast<long long>(entries.size())) return {};
+  std::copy_n(data, entries.size(), entries.begin());
+  for (std::uint64_t i = 0; i < whole; ++i) {
+    checks[i].entryChecksumMatches =
+        StoredChecksumMatches(entries.data() + kEntrySize * i, kEntrySize, kEntryChecksumEnd);
+  }
+  for (std::uint64_t first = 0; first < whole; first += kBlocksPerRead) {
+    const std::size_t batch =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlocksPerRead, whole - first));
+    const long long read = source.Fetch(header.firstPictureOffset + kPictureBlockSize * first,
+                                        batch * kPictureBlockSize, scratch, data);
+    if (read < static_cast<long long>(batch * kPictureBlockSize)) {
+      checks.resize(first);
+      break;
+    }
+    for (std::size_t k = 0; k < batch; ++k) {
+      checks[first + k].pictureChecksumMatches =
+          StoredChecksumMatches(data + kPictureBlockSize * k, kPictureBlockSize, kPictureBlockSize);
+    }
+  }
+  return checks;
 }
 
 bool IsMdbDatName(const std::string& path) {
@@ -344,7 +405,7 @@ MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library) {
     outcome.identity = IdentifyDescriptor(file->Descriptor());
     if (!outcome.Ok()) return outcome;
     KeepPicturesIn(std::make_shared<FileStore>(std::move(file), path, parsed.firstPicture,
-                                               std::move(parsed.facts), outcome.identity),
+                                               std::move(parsed.facts)),
                    library.Games);
     return outcome;
   });
@@ -494,18 +555,28 @@ std::optional<MdbHeaderInfo> InspectMdbHeader(std::span<const std::uint8_t> byte
 }
 
 std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes) {
-  std::vector<MdbBlockCheck> checks;
   const std::optional<MdbHeaderInfo> header = InspectMdbHeader(bytes);
-  if (!header) return checks;
-  for (std::uint64_t i = 0; i < header->gameCount; ++i) {
-    const std::uint64_t entry = kHeaderSize + kEntrySize * i;
-    const std::uint64_t picture = header->firstPictureOffset + kPictureBlockSize * i;
-    if (entry + kEntrySize > bytes.size() || picture + kPictureBlockSize > bytes.size()) break;
-    checks.push_back(
-        {StoredChecksumMatches(bytes.data() + entry, kEntrySize, kEntryChecksumEnd),
-         StoredChecksumMatches(bytes.data() + picture, kPictureBlockSize, kPictureBlockSize)});
+  if (!header) return {};
+  return CheckChecksums(MemorySource(bytes), *header);
+}
+
+MdbFileReport InspectMdbFile(const std::string& path) {
+  MdbFileReport report;
+  const InputFile file(path);
+  if (!file.Ok()) {
+    report.error = file.Reason();
+    return report;
   }
-  return checks;
+  std::array<std::uint8_t, kHeaderSize> header{};
+  const long long got = file.ReadAt(header.data(), header.size(), 0);
+  if (got < 0) {
+    report.error = std::strerror(errno);
+    return report;
+  }
+  report.header =
+      InspectMdbHeader(std::span<const std::uint8_t>(header.data(), static_cast<std::size_t>(got)));
+  if (report.header) report.checks = CheckChecksums(FileSource(file), *report.header);
+  return report;
 }
 
 std::string OriginalCopyPath(const std::string& path) { return path + ".orig"; }

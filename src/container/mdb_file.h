@@ -95,6 +95,15 @@ struct MdbBlockCheck {
 // order, for the games whose blocks the bytes hold completely.
 std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes);
 
+// InspectMdbHeader and CheckMdbChecksums of the file at path, read through a
+// small buffer.
+struct MdbFileReport {
+  std::string error;                    // the system's reason when the file cannot be read
+  std::optional<MdbHeaderInfo> header;  // nothing when the file is shorter than a header
+  std::vector<MdbBlockCheck> checks;
+};
+MdbFileReport InspectMdbFile(const std::string& path);
+
 struct MdbWriteOutcome {
   enum Kind {
     Written,
