@@ -78,7 +78,9 @@ PictureBytes Game::NewPicture() {
 bool Game::operator==(const Game& other) const {
   if (entry_ != other.entry_) return false;
   if (store_ && store_ == other.store_ && index_ == other.index_) return true;
-  return std::ranges::equal(Picture(), other.Picture());
+  const ConstPictureBytes mine = Picture();
+  const ConstPictureBytes theirs = other.Picture();
+  return std::equal(mine.begin(), mine.end(), theirs.begin());
 }
 
 }  // namespace tessellon

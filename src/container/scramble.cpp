@@ -44,10 +44,19 @@ void XorPairs(const std::uint8_t* from, std::uint8_t* to, std::uint32_t begin, s
   }
 }
 
+// Opening a list sums every stored block: where the processor has the wider
+// vectors, a second build of the loop uses them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && defined(__ELF__)
+#define TESSELLON_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSELLON_WIDE_VECTORS
+#endif
+
 // The checksum of [start, end) of the block whose bytes are `bytes` exclusive-
 // ored with k0 on even offsets and k1 on odd ones (both zero for plain bytes).
-std::uint32_t KeyedChecksum(const std::uint8_t* block, std::uint32_t start, std::uint32_t end,
-                            std::uint8_t k0, std::uint8_t k1) {
+TESSELLON_WIDE_VECTORS std::uint32_t KeyedChecksum(const std::uint8_t* block, std::uint32_t start,
+                                                   std::uint32_t end, std::uint8_t k0,
+                                                   std::uint8_t k1) {
   // Byte i is shifted left by i mod 25. Shifting distributes over the
   // wrapping sum, so bytes are first summed per position in a period of 400
   // bytes (a multiple of 25 and of 16), 16 at a time in 16-bit lanes, and
