@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ParseMdb(stored, again).Ok() || again.Count() != library.Count()) std::abort();
   for (std::size_t i = 0; i < library.Games.size(); ++i) {
     // Bytes 0-3 of each block hold the key left by unscrambling; the rest must survive.
-    const auto& a = library.Games[i].bytes;
-    const auto& b = again.Games[i].bytes;
-    if (!std::equal(a.begin() + 4, a.begin() + kEntrySize, b.begin() + 4) ||
-        !std::equal(a.begin() + kEntrySize + 4, a.end(), b.begin() + kEntrySize + 4)) {
+    const auto& a = library.Games[i];
+    const auto& b = again.Games[i];
+    if (!std::equal(a.Entry().begin() + 4, a.Entry().end(), b.Entry().begin() + 4) ||
+        !std::equal(a.Picture().begin() + 4, a.Picture().end(), b.Picture().begin() + 4)) {
       std::abort();
     }
   }

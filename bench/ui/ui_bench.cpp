@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window against its baselines in the same run: opening a 10,000-game
-// MDB.DAT until the list is filled and game 0 is shown, against ReadMdbFile
-// alone; and start-up until the main window is shown, against a bare window.
+// The window against its baselines in the same run: opening a 10,000- or
+// 65,535-game MDB.DAT until the list is filled and game 0 is shown, against
+// ReadMdbFile alone and against reading the file through a small buffer
+// (what `cat FILE > /dev/null` does); and start-up until the main window is
+// shown, against a bare window.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -11,7 +14,9 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
@@ -23,6 +28,7 @@ namespace {
 using namespace tessellon;
 
 constexpr int kGames = 10000;
+constexpr int kMostGames = 65535;
 
 // Answers every open dialog with one path and nothing else.
 class FixedPathDialogs : public ui::DialogService {
@@ -40,26 +46,55 @@ class FixedPathDialogs : public ui::DialogService {
   QString path_;
 };
 
-const std::string& SampleFile() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessellon-ui-XXXXXX").string();
-    const std::string file = std::string(mkdtemp(pattern.data())) + "/MDB.DAT";
+// A list of `games` games in a folder of its own, made once per run.
+std::map<int, std::string>& SamplePaths() {
+  static std::map<int, std::string> paths;
+  return paths;
+}
+
+const std::string& SampleFile(int games = kGames) {
+  std::string& path = SamplePaths()[games];
+  if (!path.empty()) return path;
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessellon-ui-XXXXXX").string();
+  path = std::string(mkdtemp(pattern.data())) + "/MDB.DAT";
+  {
     GameLibrary library;
-    for (int i = 0; i < kGames; ++i) {
+    for (int i = 0; i < games; ++i) {
       AddGame(library, "Game " + std::to_string(i));
       auto picture = library.Games.back().Picture();
       for (std::size_t b = 8; b < kPictureDataLength; ++b) {
         picture[b] = static_cast<std::uint8_t>(b * 31 + static_cast<std::size_t>(i));
       }
     }
-    if (!WriteMdbFile(library, file).Ok()) std::abort();
-    // One read first, so both contenders find the file in the page cache.
-    GameLibrary warm;
-    if (!ReadMdbFile(file, warm).Ok()) std::abort();
-    return file;
-  }();
+    if (!WriteMdbFile(library, path).Ok()) std::abort();
+  }
+  // One read first, so every contender finds the file in the page cache.
+  GameLibrary warm;
+  if (!ReadMdbFile(path, warm).Ok()) std::abort();
   return path;
 }
+
+void RemoveSampleFiles() {
+  for (const auto& [games, path] : SamplePaths()) {
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+  }
+}
+
+// The baseline: the whole file read through one reused 128 KiB buffer.
+void BM_CatFile(benchmark::State& state) {
+  const std::string& file = SampleFile(static_cast<int>(state.range(0)));
+  std::vector<char> buffer(128 << 10);
+  for (auto _ : state) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    std::size_t total = 0;
+    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+      total += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_CatFile)->Arg(kGames)->Arg(kMostGames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg 0: every read starts from a freed list, as the first open of a run
 // (most of the time goes to faulting in fresh memory); arg 1: the records of
@@ -85,9 +120,11 @@ BENCHMARK(BM_ReadMdbFile)
     ->UseRealTime()
     ->Iterations(5);
 
+// Args: reuse as above, and the number of games.
 void BM_OpenInWindow(benchmark::State& state) {
   const bool reuse = state.range(0) == 1;
-  FixedPathDialogs dialogs(QString::fromStdString(SampleFile()));
+  const int games = static_cast<int>(state.range(1));
+  FixedPathDialogs dialogs(QString::fromStdString(SampleFile(games)));
   editor::EditorDocument document;
   ui::MainForm form(dialogs, document);
   form.show();
@@ -104,14 +141,15 @@ void BM_OpenInWindow(benchmark::State& state) {
     open->trigger();
     // The list paints its first lines and the panel its picture.
     QCoreApplication::processEvents();
-    if (form.gameList()->model()->rowCount() != kGames || form.library().SelectedIndex != 0) {
+    if (form.gameList()->model()->rowCount() != games || form.library().SelectedIndex != 0) {
       state.SkipWithError("the file was not shown");
     }
   }
 }
 BENCHMARK(BM_OpenInWindow)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, kGames})
+    ->Args({1, kGames})
+    ->Args({0, kMostGames})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
@@ -145,6 +183,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(std::filesystem::path(SampleFile()).parent_path());
+  RemoveSampleFiles();
   return 0;
 }

@@ -225,8 +225,16 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
       return outcome;
     }
     try {
+      // Each picture is read from the opened file as its turn comes.
+      PictureBlock block;
+      const BlockRead read = library.Games[i].ReadPicture(block);
+      if (!read.Ok()) {
+        order.Finish(i);
+        outcome.reason = read.reason;
+        return outcome;
+      }
       Bitmap picture;
-      DecodePicture(library.Games[i].Picture(), picture);
+      DecodePicture(block, picture);
       std::vector<std::uint8_t> png;
       PictureSaveResult encoded = SavePictureBytes(picture, PictureFormat::Png, png);
       outcome.reason = std::move(encoded.reason);

@@ -169,14 +169,22 @@ int RunInfo(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const bool json = TakeFlag(args, "--json");
   RequireCount(args, 1);
-  const FileBytesOutcome file = ReadWholeFile(args[0], MdbFileSize(kMaxGamesInFile));
-  if (!file.Ok()) throw CommandError{args[0] + ": cannot read the file (" + file.reason + ")"};
-  // The editor's own reader decides whether the file is valid.
+  // The editor's own reader decides whether the file is valid; neither it
+  // nor the checks below hold more than the entries and a few blocks.
   GameLibrary library;
-  const MdbReadOutcome read = ParseMdb(file.bytes, library);
+  const MdbReadOutcome read = ReadMdbFile(args[0], library);
+  if (read.result == MdbReadError) {
+    throw CommandError{args[0] + ": cannot read the file (" + read.reason + ")"};
+  }
   if (!read.Ok()) throw CommandError{args[0] + ": not a valid MDB.DAT file (" + read.reason + ")"};
-  const MdbHeaderInfo header = *InspectMdbHeader(file.bytes);
-  const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(file.bytes);
+  const MdbFileReport report = InspectMdbFile(args[0]);
+  if (!report.header) {
+    throw CommandError{
+        args[0] + ": cannot read the file (" +
+        (report.error.empty() ? std::string("it changed while being read") : report.error) + ")"};
+  }
+  const MdbHeaderInfo& header = *report.header;
+  const std::vector<MdbBlockCheck>& checks = report.checks;
   std::size_t bad = header.checksumMatches ? 0 : 1;
   for (const MdbBlockCheck& check : checks) {
     if (!check.entryChecksumMatches || !check.pictureChecksumMatches) ++bad;

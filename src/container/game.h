@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,20 +29,87 @@ using ConstEntryBytes = std::span<const std::uint8_t, kEntrySize>;
 using PictureBytes = std::span<std::uint8_t, kPictureBlockSize>;
 using ConstPictureBytes = std::span<const std::uint8_t, kPictureBlockSize>;
 
-// One game exactly as it stands in MDB.DAT once the scrambling is taken off:
-// the 64-byte entry followed by the 16384-byte picture block. Bytes 0-3 of
-// each block are recomputed by the writer and mean nothing in memory.
-struct Game {
-  std::array<std::uint8_t, kGameSize> bytes{};
+using PictureBlock = std::array<std::uint8_t, kPictureBlockSize>;
 
-  EntryBytes Entry() { return EntryBytes(bytes.data(), kEntrySize); }
-  ConstEntryBytes Entry() const { return ConstEntryBytes(bytes.data(), kEntrySize); }
-  PictureBytes Picture() { return PictureBytes(bytes.data() + kEntrySize, kPictureBlockSize); }
-  ConstPictureBytes Picture() const {
-    return ConstPictureBytes(bytes.data() + kEntrySize, kPictureBlockSize);
-  }
+// How reading a picture block kept in its file went.
+struct BlockRead {
+  enum Kind {
+    Intact,      // the block as it was at open
+    Changed,     // the file no longer holds the block that was read at open
+    Unreadable,  // reading failed; `reason` is the system's
+  };
+  Kind kind = Intact;
+  std::string reason;
+
+  bool Ok() const { return kind == Intact; }
 };
-static_assert(sizeof(Game) == kGameSize, "Game must be a plain 16448-byte record");
+
+// The picture blocks of an opened list, left where they are (the file, its
+// descriptor held open, or bytes in memory) until a game's picture is needed.
+// Reads are safe from several threads at once.
+class PictureStore {
+ public:
+  virtual ~PictureStore() = default;
+  // The stored (scrambled) bytes of block `index`, checked to be those that
+  // were there at open; with `acceptChanged`, a block changed since that
+  // still carries the picture signature is taken as it is now.
+  virtual BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
+                               bool acceptChanged = false) const = 0;
+  // The same, unscrambled.
+  BlockRead Read(std::uint32_t index, PictureBytes plain) const;
+  // True when the block's stored checksum is the one a writer computes, so
+  // that its stored bytes can be copied into a new file as they are.
+  virtual bool StoredChecksumRight(std::uint32_t index) const = 0;
+};
+
+// One game: the 64-byte entry and the 16384-byte picture block, exactly as in
+// MDB.DAT once the scrambling is taken off. Bytes 0-3 of each block are
+// recomputed by the writer and mean nothing in memory. The picture of a game
+// read from a file stays in the file until it is read or changed; a copy of a
+// game is a full copy.
+class Game {
+ public:
+  Game() = default;
+  Game(const Game& other);
+  Game& operator=(const Game& other);
+  Game(Game&&) noexcept = default;
+  Game& operator=(Game&&) noexcept = default;
+
+  EntryBytes Entry() { return EntryBytes(entry_.data(), kEntrySize); }
+  ConstEntryBytes Entry() const { return ConstEntryBytes(entry_.data(), kEntrySize); }
+  // The picture to change in place. A block still in its file is read first
+  // (one that cannot be read becomes all zero); the game then holds its own.
+  PictureBytes Picture();
+  // The picture to look at. A block still in its file is read on first use
+  // and kept (all zero when it cannot be read): not for several threads on
+  // one game; they use ReadPicture.
+  ConstPictureBytes Picture() const;
+  // Reads the picture into `plain` without keeping it, and says whether the
+  // block in the file is still the one read at open.
+  BlockRead ReadPicture(PictureBytes plain) const;
+  // An all-zero picture to fill, replacing the old one unread.
+  PictureBytes NewPicture();
+  // Makes the picture block `index` of `store`, left there until needed.
+  void SetStoredPicture(std::shared_ptr<const PictureStore> store, std::uint32_t index);
+
+  // The block in its file this game's picture is, if it is one unchanged.
+  const PictureStore* Store() const { return store_.get(); }
+  std::uint32_t StoreIndex() const { return index_; }
+  // Picture bytes held in memory by this game.
+  std::size_t HeldBytes() const { return held_ ? kPictureBlockSize : 0; }
+
+  bool operator==(const Game& other) const;
+
+ private:
+  PictureBlock& Hold() const;
+
+  std::array<std::uint8_t, kEntrySize> entry_{};
+  // The picture in memory: the game's own when store_ is null, else a copy of
+  // the stored block kept after a look.
+  mutable std::unique_ptr<PictureBlock> held_;
+  std::shared_ptr<const PictureStore> store_;
+  std::uint32_t index_ = 0;
+};
 
 inline constexpr const char* kDefaultGameName = "NewGame";
 

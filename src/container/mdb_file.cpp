@@ -67,8 +67,119 @@ class FileSource {
 MdbReadOutcome Invalid(std::string reason) { return {MdbReadInvalid, std::move(reason), {}}; }
 MdbReadOutcome Unreadable(int error) { return {MdbReadError, std::strerror(error), {}}; }
 
+bool HasPictureSignature(const std::uint8_t* stored) {
+  for (std::size_t j = 0; j < kPictureSignature.size(); ++j) {
+    const std::size_t at = kPictureSignatureOffset + j;
+    if ((stored[at] ^ stored[at & 1]) != kPictureSignature[j]) return false;
+  }
+  return true;
+}
+
+// What is known of a stored block from the pass at open: the checksum word it
+// carries and the checksum of its plain bytes. A block changed in place by
+// another program shows up as a difference in either.
+struct BlockFacts {
+  std::uint32_t stored = 0;
+  std::uint32_t plain = 0;
+
+  bool operator==(const BlockFacts&) const = default;
+  bool ChecksumRight() const { return stored == plain; }
+};
+
+BlockFacts FactsOf(const std::uint8_t* stored) {
+  return {ReadLe32(stored),
+          StoredBlockChecksum(ConstPictureBytes(stored, kPictureBlockSize), 4, kPictureBlockSize)};
+}
+
+// What changes whenever anything writes to an open file.
+struct FileStatus {
+  std::uint64_t size = 0;
+  std::int64_t modified[2] = {};
+  std::int64_t changed[2] = {};
+
+  bool operator==(const FileStatus&) const = default;
+};
+
+std::optional<FileStatus> StatusOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return FileStatus{static_cast<std::uint64_t>(info.st_size),
+                    {info.st_mtim.tv_sec, info.st_mtim.tv_nsec},
+                    {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
+}
+
+// The picture blocks of a list read from a file: the descriptor stays open,
+// so a file that another program replaces is still read as it was opened.
+class FileStore final : public PictureStore {
+ public:
+  FileStore(std::unique_ptr<InputFile> file, std::string path, std::uint64_t first,
+            std::vector<BlockFacts> facts)
+      : file_(std::move(file)),
+        path_(std::move(path)),
+        first_(first),
+        facts_(std::move(facts)),
+        status_(StatusOf(file_->Descriptor())) {}
+
+  BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
+                       bool acceptChanged) const override {
+    const long long got = file_->ReadAt(stored.data(), kPictureBlockSize, Offset(index));
+    if (got < 0) return {BlockRead::Unreadable, std::strerror(errno)};
+    const bool whole = static_cast<std::size_t>(got) == kPictureBlockSize;
+    if (whole && FactsOf(stored.data()) == facts_[index]) return {};
+    if (whole && acceptChanged && HasPictureSignature(stored.data())) return {};
+    return {BlockRead::Changed, "Another program changed " + path_ +
+                                    " after it was opened: a picture block is no longer the one "
+                                    "read then"};
+  }
+  bool StoredChecksumRight(std::uint32_t index) const override {
+    return facts_[index].ChecksumRight();
+  }
+
+  std::uint64_t Offset(std::uint32_t index) const { return first_ + kPictureBlockSize * index; }
+  // The descriptor while no byte of the file can have been written since
+  // open, so that its blocks may be copied unread; -1 otherwise. A write
+  // moves the change time, which, unlike the modification time, no program
+  // can set back.
+  int UnchangedDescriptor() const {
+    const std::optional<FileStatus> now = StatusOf(file_->Descriptor());
+    return now && status_ && *now == *status_ ? file_->Descriptor() : -1;
+  }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  std::string path_;
+  std::uint64_t first_;
+  std::vector<BlockFacts> facts_;
+  std::optional<FileStatus> status_;
+};
+
+// The picture blocks of a list handed over as bytes, copied once.
+class MemoryStore final : public PictureStore {
+ public:
+  MemoryStore(std::span<const std::uint8_t> blocks, std::vector<BlockFacts> facts)
+      : blocks_(blocks.begin(), blocks.end()), facts_(std::move(facts)) {}
+
+  BlockRead ReadStored(std::uint32_t index, PictureBytes stored, bool) const override {
+    std::copy_n(blocks_.data() + kPictureBlockSize * index, kPictureBlockSize, stored.begin());
+    return {};
+  }
+  bool StoredChecksumRight(std::uint32_t index) const override {
+    return facts_[index].ChecksumRight();
+  }
+
+ private:
+  std::vector<std::uint8_t> blocks_;
+  std::vector<BlockFacts> facts_;
+};
+
+// What the pass over a file found: where its blocks start and their facts.
+struct Parsed {
+  std::uint64_t firstPicture = 0;
+  std::vector<BlockFacts> facts;
+};
+
 template <typename Source>
-MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
+MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed& parsed) {
   std::vector<std::uint8_t> scratch;
   const std::uint8_t* data = nullptr;
 
@@ -106,8 +217,7 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
                    " bytes after the end of the list its header describes");
   }
 
-  // Every byte of every record is overwritten below, so records kept from an
-  // earlier read need no clearing; a failed read empties the list anyway.
+  games.clear();
   games.resize(count);
 
   // The entries lie contiguously after the header: one piece, then spread.
@@ -121,6 +231,10 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
                    games[i].Entry());
   }
 
+  // The picture blocks pass through one small buffer: each is checked and
+  // left in the file until its game's picture is needed.
+  parsed.firstPicture = pictures;
+  parsed.facts.resize(count);
   std::size_t bad = 0;
   for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
     const std::size_t batch = std::min<std::size_t>(kBlocksPerRead, count - first);
@@ -131,13 +245,10 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
       return Invalid("The file ends inside the picture blocks");
     }
     for (std::size_t k = 0; k < batch; ++k) {
-      const auto picture = games[first + k].Picture();
-      UnscrambleCopy(std::span<const std::uint8_t>(data + k * kPictureBlockSize, kPictureBlockSize),
-                     picture);
-      if (!std::equal(kPictureSignature.begin(), kPictureSignature.end(),
-                      picture.begin() + kPictureSignatureOffset)) {
-        ++bad;  // keep going: every block is read even after a bad one
-      }
+      const std::uint8_t* stored = data + k * kPictureBlockSize;
+      // keep going after a bad one: every block is read
+      if (!HasPictureSignature(stored)) ++bad;
+      parsed.facts[first + k] = FactsOf(stored);
     }
   }
   if (bad != 0) {
@@ -145,6 +256,13 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games) {
                    " picture blocks lack the picture signature");
   }
   return {MdbReadOk, {}, {}};
+}
+
+// Gives every game its block of `store`.
+void KeepPicturesIn(const std::shared_ptr<const PictureStore>& store, std::vector<Game>& games) {
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    games[i].SetStoredPicture(store, static_cast<std::uint32_t>(i));
+  }
 }
 
 // Runs a parse so that no exception leaves it and a failure leaves no games.
@@ -167,9 +285,50 @@ MdbReadOutcome Guarded(GameLibrary& library, Parse parse) {
 
 bool StoredChecksumMatches(const std::uint8_t* stored, std::size_t length,
                            std::uint32_t checksumEnd) {
-  std::vector<std::uint8_t> plain(length);
-  UnscrambleCopy(std::span<const std::uint8_t>(stored, length), plain);
-  return BlockChecksum(plain, 4, checksumEnd) == ReadLe32(stored);
+  return StoredBlockChecksum(std::span<const std::uint8_t>(stored, length), 4, checksumEnd) ==
+         ReadLe32(stored);
+}
+
+// The checksum check of every game whose entry and picture block the source
+// holds completely, reading the blocks through a small buffer.
+template <typename Source>
+std::vector<MdbBlockCheck> CheckChecksums(const Source& source, const MdbHeaderInfo& header) {
+  std::vector<MdbBlockCheck> checks;
+  std::vector<std::uint8_t> scratch;
+  const std::uint8_t* data = nullptr;
+  const std::uint64_t size = source.Size();
+  std::uint64_t whole = header.gameCount;
+  if (size < kHeaderSize + kEntrySize * whole) whole = (size - kHeaderSize) / kEntrySize;
+  if (size < header.firstPictureOffset + kPictureBlockSize * whole) {
+    whole = size < header.firstPictureOffset
+                ? 0
+                : (size - header.firstPictureOffset) / kPictureBlockSize;
+  }
+  if (whole == 0) return checks;
+  checks.resize(whole);
+  std::vector<std::uint8_t> entries(kEntrySize * whole);
+  const long long got = source.Fetch(kHeaderSize, entries.size(), scratch, data);
+  if (got < static_cast<long long>(entries.size())) return {};
+  std::copy_n(data, entries.size(), entries.begin());
+  for (std::uint64_t i = 0; i < whole; ++i) {
+    checks[i].entryChecksumMatches =
+        StoredChecksumMatches(entries.data() + kEntrySize * i, kEntrySize, kEntryChecksumEnd);
+  }
+  for (std::uint64_t first = 0; first < whole; first += kBlocksPerRead) {
+    const std::size_t batch =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlocksPerRead, whole - first));
+    const long long read = source.Fetch(header.firstPictureOffset + kPictureBlockSize * first,
+                                        batch * kPictureBlockSize, scratch, data);
+    if (read < static_cast<long long>(batch * kPictureBlockSize)) {
+      checks.resize(first);
+      break;
+    }
+    for (std::size_t k = 0; k < batch; ++k) {
+      checks[first + k].pictureChecksumMatches =
+          StoredChecksumMatches(data + kPictureBlockSize * k, kPictureBlockSize, kPictureBlockSize);
+    }
+  }
+  return checks;
 }
 
 bool IsMdbDatName(const std::string& path) {
@@ -225,15 +384,29 @@ SafeWriteResult KeepOriginal(const std::string& path) {
 }  // namespace
 
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library) {
-  return Guarded(library, [&] { return ParseInto(MemorySource(bytes), library.Games); });
+  return Guarded(library, [&] {
+    Parsed parsed;
+    MdbReadOutcome outcome = ParseInto(MemorySource(bytes), library.Games, parsed);
+    if (!outcome.Ok()) return outcome;
+    const std::size_t length = kPictureBlockSize * library.Games.size();
+    KeepPicturesIn(std::make_shared<MemoryStore>(bytes.subspan(parsed.firstPicture, length),
+                                                 std::move(parsed.facts)),
+                   library.Games);
+    return outcome;
+  });
 }
 
 MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library) {
   return Guarded(library, [&] {
-    const InputFile file(path);
-    if (!file.Ok()) return MdbReadOutcome{MdbReadError, file.Reason(), {}};
-    MdbReadOutcome outcome = ParseInto(FileSource(file), library.Games);
-    outcome.identity = IdentifyDescriptor(file.Descriptor());
+    auto file = std::make_unique<InputFile>(path);
+    if (!file->Ok()) return MdbReadOutcome{MdbReadError, file->Reason(), {}};
+    Parsed parsed;
+    MdbReadOutcome outcome = ParseInto(FileSource(*file), library.Games, parsed);
+    outcome.identity = IdentifyDescriptor(file->Descriptor());
+    if (!outcome.Ok()) return outcome;
+    KeepPicturesIn(std::make_shared<FileStore>(std::move(file), path, parsed.firstPicture,
+                                               std::move(parsed.facts)),
+                   library.Games);
     return outcome;
   });
 }
@@ -247,8 +420,30 @@ std::array<std::uint8_t, kHeaderSize> BuildMdbHeader(std::uint32_t count) {
   return header;
 }
 
-bool SerializeMdb(const GameLibrary& library,
-                  const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+namespace {
+
+// Puts the stored form of a game's picture block into `out`: a block still in
+// its file as it is there when its checksum is right (the same bytes a
+// writer would make), any other block scrambled anew.
+BlockRead StageBlock(const Game& game, PictureBytes out, bool acceptChanged) {
+  if (const PictureStore* store = game.Store()) {
+    BlockRead read = store->ReadStored(game.StoreIndex(), out, acceptChanged);
+    if (!read.Ok()) return read;
+    if (ReadLe32(out.data()) == StoredBlockChecksum(out, 4, kPictureBlockSize)) return read;
+    UnscrambleBlock(out, kPictureBlockSize);
+  } else {
+    const ConstPictureBytes picture = game.Picture();
+    std::copy(picture.begin(), picture.end(), out.begin());
+  }
+  ScrambleBlock(out, 4, 4, kPictureBlockSize, kPictureBlockSize);
+  return {};
+}
+
+// Writes the stored form of the library. Runs of blocks that lie unchanged
+// and in order in an opened file go through `copy` when there is one;
+// everything else through `sink`. `failure` says why a block stopped it.
+bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy* copy,
+               bool acceptChanged, BlockRead& failure) {
   const std::uint32_t count = library.Count();
   auto header = BuildMdbHeader(count);
   ScrambleBlock(header, 4, 4, kHeaderSize, kHeaderSize);
@@ -262,7 +457,8 @@ bool SerializeMdb(const GameLibrary& library,
     const std::size_t batch = std::min<std::size_t>(entriesPerWrite, count - first);
     for (std::size_t k = 0; k < batch; ++k) {
       std::uint8_t* entry = scratch.data() + kEntrySize * k;
-      std::copy_n(library.Games[first + k].bytes.data(), kEntrySize, entry);
+      const ConstEntryBytes plain = library.Games[first + k].Entry();
+      std::copy(plain.begin(), plain.end(), entry);
       ScrambleBlock(std::span<std::uint8_t>(entry, kEntrySize), 4, 4, kEntryChecksumEnd,
                     kEntrySize);
     }
@@ -271,20 +467,59 @@ bool SerializeMdb(const GameLibrary& library,
   const std::array<std::uint8_t, kEntrySize> endOfList{};
   if (!sink(endOfList)) return false;
 
-  for (std::size_t first = 0; first < count; first += kBlocksPerWrite) {
-    const std::size_t batch = std::min<std::size_t>(kBlocksPerWrite, count - first);
-    for (std::size_t k = 0; k < batch; ++k) {
-      std::uint8_t* block = scratch.data() + kPictureBlockSize * k;
-      const auto picture = library.Games[first + k].Picture();
-      std::copy(picture.begin(), picture.end(), block);
-      ScrambleBlock(std::span<std::uint8_t>(block, kPictureBlockSize), 4, 4, kPictureBlockSize,
-                    kPictureBlockSize);
+  // The descriptor of the last store asked, while its file is unchanged.
+  const FileStore* lastStore = nullptr;
+  int lastDescriptor = -1;
+  const auto copyable = [&](const Game& game) -> const FileStore* {
+    const auto* store = dynamic_cast<const FileStore*>(game.Store());
+    if (store == nullptr || !store->StoredChecksumRight(game.StoreIndex())) return nullptr;
+    if (store != lastStore) {
+      lastStore = store;
+      lastDescriptor = store->UnchangedDescriptor();
     }
-    if (!sink(std::span<const std::uint8_t>(scratch.data(), batch * kPictureBlockSize))) {
-      return false;
+    return lastDescriptor >= 0 ? store : nullptr;
+  };
+
+  std::size_t staged = 0;
+  const auto flush = [&] {
+    const bool ok = staged == 0 ||
+                    sink(std::span<const std::uint8_t>(scratch.data(), staged * kPictureBlockSize));
+    staged = 0;
+    return ok;
+  };
+  for (std::size_t i = 0; i < count;) {
+    const FileStore* store = copy != nullptr ? copyable(library.Games[i]) : nullptr;
+    if (store != nullptr) {
+      const std::uint32_t start = library.Games[i].StoreIndex();
+      std::size_t run = 1;
+      while (i + run < count && library.Games[i + run].Store() == store &&
+             library.Games[i + run].StoreIndex() == start + run &&
+             store->StoredChecksumRight(start + static_cast<std::uint32_t>(run))) {
+        ++run;
+      }
+      if (!flush() || !(*copy)(lastDescriptor, store->Offset(start), kPictureBlockSize * run)) {
+        return false;
+      }
+      i += run;
+      continue;
     }
+    failure =
+        StageBlock(library.Games[i],
+                   PictureBytes(scratch.data() + kPictureBlockSize * staged, kPictureBlockSize),
+                   acceptChanged);
+    if (!failure.Ok()) return false;
+    ++i;
+    if (++staged == kBlocksPerWrite && !flush()) return false;
   }
-  return true;
+  return flush();
+}
+
+}  // namespace
+
+bool SerializeMdb(const GameLibrary& library,
+                  const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+  BlockRead failure;
+  return Serialize(library, sink, nullptr, false, failure);
 }
 
 std::vector<std::uint8_t> SerializeMdb(const GameLibrary& library) {
@@ -320,18 +555,28 @@ std::optional<MdbHeaderInfo> InspectMdbHeader(std::span<const std::uint8_t> byte
 }
 
 std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes) {
-  std::vector<MdbBlockCheck> checks;
   const std::optional<MdbHeaderInfo> header = InspectMdbHeader(bytes);
-  if (!header) return checks;
-  for (std::uint64_t i = 0; i < header->gameCount; ++i) {
-    const std::uint64_t entry = kHeaderSize + kEntrySize * i;
-    const std::uint64_t picture = header->firstPictureOffset + kPictureBlockSize * i;
-    if (entry + kEntrySize > bytes.size() || picture + kPictureBlockSize > bytes.size()) break;
-    checks.push_back(
-        {StoredChecksumMatches(bytes.data() + entry, kEntrySize, kEntryChecksumEnd),
-         StoredChecksumMatches(bytes.data() + picture, kPictureBlockSize, kPictureBlockSize)});
+  if (!header) return {};
+  return CheckChecksums(MemorySource(bytes), *header);
+}
+
+MdbFileReport InspectMdbFile(const std::string& path) {
+  MdbFileReport report;
+  const InputFile file(path);
+  if (!file.Ok()) {
+    report.error = file.Reason();
+    return report;
   }
-  return checks;
+  std::array<std::uint8_t, kHeaderSize> header{};
+  const long long got = file.ReadAt(header.data(), header.size(), 0);
+  if (got < 0) {
+    report.error = std::strerror(errno);
+    return report;
+  }
+  report.header =
+      InspectMdbHeader(std::span<const std::uint8_t>(header.data(), static_cast<std::size_t>(got)));
+  if (report.header) report.checks = CheckChecksums(FileSource(file), *report.header);
+  return report;
 }
 
 std::string OriginalCopyPath(const std::string& path) { return path + ".orig"; }
@@ -346,8 +591,18 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
   if (saveOptions.keepOriginal && IsMdbDatName(path)) {
     options.prepare = [&path] { return KeepOriginal(path); };
   }
+  BlockRead failure;
   const SafeWriteResult result = WriteFileAtomically(
-      path, [&library](const ByteSink& sink) { return SerializeMdb(library, sink); }, options);
+      path,
+      [&](const ByteSink& sink, const RangeCopy& copy) {
+        return Serialize(library, sink, &copy, saveOptions.takeChangedPictures, failure);
+      },
+      options);
+  if (!failure.Ok()) {
+    return {failure.kind == BlockRead::Changed ? MdbWriteOutcome::SourceChanged
+                                               : MdbWriteOutcome::WriteFailure,
+            failure.reason};
+  }
   switch (result.kind) {
     case SafeWriteResult::Written:
       return {MdbWriteOutcome::Written, {}};

@@ -23,16 +23,16 @@ inline constexpr std::size_t kHeaderPictureOffsetOffset = 40;
 // The fixed start of every header the writer builds; bytes 0-3 and 36-43 are
 // replaced by the checksum, the game count and the offset of the first picture.
 inline constexpr std::array<std::uint8_t, 48> kMdbHeaderTemplate{
-    0, 0, 0, 0,                                      // checksum
+    0,    0,    0,    0,                             // checksum
     0xAA, 0xCF, 0xBE, 0x55, 0x55, 0xEB, 0xFC, 0xAA,  // fixed bytes
-    'C', 'S', 'Z', '_', 'R', 'K', '0', '2', 'V', '1', '0', '0',
-    0x00, 0x01, 0x00, 0x00,  // header length 256
-    120, 0,                  // picture width
-    112, 0,                  // picture height
-    0x00, 0x40, 0x00, 0x00,  // picture block length 16384
-    0, 0, 0, 0,              // game count
-    0, 0, 0, 0,              // offset of the first picture block
-    0, 0, 0, 0};
+    'C',  'S',  'Z',  '_',  'R',  'K',  '0',  '2',
+    'V',  '1',  '0',  '0',  0x00, 0x01, 0x00, 0x00,  // header length 256
+    120,  0,                                         // picture width
+    112,  0,                                         // picture height
+    0x00, 0x40, 0x00, 0x00,                          // picture block length 16384
+    0,    0,    0,    0,                             // game count
+    0,    0,    0,    0,                             // offset of the first picture block
+    0,    0,    0,    0};
 // The count is read back as 16 bits, so no file may hold more games.
 inline constexpr std::uint32_t kMaxGamesInFile = 65535;
 
@@ -52,11 +52,14 @@ struct MdbReadOutcome {
 };
 
 // Reads the bytes of a whole file into library.Games. FilePath, Modified and
-// SelectedIndex are not touched. On any result but MdbReadOk, Games is left
-// empty: a failed read never leaves part of a file in the library.
+// SelectedIndex are not touched. The picture blocks are all checked, then
+// kept in one copy of their stored form until a game's picture is needed. On any result but
+// MdbReadOk, Games is left empty: a failed read never leaves part of a file in the library.
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);
 
-// Reads the file at path, as ParseMdb. Anything but a regular file (a FIFO,
+// Reads the file at path, as ParseMdb, except that the picture blocks pass
+// through a small buffer to be checked and stay in the file, which is kept
+// open for the games to read them from. Anything but a regular file (a FIFO,
 // a device, a folder) is refused without waiting on it (MdbReadError).
 MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library);
 
@@ -76,8 +79,8 @@ struct MdbHeaderInfo {
   std::uint16_t pictureWidth = 0;
   std::uint16_t pictureHeight = 0;
   std::uint32_t pictureBlockLength = 0;
-  std::uint32_t countField = 0;   // all 32 bits as stored
-  std::uint32_t gameCount = 0;    // the low 16 bits: the count a reader takes
+  std::uint32_t countField = 0;  // all 32 bits as stored
+  std::uint32_t gameCount = 0;   // the low 16 bits: the count a reader takes
   std::uint32_t firstPictureOffset = 0;
   bool usualPictureOffset = false;  // right after the end-of-list entry
 };
@@ -92,12 +95,24 @@ struct MdbBlockCheck {
 // order, for the games whose blocks the bytes hold completely.
 std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes);
 
+// InspectMdbHeader and CheckMdbChecksums of the file at path, read through a
+// small buffer.
+struct MdbFileReport {
+  std::string error;                    // the system's reason when the file cannot be read
+  std::optional<MdbHeaderInfo> header;  // nothing when the file is shorter than a header
+  std::vector<MdbBlockCheck> checks;
+};
+MdbFileReport InspectMdbFile(const std::string& path);
+
 struct MdbWriteOutcome {
   enum Kind {
     Written,
     CreateFailure,  // nothing written: the file (or the kept original) could not be created
     WriteFailure,   // writing, syncing or replacing failed; the old file is untouched
     TooManyGames,   // more games than the 16-bit count can read back; nothing written
+    // A picture block in the opened file is no longer the one read at open
+    // (another program changed the file in place); nothing written.
+    SourceChanged,
   };
   Kind kind = Written;
   std::string reason;  // the system's description, when not Written
@@ -109,12 +124,18 @@ struct MdbSaveOptions {
   // The first save over an existing MDB.DAT copies it to MDB.DAT.orig
   // beside it, so that the console's own list can always be had back.
   bool keepOriginal = true;
+  // Pictures still in the opened file that another program changed in place
+  // are taken as they are now, when they still hold a picture; otherwise
+  // such a picture stops the save.
+  bool takeChangedPictures = false;
 };
 
 // The name of the kept original beside path.
 std::string OriginalCopyPath(const std::string& path);
 
-// Writes the library's games to path without changing the library. The new
+// Writes the library's games to path without changing the library: pictures
+// still in the opened file are copied from there, unchanged runs of them
+// inside the kernel where the file system can. The new
 // file is written beside the target and renamed over it only when complete,
 // so a failure leaves any existing file exactly as it was. With keepOriginal,
 // an MDB.DAT (any letter case) that has no MDB.DAT.orig beside it is first

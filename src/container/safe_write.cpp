@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -104,6 +105,66 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return true;
+}
+
+// Appends `length` bytes of `source` from `offset` to `fd` through a buffer.
+bool CopyThroughBuffer(int source, std::uint64_t offset, std::uint64_t length, int fd) {
+  constexpr std::uint64_t kChunk = std::uint64_t{1} << 20;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(kChunk, length)));
+  while (length > 0) {
+    const auto want = static_cast<std::size_t>(std::min(kChunk, length));
+    const ssize_t got = pread(source, buffer.data(), want, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) {
+      errno = EIO;  // the source is shorter than it was
+      return false;
+    }
+    if (!WriteAll(fd,
+                  std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)))) {
+      return false;
+    }
+    offset += static_cast<std::uint64_t>(got);
+    length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// Appends `length` bytes of `source` from `offset` to `fd`: inside the kernel
+// where it can copy between the two files, else through a buffer.
+bool CopyRange(int source, std::uint64_t offset, std::uint64_t length, int fd) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // The kernel copies whole pages fast and pieces of pages slowly: it is used
+  // only when both files stand at the same place within a page, from the
+  // next page boundary on.
+  constexpr std::uint64_t kPage = 4096;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at >= 0 && static_cast<std::uint64_t>(at) % kPage == offset % kPage) {
+    const std::uint64_t head = std::min(length, (kPage - offset % kPage) % kPage);
+    if (!CopyThroughBuffer(source, offset, head, fd)) return false;
+    offset += head;
+    length -= head;
+    while (length > 0) {
+      off_t from = static_cast<off_t>(offset);
+      const ssize_t copied = copy_file_range(source, &from, fd, nullptr, length, 0);
+      if (copied < 0) {
+        if (errno == EINTR) continue;
+        // A file system or kernel that cannot: the buffer does the rest.
+        if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+        return false;
+      }
+      if (copied == 0) {
+        errno = EIO;
+        return false;
+      }
+      offset += static_cast<std::uint64_t>(copied);
+      length -= static_cast<std::uint64_t>(copied);
+    }
+  }
+#endif
+  return CopyThroughBuffer(source, offset, length, fd);
 }
 
 // Random enough to keep two saves in one folder apart; mkstemp-style retries
@@ -241,6 +302,13 @@ void RemoveStaleTemporariesIn(const std::string& folder) { RemoveStaleTemporarie
 SafeWriteResult WriteFileAtomically(const std::string& path,
                                     const std::function<bool(const ByteSink&)>& produce,
                                     const SafeWriteOptions& options) {
+  return WriteFileAtomically(
+      path, [&produce](const ByteSink& sink, const RangeCopy&) { return produce(sink); }, options);
+}
+
+SafeWriteResult WriteFileAtomically(
+    const std::string& path, const std::function<bool(const ByteSink&, const RangeCopy&)>& produce,
+    const SafeWriteOptions& options) {
   if (path.empty()) return {SafeWriteResult::CreateFailure, SystemReason(ENOENT)};
   std::string target = path;
   std::string reason;
@@ -303,7 +371,15 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
     return SafeWriteResult{SafeWriteResult::WriteFailure,
                            SystemReason(code != 0 ? code : (error != 0 ? error : EIO))};
   };
-  if (!produce(sink) || error != 0) return failed(error);
+  const RangeCopy copy = [fd, &error](int source, std::uint64_t offset, std::uint64_t length) {
+    if (error != 0) return false;
+    if (!CopyRange(source, offset, length, fd)) {
+      error = errno != 0 ? errno : EIO;
+      return false;
+    }
+    return true;
+  };
+  if (!produce(sink, copy) || error != 0) return failed(error);
   // The owner before the bits: a change of owner clears set-id bits.
   if (keepOwner && fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
       !CannotKeepAttributes(errno)) {

@@ -60,6 +60,14 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
                                     const std::function<bool(const ByteSink&)>& produce,
                                     const SafeWriteOptions& options = {});
 
+// Appends `length` bytes of the open file `source`, from `offset`, to what
+// the sink has written (inside the kernel where the file systems allow).
+using RangeCopy = std::function<bool(int source, std::uint64_t offset, std::uint64_t length)>;
+// The same, with a producer that may also copy ranges of another open file.
+SafeWriteResult WriteFileAtomically(
+    const std::string& path, const std::function<bool(const ByteSink&, const RangeCopy&)>& produce,
+    const SafeWriteOptions& options = {});
+
 // 0666 less the process's umask: the mode a file that did not exist gets.
 int DefaultNewFileMode();
 

@@ -44,10 +44,19 @@ void XorPairs(const std::uint8_t* from, std::uint8_t* to, std::uint32_t begin, s
   }
 }
 
-}  // namespace
+// Opening a list sums every stored block: where the processor has the wider
+// vectors, a second build of the loop uses them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && defined(__ELF__)
+#define TESSELLON_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSELLON_WIDE_VECTORS
+#endif
 
-std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t start,
-                            std::uint32_t end) {
+// The checksum of [start, end) of the block whose bytes are `bytes` exclusive-
+// ored with k0 on even offsets and k1 on odd ones (both zero for plain bytes).
+TESSELLON_WIDE_VECTORS std::uint32_t KeyedChecksum(const std::uint8_t* block, std::uint32_t start,
+                                                   std::uint32_t end, std::uint8_t k0,
+                                                   std::uint8_t k1) {
   // Byte i is shifted left by i mod 25. Shifting distributes over the
   // wrapping sum, so bytes are first summed per position in a period of 400
   // bytes (a multiple of 25 and of 16), 16 at a time in 16-bit lanes, and
@@ -59,8 +68,10 @@ std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t s
   // 16-bit lanes hold 257 rounds of 255 at most; flush to 32 bits before that.
   constexpr std::uint32_t kRoundsPerFlush = 256;
 
-  const std::uint8_t* bytes = block.data() + start;
+  const std::uint8_t* bytes = block + start;
   const std::uint32_t length = end - start;
+  // Every vector starts at an even distance from `start`.
+  const Lanes key = (start & 1) == 0 ? KeyLanes(k0, k1) : KeyLanes(k1, k0);
   std::uint32_t columns[kPeriod] = {};
   Wide16 lanes[kVectors] = {};
   std::uint32_t rounds = 0;
@@ -76,15 +87,30 @@ std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t s
     for (std::uint32_t v = 0; v < kVectors; ++v) {
       Bytes16 chunk;
       std::memcpy(&chunk, bytes + i + v * 16, 16);
+      chunk ^= key;
       lanes[v] += __builtin_convertvector(chunk, Wide16);
     }
     if (++rounds == kRoundsPerFlush) flush();
   }
   flush();
-  for (std::uint32_t k = 0; i < length; ++i, ++k) columns[k] += bytes[i];
+  for (std::uint32_t k = 0; i < length; ++i, ++k) {
+    columns[k] += bytes[i] ^ (((start + i) & 1) == 0 ? k0 : k1);
+  }
   std::uint32_t sum = 0;
   for (std::uint32_t k = 0; k < kPeriod; ++k) sum += columns[k] << (k % 25);
   return sum;
+}
+
+}  // namespace
+
+std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t start,
+                            std::uint32_t end) {
+  return KeyedChecksum(block.data(), start, end, 0, 0);
+}
+
+std::uint32_t StoredBlockChecksum(std::span<const std::uint8_t> stored, std::uint32_t start,
+                                  std::uint32_t end) {
+  return KeyedChecksum(stored.data(), start, end, stored[0], stored[1]);
 }
 
 void ScrambleBlock(std::span<std::uint8_t> block, std::uint32_t checksumStart,

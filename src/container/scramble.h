@@ -24,5 +24,9 @@ void UnscrambleCopy(std::span<const std::uint8_t> stored, std::span<std::uint8_t
 // The checksum ScrambleBlock would store for the given range of plain bytes.
 std::uint32_t BlockChecksum(std::span<const std::uint8_t> block, std::uint32_t start,
                             std::uint32_t end);
+// BlockChecksum of the plain bytes of a stored (scrambled) block, computed
+// without unscrambling it: the key is the block's own bytes 0-1.
+std::uint32_t StoredBlockChecksum(std::span<const std::uint8_t> stored, std::uint32_t start,
+                                  std::uint32_t end);
 
 }  // namespace tessellon

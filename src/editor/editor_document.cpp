@@ -116,8 +116,23 @@ std::u16string EditorDocument::Name(int row) const {
 
 Bitmap EditorDocument::TakePicture(int row) const {
   Bitmap picture;
-  if (IsRow(row)) DecodePicture(library_.Games[static_cast<std::size_t>(row)].Picture(), picture);
+  ReadPicture(row, picture);
   return picture;
+}
+
+Outcome EditorDocument::ReadPicture(int row, Bitmap& picture) const {
+  picture = Bitmap();
+  if (!IsRow(row)) return {};
+  PictureBlock block;
+  const BlockRead read = library_.Games[static_cast<std::size_t>(row)].ReadPicture(block);
+  if (!read.Ok()) {
+    BlankPictureBlock(block);
+    DecodePicture(block, picture);
+    return Failed(read.kind == BlockRead::Changed ? Status::ChangedOnDisk : Status::ReadError,
+                  read.reason);
+  }
+  DecodePicture(block, picture);
+  return Done();
 }
 
 // --- Files ------------------------------------------------------------------
@@ -171,12 +186,14 @@ Outcome EditorDocument::Save(bool replaceChangedFile) {
                                                " after it was opened or last saved here");
     }
   }
-  return SaveAs(library_.FilePath);
+  return SaveAs(library_.FilePath, replaceChangedFile);
 }
 
-Outcome EditorDocument::SaveAs(const std::string& path) {
+Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures) {
   const Announcement announcement(*this);
-  MdbWriteOutcome written = WriteMdbFile(library_, path, saveOptions_);
+  MdbSaveOptions options = saveOptions_;
+  options.takeChangedPictures = takeChangedPictures;
+  MdbWriteOutcome written = WriteMdbFile(library_, path, options);
   switch (written.kind) {
     case MdbWriteOutcome::Written:
       library_.FilePath = path;
@@ -193,6 +210,8 @@ Outcome EditorDocument::SaveAs(const std::string& path) {
       return Failed(Status::CreateFailure, std::move(written.reason));
     case MdbWriteOutcome::TooManyGames:
       return Failed(Status::TooManyGames, std::move(written.reason));
+    case MdbWriteOutcome::SourceChanged:
+      return Failed(Status::ChangedOnDisk, std::move(written.reason));
   }
   return Failed(Status::WriteFailure);
 }
@@ -371,7 +390,7 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(SanitizeGameName(name), game.Entry());
-  if (!EncodePicture(picture, *palette, game.Picture()).Ok()) {
+  if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
   return Replace(selection_.current, game);
@@ -389,7 +408,7 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (!EncodePicture(intake.picture, intake.palette, game.Picture()).Ok()) {
+  if (!EncodePicture(intake.picture, intake.palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
   return Replace(selection_.current, game);

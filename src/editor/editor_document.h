@@ -117,6 +117,11 @@ class EditorDocument {
   std::u16string Name(int row) const;
   // The stored picture of a row, decoded; an empty bitmap for no such row.
   Bitmap TakePicture(int row) const;
+  // The same, saying whether the picture could be read as it was at open:
+  // ChangedOnDisk when another program changed it in the file meanwhile,
+  // ReadError when reading failed (`reason` says why); the picture is then
+  // black. NotRun for no such row.
+  Outcome ReadPicture(int row, Bitmap& picture) const;
 
   // --- Files. The path is the caller's choice. ---
   // An empty list without a file; Modified stays as it was.
@@ -135,7 +140,11 @@ class EditorDocument {
   // when the file is no longer the one this document opened or last saved
   // (another program saved it meanwhile), unless `replaceChangedFile`.
   Outcome Save(bool replaceChangedFile = false);
-  Outcome SaveAs(const std::string& path);
+  // Pictures are copied from the opened file; one that another program
+  // changed there in place stops the save (ChangedOnDisk, nothing written)
+  // unless `takeChangedPictures`, which takes it as it is now when it still
+  // holds a picture.
+  Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
 
   // --- The list. Commands that need a current game return NotRun without one.
   // With several rows selected, Delete and the four moves act on all of them

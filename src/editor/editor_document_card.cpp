@@ -76,8 +76,7 @@ Outcome EditorDocument::ApplyWithRom(std::string_view name, const Bitmap& pictur
   // Refused before anything changes: a picture the panel cannot store.
   if (!BuildPalette(picture)) return Apply(name, picture);
   // The panel shows the stored picture decoded; the same pixels mean no new picture.
-  Bitmap stored;
-  DecodePicture(game.Picture(), stored);
+  const Bitmap stored = TakePicture(selection_.current);
   const bool samePicture = stored == picture;
   Outcome renamed = RenameWithRom(newName, romFolder);
   if (renamed.status == Status::FileRefused || samePicture) return renamed;

@@ -59,8 +59,10 @@ struct UndoStep {
     for (const FileMove& file : files) {
       fileBytes += file.folder.capacity() + file.from.capacity() + file.to.capacity();
     }
-    return held.capacity() * sizeof(Game) + order.capacity() * sizeof(std::uint32_t) +
-           entries.capacity() * kEntrySize + fileBytes +
+    std::size_t pictureBytes = 0;
+    for (const Game& game : held) pictureBytes += game.HeldBytes();
+    return held.capacity() * sizeof(Game) + pictureBytes +
+           order.capacity() * sizeof(std::uint32_t) + entries.capacity() * kEntrySize + fileBytes +
            (selectedBefore.capacity() + selectedAfter.capacity()) * sizeof(int);
   }
 };

@@ -72,7 +72,7 @@ TEST(ImportPictures, AddsLargePicturesCroppedAndPassesOverSmallOnes) {
   ASSERT_EQ(library.Count(), 1u);
   EXPECT_EQ(StoredName(library.Games[0]), "one");
   EXPECT_EQ(progress.percents, std::vector<std::uint32_t>{50});
-  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("one.png"), "one").bytes);
+  EXPECT_EQ(library.Games[0], ReferenceGame(dir.File("one.png"), "one"));
   // The corner is kept, not a scaled copy: the yellow beyond x 119 never shows.
   Bitmap shown;
   DecodePicture(library.Games[0].Picture(), shown);
@@ -165,8 +165,8 @@ TEST(ImportPictures, NamesThatAreNotUtf8AreImportedAsWindows1251) {
   EXPECT_TRUE(result.passedOver.empty()) << result.passedOver.front().detail;
   ASSERT_EQ(library.Count(), 2u);
   // Cyrillic letters are written in Latin ones, as the console shows no others.
-  EXPECT_EQ(library.Games[1].bytes, ReferenceGame(dir.File(cyrillic + ".png"), "Igra 2").bytes);
-  EXPECT_EQ(library.Games[0].bytes, ReferenceGame(dir.File("Zoo\xFF.png"), "Zooia").bytes);
+  EXPECT_EQ(library.Games[1], ReferenceGame(dir.File(cyrillic + ".png"), "Igra 2"));
+  EXPECT_EQ(library.Games[0], ReferenceGame(dir.File("Zoo\xFF.png"), "Zooia"));
 }
 
 TEST(MemoryBudget, ReservationsWaitWhileTheBudgetIsHeld) {
@@ -214,8 +214,8 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
   ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
   ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
   ASSERT_EQ(library.Count(), 3u);
-  EXPECT_EQ(library.Games[0].bytes, before.bytes);
-  EXPECT_EQ(library.Games[1].bytes, library.Games[2].bytes);
+  EXPECT_EQ(library.Games[0], before);
+  EXPECT_EQ(library.Games[1], library.Games[2]);
   EXPECT_TRUE(library.Modified);
   EXPECT_EQ(library.SelectedIndex, 0);
 }
@@ -251,7 +251,7 @@ TEST(ImportPictures, ParallelImportEqualsSequentialByteForByte) {
   ASSERT_EQ(sequential.Count(), 1u + 24u - 3u);
   ASSERT_EQ(parallel.Count(), sequential.Count());
   for (std::uint32_t i = 0; i < sequential.Count(); ++i) {
-    EXPECT_EQ(parallel.Games[i].bytes, sequential.Games[i].bytes) << "game " << i;
+    EXPECT_EQ(parallel.Games[i], sequential.Games[i]) << "game " << i;
   }
   EXPECT_EQ(parallelProgress.dones, sequentialProgress.dones);
   EXPECT_EQ(parallelProgress.percents, sequentialProgress.percents);

@@ -136,7 +136,7 @@ TEST_F(RomGames, LibraryIsTheSameByteForByteWithOneOrFourWorkers) {
   ASSERT_EQ(one.Count(), 24u);
   ASSERT_EQ(four.Count(), 24u);
   for (std::size_t i = 0; i < one.Games.size(); ++i) {
-    EXPECT_EQ(one.Games[i].bytes, four.Games[i].bytes) << "game " << i;
+    EXPECT_EQ(one.Games[i], four.Games[i]) << "game " << i;
   }
 }
 

@@ -75,7 +75,7 @@ TEST(UnreadableFolder, EveryFolderCommandSaysWhyAndChangesNothing) {
       EXPECT_FALSE(outcome.read) << c.command << " on " << folder;
       EXPECT_FALSE(outcome.error.empty()) << c.command << " on " << folder;
       ASSERT_EQ(library.Count(), 1u) << c.command << " on " << folder;
-      EXPECT_EQ(library.Games[0].bytes, before.bytes) << c.command;
+      EXPECT_EQ(library.Games[0], before) << c.command;
       EXPECT_EQ(progressCalls, 0) << c.command;
     }
   }

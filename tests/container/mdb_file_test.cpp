@@ -81,8 +81,8 @@ TEST(MdbFile, LargeListLayoutAndByteForByteRoundTrip) {
   ASSERT_EQ(ReadPath(first, read), MdbReadOk);
   ASSERT_EQ(read.Count(), 913u);
   for (std::size_t i = 0; i < 913; ++i) {
-    ASSERT_TRUE(std::equal(library.Games[i].bytes.begin() + 4, library.Games[i].bytes.begin() + 64,
-                           read.Games[i].bytes.begin() + 4));
+    ASSERT_TRUE(std::equal(library.Games[i].Entry().begin() + 4, library.Games[i].Entry().end(),
+                           read.Games[i].Entry().begin() + 4));
     ASSERT_TRUE(std::equal(library.Games[i].Picture().begin() + 4, library.Games[i].Picture().end(),
                            read.Games[i].Picture().begin() + 4));
   }
@@ -187,7 +187,7 @@ TEST(MdbFile, CountIsSixteenBitsAndOffsetsAreTakenFromTheHeader) {
   const GameLibrary library = SampleLibrary(2);
   Bytes bytes = HeaderBytes(0x00010002, 256 + 64 * 3 + 100);
   for (const Game& game : library.Games) {
-    Bytes entry(game.bytes.begin(), game.bytes.begin() + 64);
+    Bytes entry(game.Entry().begin(), game.Entry().end());
     ScrambleBlock(entry, 4, 4, 60, 64);
     bytes.insert(bytes.end(), entry.begin(), entry.end());
   }
@@ -241,7 +241,7 @@ TEST(MdbFile, MemoryAndFileGiveTheSameBytesAndGames) {
   GameLibrary read;
   ASSERT_TRUE(ReadMdbFile(path, read).Ok());
   ASSERT_EQ(parsed.Count(), 40u);
-  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(parsed.Games[i].bytes, read.Games[i].bytes) << i;
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(parsed.Games[i], read.Games[i]) << i;
 
   std::size_t pieces = 0;
   EXPECT_FALSE(SerializeMdb(library, [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; }));

@@ -360,7 +360,7 @@ TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {
   doc.Add("Alpha");
   const Game before = doc.Library().Games[0];
   EXPECT_EQ(doc.Apply("Beta", Bitmap(119, 112)).status, Status::PictureTooSmall);
-  EXPECT_EQ(doc.Library().Games[0].bytes, before.bytes);
+  EXPECT_EQ(doc.Library().Games[0], before);
   EXPECT_EQ(doc.Apply("Beta", Bitmap(120, 112, MakeColor(1, 2, 3))).status, Status::Done);
   EXPECT_EQ(doc.Name(0), u"Beta");
 }

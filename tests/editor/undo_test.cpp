@@ -15,7 +15,7 @@ std::vector<Game> Snapshot(const editor::EditorDocument& doc) { return doc.Libra
 bool Same(const std::vector<Game>& a, const std::vector<Game>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].bytes != b[i].bytes) return false;
+    if (a[i] != b[i]) return false;
   }
   return true;
 }

@@ -115,7 +115,7 @@ TEST_F(DroppedFilesTest, APictureOnThePictureBoxLoadsAsLoadPictureDoes) {
     }
   }
   // Not applied: the game and the modified flag stay.
-  EXPECT_EQ(library().Games[0].bytes, storedBefore.bytes);
+  EXPECT_EQ(library().Games[0], storedBefore);
   EXPECT_FALSE(library().Modified);
 }
 

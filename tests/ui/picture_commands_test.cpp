@@ -105,7 +105,7 @@ TEST_F(PictureCommandsTest, LoadReducesAtOnceAndLeavesTheLibraryAlone) {
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_LE(ColourCount(form->imageBitmap()), 63u);
   EXPECT_GT(ColourCount(form->imageBitmap()), 8u);
-  EXPECT_EQ(library().Games[0].bytes, storedBefore.bytes);
+  EXPECT_EQ(library().Games[0], storedBefore);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
   EXPECT_FALSE(library().Modified);
 

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pictures of an opened list stay in its file until they are needed: what a
+// save writes, and what happens when another program touches the file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "container/list_ops.h"
+#include "container/mdb_file.h"
+#include "support/temp_dir.h"
+
+namespace tessellon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+using Bytes = std::vector<unsigned char>;
+
+GameLibrary SampleLibrary(std::size_t count, std::uint8_t seed) {
+  GameLibrary library;
+  for (std::size_t i = 0; i < count; ++i) {
+    AddGame(library, "Game " + std::to_string(i));
+    auto picture = library.Games[i].Picture();
+    for (std::size_t b = 8; b < kPictureDataLength; ++b) {
+      picture[b] = static_cast<std::uint8_t>(b * 7 + i + seed);
+    }
+  }
+  return library;
+}
+
+std::uint64_t BlockOffset(std::size_t count, std::size_t game) {
+  return MdbFileSize(count) - kPictureBlockSize * (count - game);
+}
+
+// Writes `bytes` over the file at `offset`, as a program that edits in place.
+void WriteInPlace(const std::string& path, std::uint64_t offset, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+            static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+}
+
+// Every picture taken into memory: the games as a list built in memory holds them.
+GameLibrary HeldCopy(const GameLibrary& library) {
+  GameLibrary held = library;
+  for (Game& game : held.Games) game.Picture();
+  return held;
+}
+
+TEST(StoredPictures, SavedBytesAreThoseOfTheSameListHeldInMemory) {
+  constexpr std::size_t kCount = 40;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> file;          // how the file on disk differs
+    std::function<void(GameLibrary&)> change;  // what the user did after opening
+  };
+  const auto none = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"untouched", none, none},
+      {"games moved and deleted", none,
+       [](GameLibrary& l) {
+         MoveGame(l, 0, kNoIndex);
+         MoveGame(l, 20, 3);
+         DeleteGame(l, 7);
+       }},
+      {"one picture changed", none, [](GameLibrary& l) { l.Games[5].Picture()[300] ^= 0x3F; }},
+      {"games added among them", none,
+       [](GameLibrary& l) {
+         InsertGame(l, 10, "New");
+         AddGame(l, "Last");
+       }},
+      // The high half of a block's checksum word wrong: the key (low half)
+      // and so the picture stay, but a save writes the right checksum.
+      {"wrong checksums in the file",
+       [](Bytes& b) {
+         b[BlockOffset(kCount, 3) + 2] ^= 0x55;
+         b[BlockOffset(kCount, 4) + 3] ^= 0x01;
+       },
+       [](GameLibrary& l) { MoveGame(l, 3, 4); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("list.dat");
+    Bytes bytes = SerializeMdb(SampleLibrary(kCount, 1));
+    c.file(bytes);
+    WriteBytes(path, bytes);
+
+    GameLibrary fromFile;
+    ASSERT_TRUE(ReadMdbFile(path, fromFile).Ok()) << c.name;
+    GameLibrary fromBytes;
+    ASSERT_TRUE(ParseMdb(bytes, fromBytes).Ok()) << c.name;
+    c.change(fromFile);
+    c.change(fromBytes);
+    const std::vector<std::uint8_t> expected = SerializeMdb(HeldCopy(fromFile));
+
+    const std::string saved = dir.File("saved.dat");
+    ASSERT_TRUE(WriteMdbFile(fromFile, saved).Ok()) << c.name;
+    EXPECT_EQ(ReadBytes(saved), Bytes(expected.begin(), expected.end())) << c.name;
+    EXPECT_EQ(SerializeMdb(fromBytes), expected) << c.name;
+    // Saving over the opened file itself reads what it copies from the old one.
+    ASSERT_TRUE(WriteMdbFile(fromFile, path).Ok()) << c.name;
+    EXPECT_EQ(ReadBytes(path), Bytes(expected.begin(), expected.end())) << c.name;
+  }
+}
+
+TEST(StoredPictures, AFileReplacedMeanwhileIsStillReadAsItWasOpened) {
+  TempDir dir;
+  const std::string path = dir.File("list.dat");
+  const GameLibrary original = SampleLibrary(3, 1);
+  ASSERT_TRUE(WriteMdbFile(original, path).Ok());
+  const Bytes opened = ReadBytes(path);
+  GameLibrary library;
+  ASSERT_TRUE(ReadMdbFile(path, library).Ok());
+
+  // Another program saves its own list the safe way: a new file renamed over.
+  const std::string other = dir.File("other.dat");
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(3, 9), other).Ok());
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+
+  PictureBlock block;
+  ASSERT_TRUE(library.Games[1].ReadPicture(block).Ok());
+  EXPECT_TRUE(std::equal(block.begin() + 4, block.end(), original.Games[1].Picture().begin() + 4));
+  const std::string copy = dir.File("copy.dat");
+  ASSERT_TRUE(WriteMdbFile(library, copy).Ok());
+  EXPECT_EQ(ReadBytes(copy), opened);
+}
+
+TEST(StoredPictures, ABlockChangedInPlaceIsReportedAndNotSavedOverUnlessTaken) {
+  TempDir dir;
+  const std::string path = dir.File("list.dat");
+  const GameLibrary original = SampleLibrary(3, 1);
+  ASSERT_TRUE(WriteMdbFile(original, path).Ok());
+  GameLibrary library;
+  ASSERT_TRUE(ReadMdbFile(path, library).Ok());
+
+  // Another program writes game 0's picture over game 1's, in place.
+  const Bytes stored = ReadBytes(path);
+  const Bytes first(stored.begin() + static_cast<long>(BlockOffset(3, 0)),
+                    stored.begin() + static_cast<long>(BlockOffset(3, 1)));
+  WriteInPlace(path, BlockOffset(3, 1), first);
+  const Bytes changed = ReadBytes(path);
+
+  PictureBlock block;
+  EXPECT_TRUE(library.Games[0].ReadPicture(block).Ok());
+  const BlockRead read = library.Games[1].ReadPicture(block);
+  EXPECT_EQ(read.kind, BlockRead::Changed);
+  EXPECT_NE(read.reason.find(path), std::string::npos) << read.reason;
+
+  const MdbWriteOutcome refused = WriteMdbFile(library, path);
+  EXPECT_EQ(refused.kind, MdbWriteOutcome::SourceChanged);
+  EXPECT_EQ(ReadBytes(path), changed);
+  const std::string elsewhere = dir.File("elsewhere.dat");
+  EXPECT_EQ(WriteMdbFile(library, elsewhere).kind, MdbWriteOutcome::SourceChanged);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+
+  // Taken as it is now: game 1 gets game 0's picture, the rest stays.
+  MdbSaveOptions take;
+  take.takeChangedPictures = true;
+  ASSERT_TRUE(WriteMdbFile(library, elsewhere, take).Ok());
+  GameLibrary saved;
+  ASSERT_TRUE(ReadMdbFile(elsewhere, saved).Ok());
+  EXPECT_TRUE(std::equal(saved.Games[1].Picture().begin() + 4, saved.Games[1].Picture().end(),
+                         original.Games[0].Picture().begin() + 4));
+  EXPECT_EQ(saved.Games[1].Entry()[4], original.Games[1].Entry()[4]);
+
+  // A block that no longer holds a picture is never taken.
+  WriteInPlace(path, BlockOffset(3, 2) + 4, Bytes(4, 0xEE));
+  EXPECT_EQ(WriteMdbFile(library, elsewhere, take).kind, MdbWriteOutcome::SourceChanged);
+}
+
+}  // namespace
+}  // namespace tessellon
