@@ -23,16 +23,16 @@ inline constexpr std::size_t kHeaderPictureOffsetOffset = 40;
 // The fixed start of every header the writer builds; bytes 0-3 and 36-43 are
 // replaced by the checksum, the game count and the offset of the first picture.
 inline constexpr std::array<std::uint8_t, 48> kMdbHeaderTemplate{
-    0, 0, 0, 0,                                      // checksum
+    0,    0,    0,    0,                             // checksum
     0xAA, 0xCF, 0xBE, 0x55, 0x55, 0xEB, 0xFC, 0xAA,  // fixed bytes
-    'C', 'S', 'Z', '_', 'R', 'K', '0', '2', 'V', '1', '0', '0',
-    0x00, 0x01, 0x00, 0x00,  // header length 256
-    120, 0,                  // picture width
-    112, 0,                  // picture height
-    0x00, 0x40, 0x00, 0x00,  // picture block length 16384
-    0, 0, 0, 0,              // game count
-    0, 0, 0, 0,              // offset of the first picture block
-    0, 0, 0, 0};
+    'C',  'S',  'Z',  '_',  'R',  'K',  '0',  '2',
+    'V',  '1',  '0',  '0',  0x00, 0x01, 0x00, 0x00,  // header length 256
+    120,  0,                                         // picture width
+    112,  0,                                         // picture height
+    0x00, 0x40, 0x00, 0x00,                          // picture block length 16384
+    0,    0,    0,    0,                             // game count
+    0,    0,    0,    0,                             // offset of the first picture block
+    0,    0,    0,    0};
 // The count is read back as 16 bits, so no file may hold more games.
 inline constexpr std::uint32_t kMaxGamesInFile = 65535;
 
@@ -51,8 +51,8 @@ struct MdbReadOutcome {
   bool Ok() const { return result == MdbReadOk; }
 };
 
-// Reads the bytes of a whole file into library.Games. FilePath, Modified and
-// SelectedIndex are not touched. On any result but MdbReadOk, Games is left
+// Reads the bytes of a whole file into library.Games. FilePath and Modified
+// are not touched. On any result but MdbReadOk, Games is left
 // empty: a failed read never leaves part of a file in the library.
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);
 
@@ -76,8 +76,8 @@ struct MdbHeaderInfo {
   std::uint16_t pictureWidth = 0;
   std::uint16_t pictureHeight = 0;
   std::uint32_t pictureBlockLength = 0;
-  std::uint32_t countField = 0;   // all 32 bits as stored
-  std::uint32_t gameCount = 0;    // the low 16 bits: the count a reader takes
+  std::uint32_t countField = 0;  // all 32 bits as stored
+  std::uint32_t gameCount = 0;   // the low 16 bits: the count a reader takes
   std::uint32_t firstPictureOffset = 0;
   bool usualPictureOffset = false;  // right after the end-of-list entry
 };

@@ -163,12 +163,12 @@ Outcome EditorDocument::SortBy(const SortChoices& choices) {
   step.kind = UndoStep::Reorder;
   step.currentBefore = selection_.current;
   step.order = SortOrder(library_, choices);
-  SetCurrent(-1);
   bool identity = true;
   for (std::uint32_t i = 0; i < step.order.size() && identity; ++i) identity = step.order[i] == i;
   if (identity) return {};
+  SetCurrent(-1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
-  return Record(std::move(step), std::move(changes));
+  return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
 std::string EditorDocument::TypedName(std::u16string_view text) const {

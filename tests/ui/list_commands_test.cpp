@@ -29,10 +29,20 @@ TEST_F(ListCommandsTest, AddAndInsertPlaceTheNewGameAndShowWhatIsSelected) {
     QString shown;
   } cases[] = {
       {"add on an empty list", {}, -1, "NAddGame", {"NewGame"}, 0, QStringLiteral("NewGame")},
-      {"insert in place of the selected game", {"Alpha", "Beta", "Gamma"}, 1, "NInsertGame",
-       {"Alpha", "NewGame", "Beta", "Gamma"}, 1, QStringLiteral("NewGame")},
-      {"insert without a selection appends and shows game 0", {"Beta", "Alpha"}, -1,
-       "NInsertGame", {"Alpha", "Beta", "NewGame"}, 0, QStringLiteral("Alpha")},
+      {"insert in place of the selected game",
+       {"Alpha", "Beta", "Gamma"},
+       1,
+       "NInsertGame",
+       {"Alpha", "NewGame", "Beta", "Gamma"},
+       1,
+       QStringLiteral("NewGame")},
+      {"insert without a selection appends and shows game 0",
+       {"Beta", "Alpha"},
+       -1,
+       "NInsertGame",
+       {"Alpha", "Beta", "NewGame"},
+       0,
+       QStringLiteral("Alpha")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,12 +51,12 @@ TEST_F(ListCommandsTest, AddAndInsertPlaceTheNewGameAndShowWhatIsSelected) {
       ClickLine(c.click);
     } else if (!c.start.empty()) {
       Trigger("NSort");
-      ASSERT_EQ(library().SelectedIndex, -1);
+      ASSERT_EQ(document.Current(), -1);
     }
     Trigger(c.command);
     EXPECT_EQ(LibraryNames(), c.after);
     EXPECT_EQ(ListLines(), LibraryNames());
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(form->nameEdit()->text(), c.shown);
     EXPECT_TRUE(library().Modified);
@@ -74,7 +84,7 @@ TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
     Click("DeleteButton");
     EXPECT_EQ(ListLines(), c.after);
     EXPECT_EQ(LibraryNames(), c.after);
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(form->nameEdit()->text().toStdString(), c.shown);
     EXPECT_TRUE(library().Modified);
@@ -89,7 +99,7 @@ TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelectionAndAnEmptyPanel) {
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NDeleteGame");
   EXPECT_TRUE(ListLines().empty());
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_EQ(HighlightedRow(), -1);
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
@@ -124,7 +134,7 @@ TEST_F(ListCommandsTest, DeleteAllEmptiesEverythingAndMarksTheChange) {
   Trigger("NDeleteGames");
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().Count(), 0u);
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
   EXPECT_EQ(PanelColor(119, 111), MakeColor(255, 255, 255));
@@ -164,7 +174,7 @@ TEST_F(ListCommandsTest, MovesFollowTheirRules) {
     Trigger(c.command);
     EXPECT_EQ(LibraryNames(), c.order);
     EXPECT_EQ(ListLines(), c.order);
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(library().Modified, c.modified);
   }
@@ -177,7 +187,7 @@ TEST_F(ListCommandsTest, MovesWithoutSelectionDoNothing) {
     Trigger(command);
   }
   EXPECT_EQ(LibraryNames(), (Names{"A", "B"}));
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
 }
 
 TEST_F(ListCommandsTest, AMoveKeepsTheUnappliedPanel) {
@@ -205,7 +215,7 @@ TEST_F(ListCommandsTest, ArrowKeysInTheListShowTheGame) {
   OpenGames({"Alpha", "Beta", "Gamma"});
   QTest::keyClick(form->gameList(), Qt::Key_Down);
   QTest::keyClick(form->gameList(), Qt::Key_Down);
-  EXPECT_EQ(library().SelectedIndex, 2);
+  EXPECT_EQ(document.Current(), 2);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Gamma"));
   EXPECT_EQ(PanelColor(), Painted(2));
   QTest::keyClick(form->gameList(), Qt::Key_Up);
@@ -272,7 +282,7 @@ TEST_F(ListCommandsTest, SortMarksTheChangeOnlyWhenTheOrderChanged) {
   ClickLine(1);
   Trigger("NSort");
   EXPECT_EQ(ListLines(), (Names{"Alpha", "beta", "Gamma"}));
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_EQ(HighlightedRow(), -1);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha")) << "the panel keeps what it showed";
   EXPECT_TRUE(library().Modified) << "a new order has to be saved like any move";
@@ -294,7 +304,7 @@ TEST_F(ListCommandsTest, FocusAloneNeverSelectsAGame) {
     form->nameEdit()->setFocus(Qt::OtherFocusReason);
     form->gameList()->setFocus(reason);
     ASSERT_TRUE(form->gameList()->hasFocus());
-    EXPECT_EQ(library().SelectedIndex, -1);
+    EXPECT_EQ(document.Current(), -1);
     EXPECT_EQ(HighlightedRow(), -1);
     EXPECT_EQ(form->nameEdit()->text(), shown);
   }
@@ -364,7 +374,7 @@ TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
         Click(pair.button);
       }
       dialogs.answers.clear();
-      outcomes.emplace_back(LibraryNames(), library().SelectedIndex);
+      outcomes.emplace_back(LibraryNames(), document.Current());
     }
     EXPECT_EQ(outcomes[0], outcomes[1]);
     EXPECT_NE(outcomes[0], std::make_pair(Names{"Alpha", "Beta", "Gamma"}, 1)) << "the command ran";
