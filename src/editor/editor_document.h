@@ -253,6 +253,8 @@ class EditorDocument {
   // A name typed by the user as the 8-bit name to store: filtered, and
   // first transliterated when SetTransliterateTyped(true).
   std::string TypedName(std::u16string_view text) const;
+  // TypedName as Unicode text: the name as it would be stored.
+  std::u16string StoredFormOf(std::u16string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 

@@ -175,6 +175,12 @@ std::string EditorDocument::TypedName(std::u16string_view text) const {
   return NameFromUtf16(transliterateTyped_ ? std::u16string_view(TransliterateText(text)) : text);
 }
 
+std::u16string EditorDocument::StoredFormOf(std::u16string_view text) const {
+  // Stored names hold allowed characters only, and those are all ASCII.
+  const std::string stored = TypedName(text);
+  return std::u16string(stored.begin(), stored.end());
+}
+
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {
   if (forward ? !CanRedo() : !CanUndo()) return std::nullopt;
   const UndoStep& step = forward ? undo_.NextToRedo() : undo_.NextToUndo();

@@ -11,8 +11,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 111; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 114;
+// Slots 0 to 151; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 152;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.

@@ -240,9 +240,16 @@ void MainForm::BuildControls() {
   nameEdit_->setGeometry(8, 43, 240, 21);
   nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
-  // What is typed is the document's pending edit, read by Apply.
+  // What is typed is the document's pending edit, read by Apply. The box
+  // shows the name as it will be stored while the user types: what the
+  // console cannot show goes at once. Enter applies.
+  // The box's text as it stands, not the signal's: the box may announce
+  // typed text after that text was already shown as stored.
   connect(nameEdit_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { document_.EditName(text.toStdU16String()); });
+          [this] { document_.EditName(nameEdit_->text().toStdU16String()); });
+  connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
+  connect(nameEdit_, &QLineEdit::returnPressed, this,
+          [this] { action(Command::Apply)->trigger(); });
   label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
@@ -495,11 +502,22 @@ void MainForm::ListSelectionChanged() {
   const QScopedValueRollback<bool> following(followingList_, true);
   const QItemSelectionModel* selection = gameList_->selectionModel();
   const QModelIndexList rows = selection->selectedRows();
+  // Another game would take the panel: its unapplied edit is asked about
+  // first, and Cancel brings the list back to the game it shows.
+  // The panel shows a selected game: the line the keyboard or the mouse is
+  // on, or the first selected one when that line was just deselected.
+  int current = rows.empty() ? -1 : rows.front().row();
+  if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
+  const bool asked = current != document_.Current() && document_.Pending().unapplied;
+  if (asked && !PendingEditQuery()) {
+    SyncHighlight();
+    return;
+  }
   if (rows.size() > 1) {
     // Several games: the panel shows the one the keyboard or the mouse is on.
     std::vector<int> selected;
     for (const QModelIndex& line : rows) selected.push_back(line.row());
-    document_.SelectRows(selection->currentIndex().row(), std::move(selected));
+    document_.SelectRows(current, std::move(selected));
   } else if (rows.size() == 1) {
     document_.Select(rows.front().row());
   } else {
@@ -507,11 +525,27 @@ void MainForm::ListSelectionChanged() {
     // command acts on one the user cannot see selected.
     document_.Select(-1);
   }
+  // Apply showed the list its earlier game again, which the user had left.
+  if (asked) SyncHighlight();
 }
 
 void MainForm::GameListClick() {
   const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
-  if (rows.size() == 1) ShowGame(rows.front().row());
+  // The shown game picked again is shown as stored, unless that would drop
+  // an edit the user kept.
+  if (rows.size() == 1 && !document_.Pending().unapplied) ShowGame(rows.front().row());
+}
+
+void MainForm::ShowTypedNameAsStored(const QString& text) {
+  const QString stored = QString::fromStdU16String(document_.StoredFormOf(text.toStdU16String()));
+  if (stored == text) return;
+  // The cursor stays after what was typed before it.
+  const qsizetype cursor =
+      QString::fromStdU16String(
+          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdU16String()))
+          .size();
+  nameEdit_->setText(stored);
+  nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
 }
 
 void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(bitmap)); }
@@ -523,7 +557,21 @@ void MainForm::AddButtonClick() { document_.Add(); }
 void MainForm::InsertButtonClick() { document_.Insert(); }
 
 void MainForm::DeleteButtonClick() {
-  if (Ask(BoxKind::Question, MsgConfirmDelete, CapConfirmDelete) != BoxAnswer::Yes) return;
+  // Several games: the question says how many, and which when they are few.
+  const std::vector<int>& rows = document_.Selected().rows;
+  QString question = messages_.Text(MsgConfirmDelete);
+  if (rows.size() > 1) {
+    question = QString(fileTexts_.deleteSeveral)
+                   .replace(QLatin1String("%1"), QString::number(rows.size()));
+    if (rows.size() <= kNamedDeletes) {
+      question += u'\n';
+      for (const int row : rows) question += u'\n' + QString::fromStdU16String(document_.Name(row));
+    }
+  }
+  if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapConfirmDelete)) !=
+      BoxAnswer::Yes) {
+    return;
+  }
   document_.Delete();
 }
 
@@ -540,13 +588,16 @@ void MainForm::TopButtonClick() { document_.MoveTop(); }
 
 void MainForm::BottomButtonClick() { document_.MoveBottom(); }
 
-void MainForm::SaveButtonClick() {
+void MainForm::SaveButtonClick() { ApplyPanel(); }
+
+editor::Outcome MainForm::ApplyPanel() {
   // With a ROM folder remembered for the list, a new name takes the ROM file along.
-  const editor::Outcome applied = document_.ApplyPending(RememberedRomFolder(document_.FilePath()));
+  editor::Outcome applied = document_.ApplyPending(RememberedRomFolder(document_.FilePath()));
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
   }
+  return applied;
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
@@ -689,6 +740,21 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
 
 // --- File commands ----------------------------------------------------------
 
+bool MainForm::PendingEditQuery() {
+  if (!document_.Pending().unapplied) return true;
+  switch (dialogs_.Ask(this, BoxKind::ApplyQuestion, fileTexts_.unappliedEdit,
+                       messages_.Text(CapSaveChanges))) {
+    case BoxAnswer::Apply:
+      // A refused apply has been said; the asking command stops.
+      return ApplyPanel().Ok();
+    case BoxAnswer::Discard:
+      document_.DiscardPendingEdit();
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool MainForm::FormCloseQuery() {
   if (!document_.Modified()) return true;
   switch (Ask(BoxKind::SaveQuestion, MsgSaveChanges, CapSaveChanges)) {
@@ -730,18 +796,18 @@ bool MainForm::SaveAs() {
 }
 
 void MainForm::NNewClick() {
-  if (!FormCloseQuery()) return;
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
   document_.New();
 }
 
 void MainForm::NOpenClick() {
-  if (!FormCloseQuery()) return;
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenMdbFilter, {}});
   if (!path.isEmpty()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenLibraryFile(const QString& path) {
-  if (FormCloseQuery()) ReadLibraryFile(path);
+  if (PendingEditQuery() && FormCloseQuery()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenCommandLineFile(const QStringList& arguments) {
@@ -766,7 +832,7 @@ void MainForm::NExitClick() { close(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   bool canClose = false;
   try {
-    canClose = FormCloseQuery();
+    canClose = PendingEditQuery() && FormCloseQuery();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }

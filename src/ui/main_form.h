@@ -183,6 +183,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // document afterwards.
   void RunCommand(Handler handler);
   void RunCommand(const std::function<void()>& command);
+  // Replaces what the user typed by the name as it will be stored.
+  void ShowTypedNameAsStored(const QString& text);
   // The user's selection in the list became `row`'s.
   void ListSelectionChanged();
   // Highlights the document's selection (none when no game is current).
@@ -204,6 +206,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void HandleDrop(const QObject* target, QDropEvent* event);
 
   BoxAnswer Ask(BoxKind kind, MessageId text, MessageId caption);
+  // The question before the panel's unapplied name or picture would be lost:
+  // Apply stores it, Discard drops it. True when the asking command may go on.
+  bool PendingEditQuery();
+  // Apply: stores the panel's edit, and says why when a ROM file refused the new name.
+  editor::Outcome ApplyPanel();
   // The question before unsaved changes would be lost. True when the asking
   // command may go on: no changes, No, or Yes and the list was written.
   bool FormCloseQuery();

@@ -49,6 +49,12 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
   if (const std::optional<QString> line = language.Line(kChangedOnDiskSlot)) {
     texts.changedOnDisk = *line;
   }
+  if (const std::optional<QString> line = language.Line(kUnappliedEditSlot)) {
+    texts.unappliedEdit = *line;
+  }
+  if (const std::optional<QString> line = language.Line(kDeleteSeveralSlot)) {
+    texts.deleteSeveral = *line;
+  }
   return texts;
 }
 

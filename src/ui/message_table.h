@@ -47,10 +47,21 @@ inline constexpr int kMessageCount = 24;
 // window opened or saved it; %1 is the file.
 inline constexpr int kChangedOnDiskSlot = 113;
 
+// The question before an unapplied name or picture of the panel would be
+// lost (Apply, Discard, Cancel).
+inline constexpr int kUnappliedEditSlot = 150;
+// Delete's question for several games; %1 is how many.
+inline constexpr int kDeleteSeveralSlot = 151;
+// Delete's question names the games when there are at most this many.
+inline constexpr std::size_t kNamedDeletes = 5;
+
 struct FileTexts {
   QString changedOnDisk = QStringLiteral(
       "Другая программа изменила файл %1 после того, как он был открыт или сохранён здесь.\n\n"
       "Заменить его списком, который показан здесь?");
+  QString unappliedEdit =
+      QStringLiteral("Имя или изображение игры изменены, но не применены.\n\nПрименить изменения?");
+  QString deleteSeveral = QStringLiteral("Вы действительно хотите удалить выбранные игры (%1)?");
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands and Apply, driven through the window's actions.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -118,6 +119,34 @@ TEST_F(ListCommandsTest, DeleteAfterTheLastHighlightedLineWasDeselectedDeletesNo
   EXPECT_FALSE(library().Modified);
 }
 
+TEST_F(ListCommandsTest, ThePanelShowsASelectedGameAndDeleteNamesWhatItDeletes) {
+  OpenGames({"A", "B", "C", "D", "E"});
+  QListView* list = form->gameList();
+  const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
+  };
+  click(1, {});
+  click(2, Qt::ControlModifier);
+  click(3, Qt::ControlModifier);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("D"));
+  // Ctrl+click takes the shown game out of the selection: a selected one is shown.
+  click(3, Qt::ControlModifier);
+  const std::vector<int> selected{1, 2};
+  ASSERT_EQ(document.Selected().rows, selected);
+  EXPECT_TRUE(document.Current() == 1 || document.Current() == 2) << document.Current();
+  EXPECT_EQ(form->nameEdit()->text().toStdString(), LibraryNames()[document.Current()]);
+
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QString question = dialogs.boxes[0].text;
+  EXPECT_TRUE(question.contains(u'2')) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("\nB")) && question.contains(QStringLiteral("\nC")))
+      << question.toStdString();
+  EXPECT_EQ(LibraryNames(), (Names{"A", "D", "E"}));
+}
+
 TEST_F(ListCommandsTest, AnswersOtherThanYesDeleteNothing) {
   OpenGames({"Alpha", "Beta"});
   dialogs.answers = {BoxAnswer::No, BoxAnswer::No};
@@ -202,6 +231,8 @@ TEST_F(ListCommandsTest, AMoveKeepsTheUnappliedPanel) {
 TEST_F(ListCommandsTest, SelectingAnotherLineDropsTypedName) {
   OpenGames({"Alpha", "Beta"});
   form->nameEdit()->setText(QStringLiteral("Typed"));
+  // The unapplied name is asked about; Discard drops it.
+  dialogs.answers = {BoxAnswer::Discard};
   ClickLine(1);
   ClickLine(0);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
@@ -241,6 +272,32 @@ TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
     EXPECT_EQ(HighlightedRow(), 1);
     EXPECT_TRUE(library().Modified);
   }
+}
+
+TEST_F(ListCommandsTest, TypingShowsTheNameAsStoredAndEnterApplies) {
+  OpenGames({"Alpha", "Beta"});
+  ClickLine(1);
+  QLineEdit* box = form->nameEdit();
+  // Typed key by key, letters beyond ASCII included.
+  const auto type = [box](const QString& text) {
+    for (const QChar c : text) {
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  };
+  box->selectAll();
+  type(QStringLiteral("Bad.Name/é:Ж"));
+  EXPECT_EQ(box->text(), QStringLiteral("BadName")) << "what the console cannot show goes at once";
+  // Typed in the middle, the cursor stays after the typed text.
+  box->setCursorPosition(3);
+  type(QStringLiteral(".X"));
+  EXPECT_EQ(box->text(), QStringLiteral("BadXName"));
+  EXPECT_EQ(box->cursorPosition(), 4);
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"})) << "typing alone stores nothing";
+
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "BadXName"}));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage) {
