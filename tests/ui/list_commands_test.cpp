@@ -407,6 +407,44 @@ TEST_F(ListCommandsTest, UndoAndRedoRunByTheirShortcutsOnlyWhenPossible) {
   EXPECT_FALSE(redo->isEnabled());
 }
 
+TEST_F(ListCommandsTest, CommandsAndTheirButtonsAreEnabledOnlyWhereTheyCanRun) {
+  using ui::Command;
+  const auto enabled = [this](std::initializer_list<Command> commands) {
+    std::vector<bool> states;
+    for (const Command command : commands) states.push_back(Action(command)->isEnabled());
+    return states;
+  };
+  const auto* deleteButton = form->findChild<QAbstractButton*>(QStringLiteral("DeleteButton"));
+  ASSERT_NE(deleteButton, nullptr);
+  const std::initializer_list<Command> needGame = {Command::DeleteGame, Command::Apply,
+                                                   Command::LoadImage, Command::CopyName};
+  const std::initializer_list<Command> needList = {Command::DeleteGames, Command::ExportHtml};
+
+  // An empty list: nothing to act on, but a game can be added.
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, false));
+  EXPECT_EQ(enabled(needList), std::vector<bool>(2, false));
+  EXPECT_FALSE(deleteButton->isEnabled());
+  EXPECT_TRUE(Action(Command::AddGame)->isEnabled());
+
+  OpenGames({"Beta", "Alpha"});
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, true));
+  EXPECT_EQ(enabled(needList), std::vector<bool>(2, true));
+  EXPECT_TRUE(deleteButton->isEnabled());
+  EXPECT_FALSE(Action(Command::Undo)->isEnabled());
+
+  // Sorted, no game is current.
+  Trigger("NSort");
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, false));
+  EXPECT_FALSE(deleteButton->isEnabled());
+  EXPECT_TRUE(Action(Command::Undo)->isEnabled());
+
+  // Dithering belongs to the better colour reduction.
+  Action(Command::ReduceClassic)->trigger();
+  EXPECT_FALSE(Action(Command::Dither)->isEnabled());
+  Action(Command::ReduceBest)->trigger();
+  EXPECT_TRUE(Action(Command::Dither)->isEnabled());
+}
+
 TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
   struct Pair {
     const char* action;
