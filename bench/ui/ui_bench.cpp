@@ -129,19 +129,18 @@ void BM_OpenInWindow(benchmark::State& state) {
   ui::MainForm form(dialogs, document);
   form.show();
   QCoreApplication::processEvents();
-  QAction* open = form.findChild<QAction*>(QStringLiteral("NOpen"));
+  QAction* open = form.action(ui::Command::Open);
   for (auto _ : state) {
     if (!reuse) {
       state.PauseTiming();
       document.New();  // frees the records, as at the first open of a run
-      form.Reflect();
       QCoreApplication::processEvents();
       state.ResumeTiming();
     }
     open->trigger();
     // The list paints its first lines and the panel its picture.
     QCoreApplication::processEvents();
-    if (form.gameList()->model()->rowCount() != games || form.library().SelectedIndex != 0) {
+    if (form.gameList()->model()->rowCount() != games || document.Current() != 0) {
       state.SkipWithError("the file was not shown");
     }
   }

@@ -113,19 +113,14 @@ class Game {
 
 inline constexpr const char* kDefaultGameName = "NewGame";
 
-// The one document of a run. SelectedIndex is -1 or an index that was valid
-// when it was set; callers test 0 <= SelectedIndex < Count before using it.
+// A game list with the file it belongs to and whether it differs from that
+// file. Which games are selected is the editor document's business.
 struct GameLibrary {
   std::vector<Game> Games;
   std::string FilePath;
   bool Modified = false;
-  std::int32_t SelectedIndex = -1;
 
   std::uint32_t Count() const { return static_cast<std::uint32_t>(Games.size()); }
-  // True when SelectedIndex names an existing game.
-  bool HasSelection() const {
-    return SelectedIndex >= 0 && static_cast<std::uint32_t>(SelectedIndex) < Count();
-  }
 };
 
 // Zeroes a picture block and writes the "0101" signature: a valid block that

@@ -82,7 +82,6 @@ void MoveGame(GameLibrary& library, std::uint32_t from, std::uint32_t to) {
 void ClearLibrary(GameLibrary& library) {
   library.Games.clear();
   library.Games.shrink_to_fit();
-  library.SelectedIndex = -1;
 }
 
 std::u16string NameSortKey(std::u16string_view name, const SortChoices& choices) {
@@ -145,9 +144,6 @@ bool ApplyOrder(GameLibrary& library, const std::vector<std::uint32_t>& order) {
   return changed;
 }
 
-bool SortGames(GameLibrary& library) {
-  library.SelectedIndex = -1;
-  return ApplyOrder(library, SortOrder(library));
-}
+bool SortGames(GameLibrary& library) { return ApplyOrder(library, SortOrder(library)); }
 
 }  // namespace tessellon

@@ -12,8 +12,8 @@
 
 namespace tessellon {
 
-// The window's "no selection" (-1) reaches these as the largest unsigned
-// value, so it always counts as a position past the end.
+// A row of -1 ("none") reaches these as the largest unsigned value, so it
+// always counts as a position past the end.
 inline constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
 // Appends a game with the filtered name and a blank (black) picture.
@@ -24,9 +24,9 @@ void InsertGame(GameLibrary& library, std::uint32_t index, std::string_view name
 void DeleteGame(GameLibrary& library, std::uint32_t index);
 // A move, not an exchange; to past the end means the last place; nothing when from >= Count.
 void MoveGame(GameLibrary& library, std::uint32_t from, std::uint32_t to);
-// No games and no selection; FilePath and Modified stay.
+// No games; FilePath and Modified stay.
 void ClearLibrary(GameLibrary& library);
-// Name order (Latin letters without case, then UTF-16 code values); no selection afterwards.
+// Name order (Latin letters without case, then UTF-16 code values).
 // Returns true when the order of the games changed.
 bool SortGames(GameLibrary& library);
 // The name order as a permutation: position i of the sorted list takes the

@@ -51,8 +51,7 @@ struct MdbReadOutcome {
   bool Ok() const { return result == MdbReadOk; }
 };
 
-// Reads the bytes of a whole file into library.Games. FilePath, Modified and
-// SelectedIndex are not touched. The picture blocks are all checked, then
+// Reads the bytes of a whole file into library.Games. FilePath and Modified are not touched. The picture blocks are all checked, then
 // kept in one copy of their stored form until a game's picture is needed. On any result but
 // MdbReadOk, Games is left empty: a failed read never leaves part of a file in the library.
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);

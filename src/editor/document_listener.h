@@ -21,6 +21,9 @@ class DocumentListener {
   virtual void ModifiedChanged() = 0;
   // Undo or Redo became possible or impossible.
   virtual void HistoryChanged() = 0;
+  // The editing panel's pending edit (name, picture or the game it belongs
+  // to) is other than before.
+  virtual void PendingEditChanged() {}
 };
 
 }  // namespace tessellon::editor

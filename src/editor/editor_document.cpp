@@ -43,6 +43,9 @@ UndoStep MakeStep(UndoStep::Kind kind, const Selection& before, int first = 0, i
   return step;
 }
 
+// What the panel shows for no game: no name, a white frame.
+Bitmap BlankPicture() { return Bitmap(kPictureWidth, kPictureHeight, MakeColor(255, 255, 255)); }
+
 bool IsIdentity(const std::vector<std::uint32_t>& order) {
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     if (order[i] != i) return false;
@@ -55,11 +58,15 @@ bool IsIdentity(const std::vector<std::uint32_t>& order) {
 void EditorDocument::Announce(const Announced& before) {
   std::vector<ListChange> changes = std::move(unannounced_);
   unannounced_.clear();
-  if (listener_ == nullptr) return;
+  if (listener_ == nullptr) {
+    pendingChanged_ = false;
+    return;
+  }
   if (!changes.empty()) listener_->RowsChanged(changes);
   if (!(selection_ == before.selection)) listener_->SelectionChanged();
   if (Modified() != before.modified) listener_->ModifiedChanged();
   if (CanUndo() != before.canUndo || CanRedo() != before.canRedo) listener_->HistoryChanged();
+  if (std::exchange(pendingChanged_, false)) listener_->PendingEditChanged();
 }
 
 Outcome EditorDocument::Changed(std::vector<ListChange> changes) {
@@ -68,7 +75,9 @@ Outcome EditorDocument::Changed(std::vector<ListChange> changes) {
 }
 
 EditorDocument::EditorDocument(std::size_t undoLimitBytes)
-    : reader_(std::make_shared<NoPictureReader>()), undo_(undoLimitBytes) {}
+    : reader_(std::make_shared<NoPictureReader>()), undo_(undoLimitBytes) {
+  pending_.picture = BlankPicture();
+}
 
 EditorDocument::EditorDocument(GameLibrary library, std::size_t undoLimitBytes)
     : library_(std::move(library)),
@@ -76,6 +85,7 @@ EditorDocument::EditorDocument(GameLibrary library, std::size_t undoLimitBytes)
       undo_(undoLimitBytes) {
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
+  pending_.picture = BlankPicture();
 }
 
 void EditorDocument::SetCurrent(int row) {
@@ -83,7 +93,6 @@ void EditorDocument::SetCurrent(int row) {
   selection_.current = row;
   selection_.rows.clear();
   if (row >= 0) selection_.rows.push_back(row);
-  library_.SelectedIndex = row;
 }
 
 void EditorDocument::UsePictureReader(std::shared_ptr<const PictureReader> reader) {
@@ -92,11 +101,19 @@ void EditorDocument::UsePictureReader(std::shared_ptr<const PictureReader> reade
 
 void EditorDocument::Select(int row) {
   const Announcement announcement(*this);
+  const int before = selection_.current;
   SetCurrent(row);
+  if (selection_.current != before) TakeStoredEdit();
 }
 
 void EditorDocument::SelectRows(int current, std::vector<int> rows) {
   const Announcement announcement(*this);
+  const int before = selection_.current;
+  SetSelection(current, std::move(rows));
+  if (selection_.current != before) TakeStoredEdit();
+}
+
+void EditorDocument::SetSelection(int current, std::vector<int> rows) {
   std::erase_if(rows, [this](int row) { return !IsRow(row); });
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -106,7 +123,110 @@ void EditorDocument::SelectRows(int current, std::vector<int> rows) {
   }
   selection_.current = IsRow(current) ? current : rows.front();
   selection_.rows = std::move(rows);
-  library_.SelectedIndex = selection_.current;
+}
+
+// --- The pending edit -------------------------------------------------------
+
+bool EditorDocument::DiffersFromStored(const PendingEdit& edit) const {
+  if (!IsRow(edit.row)) return false;
+  return edit.name != Name(edit.row) || edit.picture != TakePicture(edit.row);
+}
+
+void EditorDocument::SetPending(PendingEdit edit) {
+  edit.unapplied = DiffersFromStored(edit);
+  pending_ = std::move(edit);
+  pendingChanged_ = true;
+}
+
+void EditorDocument::TakeStoredEdit() {
+  if (!HasCurrent()) {
+    // A list with games keeps what the panel showed; an empty one shows nothing.
+    PendingEdit edit = Count() == 0 ? PendingEdit{} : pending_;
+    if (Count() == 0) edit.picture = BlankPicture();
+    edit.row = -1;
+    SetPending(std::move(edit));
+    return;
+  }
+  PendingEdit edit;
+  edit.row = selection_.current;
+  edit.name = Name(edit.row);
+  edit.picture = TakePicture(edit.row);
+  SetPending(std::move(edit));
+}
+
+void EditorDocument::DiscardPendingEdit() {
+  const Announcement announcement(*this);
+  TakeStoredEdit();
+}
+
+void EditorDocument::EditName(std::u16string name) {
+  if (name == pending_.name) return;
+  const Announcement announcement(*this);
+  PendingEdit edit = pending_;
+  edit.name = std::move(name);
+  SetPending(std::move(edit));
+}
+
+void EditorDocument::EditPicture(Bitmap picture) {
+  const Announcement announcement(*this);
+  PendingEdit edit = pending_;
+  edit.picture = std::move(picture);
+  edit.source = std::monostate{};
+  SetPending(std::move(edit));
+}
+
+PictureOutcome EditorDocument::LoadPendingPicture(const std::string& path) {
+  const Announcement announcement(*this);
+  if (!HasCurrent()) return {};
+  PictureOutcome taken = LoadPicture(path);
+  if (!taken.outcome.Ok()) return taken;
+  PendingEdit edit = pending_;
+  edit.picture = taken.intake.picture;
+  edit.source = path;
+  SetPending(std::move(edit));
+  return taken;
+}
+
+PictureOutcome EditorDocument::PastePendingPicture(Bitmap pixels) {
+  const Announcement announcement(*this);
+  if (!HasCurrent()) return {};
+  PictureOutcome taken = TakeIn(pixels);
+  if (!taken.outcome.Ok()) return taken;
+  PendingEdit edit = pending_;
+  edit.picture = taken.intake.picture;
+  edit.source = std::move(pixels);
+  SetPending(std::move(edit));
+  return taken;
+}
+
+PictureOutcome EditorDocument::SetChoices(const PictureChoices& choices) {
+  const Announcement announcement(*this);
+  choices_ = choices;
+  PictureOutcome taken;
+  if (const auto* path = std::get_if<std::string>(&pending_.source)) {
+    // The file again rather than a kept decode: the reader decodes only what
+    // the placement needs, so another placement may need more of it.
+    taken = LoadPicture(*path);
+  } else if (const auto* pixels = std::get_if<Bitmap>(&pending_.source)) {
+    taken = TakeIn(*pixels);
+  } else {
+    return taken;
+  }
+  if (taken.outcome.Ok()) {
+    PendingEdit edit = pending_;
+    edit.picture = taken.intake.picture;
+    SetPending(std::move(edit));
+  }
+  return taken;
+}
+
+Outcome EditorDocument::ApplyPending(const std::string& romFolder) {
+  const Announcement announcement(*this);
+  if (!HasCurrent()) return {};
+  Outcome applied = ApplyWithRom(TypedName(pending_.name), pending_.picture, romFolder);
+  // The panel shows what the game holds now, whatever came of it.
+  TakeStoredEdit();
+  return applied;
 }
 
 std::u16string EditorDocument::Name(int row) const {
@@ -144,6 +264,7 @@ Outcome EditorDocument::New() {
   diskIdentity_.reset();
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
+  TakeStoredEdit();
   return Changed({{ListChange::Reset}});
 }
 
@@ -165,11 +286,11 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   library_.Modified = false;
   undo_.Clear(true);
   SetCurrent(read == MdbReadOk ? 0 : -1);
+  TakeStoredEdit();
   Outcome outcome = Changed({{ListChange::Reset}});
   diskIdentity_ = opened.identity;
   if (read == MdbReadOk) return outcome;
   diskIdentity_.reset();
-  ClearLibrary(library_);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
@@ -218,11 +339,18 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
 
 // --- The list ---------------------------------------------------------------
 
-Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes) {
+Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, PanelAfter panel) {
   step.currentAfter = selection_.current;
   if (SeveralSelected()) step.selectedAfter = selection_.rows;
   undo_.Push(std::move(step));
   library_.Modified = true;
+  if (panel == PanelAfter::Stored) {
+    TakeStoredEdit();
+  } else if (pending_.row != selection_.current) {
+    PendingEdit edit = pending_;
+    edit.row = selection_.current;
+    SetPending(std::move(edit));
+  }
   return Changed(std::move(changes));
 }
 
@@ -277,7 +405,7 @@ Outcome EditorDocument::MoveTo(std::uint32_t to) {
   std::vector<ListChange> changes = ReplayStep(step, library_);
   SetCurrent(target);
   // Also a move to where the game stands counts as a change, as the user asked for it.
-  return Record(std::move(step), std::move(changes));
+  return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
 Outcome EditorDocument::DeleteSelected() {
@@ -300,8 +428,8 @@ Outcome EditorDocument::ReorderSelected(std::vector<std::uint32_t> order) {
   const int current = HasCurrent() ? place[static_cast<std::size_t>(selection_.current)] : -1;
   step.order = std::move(order);
   std::vector<ListChange> changes = ReplayStep(step, library_);
-  SelectRows(current, std::move(rows));
-  return Record(std::move(step), std::move(changes));
+  SetSelection(current, std::move(rows));
+  return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
 Outcome EditorDocument::MoveSelectedStep(bool up) {
@@ -372,7 +500,7 @@ Outcome EditorDocument::Sort() {
   if (IsIdentity(step.order)) return {};
   SetCurrent(-1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
-  return Record(std::move(step), std::move(changes));
+  return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
 Outcome EditorDocument::Replace(int row, const Game& game) {
@@ -484,6 +612,7 @@ Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   }
   // Also with nothing new, the list shows its first game, as after any import.
   SetCurrent(0);
+  TakeStoredEdit();
   return outcome;
 }
 
@@ -564,8 +693,9 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
   std::vector<ListChange> changes =
       forward ? ReplayStep(step, library_) : RevertStep(step, library_);
-  SelectRows(forward ? step.currentAfter : step.currentBefore,
-             forward ? step.selectedAfter : step.selectedBefore);
+  SetSelection(forward ? step.currentAfter : step.currentBefore,
+               forward ? step.selectedAfter : step.selectedBefore);
+  TakeStoredEdit();
   library_.Modified = !undo_.AtClean();
   // Records that came back out of the library may push the history over its limit.
   undo_.Trim();

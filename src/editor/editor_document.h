@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "batch/batch_progress.h"
@@ -41,6 +42,24 @@ struct Selection {
   std::vector<int> rows;  // ascending; empty when nothing is selected
 
   bool operator==(const Selection&) const = default;
+};
+
+// Where the panel's unapplied picture came from, so that other picture
+// choices can take it in afresh: nothing to take again (the stored picture,
+// or one set as it is), a picture file, or the pixels of a paste.
+using PictureSource = std::variant<std::monostate, std::string, Bitmap>;
+
+// What the editing panel holds before Apply: the name as typed and the
+// picture as Apply would store it.
+struct PendingEdit {
+  // The game the edit belongs to: the current row, or -1 when the panel
+  // shows no game that a command could store it into.
+  int row = -1;
+  std::u16string name;
+  Bitmap picture;  // always a whole frame; white when no game was shown
+  PictureSource source;
+  // The name or the picture differs from what the game holds.
+  bool unapplied = false;
 };
 
 // A picture taken in for the editing panel, with how it went.
@@ -165,9 +184,31 @@ class EditorDocument {
   Outcome Sort();
   // Stores the (8-bit) name, filtered, and the picture into the current game.
   Outcome Apply(std::string_view name, const Bitmap& picture);
+  // Stores the pending edit into the current game (see ApplyWithRom); the
+  // pending edit is the stored game again afterwards, also when refused.
+  Outcome ApplyPending(const std::string& romFolder = {});
   Outcome Rename(std::string_view name);
   // Stores a picture that TakeInPicture took in into the current game.
   Outcome SetPicture(const PictureIntake& intake);
+
+  // --- The editing panel's pending edit. It follows the current game: a
+  // command that makes another game current, or changes the current one,
+  // takes it afresh from what is stored; a move carries it along. Without a
+  // current game it keeps what it held for a list that has games, and is
+  // empty for an empty list. ---
+  const PendingEdit& Pending() const { return pending_; }
+  // The text typed into the name box.
+  void EditName(std::u16string name);
+  // A picture put into the panel as it is (already a whole frame); nothing
+  // to take in again when the choices change.
+  void EditPicture(Bitmap picture);
+  // Load picture into the panel: NotRun without a current game; otherwise
+  // as LoadPicture, and the file is remembered for new choices.
+  PictureOutcome LoadPendingPicture(const std::string& path);
+  // Paste into the panel: as TakeIn, and the pixels are remembered.
+  PictureOutcome PastePendingPicture(Bitmap pixels);
+  // Drops the pending edit: the panel holds the current game as stored.
+  void DiscardPendingEdit();
 
   // --- Pictures for the editing panel; the list does not change. ---
   // Where picture files come from, for LoadPicture and the imports: the
@@ -176,7 +217,10 @@ class EditorDocument {
   // How incoming pictures are placed and reduced: for Load, Paste, a drop,
   // set-picture and the imports alike.
   const PictureChoices& Choices() const { return choices_; }
-  void SetChoices(const PictureChoices& choices) { choices_ = choices; }
+  // Takes the choices, then the pending picture afresh from its source:
+  // NotRun when there is nothing to take again; on failure the pending
+  // picture stays as it was.
+  PictureOutcome SetChoices(const PictureChoices& choices);
   // Reads a picture file with the host's reader (only as much of it as the
   // placement needs) and takes it in by the choices.
   PictureOutcome LoadPicture(const std::string& path) const;
@@ -222,6 +266,8 @@ class EditorDocument {
   // A name typed by the user as the 8-bit name to store: filtered, and
   // first transliterated when SetTransliterateTyped(true).
   std::string TypedName(std::u16string_view text) const;
+  // TypedName as Unicode text: the name as it would be stored.
+  std::u16string StoredFormOf(std::u16string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 
@@ -236,6 +282,16 @@ class EditorDocument {
  private:
   // What an open came to: the list, the history and the file it belongs to.
   Outcome Opened(MdbReadOutcome opened);
+  // What the panel holds after a command that recorded a step: the stored
+  // game, or (after a move) the same pending edit at the game's new row.
+  enum class PanelAfter { Stored, Kept };
+  // The pending edit becomes the current game as stored.
+  void TakeStoredEdit();
+  void SetPending(PendingEdit edit);
+  // Whether the pending name or picture differs from the current game's.
+  bool DiffersFromStored(const PendingEdit& edit) const;
+  // Selects without touching the pending edit (for the commands that move games).
+  void SetSelection(int current, std::vector<int> rows);
   // Tells the listener, when the outermost command ends, what changed since
   // it began.
   class Announcement;
@@ -251,7 +307,8 @@ class EditorDocument {
   Outcome Changed(std::vector<ListChange> changes);
 
   // Records a step that has just been done and marks the list changed.
-  Outcome Record(UndoStep step, std::vector<ListChange> changes);
+  Outcome Record(UndoStep step, std::vector<ListChange> changes,
+                 PanelAfter panel = PanelAfter::Stored);
   Outcome Replace(int row, const Game& game);
   Outcome AppendImported(std::vector<Game>& games);
   // Games the list can still take before its file could not count them.
@@ -287,6 +344,8 @@ class EditorDocument {
   bool transliterateTyped_ = false;
   DocumentListener* listener_ = nullptr;
   int commandDepth_ = 0;
+  PendingEdit pending_;
+  bool pendingChanged_ = false;
   std::vector<ListChange> unannounced_;
   // The file at FilePath as this document last read or wrote it.
   std::optional<FileIdentity> diskIdentity_;

@@ -162,16 +162,22 @@ Outcome EditorDocument::SortBy(const SortChoices& choices) {
   step.kind = UndoStep::Reorder;
   step.currentBefore = selection_.current;
   step.order = SortOrder(library_, choices);
-  SetCurrent(-1);
   bool identity = true;
   for (std::uint32_t i = 0; i < step.order.size() && identity; ++i) identity = step.order[i] == i;
   if (identity) return {};
+  SetCurrent(-1);
   std::vector<ListChange> changes = ReplayStep(step, library_);
-  return Record(std::move(step), std::move(changes));
+  return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
 std::string EditorDocument::TypedName(std::u16string_view text) const {
   return NameFromUtf16(transliterateTyped_ ? std::u16string_view(TransliterateText(text)) : text);
+}
+
+std::u16string EditorDocument::StoredFormOf(std::u16string_view text) const {
+  // Stored names hold allowed characters only, and those are all ASCII.
+  const std::string stored = TypedName(text);
+  return std::u16string(stored.begin(), stored.end());
 }
 
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {

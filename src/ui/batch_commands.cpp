@@ -37,28 +37,7 @@ bool ChooseFolder(DialogService& dialogs, QWidget* owner, const QString& title, 
 }
 
 BatchCommands::BatchCommands(MainForm& form, ProgressForm& progress, BatchOptions options)
-    : form_(form), progress_(progress), options_(options) {
-  const struct {
-    Command action;
-    void (BatchCommands::*command)();
-  } items[] = {
-      {Command::ImportImages, &BatchCommands::NImportImagesClick},
-      {Command::ImportList, &BatchCommands::NImportListClick},
-      {Command::ExportHtml, &BatchCommands::NExportHTMLClick},
-  };
-  for (const auto& item : items) {
-    connect(form_.action(item.action), &QAction::triggered, this,
-            [this, command = item.command] { Run(command); });
-  }
-}
-
-void BatchCommands::Run(void (BatchCommands::*command)()) {
-  try {
-    (this->*command)();
-  } catch (const std::exception& error) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
-  }
-}
+    : form_(form), progress_(progress), options_(options) {}
 
 bool BatchCommands::ChooseImportFolder(QString& folder) {
   folder.clear();
@@ -66,7 +45,6 @@ bool BatchCommands::ChooseImportFolder(QString& folder) {
 }
 
 void BatchCommands::ShowImported() {
-  form_.Reflect();
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
 }
 
@@ -113,7 +91,6 @@ void BatchCommands::NImportListClick() {
 }
 
 void BatchCommands::NExportHTMLClick() {
-  if (form_.library().Count() == 0) return;
   const QString page = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
   if (page.isEmpty()) return;
 

@@ -32,8 +32,9 @@ class BatchCommands : public QObject {
   Q_OBJECT
 
  public:
-  // Runs the File menu items NImportImages, NImportList and NExportHTML of
-  // `form`; `progress` is the window the picture import and the export show.
+  // The File menu items NImportImages, NImportList and NExportHTML of
+  // `form`, run through its command table; `progress` is the window the
+  // picture import and the export show.
   BatchCommands(MainForm& form, ProgressForm& progress, BatchOptions options = {});
 
  public slots:
@@ -42,13 +43,9 @@ class BatchCommands : public QObject {
   void NExportHTMLClick();
 
  private:
-  // Runs a command; an error that escapes it is reported like any error that
-  // no command handles, and the program goes on.
-  void Run(void (BatchCommands::*command)());
   // The folder of an import, or false when the user chose none.
   bool ChooseImportFolder(QString& folder);
-  // Shows what an import did: the new games in the list, the first game in
-  // the panel, and the keyboard focus in the list.
+  // Puts the keyboard focus in the list after an import that left games in it.
   void ShowImported();
   // Says what a batch passed over, when it passed anything over (`message`
   // is then not empty): otherwise a partial result would pass for a whole one.

@@ -118,20 +118,7 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
 
 CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts,
                            BatchOptions options)
-    : form_(form), progress_(progress), texts_(std::move(texts)), options_(options) {
-  connect(form_.action(Command::ImportGames), &QAction::triggered, this,
-          [this] { Run(&CardCommands::NImportGamesClick); });
-  connect(form_.action(Command::CheckRoms), &QAction::triggered, this,
-          [this] { Run(&CardCommands::NCheckRomsClick); });
-}
-
-void CardCommands::Run(void (CardCommands::*command)()) {
-  try {
-    (this->*command)();
-  } catch (const std::exception& error) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
-  }
-}
+    : form_(form), progress_(progress), texts_(std::move(texts)), options_(options) {}
 
 void CardCommands::NImportGamesClick() {
   const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
@@ -156,7 +143,6 @@ void CardCommands::NImportGamesClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
     return;
   }
-  form_.Reflect();
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
@@ -247,7 +233,6 @@ void CardCommands::FixCard(PreferName prefer) {
     fixed = document.ApplyCardFix(
         plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
   }
-  form_.Reflect();
   QStringList done;
   QStringList refused;
   for (const editor::CardFixLine& line : fixed.lines) {

@@ -103,8 +103,6 @@ class CardCommands : public QObject {
   // progress window and reports every action.
   void FixCard(PreferName prefer);
 
-  void Run(void (CardCommands::*command)());
-
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;

@@ -3,9 +3,52 @@
 
 #include <cassert>
 
+#include "editor/editor_document.h"
 #include "language/language_slots.h"
+#include "ui/about_form.h"
+#include "ui/batch_commands.h"
+#include "ui/card_commands.h"
+#include "ui/main_form.h"
 
 namespace tessellon::ui {
+
+namespace {
+
+// What runs a command: the window's own slot, or the slot of the part that
+// the window was given for it (nothing while the window has none).
+template <void (MainForm::*slot)()>
+void Run(MainForm& window) {
+  (window.*slot)();
+}
+
+template <void (BatchCommands::*slot)()>
+void Batch(MainForm& window) {
+  if (BatchCommands* batch = window.parts().batch) (batch->*slot)();
+}
+
+template <void (CardCommands::*slot)()>
+void Card(MainForm& window) {
+  if (CardCommands* card = window.parts().card) (card->*slot)();
+}
+
+void ShowAbout(MainForm& window) {
+  if (AboutForm* about = window.parts().about) about->NAboutClick();
+}
+
+// When a command may run.
+using editor::EditorDocument;
+constexpr bool Always(const EditorDocument&) { return true; }
+bool HasCurrent(const EditorDocument& document) { return document.HasCurrent(); }
+bool HasGames(const EditorDocument& document) { return document.Count() > 0; }
+bool SeveralGames(const EditorDocument& document) { return document.Count() > 1; }
+bool CanUndo(const EditorDocument& document) { return document.CanUndo(); }
+bool CanRedo(const EditorDocument& document) { return document.CanRedo(); }
+// Dithering is a step of the better colour reduction only.
+bool BestColours(const EditorDocument& document) {
+  return document.Choices().reduction == ColourReduction::Best;
+}
+
+}  // namespace
 
 const std::array<MenuRow, 4> kMenus{{
     {Menu::File, "NFile", 24},
@@ -23,66 +66,86 @@ const std::array<SubmenuRow, 3> kSubmenus{{
 using enum Command;
 using Key = QKeyCombination;
 
-const std::array<CommandRow, kCommandCount> kCommands{{
-    {New, Menu::File, false, "NNew", 25, Key(Qt::CTRL | Qt::Key_E), Glyph::New},
-    {Open, Menu::File, false, "NOpen", 26, Key(Qt::CTRL | Qt::Key_O), Glyph::Open},
-    {Save, Menu::File, false, "NSave", 27, Key(Qt::CTRL | Qt::Key_S), Glyph::Save},
-    {SaveAs, Menu::File, false, "NSaveAs", 28, Key(Qt::CTRL | Qt::Key_F), Glyph::SaveAs},
+constexpr std::array<CommandRow, kCommandCount> kCommands{{
+    {New, Menu::File, false, "NNew", 25, Key(Qt::CTRL | Qt::Key_E), Glyph::New,
+     Run<&MainForm::NNewClick>, Always},
+    {Open, Menu::File, false, "NOpen", 26, Key(Qt::CTRL | Qt::Key_O), Glyph::Open,
+     Run<&MainForm::NOpenClick>, Always},
+    {Save, Menu::File, false, "NSave", 27, Key(Qt::CTRL | Qt::Key_S), Glyph::Save,
+     Run<&MainForm::NSaveClick>, Always},
+    {SaveAs, Menu::File, false, "NSaveAs", 28, Key(Qt::CTRL | Qt::Key_F), Glyph::SaveAs,
+     Run<&MainForm::NSaveAsClick>, Always},
     {ImportImages, Menu::File, true, "NImportImages", 29, Key(Qt::CTRL | Qt::Key_I),
-     Glyph::ImportImages},
-    {ImportList, Menu::File, false, "NImportList", 30, Key(Qt::CTRL | Qt::Key_T),
-     Glyph::ImportList},
+     Glyph::ImportImages, Batch<&BatchCommands::NImportImagesClick>, Always},
+    {ImportList, Menu::File, false, "NImportList", 30, Key(Qt::CTRL | Qt::Key_T), Glyph::ImportList,
+     Batch<&BatchCommands::NImportListClick>, Always},
     {ImportGames, Menu::File, false, "NImportGames", 83, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-     Glyph::ImportImages},
+     Glyph::ImportImages, Card<&CardCommands::NImportGamesClick>, Always},
     {CheckRoms, Menu::File, false, "NCheckRoms", 84, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-     Glyph::ImportList},
-    {ExportHtml, Menu::File, false, "NExportHTML", 31, Key(Qt::CTRL | Qt::Key_H),
-     Glyph::ExportHtml},
-    {Exit, Menu::File, true, "NExit", 32, Key(Qt::CTRL | Qt::Key_Q), Glyph::Exit},
-    {Undo, Menu::Edit, false, "NUndo", 71, Key(Qt::CTRL | Qt::Key_Z), Glyph::Undo},
-    {Redo, Menu::Edit, false, "NRedo", 72, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Glyph::Redo},
-    {CopyName, Menu::Edit, true, "NCopyName", 34, Key(Qt::CTRL | Qt::Key_N), Glyph::Copy},
-    {CopyBitmap, Menu::Edit, false, "NCopyBitmap", 35, Key(Qt::CTRL | Qt::Key_B), Glyph::Copy},
-    {PastePic, Menu::Edit, false, "NPastePic", 36, Key(Qt::SHIFT | Qt::Key_Insert), Glyph::Paste},
+     Glyph::ImportList, Card<&CardCommands::NCheckRomsClick>, Always},
+    {ExportHtml, Menu::File, false, "NExportHTML", 31, Key(Qt::CTRL | Qt::Key_H), Glyph::ExportHtml,
+     Batch<&BatchCommands::NExportHTMLClick>, HasGames},
+    {Exit, Menu::File, true, "NExit", 32, Key(Qt::CTRL | Qt::Key_Q), Glyph::Exit,
+     Run<&MainForm::NExitClick>, Always},
+    {Undo, Menu::Edit, false, "NUndo", 71, Key(Qt::CTRL | Qt::Key_Z), Glyph::Undo,
+     Run<&MainForm::NUndoClick>, CanUndo},
+    {Redo, Menu::Edit, false, "NRedo", 72, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Glyph::Redo,
+     Run<&MainForm::NRedoClick>, CanRedo},
+    {CopyName, Menu::Edit, true, "NCopyName", 34, Key(Qt::CTRL | Qt::Key_N), Glyph::Copy,
+     Run<&MainForm::NCopyNameClick>, HasCurrent},
+    {CopyBitmap, Menu::Edit, false, "NCopyBitmap", 35, Key(Qt::CTRL | Qt::Key_B), Glyph::Copy,
+     Run<&MainForm::CopyButtonClick>, HasCurrent},
+    {PastePic, Menu::Edit, false, "NPastePic", 36, Key(Qt::SHIFT | Qt::Key_Insert), Glyph::Paste,
+     Run<&MainForm::PastePicButtonClick>, HasCurrent},
     {DeleteGame, Menu::Edit, true, "NDeleteGame", 37, Key(Qt::SHIFT | Qt::Key_Delete),
-     Glyph::Delete},
+     Glyph::Delete, Run<&MainForm::DeleteButtonClick>, HasCurrent},
     {DeleteGames, Menu::Edit, false, "NDeleteGames", 38, Key(Qt::CTRL | Qt::Key_D),
-     Glyph::DeleteAll},
-    {LoadImage, Menu::Edit, true, "NLoadImage", 39, Key(Qt::CTRL | Qt::Key_L), Glyph::LoadImage},
-    {SaveImage, Menu::Edit, false, "NSaveImage", 40, Key(Qt::CTRL | Qt::Key_P), Glyph::SaveImage},
-    {Apply, Menu::Edit, true, "NApply", 41, Key(Qt::CTRL | Qt::Key_R), Glyph::Apply},
-    {AddGame, Menu::Games, false, "NAddGame", 43, Key(Qt::CTRL | Qt::Key_G), Glyph::Add},
+     Glyph::DeleteAll, Run<&MainForm::DeleteAllButtonClick>, HasGames},
+    {LoadImage, Menu::Edit, true, "NLoadImage", 39, Key(Qt::CTRL | Qt::Key_L), Glyph::LoadImage,
+     Run<&MainForm::LoadButtonClick>, HasCurrent},
+    {SaveImage, Menu::Edit, false, "NSaveImage", 40, Key(Qt::CTRL | Qt::Key_P), Glyph::SaveImage,
+     Run<&MainForm::SavePicButtonClick>, HasCurrent},
+    {Apply, Menu::Edit, true, "NApply", 41, Key(Qt::CTRL | Qt::Key_R), Glyph::Apply,
+     Run<&MainForm::SaveButtonClick>, HasCurrent},
+    {AddGame, Menu::Games, false, "NAddGame", 43, Key(Qt::CTRL | Qt::Key_G), Glyph::Add,
+     Run<&MainForm::AddButtonClick>, Always},
     {InsertGame, Menu::Games, false, "NInsertGame", 44, Key(Qt::CTRL | Qt::Key_Insert),
-     Glyph::Insert},
-    {Sort, Menu::Games, false, "NSort", 45, Key(Qt::CTRL | Qt::Key_Y), Glyph::Sort},
-    {MoveUp, Menu::Games, true, "NMoveUp", 46, Key(Qt::SHIFT | Qt::Key_Up), Glyph::Up},
-    {MoveDown, Menu::Games, false, "NMoveDown", 47, Key(Qt::SHIFT | Qt::Key_Down), Glyph::Down},
-    {MoveTop, Menu::Games, true, "NMoveTop", 48, Key(Qt::CTRL | Qt::Key_Home), Glyph::Top},
-    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End), Glyph::Bottom},
-    {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Key(Qt::Key_F1), Glyph::Help},
-    {About, Menu::Help, false, "NAbout", 53, Key(Qt::Key_F3), Glyph::About},
-    {PlaceCrop, Menu::Edit, false, "NPlaceCrop", 74, kNoShortcut, Glyph::None, Submenu::Placement,
-     Check::OneOf},
-    {PlaceFit, Menu::Edit, false, "NPlaceFit", 75, kNoShortcut, Glyph::None, Submenu::Placement,
-     Check::OneOf},
-    {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, kNoShortcut, Glyph::None, Submenu::Placement,
-     Check::OneOf},
+     Glyph::Insert, Run<&MainForm::InsertButtonClick>, Always},
+    {Sort, Menu::Games, false, "NSort", 45, Key(Qt::CTRL | Qt::Key_Y), Glyph::Sort,
+     Run<&MainForm::NSortClick>, SeveralGames},
+    {MoveUp, Menu::Games, true, "NMoveUp", 46, Key(Qt::SHIFT | Qt::Key_Up), Glyph::Up,
+     Run<&MainForm::UpButtonClick>, HasCurrent},
+    {MoveDown, Menu::Games, false, "NMoveDown", 47, Key(Qt::SHIFT | Qt::Key_Down), Glyph::Down,
+     Run<&MainForm::DownButtonClick>, HasCurrent},
+    {MoveTop, Menu::Games, true, "NMoveTop", 48, Key(Qt::CTRL | Qt::Key_Home), Glyph::Top,
+     Run<&MainForm::TopButtonClick>, HasCurrent},
+    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End), Glyph::Bottom,
+     Run<&MainForm::BottomButtonClick>, HasCurrent},
+    {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Key(Qt::Key_F1), Glyph::Help,
+     Run<&MainForm::NHelpIndexClick>, Always},
+    {About, Menu::Help, false, "NAbout", 53, Key(Qt::Key_F3), Glyph::About, ShowAbout, Always},
+    {PlaceCrop, Menu::Edit, false, "NPlaceCrop", 74, kNoShortcut, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
+    {PlaceFit, Menu::Edit, false, "NPlaceFit", 75, kNoShortcut, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
+    {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, kNoShortcut, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
     {PlaceBackground, Menu::Edit, true, "NPlaceBackground", 107, kNoShortcut, Glyph::None,
-     Submenu::Placement},
+     Run<&MainForm::NPlaceBackgroundClick>, Always, Submenu::Placement},
     {ReduceClassic, Menu::Edit, false, "NReduceClassic", 78, kNoShortcut, Glyph::None,
-     Submenu::Reduction, Check::OneOf},
-    {ReduceBest, Menu::Edit, false, "NReduceBest", 79, kNoShortcut, Glyph::None, Submenu::Reduction,
-     Check::OneOf},
-    {Dither, Menu::Edit, true, "NDither", 90, kNoShortcut, Glyph::None, Submenu::Reduction,
-     Check::Toggle},
-    {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, kNoShortcut, Glyph::None, Submenu::None,
-     Check::Toggle},
+     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Reduction, Check::OneOf},
+    {ReduceBest, Menu::Edit, false, "NReduceBest", 79, kNoShortcut, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Reduction, Check::OneOf},
+    {Dither, Menu::Edit, true, "NDither", 90, kNoShortcut, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, BestColours, Submenu::Reduction, Check::Toggle},
+    {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, kNoShortcut, Glyph::None,
+     Run<&MainForm::NKeepOriginalClick>, Always, Submenu::None, Check::Toggle},
     {SortNatural, Menu::Games, false, "NSortNatural", 109, kNoShortcut, Glyph::None,
-     Submenu::SortOrder, Check::Toggle},
+     Run<&MainForm::NameChoiceClick>, Always, Submenu::SortOrder, Check::Toggle},
     {SortIgnoreArticles, Menu::Games, false, "NSortIgnoreArticles", 110, kNoShortcut, Glyph::None,
-     Submenu::SortOrder, Check::Toggle},
+     Run<&MainForm::NameChoiceClick>, Always, Submenu::SortOrder, Check::Toggle},
     {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, kNoShortcut, Glyph::None,
-     Submenu::None, Check::Toggle},
+     Run<&MainForm::NameChoiceClick>, Always, Submenu::None, Check::Toggle},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{
@@ -101,10 +164,16 @@ const std::array<ButtonRow, 13> kButtons{{
     {Apply, "SaveButton", 66, Panel::Edit, {8, 296, 240, 27}},
 }};
 
+// Row i is Command i, so a command finds its row by its value.
+static_assert([] {
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    if (kCommands[i].command != static_cast<Command>(i)) return false;
+  }
+  return true;
+}());
+
 const CommandRow& CommandInfo(Command command) {
-  const CommandRow& row = kCommands[static_cast<std::size_t>(command)];
-  assert(row.command == command && "kCommands is in Command order");
-  return row;
+  return kCommands[static_cast<std::size_t>(command)];
 }
 
 QString DefaultCaption(int slot) {

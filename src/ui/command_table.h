@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every command of the main window in one table: its menu, shortcut, icon,
-// object name and the language slot whose built-in text is its caption. The
-// menus and the buttons are built from here and nowhere else.
+// object name, the language slot whose built-in text is its caption, what
+// runs it and when it may run. The menus and the buttons are built from here
+// and nowhere else, and every action's enabled state comes from here.
 #pragma once
 
 #include <QKeyCombination>
@@ -12,7 +13,13 @@
 
 #include "ui/command_icons.h"
 
+namespace tessellon::editor {
+class EditorDocument;
+}
+
 namespace tessellon::ui {
+
+class MainForm;
 
 enum class Command {
   New,
@@ -89,6 +96,12 @@ enum class Check {
 // For the items that have no shortcut.
 inline constexpr QKeyCombination kNoShortcut = QKeyCombination::fromCombined(0);
 
+// Runs a command in the window; the window reaches the command's other
+// parts (the batch and card commands, About) through itself.
+using CommandHandler = void (*)(MainForm& window);
+// Whether the command may run on the document as it stands.
+using CommandEnabled = bool (*)(const editor::EditorDocument& document);
+
 struct CommandRow {
   Command command;
   Menu menu;
@@ -97,6 +110,8 @@ struct CommandRow {
   int slot;
   QKeyCombination shortcut;
   Glyph glyph;
+  CommandHandler handler;
+  CommandEnabled enabled;
   Submenu submenu = Submenu::None;
   Check check = Check::None;
 };

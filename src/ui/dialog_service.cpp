@@ -33,6 +33,10 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
       icon = QMessageBox::Warning;
       buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
       break;
+    case BoxKind::ApplyQuestion:
+      icon = QMessageBox::Warning;
+      buttons = QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel;
+      break;
   }
   QMessageBox box(icon, caption, text, buttons, parent);
   box.setWindowModality(Qt::ApplicationModal);
@@ -48,6 +52,10 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
       return BoxAnswer::Yes;
     case QMessageBox::No:
       return BoxAnswer::No;
+    case QMessageBox::Apply:
+      return BoxAnswer::Apply;
+    case QMessageBox::Discard:
+      return BoxAnswer::Discard;
     default:
       return kind == BoxKind::Question ? BoxAnswer::No : BoxAnswer::Cancel;
   }

@@ -13,14 +13,15 @@ namespace tessellon::ui {
 
 // The four button and icon sets the editor's message boxes use.
 enum class BoxKind {
-  Error,         // OK, error icon
-  Warning,       // OK, warning icon
-  Question,      // Yes and No, question icon
-  SaveQuestion,  // Yes, No and Cancel, warning icon
-  Information,   // OK, information icon
+  Error,          // OK, error icon
+  Warning,        // OK, warning icon
+  Question,       // Yes and No, question icon
+  SaveQuestion,   // Yes, No and Cancel, warning icon
+  Information,    // OK, information icon
+  ApplyQuestion,  // Apply, Discard and Cancel, warning icon
 };
 
-enum class BoxAnswer { Ok, Yes, No, Cancel };
+enum class BoxAnswer { Ok, Yes, No, Cancel, Apply, Discard };
 
 // A file dialog's filter in Qt's syntax ("Desc (*.a *.b);;Other (*.c)").
 struct FileDialogRequest {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/editor_windows.h"
 
-#include <QAction>
-
 #include "language/language_slots.h"
 
 namespace tessellon::ui {
@@ -32,8 +30,7 @@ EditorWindows::EditorWindows(DialogService& dialogs, LanguageList languageList,
       about(language, &main),
       batch(main, progress, batchOptions),
       card(main, progress, CardTexts::FromLanguage(language), batchOptions) {
-  QObject::connect(main.action(Command::About), &QAction::triggered, &about,
-                   &AboutForm::NAboutClick);
+  main.SetParts({&batch, &card, &about});
 }
 
 }  // namespace tessellon::ui

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game list as the window shows it: a view of the document's games, one
 // row per game, each row the name its entry holds. The document stays the
-// one copy of the names; after each command the model applies the change
-// records the command returned, so the view hears about every change.
+// one copy of the names; the window hands the model the change records the
+// document announces, so the view hears about every change.
 #pragma once
 
 #include <QAbstractListModel>

@@ -26,11 +26,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <cassert>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
@@ -52,7 +54,6 @@ constexpr int kClientWidth = 683;
 constexpr int kClientHeight = 349;
 constexpr int kFontPixels = 11;
 constexpr int kLineHeight = 13;
-const TColor kWhite = MakeColor(255, 255, 255);
 // What a window manager's title bar and borders usually add: kept free when
 // the window is placed, so that all of it lands on the screen.
 constexpr QMargins kFrameAllowance(8, 32, 8, 8);
@@ -115,84 +116,6 @@ class FixedLineDelegate : public QStyledItemDelegate {
   }
 };
 
-// The handler of each command the window runs itself; the batch commands and
-// About are run by their own windows (batch_commands.h, editor_windows.cpp).
-using CommandHandler = void (MainForm::*)();
-
-CommandHandler HandlerOf(Command command) {
-  switch (command) {
-    case Command::New:
-      return &MainForm::NNewClick;
-    case Command::Open:
-      return &MainForm::NOpenClick;
-    case Command::Save:
-      return &MainForm::NSaveClick;
-    case Command::SaveAs:
-      return &MainForm::NSaveAsClick;
-    case Command::Exit:
-      return &MainForm::NExitClick;
-    case Command::Undo:
-      return &MainForm::NUndoClick;
-    case Command::Redo:
-      return &MainForm::NRedoClick;
-    case Command::CopyName:
-      return &MainForm::NCopyNameClick;
-    case Command::CopyBitmap:
-      return &MainForm::CopyButtonClick;
-    case Command::PastePic:
-      return &MainForm::PastePicButtonClick;
-    case Command::DeleteGame:
-      return &MainForm::DeleteButtonClick;
-    case Command::DeleteGames:
-      return &MainForm::DeleteAllButtonClick;
-    case Command::LoadImage:
-      return &MainForm::LoadButtonClick;
-    case Command::SaveImage:
-      return &MainForm::SavePicButtonClick;
-    case Command::Apply:
-      return &MainForm::SaveButtonClick;
-    case Command::AddGame:
-      return &MainForm::AddButtonClick;
-    case Command::InsertGame:
-      return &MainForm::InsertButtonClick;
-    case Command::Sort:
-      return &MainForm::NSortClick;
-    case Command::MoveUp:
-      return &MainForm::UpButtonClick;
-    case Command::MoveDown:
-      return &MainForm::DownButtonClick;
-    case Command::MoveTop:
-      return &MainForm::TopButtonClick;
-    case Command::MoveBottom:
-      return &MainForm::BottomButtonClick;
-    case Command::HelpIndex:
-      return &MainForm::NHelpIndexClick;
-    case Command::PlaceCrop:
-    case Command::PlaceFit:
-    case Command::PlaceFill:
-    case Command::ReduceClassic:
-    case Command::ReduceBest:
-    case Command::Dither:
-      return &MainForm::PictureChoiceClick;
-    case Command::PlaceBackground:
-      return &MainForm::NPlaceBackgroundClick;
-    case Command::KeepOriginal:
-      return &MainForm::NKeepOriginalClick;
-    case Command::SortNatural:
-    case Command::SortIgnoreArticles:
-    case Command::TransliterateTyped:
-      return &MainForm::NameChoiceClick;
-    case Command::ImportImages:
-    case Command::ImportList:
-    case Command::ExportHtml:
-    case Command::ImportGames:
-    case Command::CheckRoms:
-    case Command::About:
-      return nullptr;
-  }
-  return nullptr;
-}
-
 // How an outcome that went wrong is shown: a box with texts from the table.
 struct Box {
   BoxKind kind;
@@ -237,10 +160,7 @@ QString NamingFile(const QString& text, const QString& file, const std::string& 
 
 MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
                    LanguageStep languageStep, QWidget* parent)
-    : QMainWindow(parent),
-      dialogs_(dialogs),
-      document_(document),
-      bitmap_(kPictureWidth, kPictureHeight, kWhite) {
+    : QMainWindow(parent), dialogs_(dialogs), document_(document) {
   // The document reads picture files with the window's decoders.
   document_.UsePictureReader(std::make_shared<FilePictureReader>());
   // A launcher that finds no viewer says so only after Help has returned.
@@ -276,8 +196,7 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   // The document may already hold a list.
   document_.SetListener(this);
   RowsChanged({{editor::ListChange::Reset}});
-  UpdateHistoryActions();
-  Reflect();
+  PendingEditChanged();
 }
 
 MainForm::~MainForm() { document_.SetListener(nullptr); }
@@ -343,6 +262,16 @@ void MainForm::BuildControls() {
   nameEdit_->setGeometry(8, 43, 240, 21);
   nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
+  // What is typed is the document's pending edit, read by Apply. The box
+  // shows the name as it will be stored while the user types: what the
+  // console cannot show goes at once. Enter applies.
+  // The box's text as it stands, not the signal's: the box may announce
+  // typed text after that text was already shown as stored.
+  connect(nameEdit_, &QLineEdit::textChanged, this,
+          [this] { document_.EditName(nameEdit_->text().toStdU16String()); });
+  connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
+  connect(nameEdit_, &QLineEdit::returnPressed, this,
+          [this] { action(Command::Apply)->trigger(); });
   label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
@@ -361,8 +290,7 @@ void MainForm::BuildControls() {
   image_ = new PictureBox(imgPanel);
   image_->setObjectName(QStringLiteral("Image"));
   image_->setGeometry(2, 2, kPictureWidth, kPictureHeight);
-  connect(image_, &PictureBox::doubleClicked, this,
-          [this] { RunCommand(&MainForm::ImageDblClick); });
+  connect(image_, &PictureBox::doubleClicked, this, &MainForm::ImageDblClick);
   // Pictures may be dropped on the picture or its frame; the window takes
   // list files dropped anywhere else.
   setAcceptDrops(true);
@@ -370,7 +298,6 @@ void MainForm::BuildControls() {
     box->setAcceptDrops(true);
     box->installEventFilter(this);
   }
-  RefreshPicture();
 
   // The divider shows its bottom line only.
   auto* bevel = new QFrame(editGroup_);
@@ -395,8 +322,10 @@ void MainForm::BuildButtons() {
       connect(item, &QAction::changed, button,
               [button, item] { button->setToolTip(item->text()); });
     }
-    // A button runs what its menu item runs.
+    // A button runs what its menu item runs, when its menu item may run.
     connect(button, &SpeedButton::clicked, item, &QAction::trigger);
+    connect(item, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    button->setEnabled(item->isEnabled());
   }
 }
 
@@ -425,9 +354,8 @@ void MainForm::BuildMenu() {
       group->addAction(item);
     }
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
-    if (const Handler handler = HandlerOf(row.command)) {
-      connect(item, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
-    }
+    connect(item, &QAction::triggered, this,
+            [this, handler = row.handler] { RunCommand([this, handler] { handler(*this); }); });
     actions_[static_cast<std::size_t>(row.command)] = item;
   }
 }
@@ -509,6 +437,16 @@ void MainForm::RunCommand(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
+  // Choices that no announcement covers (the colour reduction) may change
+  // what may run.
+  UpdateActions();
+}
+
+void MainForm::UpdateActions() {
+  for (const CommandRow& row : kCommands) {
+    action(row.command)->setEnabled(row.enabled(document_));
+  }
+  UpdateTitle();
 }
 
 void MainForm::ReportUnhandledError(const QString& message) {
@@ -544,25 +482,37 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
 
 // --- Showing the document ---------------------------------------------------
 
-void MainForm::Reflect(PanelUpdate panel) {
+void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
   {
     const QScopedValueRollback<bool> reflecting(reflecting_, true);
-    SyncHighlight();
+    model_->Apply(changes);
   }
-  if (document_.Count() == 0) {
-    ClearPanel();
-  } else if (panel == PanelUpdate::ShowCurrent) {
-    ShowCurrentGame();
-  }
-  UpdateTitle();
+  // The view moved its highlight with the rows; the document's selection holds.
+  SyncHighlight();
+  UpdateActions();
 }
 
-void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
-  const QScopedValueRollback<bool> reflecting(reflecting_, true);
-  model_->Apply(changes);
+void MainForm::SelectionChanged() {
+  if (!followingList_) SyncHighlight();
+  UpdateActions();
+}
+
+void MainForm::PendingEditChanged() {
+  const editor::PendingEdit& pending = document_.Pending();
+  const QString name = QString::fromStdU16String(pending.name);
+  if (nameEdit_->text() != name) {
+    // The box shows the document's edit; that is no typing of the user's.
+    const QSignalBlocker quiet(nameEdit_);
+    nameEdit_->setText(name);
+    // A long name shows its start, as the list does.
+    nameEdit_->setCursorPosition(0);
+  }
+  image_->setPixmap(QPixmap::fromImage(ToQImage(pending.picture)));
+  UpdateActions();
 }
 
 void MainForm::SyncHighlight() {
+  const QScopedValueRollback<bool> reflecting(reflecting_, true);
   QItemSelectionModel* selection = gameList_->selectionModel();
   if (!document_.HasCurrent()) {
     selection->clear();
@@ -581,44 +531,35 @@ void MainForm::SyncHighlight() {
   gameList_->scrollTo(line);
 }
 
-void MainForm::UpdateHistoryActions() {
-  action(Command::Undo)->setEnabled(document_.CanUndo());
-  action(Command::Redo)->setEnabled(document_.CanRedo());
-}
-
-void MainForm::ShowCurrentGame() {
-  if (!document_.HasCurrent()) return;
-  nameEdit_->setText(QString::fromStdU16String(document_.Name(document_.Current())));
-  // A long name shows its start, as the list does.
-  nameEdit_->setCursorPosition(0);
-  bitmap_ = document_.TakePicture(document_.Current());
-  loadedPicture_ = {};
-  RefreshPicture();
-}
-
 void MainForm::ShowGame(int index) {
   if (!document_.IsRow(index)) return;
+  // Picked again, the game is shown as stored.
+  const bool again = document_.Current() == index && document_.Selected().rows.size() == 1;
   document_.Select(index);
-  {
-    const QScopedValueRollback<bool> reflecting(reflecting_, true);
-    SyncHighlight();
-  }
-  ShowCurrentGame();
+  if (again) document_.DiscardPendingEdit();
 }
 
 void MainForm::ListSelectionChanged() {
   if (reflecting_) return;
+  const QScopedValueRollback<bool> following(followingList_, true);
   const QItemSelectionModel* selection = gameList_->selectionModel();
   const QModelIndexList rows = selection->selectedRows();
+  // Another game would take the panel: its unapplied edit is asked about
+  // first, and Cancel brings the list back to the game it shows.
+  // The panel shows a selected game: the line the keyboard or the mouse is
+  // on, or the first selected one when that line was just deselected.
+  int current = rows.empty() ? -1 : rows.front().row();
+  if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
+  const bool asked = current != document_.Current() && document_.Pending().unapplied;
+  if (asked && !PendingEditQuery()) {
+    SyncHighlight();
+    return;
+  }
   if (rows.size() > 1) {
     // Several games: the panel shows the one the keyboard or the mouse is on.
     std::vector<int> selected;
     for (const QModelIndex& line : rows) selected.push_back(line.row());
-    const int before = document_.Current();
-    document_.SelectRows(selection->currentIndex().row(), std::move(selected));
-    if (document_.Current() != before) ShowCurrentGame();
-  } else if (rows.size() == 1 && rows.front().row() != document_.Current()) {
-    ShowGame(rows.front().row());
+    document_.SelectRows(current, std::move(selected));
   } else if (rows.size() == 1) {
     document_.Select(rows.front().row());
   } else {
@@ -626,125 +567,103 @@ void MainForm::ListSelectionChanged() {
     // command acts on one the user cannot see selected.
     document_.Select(-1);
   }
+  // Apply showed the list its earlier game again, which the user had left.
+  if (asked) SyncHighlight();
 }
 
 void MainForm::GameListClick() {
   const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
-  if (rows.size() == 1) ShowGame(rows.front().row());
+  // The shown game picked again is shown as stored, unless that would drop
+  // an edit the user kept.
+  if (rows.size() == 1 && !document_.Pending().unapplied) ShowGame(rows.front().row());
 }
 
-void MainForm::ClearPanel() {
-  nameEdit_->clear();
-  bitmap_ = Bitmap(kPictureWidth, kPictureHeight, kWhite);
-  loadedPicture_ = {};
-  RefreshPicture();
+void MainForm::ShowTypedNameAsStored(const QString& text) {
+  const QString stored = QString::fromStdU16String(document_.StoredFormOf(text.toStdU16String()));
+  if (stored == text) return;
+  // The cursor stays after what was typed before it.
+  const qsizetype cursor =
+      QString::fromStdU16String(
+          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdU16String()))
+          .size();
+  nameEdit_->setText(stored);
+  nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
 }
 
-void MainForm::SetPanelPicture(Bitmap bitmap) {
-  bitmap_ = std::move(bitmap);
-  loadedPicture_ = {};
-  RefreshPicture();
-}
-
-void MainForm::RefreshPicture() { image_->setPixmap(QPixmap::fromImage(ToQImage(bitmap_))); }
+void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(bitmap)); }
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() {
-  document_.Add();
-  Reflect();
-}
+void MainForm::AddButtonClick() { document_.Add(); }
 
-void MainForm::InsertButtonClick() {
-  document_.Insert();
-  Reflect();
-}
+void MainForm::InsertButtonClick() { document_.Insert(); }
 
 void MainForm::DeleteButtonClick() {
-  if (!document_.HasCurrent()) return;
-  if (Ask(BoxKind::Question, MsgConfirmDelete, CapConfirmDelete) != BoxAnswer::Yes) return;
+  // Several games: the question says how many, and which when they are few.
+  const std::vector<int>& rows = document_.Selected().rows;
+  QString question = messages_.Text(MsgConfirmDelete);
+  if (rows.size() > 1) {
+    question = QString(fileTexts_.deleteSeveral)
+                   .replace(QLatin1String("%1"), QString::number(rows.size()));
+    if (rows.size() <= kNamedDeletes) {
+      question += u'\n';
+      for (const int row : rows) question += u'\n' + QString::fromStdU16String(document_.Name(row));
+    }
+  }
+  if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapConfirmDelete)) !=
+      BoxAnswer::Yes) {
+    return;
+  }
   document_.Delete();
-  Reflect();
 }
 
 void MainForm::DeleteAllButtonClick() {
-  if (document_.Count() == 0) return;
   if (Ask(BoxKind::Question, MsgConfirmDeleteAll, CapConfirmDeleteAll) != BoxAnswer::Yes) return;
   document_.DeleteAll();
-  Reflect();
 }
 
-// The panel still shows the same game after a move, so it is not drawn again.
-void MainForm::UpButtonClick() {
-  document_.MoveUp();
-  Reflect(PanelUpdate::Keep);
-}
+void MainForm::UpButtonClick() { document_.MoveUp(); }
 
-void MainForm::DownButtonClick() {
-  document_.MoveDown();
-  Reflect(PanelUpdate::Keep);
-}
+void MainForm::DownButtonClick() { document_.MoveDown(); }
 
-void MainForm::TopButtonClick() {
-  document_.MoveTop();
-  Reflect(PanelUpdate::Keep);
-}
+void MainForm::TopButtonClick() { document_.MoveTop(); }
 
-void MainForm::BottomButtonClick() {
-  document_.MoveBottom();
-  Reflect(PanelUpdate::Keep);
-}
+void MainForm::BottomButtonClick() { document_.MoveBottom(); }
 
-void MainForm::SaveButtonClick() {
+void MainForm::SaveButtonClick() { ApplyPanel(); }
+
+editor::Outcome MainForm::ApplyPanel() {
   // With a ROM folder remembered for the list, a new name takes the ROM file along.
-  const editor::Outcome applied =
-      document_.ApplyWithRom(document_.TypedName(nameEdit_->text().toStdU16String()), bitmap_,
-                             RememberedRomFolder(document_.FilePath()));
-  // Shown again from what is stored, so the panel holds what the game now holds.
-  Reflect();
+  editor::Outcome applied = document_.ApplyPending(RememberedRomFolder(document_.FilePath()));
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
   }
+  return applied;
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() {
-  document_.SortBy(sortChoices_);
-  Reflect(PanelUpdate::Keep);
-}
+void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
-void MainForm::NUndoClick() {
-  document_.Undo();
-  Reflect();
-}
+void MainForm::NUndoClick() { document_.Undo(); }
 
-void MainForm::NRedoClick() {
-  document_.Redo();
-  Reflect();
-}
+void MainForm::NRedoClick() { document_.Redo(); }
 
 // --- Picture commands -------------------------------------------------------
 
 void MainForm::LoadButtonClick() {
-  if (!document_.HasCurrent()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenPictureFilter, {}});
   if (!path.isEmpty()) LoadPictureFrom(path);
 }
 
 void MainForm::LoadPictureFrom(const QString& path) {
-  if (!document_.HasCurrent()) return;
-  editor::PictureOutcome taken = document_.LoadPicture(ToPath(path));
+  const editor::PictureOutcome taken = document_.LoadPendingPicture(ToPath(path));
   Report(taken.outcome, path);
-  if (!taken.outcome.Ok()) return;
-  SetPanelPicture(std::move(taken.intake.picture));
-  loadedPicture_ = path;
 }
 
-void MainForm::ImageDblClick() { LoadButtonClick(); }
+void MainForm::ImageDblClick() { action(Command::LoadImage)->trigger(); }
 
 void MainForm::SavePicButtonClick() {
-  if (!document_.HasCurrent()) return;
   int entry = 1;
   const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
   if (path.isEmpty()) return;
@@ -753,30 +672,23 @@ void MainForm::SavePicButtonClick() {
   const std::string file = SavedPicturePath(ToPath(path), format);
   const QString shownFile = QFile::decodeName(QByteArray::fromStdString(file));
   if (!MayReplace(shownFile)) return;
-  const PictureSaveResult saved = SavePictureFile(bitmap_, file, format);
+  const PictureSaveResult saved = SavePictureFile(imageBitmap(), file, format);
   if (!saved.Ok()) ReportUnhandledError(NamingFile({}, shownFile, saved.reason));
 }
 
 void MainForm::CopyButtonClick() {
-  if (!document_.HasCurrent()) return;
-  QGuiApplication::clipboard()->setImage(ToQImage(bitmap_));
+  QGuiApplication::clipboard()->setImage(ToQImage(imageBitmap()));
 }
 
 void MainForm::NCopyNameClick() {
-  if (!document_.HasCurrent()) return;
-  const std::vector<int>& rows = document_.Selected().rows;
-  if (rows.size() <= 1) {
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdU16String(document_.Name(document_.Current())));
-    return;
-  }
   QStringList names;
-  for (const int row : rows) names << QString::fromStdU16String(document_.Name(row));
+  for (const int row : document_.Selected().rows) {
+    names << QString::fromStdU16String(document_.Name(row));
+  }
   QGuiApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }
 
 void MainForm::PastePicButtonClick() {
-  if (!document_.HasCurrent()) return;
   if (Ask(BoxKind::Question, MsgConfirmReplacePicture, CapConfirmReplacePicture) !=
       BoxAnswer::Yes) {
     return;
@@ -785,12 +697,7 @@ void MainForm::PastePicButtonClick() {
   // messages: too small is refused, a larger one cut by Crop is warned of.
   const QImage image = QGuiApplication::clipboard()->image();
   if (image.isNull()) return;
-  Bitmap pasted = FromQImage(image);
-  editor::PictureOutcome taken = document_.TakeIn(pasted);
-  Report(taken.outcome);
-  if (!taken.outcome.Ok()) return;
-  SetPanelPicture(std::move(taken.intake.picture));
-  loadedPicture_ = std::move(pasted);
+  Report(document_.PastePendingPicture(FromQImage(image)).outcome);
 }
 
 // --- Picture choices and settings ----------------------------------------
@@ -813,7 +720,6 @@ void MainForm::TakeStoredSettings() {
   const bool best = choices.reduction == ColourReduction::Best;
   action(best ? Command::ReduceBest : Command::ReduceClassic)->setChecked(true);
   action(Command::Dither)->setChecked(choices.dither);
-  action(Command::Dither)->setEnabled(best);
   action(Command::KeepOriginal)->setChecked(stored.save.keepOriginal);
   sortChoices_ = stored.sort;
   action(Command::SortNatural)->setChecked(stored.sort.natural);
@@ -843,12 +749,7 @@ void MainForm::PictureChoiceClick() {
   const bool best = action(Command::ReduceBest)->isChecked();
   choices.reduction = best ? ColourReduction::Best : ColourReduction::Classic;
   choices.dither = action(Command::Dither)->isChecked();
-  // Dithering is a step of the better reduction only.
-  action(Command::Dither)->setEnabled(best);
-  if (choices == document_.Choices()) return;
-  document_.SetChoices(choices);
-  StoreSettings();
-  RetakePanelPicture();
+  TakePictureChoices(choices);
 }
 
 void MainForm::NPlaceBackgroundClick() {
@@ -857,10 +758,7 @@ void MainForm::NPlaceBackgroundClick() {
   const QColor chosen = dialogs_.ChooseColour(this, title, ToQColor(choices.background));
   if (!chosen.isValid()) return;
   choices.background = FromQColor(chosen);
-  if (choices == document_.Choices()) return;
-  document_.SetChoices(choices);
-  StoreSettings();
-  RetakePanelPicture();
+  TakePictureChoices(choices);
 }
 
 void MainForm::NKeepOriginalClick() {
@@ -868,30 +766,35 @@ void MainForm::NKeepOriginalClick() {
   StoreSettings();
 }
 
-void MainForm::RetakePanelPicture() {
-  editor::PictureOutcome taken;
-  const QString* path = std::get_if<QString>(&loadedPicture_);
-  if (path != nullptr) {
-    // The file again rather than a kept decode: the reader decodes only what
-    // the placement needs, so another placement may need more of it.
-    taken = document_.LoadPicture(ToPath(*path));
-  } else if (const Bitmap* pasted = std::get_if<Bitmap>(&loadedPicture_)) {
-    taken = document_.TakeIn(*pasted);
-  } else {
-    return;
-  }
-  if (taken.outcome.Ok()) {
-    // Set directly: the panel's source stays what was loaded.
-    bitmap_ = std::move(taken.intake.picture);
-    RefreshPicture();
-  } else {
-    // A file that is gone, or a picture too small for Crop now: said as Load
-    // and Paste say it; the panel keeps its picture.
-    Report(taken.outcome, path != nullptr ? *path : QString());
+void MainForm::TakePictureChoices(const PictureChoices& choices) {
+  if (choices == document_.Choices()) return;
+  const editor::PictureOutcome retaken = document_.SetChoices(choices);
+  StoreSettings();
+  // A file that is gone or a picture too small for Crop now is said as Load
+  // and Paste say it; the panel keeps its picture.
+  if (!retaken.outcome.Ok()) {
+    const auto* file = std::get_if<std::string>(&document_.Pending().source);
+    Report(retaken.outcome,
+           file != nullptr ? QFile::decodeName(QByteArray::fromStdString(*file)) : QString());
   }
 }
 
 // --- File commands ----------------------------------------------------------
+
+bool MainForm::PendingEditQuery() {
+  if (!document_.Pending().unapplied) return true;
+  switch (dialogs_.Ask(this, BoxKind::ApplyQuestion, fileTexts_.unappliedEdit,
+                       messages_.Text(CapSaveChanges))) {
+    case BoxAnswer::Apply:
+      // A refused apply has been said; the asking command stops.
+      return ApplyPanel().Ok();
+    case BoxAnswer::Discard:
+      document_.DiscardPendingEdit();
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool MainForm::FormCloseQuery() {
   if (!document_.Modified()) return true;
@@ -937,19 +840,18 @@ bool MainForm::SaveAs() {
 }
 
 void MainForm::NNewClick() {
-  if (!FormCloseQuery()) return;
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
   document_.New();
-  Reflect();
 }
 
 void MainForm::NOpenClick() {
-  if (!FormCloseQuery()) return;
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenMdbFilter, {}});
   if (!path.isEmpty()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenLibraryFile(const QString& path) {
-  if (FormCloseQuery()) ReadLibraryFile(path);
+  if (PendingEditQuery() && FormCloseQuery()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenCommandLineFile(const QStringList& arguments) {
@@ -961,7 +863,6 @@ void MainForm::OpenCommandLineFile(const QStringList& arguments) {
 
 void MainForm::ReadLibraryFile(const QString& path) {
   const editor::Outcome opened = document_.Open(ToPath(path));
-  Reflect();
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
   if (opened.status == editor::Status::InvalidFile && OfferWholeGames(path, opened)) return;
   Report(opened, path);
@@ -985,7 +886,6 @@ bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refus
   // Opened without a file name: nothing can be saved over the damaged file
   // by accident, and Save asks where the whole games go.
   document_.Open(std::string(), SerializeMdb(salvage->library));
-  Reflect();
   if (document_.Count() > 0) gameList_->setFocus();
   return true;
 }
@@ -999,7 +899,7 @@ void MainForm::NExitClick() { close(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   bool canClose = false;
   try {
-    canClose = FormCloseQuery();
+    canClose = PendingEditQuery() && FormCloseQuery();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
@@ -1019,7 +919,8 @@ std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeDa
     return [this, path] { OpenLibraryFile(path); };
   }
   const bool onPictureBox = target == imgPanel_ || target == image_;
-  if (onPictureBox && document_.HasCurrent() && PictureFormatFromPath(ToPath(path))) {
+  if (onPictureBox && action(Command::LoadImage)->isEnabled() &&
+      PictureFormatFromPath(ToPath(path))) {
     return [this, path] { LoadPictureFrom(path); };
   }
   return {};

@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <variant>
 
 #include "editor/editor_document.h"
 #include "picture/bitmap.h"
@@ -32,8 +31,19 @@ class QMimeData;
 
 namespace tessellon::ui {
 
+class AboutForm;
+class BatchCommands;
+class CardCommands;
 class GameListModel;
 class PictureBox;
+
+// The parts of the editor that run some of the window's commands; a window
+// without them leaves those commands undone.
+struct WindowParts {
+  BatchCommands* batch = nullptr;
+  CardCommands* card = nullptr;
+  AboutForm* about = nullptr;
+};
 
 // The application's title, also the caption of the error box for errors that
 // no command handles.
@@ -59,24 +69,19 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   GameListModel* gameListModel() const { return model_; }
   QLineEdit* nameEdit() const { return nameEdit_; }
   QLabel* imageLabel() const;
-  const Bitmap& imageBitmap() const { return bitmap_; }
+  // The panel's picture: the document's pending one.
+  const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
+  const WindowParts& parts() const { return parts_; }
+  void SetParts(const WindowParts& parts) { parts_ = parts; }
 
-  // What the panel does after a command.
-  enum class PanelUpdate {
-    Keep,         // it keeps what it shows (a move, a sort)
-    ShowCurrent,  // it shows the current game from what is stored
-  };
-  // Shows the document after a command: the highlight follows the current
-  // game and the panel is updated or, for an empty list, emptied. The list
-  // and the history actions hear of changes from the document itself.
-  void Reflect(PanelUpdate panel = PanelUpdate::ShowCurrent);
-  // Makes game `index` current and shows it; nothing for an index out of range.
+  // Makes game `index` current and shows it as stored; nothing for an index
+  // out of range.
   void ShowGame(int index);
-  // Empties the name box and the picture (white).
-  void ClearPanel();
   // Replaces the panel's picture (not the library).
   void SetPanelPicture(Bitmap bitmap);
+  // Sets every action's enabled state from the command table.
+  void UpdateActions();
   // Replaces the caption that language slot `slot` names; nothing for a
   // slot that is no caption of this window.
   void SetCaption(int slot, const QString& text);
@@ -167,30 +172,33 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Checks the items as the user's settings say and gives them to the document.
   void TakeStoredSettings();
   void StoreSettings();
-  // Takes what was last loaded or pasted into the panel in again by the
-  // current choices; nothing when the panel shows a stored picture.
-  void RetakePanelPicture();
+  // Takes new picture choices; says so when the panel's loaded file could
+  // not be taken in again by them.
+  void TakePictureChoices(const PictureChoices& choices);
   // Runs when the window is created: the language step, then the hint and
   // the caption from the message table.
   void FormCreate(const LanguageStep& languageStep);
   // Runs a command; an exception that escapes it is reported like any
-  // unhandled error and the program goes on.
+  // unhandled error and the program goes on. The actions follow the
+  // document afterwards.
   void RunCommand(Handler handler);
   void RunCommand(const std::function<void()>& command);
+  // Replaces what the user typed by the name as it will be stored.
+  void ShowTypedNameAsStored(const QString& text);
   // The user's selection in the list became `row`'s.
   void ListSelectionChanged();
-  // Highlights the document's current row (none for -1).
+  // Highlights the document's selection (none when no game is current).
   void SyncHighlight();
-  void UpdateHistoryActions();
-  // What the document announces: the list and the history actions follow it.
+  // What the document announces: the list, its highlight, the panel and the
+  // actions follow it.
   void RowsChanged(const std::vector<editor::ListChange>& changes) override;
-  void SelectionChanged() override {}
-  void ModifiedChanged() override { UpdateTitle(); }
+  void SelectionChanged() override;
+  void ModifiedChanged() override { UpdateActions(); }
+  void HistoryChanged() override { UpdateActions(); }
+  void PendingEditChanged() override;
   // The title: the list file's name, a * while it has unsaved changes, then
   // the program's caption; the caption alone for a new, unchanged list.
   void UpdateTitle();
-  void HistoryChanged() override { UpdateHistoryActions(); }
-  void ShowCurrentGame();
 
   // What dropping `data` on `target` would run: a list file anywhere, a
   // picture on the picture box while a game is current. Empty when the
@@ -204,6 +212,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Before a save writes `file`: true when nothing is there or the user
   // agrees to replace it.
   bool MayReplace(const QString& file);
+  // The question before the panel's unapplied name or picture would be lost:
+  // Apply stores it, Discard drops it. True when the asking command may go on.
+  bool PendingEditQuery();
+  // Apply: stores the panel's edit, and says why when a ROM file refused the new name.
+  editor::Outcome ApplyPanel();
   // The question before unsaved changes would be lost. True when the asking
   // command may go on: no changes, No, or Yes and the list was written.
   bool FormCloseQuery();
@@ -216,12 +229,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // whole, asks whether to open those (without a file name, so nothing is
   // written over it). False when there is nothing to offer.
   bool OfferWholeGames(const QString& path, const editor::Outcome& refused);
-  void RefreshPicture();
 
   DialogService& dialogs_;
   editor::EditorDocument& document_;
   MessageTable messages_;
-  Bitmap bitmap_;
+  WindowParts parts_;
 
   GameListModel* model_ = nullptr;
   QGroupBox* listGroup_ = nullptr;
@@ -234,19 +246,18 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   std::map<Submenu, QMenu*> submenus_;
   std::map<Submenu, QActionGroup*> choiceGroups_;
   SortChoices sortChoices_;
-  // The picture as loaded (its file) or pasted (the clipboard's bitmap)
-  // until the panel shows a stored picture again, so that a new choice can
-  // take it in afresh.
-  std::variant<std::monostate, QString, Bitmap> loadedPicture_;
   // What each language slot of this window replaces.
   std::map<int, std::function<void(const QString&)>> captions_;
   DocumentOpener documentOpener_;
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
-  // Set while Reflect brings the list in line with the document: the list
-  // view moves its own highlight as rows go, and that is no user's choice.
+  // Set while the list is brought in line with the document: the list view
+  // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;
+  // Set while the document takes the user's selection from the list, which
+  // shows it already.
+  bool followingList_ = false;
 };
 
 }  // namespace tessellon::ui

@@ -54,6 +54,12 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                             {kOpenWholeGamesSlot, &texts.openWholeGames}}) {
     if (const std::optional<QString> line = language.Line(slot)) *text = *line;
   }
+  if (const std::optional<QString> line = language.Line(kUnappliedEditSlot)) {
+    texts.unappliedEdit = *line;
+  }
+  if (const std::optional<QString> line = language.Line(kDeleteSeveralSlot)) {
+    texts.deleteSeveral = *line;
+  }
   return texts;
 }
 

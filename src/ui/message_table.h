@@ -54,6 +54,14 @@ inline constexpr int kUntitledSlot = 125;
 // their number, %2 the number the header lists.
 inline constexpr int kOpenWholeGamesSlot = 126;
 
+// The question before an unapplied name or picture of the panel would be
+// lost (Apply, Discard, Cancel).
+inline constexpr int kUnappliedEditSlot = 130;
+// Delete's question for several games; %1 is how many.
+inline constexpr int kDeleteSeveralSlot = 131;
+// Delete's question names the games when there are at most this many.
+inline constexpr std::size_t kNamedDeletes = 5;
+
 struct FileTexts {
   QString changedOnDisk = QStringLiteral(
       "Другая программа изменила файл %1 после того, как он был открыт или сохранён здесь.\n\n"
@@ -63,6 +71,9 @@ struct FileTexts {
   QString openWholeGames = QStringLiteral(
       "Первые %1 из %2 игр файла целы. Открыть их?\n\n"
       "Список откроется без имени файла: сам файл не изменится, а сохранение спросит новое имя.");
+  QString unappliedEdit =
+      QStringLiteral("Имя или изображение игры изменены, но не применены.\n\nПрименить изменения?");
+  QString deleteSeveral = QStringLiteral("Вы действительно хотите удалить выбранные игры (%1)?");
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

@@ -199,7 +199,6 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
   library.Games.push_back(MakeGame("Kept", 11));
   const Game before = library.Games[0];
   library.Modified = true;
-  library.SelectedIndex = 0;
 
   Recorded progress;
   PictureImportResult result =
@@ -217,7 +216,6 @@ TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {
   EXPECT_EQ(library.Games[0], before);
   EXPECT_EQ(library.Games[1], library.Games[2]);
   EXPECT_TRUE(library.Modified);
-  EXPECT_EQ(library.SelectedIndex, 0);
 }
 
 // Workers finish in any order; the library, the report and the progress must

@@ -81,13 +81,9 @@ TEST(ListOps, MoveIsAMoveNotAnExchange) {
 
 TEST(ListOps, SortIgnoresCaseOfLatinLettersOnly) {
   GameLibrary library = LibraryOf({"beta", "Alpha", "_x", "alpha2", "Zed", "{z", "9"});
-  library.SelectedIndex = 2;
   EXPECT_TRUE(SortGames(library));
   EXPECT_EQ(Names(library), (Names_{"9", "_x", "Alpha", "alpha2", "beta", "Zed", "{z"}));
-  EXPECT_EQ(library.SelectedIndex, -1);
-  library.SelectedIndex = 0;
   EXPECT_FALSE(SortGames(library)) << "a sorted list is left as it is";
-  EXPECT_EQ(library.SelectedIndex, -1);
 }
 
 TEST(ListOps, ChosenSortOrdersAreStable) {
@@ -131,7 +127,8 @@ TEST(ListOps, ChosenSortOrdersAreStable) {
 
 TEST(ListOps, SortMovesWholeRecords) {
   GameLibrary library = LibraryOf({"b", "c", "a"});
-  for (std::size_t i = 0; i < 3; ++i) library.Games[i].Picture()[100] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < 3; ++i)
+    library.Games[i].Picture()[100] = static_cast<std::uint8_t>(i);
   SortGames(library);
   EXPECT_EQ(Names(library), (Names_{"a", "b", "c"}));
   EXPECT_EQ(library.Games[0].Picture()[100], 2);
@@ -152,10 +149,8 @@ TEST(ListOps, ClearKeepsPathAndModified) {
   GameLibrary library = LibraryOf({"A"});
   library.FilePath = "/x/MDB.DAT";
   library.Modified = true;
-  library.SelectedIndex = 0;
   ClearLibrary(library);
   EXPECT_EQ(library.Count(), 0u);
-  EXPECT_EQ(library.SelectedIndex, -1);
   EXPECT_EQ(library.FilePath, "/x/MDB.DAT");
   EXPECT_TRUE(library.Modified);
 }

@@ -149,11 +149,7 @@ class EditorWindowsTest : public ::testing::Test {
   ui::MainForm& form() { return windows->main; }
   const GameLibrary& library() { return form().library(); }
 
-  void Trigger(const char* name) {
-    auto* action = form().findChild<QAction*>(QString::fromLatin1(name));
-    ASSERT_NE(action, nullptr) << name;
-    action->trigger();
-  }
+  void Trigger(const char* name) { TriggerCommand(form(), name); }
 
   Names LibraryNames() {
     Names names;
@@ -185,7 +181,6 @@ class EditorWindowsTest : public ::testing::Test {
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
     form().document().Open(path);
-    form().Reflect();
   }
 
   fs::path Folder(const std::string& name) {
@@ -228,7 +223,7 @@ TEST_F(EditorWindowsTest, PictureImportIntoAnEmptyLibraryShowsTheFirstGameAndMar
   EXPECT_EQ(LibraryNames(), Names{"one"});
   EXPECT_EQ(ListLines(), Names{"one"});
   EXPECT_EQ(HighlightedRow(), 0);
-  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(form().document().Current(), 0);
   EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("one"));
   Bitmap stored;
   DecodePicture(library().Games[0].Picture(), stored);
@@ -453,7 +448,6 @@ TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   const std::string path = (dir.Path() / "ODD.DAT").string();
   ASSERT_TRUE(WriteMdbFile(source, path).Ok());
   form().document().Open(path);
-  form().Reflect();
   dialogs.savePaths.push_back({QString::fromStdString((dir.Path() / "page.html").string()), 1});
 
   Trigger("NExportHTML");

@@ -45,11 +45,7 @@ class CardCommandsTest : public ::testing::Test {
   ui::MainForm& form() { return windows->main; }
   editor::EditorDocument& doc() { return windows->document; }
 
-  void Trigger(const char* name) {
-    auto* action = form().findChild<QAction*>(QString::fromLatin1(name));
-    ASSERT_NE(action, nullptr) << name;
-    action->trigger();
-  }
+  void Trigger(const char* name) { TriggerCommand(form(), name); }
 
   Names LibraryNames() {
     Names names;
@@ -66,7 +62,6 @@ class CardCommandsTest : public ::testing::Test {
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
     doc().Open(path);
-    form().Reflect();
   }
 
   fs::path Folder(const std::string& name, const Names& files) {

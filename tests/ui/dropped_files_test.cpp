@@ -122,7 +122,7 @@ TEST_F(DroppedFilesTest, APictureOnThePictureBoxLoadsAsLoadPictureDoes) {
 TEST_F(DroppedFilesTest, APictureWithoutASelectedGameIsRefused) {
   OpenGames({"Alpha"});
   SelectNothing();
-  ASSERT_EQ(library().SelectedIndex, -1);
+  ASSERT_EQ(document.Current(), -1);
   const Bitmap before = form->imageBitmap();
   const std::string picture = WritePicture(Solid(120, 112, MakeColor(1, 2, 3)), "p.png");
   EXPECT_FALSE(Drop(form->imageLabel(), {Local(picture)}));
@@ -195,7 +195,7 @@ TEST_F(DroppedFilesTest, AListFileDroppedAnywhereOpensAsOpenDoes) {
     EXPECT_TRUE(Drop(c.target, {Local(path)}));
     EXPECT_EQ(ListLines(), names);
     EXPECT_EQ(library().FilePath, path);
-    EXPECT_EQ(library().SelectedIndex, 0);
+    EXPECT_EQ(document.Current(), 0);
     EXPECT_EQ(HighlightedRow(), 0);
     EXPECT_EQ(form->nameEdit()->text(), QString::fromStdString(names[0]));
     EXPECT_EQ(PanelColor(), GameColor(0));

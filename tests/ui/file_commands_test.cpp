@@ -41,7 +41,7 @@ TEST_F(FileCommandsTest, OpenFillsTheListAndShowsTheFirstGame) {
   Trigger("NOpen");
   EXPECT_EQ(ListLines(), (Names{"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(library().FilePath, path);
-  EXPECT_EQ(library().SelectedIndex, 0);
+  EXPECT_EQ(document.Current(), 0);
   EXPECT_EQ(HighlightedRow(), 0);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
   EXPECT_EQ(PanelColor(), GameColor(0));
@@ -67,7 +67,7 @@ TEST_F(FileCommandsTest, OpeningAFileWithoutGamesSelectsNothingAndEmptiesThePane
   dialogs.openPaths.push_back(QString::fromStdString(WriteLibraryFile({}, "EMPTY.DAT")));
   Trigger("NOpen");
   EXPECT_TRUE(ListLines().empty());
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
   EXPECT_TRUE(dialogs.boxes.empty());
@@ -112,7 +112,7 @@ TEST_F(FileCommandsTest, OpeningAMissingFileReportsAReadErrorAndClearsTheEditor)
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
   EXPECT_TRUE(library().FilePath.empty());
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
 }
 
 TEST_F(FileCommandsTest, CancellingTheOpenDialogChangesNothing) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list commands and Apply, driven through the window's actions.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -29,10 +30,20 @@ TEST_F(ListCommandsTest, AddAndInsertPlaceTheNewGameAndShowWhatIsSelected) {
     QString shown;
   } cases[] = {
       {"add on an empty list", {}, -1, "NAddGame", {"NewGame"}, 0, QStringLiteral("NewGame")},
-      {"insert in place of the selected game", {"Alpha", "Beta", "Gamma"}, 1, "NInsertGame",
-       {"Alpha", "NewGame", "Beta", "Gamma"}, 1, QStringLiteral("NewGame")},
-      {"insert without a selection appends and shows game 0", {"Beta", "Alpha"}, -1,
-       "NInsertGame", {"Alpha", "Beta", "NewGame"}, 0, QStringLiteral("Alpha")},
+      {"insert in place of the selected game",
+       {"Alpha", "Beta", "Gamma"},
+       1,
+       "NInsertGame",
+       {"Alpha", "NewGame", "Beta", "Gamma"},
+       1,
+       QStringLiteral("NewGame")},
+      {"insert without a selection appends and shows game 0",
+       {"Beta", "Alpha"},
+       -1,
+       "NInsertGame",
+       {"Alpha", "Beta", "NewGame"},
+       0,
+       QStringLiteral("Alpha")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,12 +52,12 @@ TEST_F(ListCommandsTest, AddAndInsertPlaceTheNewGameAndShowWhatIsSelected) {
       ClickLine(c.click);
     } else if (!c.start.empty()) {
       Trigger("NSort");
-      ASSERT_EQ(library().SelectedIndex, -1);
+      ASSERT_EQ(document.Current(), -1);
     }
     Trigger(c.command);
     EXPECT_EQ(LibraryNames(), c.after);
     EXPECT_EQ(ListLines(), LibraryNames());
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(form->nameEdit()->text(), c.shown);
     EXPECT_TRUE(library().Modified);
@@ -74,7 +85,7 @@ TEST_F(ListCommandsTest, DeleteSelectsTheFollowingGameOrTheOneBefore) {
     Click("DeleteButton");
     EXPECT_EQ(ListLines(), c.after);
     EXPECT_EQ(LibraryNames(), c.after);
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(form->nameEdit()->text().toStdString(), c.shown);
     EXPECT_TRUE(library().Modified);
@@ -89,7 +100,7 @@ TEST_F(ListCommandsTest, DeleteOfTheOnlyGameLeavesNoSelectionAndAnEmptyPanel) {
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NDeleteGame");
   EXPECT_TRUE(ListLines().empty());
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_EQ(HighlightedRow(), -1);
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
@@ -108,6 +119,34 @@ TEST_F(ListCommandsTest, DeleteAfterTheLastHighlightedLineWasDeselectedDeletesNo
   EXPECT_FALSE(library().Modified);
 }
 
+TEST_F(ListCommandsTest, ThePanelShowsASelectedGameAndDeleteNamesWhatItDeletes) {
+  OpenGames({"A", "B", "C", "D", "E"});
+  QListView* list = form->gameList();
+  const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
+  };
+  click(1, {});
+  click(2, Qt::ControlModifier);
+  click(3, Qt::ControlModifier);
+  EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("D"));
+  // Ctrl+click takes the shown game out of the selection: a selected one is shown.
+  click(3, Qt::ControlModifier);
+  const std::vector<int> selected{1, 2};
+  ASSERT_EQ(document.Selected().rows, selected);
+  EXPECT_TRUE(document.Current() == 1 || document.Current() == 2) << document.Current();
+  EXPECT_EQ(form->nameEdit()->text().toStdString(), LibraryNames()[document.Current()]);
+
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NDeleteGame");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QString question = dialogs.boxes[0].text;
+  EXPECT_TRUE(question.contains(u'2')) << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("\nB")) && question.contains(QStringLiteral("\nC")))
+      << question.toStdString();
+  EXPECT_EQ(LibraryNames(), (Names{"A", "D", "E"}));
+}
+
 TEST_F(ListCommandsTest, AnswersOtherThanYesDeleteNothing) {
   OpenGames({"Alpha", "Beta"});
   dialogs.answers = {BoxAnswer::No, BoxAnswer::No};
@@ -124,7 +163,7 @@ TEST_F(ListCommandsTest, DeleteAllEmptiesEverythingAndMarksTheChange) {
   Trigger("NDeleteGames");
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().Count(), 0u);
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_TRUE(form->nameEdit()->text().isEmpty());
   EXPECT_EQ(PanelColor(), MakeColor(255, 255, 255));
   EXPECT_EQ(PanelColor(119, 111), MakeColor(255, 255, 255));
@@ -164,7 +203,7 @@ TEST_F(ListCommandsTest, MovesFollowTheirRules) {
     Trigger(c.command);
     EXPECT_EQ(LibraryNames(), c.order);
     EXPECT_EQ(ListLines(), c.order);
-    EXPECT_EQ(library().SelectedIndex, c.selectedAfter);
+    EXPECT_EQ(document.Current(), c.selectedAfter);
     EXPECT_EQ(HighlightedRow(), c.selectedAfter);
     EXPECT_EQ(library().Modified, c.modified);
   }
@@ -177,7 +216,7 @@ TEST_F(ListCommandsTest, MovesWithoutSelectionDoNothing) {
     Trigger(command);
   }
   EXPECT_EQ(LibraryNames(), (Names{"A", "B"}));
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
 }
 
 TEST_F(ListCommandsTest, AMoveKeepsTheUnappliedPanel) {
@@ -192,6 +231,8 @@ TEST_F(ListCommandsTest, AMoveKeepsTheUnappliedPanel) {
 TEST_F(ListCommandsTest, SelectingAnotherLineDropsTypedName) {
   OpenGames({"Alpha", "Beta"});
   form->nameEdit()->setText(QStringLiteral("Typed"));
+  // The unapplied name is asked about; Discard drops it.
+  dialogs.answers = {BoxAnswer::Discard};
   ClickLine(1);
   ClickLine(0);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
@@ -205,7 +246,7 @@ TEST_F(ListCommandsTest, ArrowKeysInTheListShowTheGame) {
   OpenGames({"Alpha", "Beta", "Gamma"});
   QTest::keyClick(form->gameList(), Qt::Key_Down);
   QTest::keyClick(form->gameList(), Qt::Key_Down);
-  EXPECT_EQ(library().SelectedIndex, 2);
+  EXPECT_EQ(document.Current(), 2);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Gamma"));
   EXPECT_EQ(PanelColor(), Painted(2));
   QTest::keyClick(form->gameList(), Qt::Key_Up);
@@ -231,6 +272,32 @@ TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
     EXPECT_EQ(HighlightedRow(), 1);
     EXPECT_TRUE(library().Modified);
   }
+}
+
+TEST_F(ListCommandsTest, TypingShowsTheNameAsStoredAndEnterApplies) {
+  OpenGames({"Alpha", "Beta"});
+  ClickLine(1);
+  QLineEdit* box = form->nameEdit();
+  // Typed key by key, letters beyond ASCII included.
+  const auto type = [box](const QString& text) {
+    for (const QChar c : text) {
+      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  };
+  box->selectAll();
+  type(QStringLiteral("Bad.Name/é:Ж"));
+  EXPECT_EQ(box->text(), QStringLiteral("BadName")) << "what the console cannot show goes at once";
+  // Typed in the middle, the cursor stays after the typed text.
+  box->setCursorPosition(3);
+  type(QStringLiteral(".X"));
+  EXPECT_EQ(box->text(), QStringLiteral("BadXName"));
+  EXPECT_EQ(box->cursorPosition(), 4);
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta"})) << "typing alone stores nothing";
+
+  QTest::keyClick(box, Qt::Key_Return);
+  EXPECT_EQ(LibraryNames(), (Names{"Alpha", "BadXName"}));
+  EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage) {
@@ -272,7 +339,7 @@ TEST_F(ListCommandsTest, SortMarksTheChangeOnlyWhenTheOrderChanged) {
   ClickLine(1);
   Trigger("NSort");
   EXPECT_EQ(ListLines(), (Names{"Alpha", "beta", "Gamma"}));
-  EXPECT_EQ(library().SelectedIndex, -1);
+  EXPECT_EQ(document.Current(), -1);
   EXPECT_EQ(HighlightedRow(), -1);
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha")) << "the panel keeps what it showed";
   EXPECT_TRUE(library().Modified) << "a new order has to be saved like any move";
@@ -294,7 +361,7 @@ TEST_F(ListCommandsTest, FocusAloneNeverSelectsAGame) {
     form->nameEdit()->setFocus(Qt::OtherFocusReason);
     form->gameList()->setFocus(reason);
     ASSERT_TRUE(form->gameList()->hasFocus());
-    EXPECT_EQ(library().SelectedIndex, -1);
+    EXPECT_EQ(document.Current(), -1);
     EXPECT_EQ(HighlightedRow(), -1);
     EXPECT_EQ(form->nameEdit()->text(), shown);
   }
@@ -340,6 +407,44 @@ TEST_F(ListCommandsTest, UndoAndRedoRunByTheirShortcutsOnlyWhenPossible) {
   EXPECT_FALSE(redo->isEnabled());
 }
 
+TEST_F(ListCommandsTest, CommandsAndTheirButtonsAreEnabledOnlyWhereTheyCanRun) {
+  using ui::Command;
+  const auto enabled = [this](std::initializer_list<Command> commands) {
+    std::vector<bool> states;
+    for (const Command command : commands) states.push_back(Action(command)->isEnabled());
+    return states;
+  };
+  const auto* deleteButton = form->findChild<QAbstractButton*>(QStringLiteral("DeleteButton"));
+  ASSERT_NE(deleteButton, nullptr);
+  const std::initializer_list<Command> needGame = {Command::DeleteGame, Command::Apply,
+                                                   Command::LoadImage, Command::CopyName};
+  const std::initializer_list<Command> needList = {Command::DeleteGames, Command::ExportHtml};
+
+  // An empty list: nothing to act on, but a game can be added.
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, false));
+  EXPECT_EQ(enabled(needList), std::vector<bool>(2, false));
+  EXPECT_FALSE(deleteButton->isEnabled());
+  EXPECT_TRUE(Action(Command::AddGame)->isEnabled());
+
+  OpenGames({"Beta", "Alpha"});
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, true));
+  EXPECT_EQ(enabled(needList), std::vector<bool>(2, true));
+  EXPECT_TRUE(deleteButton->isEnabled());
+  EXPECT_FALSE(Action(Command::Undo)->isEnabled());
+
+  // Sorted, no game is current.
+  Trigger("NSort");
+  EXPECT_EQ(enabled(needGame), std::vector<bool>(4, false));
+  EXPECT_FALSE(deleteButton->isEnabled());
+  EXPECT_TRUE(Action(Command::Undo)->isEnabled());
+
+  // Dithering belongs to the better colour reduction.
+  Action(Command::ReduceClassic)->trigger();
+  EXPECT_FALSE(Action(Command::Dither)->isEnabled());
+  Action(Command::ReduceBest)->trigger();
+  EXPECT_TRUE(Action(Command::Dither)->isEnabled());
+}
+
 TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
   struct Pair {
     const char* action;
@@ -364,7 +469,7 @@ TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
         Click(pair.button);
       }
       dialogs.answers.clear();
-      outcomes.emplace_back(LibraryNames(), library().SelectedIndex);
+      outcomes.emplace_back(LibraryNames(), document.Current());
     }
     EXPECT_EQ(outcomes[0], outcomes[1]);
     EXPECT_NE(outcomes[0], std::make_pair(Names{"Alpha", "Beta", "Gamma"}, 1)) << "the command ran";

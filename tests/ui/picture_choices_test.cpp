@@ -286,7 +286,6 @@ TEST_F(PictureChoicesTest, KeepTheOriginalDecidesWhetherSaveCopiesTheFile) {
     std::filesystem::create_directory(dir.File(folder));
     const std::string path = WriteLibraryFile({"Alpha"}, folder + "/MDB.DAT");
     document.Open(path);
-    form->Reflect();
     Trigger("NAddGame");
     Trigger("NSave");
     EXPECT_FALSE(document.Modified());

@@ -109,7 +109,8 @@ TEST_F(PictureCommandsTest, LoadReducesAtOnceAndLeavesTheLibraryAlone) {
   EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Alpha"));
   EXPECT_FALSE(library().Modified);
 
-  // Selecting another game drops the loaded picture.
+  // Selecting another game drops the loaded picture, once the user says so.
+  dialogs.answers = {BoxAnswer::Discard};
   ClickLine(1);
   ClickLine(0);
   EXPECT_EQ(form->imageBitmap(), Solid(kPictureWidth, kPictureHeight, GameColor(0)));

@@ -12,9 +12,11 @@
 #include <QListView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/list_ops.h"
@@ -76,6 +78,16 @@ inline TColor GameColor(std::size_t i) {
                    static_cast<std::uint8_t>(200 - 20 * i));
 }
 
+// Runs the command whose menu item has this object name, found in the
+// command table.
+inline void TriggerCommand(const ui::MainForm& form, std::string_view name) {
+  const auto row =
+      std::find_if(ui::kCommands.begin(), ui::kCommands.end(),
+                   [name](const ui::CommandRow& command) { return command.objectName == name; });
+  ASSERT_NE(row, ui::kCommands.end()) << name;
+  form.action(row->command)->trigger();
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,11 +105,7 @@ class WindowTest : public ::testing::Test {
 
   const GameLibrary& library() const { return document.Library(); }
 
-  void Trigger(const char* name) {
-    auto* action = form->findChild<QAction*>(QString::fromLatin1(name));
-    ASSERT_NE(action, nullptr) << name;
-    action->trigger();
-  }
+  void Trigger(const char* name) { TriggerCommand(*form, name); }
 
   QAction* Action(ui::Command command) const { return form->action(command); }
 
@@ -147,15 +155,11 @@ class WindowTest : public ::testing::Test {
   // A window showing a file of these games, opened without a question.
   void OpenGames(const std::vector<std::string>& names) {
     document.Open(WriteLibraryFile(names));
-    form->Reflect();
     ASSERT_EQ(library().Count(), names.size());
   }
 
   // No game is current, as after a sort that reordered the list.
-  void SelectNothing() {
-    document.Select(-1);
-    form->Reflect();
-  }
+  void SelectNothing() { document.Select(-1); }
 
   // The user clicks line `row` of the list.
   void ClickLine(int row) {

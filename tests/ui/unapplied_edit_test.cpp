@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A name typed or a picture loaded into the panel and not applied is asked
+// about (Apply, Discard, Cancel) before a command would drop it.
+#include <QLineEdit>
+
+#include "window_fixture.h"
+
+namespace tessellon::testing {
+namespace {
+
+using ui::BoxAnswer;
+using ui::BoxKind;
+using Names = std::vector<std::string>;
+
+class UnappliedEditTest : public WindowTest {
+ protected:
+  // The three commands that would take the panel's game away.
+  enum class Leave { SelectAnother, Open, Quit };
+
+  // True when the command went on.
+  bool Run(Leave leave) {
+    switch (leave) {
+      case Leave::SelectAnother:
+        ClickLine(1);
+        return document.Current() == 1;
+      case Leave::Open: {
+        const std::string other = WriteLibraryFile({"Other"}, "OTHER.DAT");
+        dialogs.openPaths.push_back(QString::fromStdString(other));
+        Trigger("NOpen");
+        return document.FilePath() == other;
+      }
+      case Leave::Quit:
+        return form->close();
+    }
+    return false;
+  }
+};
+
+TEST_F(UnappliedEditTest, LeavingAGameWithAnUnappliedEditAsksFirst) {
+  struct Case {
+    const char* name;
+    Leave leave;
+    BoxAnswer answer;
+    Names stored;  // the first file's games after the answer
+    bool goesOn;
+  };
+  const Case cases[] = {
+      {"select, apply", Leave::SelectAnother, BoxAnswer::Apply, {"Typed", "Beta"}, true},
+      {"select, discard", Leave::SelectAnother, BoxAnswer::Discard, {"Alpha", "Beta"}, true},
+      {"select, cancel", Leave::SelectAnother, BoxAnswer::Cancel, {"Alpha", "Beta"}, false},
+      {"open, apply", Leave::Open, BoxAnswer::Apply, {"Typed", "Beta"}, true},
+      {"open, discard", Leave::Open, BoxAnswer::Discard, {"Alpha", "Beta"}, true},
+      {"open, cancel", Leave::Open, BoxAnswer::Cancel, {"Alpha", "Beta"}, false},
+      {"quit, apply", Leave::Quit, BoxAnswer::Apply, {"Typed", "Beta"}, true},
+      {"quit, discard", Leave::Quit, BoxAnswer::Discard, {"Alpha", "Beta"}, true},
+      {"quit, cancel", Leave::Quit, BoxAnswer::Cancel, {"Alpha", "Beta"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenGames({"Alpha", "Beta"});
+    form->show();
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    // Applied, the list has changes: Open and Quit then ask to save them (No).
+    dialogs.answers = {c.answer, BoxAnswer::No};
+    const Names before = LibraryNames();
+    const bool wentOn = Run(c.leave);
+    ASSERT_FALSE(dialogs.boxes.empty());
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(wentOn, c.goesOn);
+    if (c.leave == Leave::SelectAnother) {
+      EXPECT_EQ(LibraryNames(), c.stored);
+      EXPECT_EQ(HighlightedRow(), c.goesOn ? 1 : 0);
+    } else if (!c.goesOn) {
+      EXPECT_EQ(LibraryNames(), before);
+    } else {
+      EXPECT_EQ(dialogs.boxes.size(), c.answer == BoxAnswer::Apply ? 2u : 1u)
+          << "only an applied edit leaves changes to save";
+    }
+    if (!c.goesOn) {
+      EXPECT_EQ(form->nameEdit()->text(), QStringLiteral("Typed")) << "Cancel keeps the edit";
+      EXPECT_TRUE(document.Pending().unapplied);
+    }
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
+TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
+  OpenGames({"Alpha", "Beta"});
+  // Typed back to the stored name: nothing to lose.
+  form->nameEdit()->setText(QStringLiteral("Typed"));
+  form->nameEdit()->setText(QStringLiteral("Alpha"));
+  ClickLine(1);
+  EXPECT_EQ(document.Current(), 1);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(UnappliedEditTest, ALoadedPictureCountsAsAnEdit) {
+  OpenGames({"Alpha", "Beta"});
+  form->SetPanelPicture(Solid(kPictureWidth, kPictureHeight, MakeColor(1, 2, 3)));
+  dialogs.answers = {BoxAnswer::Cancel};
+  ClickLine(1);
+  EXPECT_EQ(document.Current(), 0);
+  EXPECT_EQ(PanelColor(), MakeColor(1, 2, 3));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessellon::testing
