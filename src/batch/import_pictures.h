@@ -49,6 +49,9 @@ struct PictureImportResult {
   // Entries left out (and counted in `ignored`) only because their extension
   // is not in lower case, such as photo.PNG.
   std::vector<std::string> upperCaseExtension;
+  // Entries whose name kept no character the console can show: their games
+  // carry the placeholder name.
+  std::vector<std::string> placeholderNames;
 };
 
 // Appends one game per usable picture file of `folder`, read by `reader`, in listing order:

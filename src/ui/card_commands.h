@@ -17,6 +17,10 @@ class LanguageList;
 struct RomGamesResult;
 }  // namespace tessellon
 
+namespace tessellon::editor {
+struct CardFixLine;
+}  // namespace tessellon::editor
+
 namespace tessellon::ui {
 
 class MainForm;
@@ -33,6 +37,18 @@ inline constexpr int kRomsWithoutGameSlot = 96;
 inline constexpr int kRomNamesChangedSlot = 97;
 inline constexpr int kDuplicateNamesSlot = 98;
 inline constexpr int kNoFindingsSlot = 99;
+// The fix of a check's findings.
+inline constexpr int kFixSlot = 116;
+inline constexpr int kPreferRomNameSlot = 117;
+inline constexpr int kPreferGameNameSlot = 118;
+inline constexpr int kFixPlanSlot = 119;
+inline constexpr int kFixLeftSlot = 120;
+inline constexpr int kFixAskSlot = 121;
+inline constexpr int kFixNothingSlot = 122;
+inline constexpr int kFixDoneSlot = 123;
+inline constexpr int kFixRefusedSlot = 124;
+inline constexpr int kFileExistsSlot = 125;
+inline constexpr int kFileGoneSlot = 126;
 
 struct CardTexts {
   QString moreEntries = QStringLiteral("…и ещё %1");
@@ -59,6 +75,9 @@ struct CardTexts {
   QString fixNothing = QStringLiteral("Исправлять нечего.");
   QString fixDone = QStringLiteral("Сделано: %1");
   QString fixRefused = QStringLiteral("Не сделано: %1");
+  // %1 is the file in the way, or the file gone.
+  QString fileExists = QStringLiteral("%1 уже есть");
+  QString fileGone = QStringLiteral("%1 больше нет на месте");
 
   // The Russian defaults, each replaced by its line when the file has it.
   static CardTexts FromLanguage(const LanguageList& language);
@@ -66,6 +85,9 @@ struct CardTexts {
 
 // The ROM folder last checked for the list file `listPath`, empty when none.
 std::string RememberedRomFolder(const std::string& listPath);
+
+// One line of a fix plan's action, as the window shows it.
+QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library);
 
 // The summary of games made from ROMs: the three counts, then the pictures
 // not used and the ambiguous picture names.
@@ -86,6 +108,9 @@ class CardCommands : public QObject {
   // Shows the plan for the last check, asks, then applies it with the
   // progress window and reports every action.
   void FixCard(PreferName prefer);
+  // Why the plan leaves a finding, and why the fix did not do an action.
+  QString LeftReason(const CardFixLeft& left) const;
+  QString RefusalReason(const editor::CardFixLine& line) const;
 
   void Run(void (CardCommands::*command)());
 

@@ -24,6 +24,8 @@ enum class Command {
   ImportGames,
   CheckRoms,
   ExportHtml,
+  ExportCsv,
+  ExportText,
   Exit,
   Undo,
   Redo,

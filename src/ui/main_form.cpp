@@ -178,6 +178,8 @@ CommandHandler HandlerOf(Command command) {
     case Command::ImportImages:
     case Command::ImportList:
     case Command::ExportHtml:
+    case Command::ExportCsv:
+    case Command::ExportText:
     case Command::ImportGames:
     case Command::CheckRoms:
     case Command::About:
