@@ -29,6 +29,7 @@ std::string GameFileName(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(
 class TakenNames {
  public:
   explicit TakenNames(const std::vector<std::string>& entries) {
+    taken_.reserve(entries.size());
     for (const std::string& entry : entries) taken_.insert(Folded(entry));
   }
   // `to` is free for `from` when no other entry carries it.
@@ -56,6 +57,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   TakenNames taken(ListFolder(romFolder).names);
 
   std::unordered_set<std::string> gameNames;
+  gameNames.reserve(library.Games.size());
   for (const Game& game : library.Games) gameNames.insert(GameFileName(game));
 
   std::vector<const RomCheckFinding*> romsWithoutGame;
@@ -111,7 +113,11 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         leave(finding, CardFixLeft::SharedName);
         break;
       case RomCheckFinding::RomNameChanged: {
-        const RomGameName made = MakeRomGameName(finding.name);
+        // The check made the name already; the rules' names are 8-bit
+        // characters, so the text goes back to the same bytes.
+        RomGameName made;
+        made.change = finding.change;
+        made.stored = Utf8ToCp1251(finding.nameItWouldGet);
         std::string stored = made.stored;
         std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
         for (int number = 2;

@@ -176,9 +176,7 @@ TEST_F(CardDocument, EveryImportNamesAFileOfUnshowableCharactersWithThePlacehold
       {"ROM list", "\u65E5\u672C.bin",
        [this](const std::string& folder) { return doc.ImportRoms(folder).outcome; }},
       {"games from ROMs", "\u65E5\u672C.bin",
-       [this](const std::string& folder) {
-         return doc.ImportGames(folder, std::nullopt).outcome;
-       }},
+       [this](const std::string& folder) { return doc.ImportGames(folder, std::nullopt).outcome; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
