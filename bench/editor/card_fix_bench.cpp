@@ -4,8 +4,11 @@
 // are timed within the same iterations; Undo puts the files back between
 // iterations and is timed too.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +54,22 @@ GameLibrary MakeCard() {
   return library;
 }
 
+// The plan's renames, one renameat2 each, forward or back.
+void BareRenames(const CardFixPlan& plan, bool back) {
+  const int folder = ::open(plan.romFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) std::abort();
+  for (const CardFixAction& action : plan.actions) {
+    const std::string& from = back ? action.newRom : action.rom;
+    const std::string& to = back ? action.rom : action.newRom;
+    // FUSE file systems refuse the no-replace flag: a plain rename there.
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) != 0 &&
+        (errno != EINVAL || ::renameat(folder, from.c_str(), folder, to.c_str()) != 0)) {
+      std::abort();
+    }
+  }
+  ::close(folder);
+}
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void BM_FixOf10000RenamesVsCheck(benchmark::State& state) {
@@ -59,6 +78,7 @@ void BM_FixOf10000RenamesVsCheck(benchmark::State& state) {
   Clock::duration fix{};
   Clock::duration undo{};
   Clock::duration planned{};
+  Clock::duration renames{};
   std::uint32_t progressCalls = 0;
   for (auto _ : state) {
     auto start = Clock::now();
@@ -77,6 +97,12 @@ void BM_FixOf10000RenamesVsCheck(benchmark::State& state) {
     start = Clock::now();
     if (!document.Undo().Ok()) state.SkipWithError("undo refused");
     undo += Clock::now() - start;
+
+    // The floor: the same renames as bare system calls, and back untimed.
+    start = Clock::now();
+    BareRenames(plan, false);
+    renames += Clock::now() - start;
+    BareRenames(plan, true);
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["check_ms"] = Ms(check) / runs;
@@ -84,6 +110,8 @@ void BM_FixOf10000RenamesVsCheck(benchmark::State& state) {
   state.counters["undo_ms"] = Ms(undo) / runs;
   state.counters["plannedms"] = Ms(planned) / runs;
   state.counters["fix_per_check"] = Ms(fix) / Ms(check);
+  state.counters["renames_ms"] = Ms(renames) / runs;
+  state.counters["renames_per_check"] = Ms(renames) / Ms(check);
   benchmark::DoNotOptimize(progressCalls);
 }
 BENCHMARK(BM_FixOf10000RenamesVsCheck)->Unit(benchmark::kMillisecond)->Iterations(5);

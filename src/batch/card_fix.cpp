@@ -29,6 +29,7 @@ std::string GameFileName(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(
 class TakenNames {
  public:
   explicit TakenNames(const std::vector<std::string>& entries) {
+    taken_.reserve(entries.size());
     for (const std::string& entry : entries) taken_.insert(Folded(entry));
   }
   // `to` is free for `from` when no other entry carries it.
@@ -56,6 +57,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   TakenNames taken(ListFolder(romFolder).names);
 
   std::unordered_set<std::string> gameNames;
+  gameNames.reserve(library.Games.size());
   for (const Game& game : library.Games) gameNames.insert(GameFileName(game));
 
   std::vector<const RomCheckFinding*> romsWithoutGame;
@@ -64,8 +66,27 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
   std::vector<std::size_t> addActions;
 
-  auto leave = [&plan](const RomCheckFinding& finding, std::string reason) {
-    plan.left.push_back({finding, std::move(reason)});
+  auto leave = [&plan](const RomCheckFinding& finding, CardFixLeft::Why why,
+                       std::string file = {}) {
+    std::string reason;
+    switch (why) {
+      case CardFixLeft::SharedName:
+        reason = "several games carry this name: choose which one keeps it";
+        break;
+      case CardFixLeft::NoLikeName:
+        reason = "no ROM file has this name or one like it";
+        break;
+      case CardFixLeft::SeveralLike:
+        reason = "several games or ROM files have names like this one";
+        break;
+      case CardFixLeft::NotAFileName:
+        reason = "the game's name cannot name a file";
+        break;
+      case CardFixLeft::NameTaken:
+        reason = file + " already exists";
+        break;
+    }
+    plan.left.push_back({finding, why, std::move(file), std::move(reason)});
   };
   auto addGame = [&](const std::string& rom, std::string newRom, std::string name,
                      bool placeholder) {
@@ -89,10 +110,14 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         romsWithoutGame.push_back(&finding);
         break;
       case RomCheckFinding::DuplicateName:
-        leave(finding, "several games carry this name: choose which one keeps it");
+        leave(finding, CardFixLeft::SharedName);
         break;
       case RomCheckFinding::RomNameChanged: {
-        const RomGameName made = MakeRomGameName(finding.name);
+        // The check made the name already; the rules' names are 8-bit
+        // characters, so the text goes back to the same bytes.
+        RomGameName made;
+        made.change = finding.change;
+        made.stored = Utf8ToCp1251(finding.nameItWouldGet);
         std::string stored = made.stored;
         std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
         for (int number = 2;
@@ -102,7 +127,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
           newRom = RenamedEntry(finding.name, stored);
         }
         if (!taken.FreeFor(finding.name, newRom)) {
-          leave(finding, newRom + " already exists");
+          leave(finding, CardFixLeft::NameTaken, newRom);
           break;
         }
         taken.Move(finding.name, newRom);
@@ -139,11 +164,11 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     const std::string key = PictureMatchKey(game->name);
     const auto roms = romsByKey.find(key);
     if (key.empty() || roms == romsByKey.end()) {
-      leave(*game, "no ROM file has this name or one like it");
+      leave(*game, CardFixLeft::NoLikeName);
       continue;
     }
     if (roms->second.size() != 1 || gamesByKey[key].size() != 1) {
-      leave(*game, "several games or ROM files have names like this one");
+      leave(*game, CardFixLeft::SeveralLike);
       continue;
     }
     const RomCheckFinding* rom = roms->second.front();
@@ -157,11 +182,11 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
       action.kind = CardFixAction::RenameRom;
       action.newRom = RenamedEntry(rom->name, game->name);
       if (game->name.empty() || game->name.find('/') != std::string::npos) {
-        leave(*game, "the game's name cannot name a file");
+        leave(*game, CardFixLeft::NotAFileName);
         continue;
       }
       if (!taken.FreeFor(rom->name, action.newRom)) {
-        leave(*game, action.newRom + " already exists");
+        leave(*game, CardFixLeft::NameTaken, action.newRom);
         continue;
       }
       taken.Move(rom->name, action.newRom);

@@ -34,8 +34,17 @@ struct CardFixAction {
 
 // A finding the plan leaves as it is, and why.
 struct CardFixLeft {
+  enum Why {
+    SharedName,    // several games carry the name
+    NoLikeName,    // no ROM file has this name or one like it
+    SeveralLike,   // several games or ROM files have names like this one
+    NotAFileName,  // the game's name cannot name a file
+    NameTaken,     // another file already carries the new name `file`
+  };
   RomCheckFinding finding;
-  std::string reason;
+  Why why = SharedName;
+  std::string file;
+  std::string reason;  // the same in an English line
 };
 
 struct CardFixPlan {

@@ -26,6 +26,7 @@ struct EntryOutcome {
   Kind kind = LoadFailed;
   std::string detail;
   std::optional<Game> game;  // set when kind == Added
+  bool placeholder = false;  // the game carries the placeholder name
 };
 
 // Loads, places, reduces and encodes one picture file. Every failure stays
@@ -63,8 +64,10 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
     // Characters the console cannot show are transliterated, as for ROM files.
     const std::u16string text =
         IsValidUtf8(gameName) ? Utf8ToUtf16(gameName) : Cp1251ToUtf16(gameName);
-    AddGameWithPicture(one, ProposeGameName(text).stored, intake.picture, intake.palette);
+    const ProposedName name = ProposeGameName(text);
+    AddGameWithPicture(one, name.stored, intake.picture, intake.palette);
     outcome.game.emplace(one.Games.front());
+    outcome.placeholder = name.placeholder;
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {
     outcome = {};
@@ -147,6 +150,7 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
     switch (outcome.kind) {
       case EntryOutcome::Added:
         library.Games.push_back(std::move(*outcome.game));
+        if (outcome.placeholder) result.placeholderNames.push_back(pictures[i]);
         if (++result.added == options.room) full = true;
         break;
       case EntryOutcome::OverLimit:

@@ -49,11 +49,14 @@ struct PictureImportResult {
   // Entries left out (and counted in `ignored`) only because their extension
   // is not in lower case, such as photo.PNG.
   std::vector<std::string> upperCaseExtension;
+  // Entries whose name kept no character the console can show: their games
+  // carry the placeholder name.
+  std::vector<std::string> placeholderNames;
 };
 
 // Appends one game per usable picture file of `folder`, read by `reader`, in listing order:
-// named after the file without its extension, holding the top-left 120 x 112
-// pixels reduced with that picture's own palette. After each picture that
+// named after the file without its extension, holding the picture placed by
+// options.pictures (crop, fit or fill) and reduced with its own palette. After each picture that
 // reaches the name test, `progress` gets done * 100 / total. Entries that
 // fail are passed over and reported in the result. Existing games and
 // Modified are never touched.

@@ -79,6 +79,7 @@ RomImportResult ImportRomList(GameLibrary& library, const std::string& folder, s
     }
     AddGame(library, name.stored);
     ++result.added;
+    if (name.change == RomGameName::NothingLeft) result.placeholderNames.push_back(entry);
   }
   return result;
 }

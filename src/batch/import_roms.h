@@ -48,6 +48,9 @@ struct RomImportResult {
   std::vector<std::string> upperCaseExtension;
   // ROM entries not imported because the list reached `room` games.
   std::uint32_t overLimit = 0;
+  // ROM entries whose name kept no character the console can show: their
+  // games carry the placeholder name.
+  std::vector<std::string> placeholderNames;
 };
 
 // Appends one game with a blank picture per ROM file of `folder`, in listing

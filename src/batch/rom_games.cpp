@@ -17,7 +17,9 @@
 namespace tessellon {
 namespace {
 
-MadePicture Failed(std::string reason) { return {std::nullopt, std::move(reason)}; }
+MadePicture Failed(std::string reason, bool tooSmall = false) {
+  return {std::nullopt, std::move(reason), tooSmall};
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path
       TakeInPicture(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
   if (!intake.Ok()) {
     return Failed(std::to_string(intake.sourceWidth) + " x " + std::to_string(intake.sourceHeight) +
-                  ", smaller than 120 x 112");
+                      ", smaller than 120 x 112",
+                  true);
   }
   MadePicture made;
   made.block.emplace();

@@ -25,7 +25,8 @@ using PictureBlock = std::array<std::uint8_t, kPictureBlockSize>;
 // A picture file turned into a picture block, or the reason it could not be.
 struct MadePicture {
   std::optional<PictureBlock> block;
-  std::string reason;  // set when there is no block
+  std::string reason;     // set when there is no block
+  bool tooSmall = false;  // no block because the picture is below 120 x 112
 };
 
 // Makes the picture block for one picture file. It runs on worker threads,

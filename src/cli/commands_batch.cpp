@@ -62,6 +62,14 @@ int OverLimitStatus(const char* command, std::uint32_t overLimit, const char* wh
   return 1;
 }
 
+// Games whose file name kept no character the console can show.
+void WarnOfPlaceholders(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    std::fprintf(stderr, "warning: %s: no character the console can show: named %s\n",
+                 Printable(entry).c_str(), kDefaultGameName);
+  }
+}
+
 void RequireFileAndFolder(std::vector<std::string>& args) {
   EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
@@ -102,6 +110,7 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   for (const std::string& entry : result.upperCaseExtension) {
     std::fprintf(stderr, "passed over %s: upper-case extension\n", Printable(entry).c_str());
   }
+  WarnOfPlaceholders(result.placeholderNames);
   std::printf(
       "import-pictures: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
       Plural(
@@ -134,6 +143,7 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
       std::printf("passed over %s: upper-case extension\n", Printable(entry).c_str());
     }
   }
+  WarnOfPlaceholders(result.placeholderNames);
   std::printf(
       "import-roms: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
       Plural(

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game record and the one document of the editor: the list of games.
+// The game record and the list of games a list file holds.
 #pragma once
 
 #include <array>

@@ -25,7 +25,7 @@ class InputFile {
   const std::string& Reason() const { return reason_; }
   int Descriptor() const { return fd_; }
   std::uint64_t Size() const { return size_; }
-  // Permission bits, owner and group of the opened file.
+  // The permission bits of the opened file.
   unsigned Mode() const { return mode_; }
 
   // Reads up to `size` bytes at `offset`. Returns how many came (fewer only

@@ -633,6 +633,10 @@ Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run
   return AppendImported(made.Games);
 }
 
+void EditorDocument::WarnOfPlaceholders(Outcome& outcome, bool placeholders) {
+  if (placeholders && outcome.Ok()) outcome.warnings.push_back(Warning::PlaceholderName);
+}
+
 PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
                                                     const ProgressCallback& progress,
                                                     const BatchOptions& options) {
@@ -645,6 +649,7 @@ PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
         return FolderRead{imported.result.folderRead, imported.result.error};
       },
       imported.failure);
+  WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
   return imported;
 }
 
@@ -663,6 +668,11 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                           imported.result.failedFolder + ": " + imported.result.error};
       },
       imported.failure);
+  WarnOfPlaceholders(imported.outcome,
+                     std::any_of(imported.result.renamed.begin(), imported.result.renamed.end(),
+                                 [](const RenamedRom& rom) {
+                                   return rom.name.change == RomGameName::NothingLeft;
+                                 }));
   return imported;
 }
 
@@ -676,6 +686,7 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
     return imported;
   }
   imported.outcome = AppendImported(made.Games);
+  WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
   return imported;
 }
 

@@ -23,6 +23,7 @@
 #include "batch/import_roms.h"
 #include "batch/rom_check.h"
 #include "batch/rom_games.h"
+#include "batch/rom_rename.h"
 #include "container/game.h"
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
@@ -91,7 +92,15 @@ struct RomImportOutcome {
 struct CardFixLine {
   std::size_t action = 0;  // its index in the plan
   bool done = false;
-  std::string reason;  // why not, when !done
+  // Why not, when !done: Exists names the file in the way in `file`, Missing
+  // the file gone; Failed has only the system's reason.
+  FileRenameOutcome::Kind refusal = FileRenameOutcome::Done;
+  std::string file;
+  // Why not, or the picture problem of an added game, as one English line.
+  std::string reason;
+  // An added game whose picture could not be used: the picture's entry.
+  std::string pictureNotUsed;
+  bool pictureTooSmall = false;
 };
 
 struct CardFixOutcome {
@@ -321,6 +330,9 @@ class EditorDocument {
   };
   using ImportRun = std::function<FolderRead(GameLibrary& made, const BatchOptions& options)>;
   Outcome Import(const BatchOptions& options, const ImportRun& run, std::exception_ptr& failure);
+  // A proposed name that kept nothing the console can show is the
+  // placeholder; the import that made one says so.
+  static void WarnOfPlaceholders(Outcome& outcome, bool placeholders);
   void SetCurrent(int row);
   bool SeveralSelected() const { return selection_.rows.size() > 1; }
   Outcome DeleteSelected();

@@ -101,7 +101,8 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
   const auto total = static_cast<std::uint32_t>(plan.actions.size());
   for (std::size_t i = 0; i < plan.actions.size(); ++i) {
     const CardFixAction& action = plan.actions[i];
-    CardFixLine line{i, false, {}};
+    CardFixLine line;
+    line.action = i;
     FileRenameOutcome moved{FileRenameOutcome::Done, {}};
     switch (action.kind) {
       case CardFixAction::RenameRom:
@@ -135,12 +136,18 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
             std::copy(made.block->begin(), made.block->end(), added.Games.back().Picture().begin());
           } else {
             line.reason = "picture " + action.picture + " not used: " + made.reason;
+            line.pictureNotUsed = action.picture;
+            line.pictureTooSmall = made.tooSmall;
           }
         }
         break;
     }
     line.done = moved.Ok();
-    if (!moved.Ok()) line.reason = moved.reason;
+    if (!moved.Ok()) {
+      line.refusal = moved.kind;
+      line.file = moved.kind == FileRenameOutcome::Exists ? action.newRom : action.rom;
+      line.reason = moved.reason;
+    }
     fixed.lines.push_back(std::move(line));
     if (progress) {
       const auto done = static_cast<std::uint32_t>(i + 1);

@@ -11,8 +11,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 131; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 132;
+// Slots 0 to 135; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 136;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.
@@ -39,7 +39,7 @@ class LanguageList {
   // kMaxFileBytes. A file that is there but cannot be used leaves Problem().
   static LanguageList FromFile(const QString& path);
 
-  // Far above any real translation (71 lines), far below harm.
+  // Far above any real translation (kLanguageSlotCount lines), far below harm.
   static constexpr std::uint64_t kMaxFileBytes = 1 << 20;
 
   // Slot n is available when the file has line n ("holds more than n lines").

@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 64> kCaptionSlots{{
+const std::array<CaptionSlot, 66> kCaptionSlots{{
     {24, Main, "NFile", "&Файл"},
     {25, Main, "NNew", "Новый"},
     {26, Main, "NOpen", "Открыть..."},
@@ -74,6 +74,8 @@ const std::array<CaptionSlot, 64> kCaptionSlots{{
     {109, Main, "NSortNatural", "Числа по значению (9 перед 10)"},
     {110, Main, "NSortIgnoreArticles", "Без артиклей The, A, An в начале"},
     {111, Main, "NTransliterateTyped", "Транслитерировать вводимые имена"},
+    {114, Main, "NExportCSV", "Экспорт в CSV..."},
+    {115, Main, "NExportText", "Экспорт в текст..."},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -115,7 +117,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kCardCaptionFirst, kCardCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
-  ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption)) return;
+  ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

@@ -37,9 +37,9 @@ struct CaptionSlot {
   }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91 and 107 to 111 in slot order. Slot 52
+// Slots 24 to 79, 83, 84, 90, 91, 107 to 111 and 114, 115 in slot order. Slot 52
 // belongs to no caption and is absent.
-extern const std::array<CaptionSlot, 64> kCaptionSlots;
+extern const std::array<CaptionSlot, 66> kCaptionSlots;
 
 // The table entry for a slot, or nullptr for a slot without a caption.
 const CaptionSlot* FindCaptionSlot(int slot);
@@ -67,6 +67,11 @@ inline constexpr int kBackgroundCaptionSlot = 107;
 // The sort order submenu and the transliteration of typed names.
 inline constexpr int kNameCaptionFirst = 108;
 inline constexpr int kNameCaptionLast = 111;
+// The list's CSV and plain-text exports.
+inline constexpr int kExportCsvCaptionSlot = 114;
+inline constexpr int kExportTextCaptionSlot = 115;
+inline constexpr int kExportCaptionFirst = kExportCsvCaptionSlot;
+inline constexpr int kExportCaptionLast = kExportTextCaptionSlot;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;
@@ -84,8 +89,9 @@ bool ApplyCaptionSlots(const LanguageList& list, int first, int last, const Capt
 
 // The main window's language step: the messages, then, only when the file has
 // all 24 message lines, the captions of slots 24 to 66 and, when the file
-// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, 107, and 108 to
-// 111. Lines the file lacks leave their texts, and every later one, at the default.
+// reaches them, those of slots 71 and 72, 73 to 79, 83 and 84, 90 and 91, 107, 108 to
+// 111, and 114 and 115. Lines the file lacks leave their texts, and every later one, at the
+// default.
 void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setMessage,
                              const CaptionSetter& setCaption);
 

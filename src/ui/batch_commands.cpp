@@ -12,7 +12,9 @@
 #include "batch/folder_listing.h"
 #include "batch/html_export.h"
 #include "batch/import_pictures.h"
+#include "batch/list_export.h"
 #include "editor/editor_document.h"
+#include "ui/card_commands.h"
 #include "ui/dialog_service.h"
 #include "ui/main_form.h"
 #include "ui/passed_over_report.h"
@@ -24,8 +26,20 @@ namespace {
 
 const QString kHtmlFilter = QStringLiteral("HyperText Markup Language - HTML (*.html *.htm)");
 const QString kHtmlSuffix = QStringLiteral("html");
+const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kCsvSuffix = QStringLiteral("csv");
+const QString kTextFilter = QStringLiteral("Text (*.txt)");
+const QString kTextSuffix = QStringLiteral("txt");
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// An import's report, with the warning for placeholder names when it made any.
+QString WithPlaceholders(QString report, const editor::Outcome& outcome,
+                         const PassedOverTexts& texts) {
+  if (!outcome.Has(editor::Warning::PlaceholderName)) return report;
+  const QString warning = PlaceholderNamesText(texts);
+  return report.isEmpty() ? warning : report + QStringLiteral("\n\n") + warning;
+}
 
 }  // namespace
 
@@ -76,7 +90,8 @@ void BatchCommands::NImportImagesClick() {
         path, [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   ShowImported();
-  ReportPassedOver(PictureImportReport(imported.result, form_.passedOverTexts()));
+  ReportPassedOver(WithPlaceholders(PictureImportReport(imported.result, form_.passedOverTexts()),
+                                    imported.outcome, form_.passedOverTexts()));
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
 }
@@ -87,7 +102,8 @@ void BatchCommands::NImportListClick() {
   const editor::RomImportOutcome imported = form_.document().ImportRoms(ToPath(folder));
   if (imported.outcome.status == editor::Status::FolderUnreadable) return;
   ShowImported();
-  ReportPassedOver(RomImportReport(imported.result, form_.passedOverTexts()));
+  ReportPassedOver(WithPlaceholders(RomImportReport(imported.result, form_.passedOverTexts()),
+                                    imported.outcome, form_.passedOverTexts()));
 }
 
 void BatchCommands::NExportHTMLClick() {
@@ -106,6 +122,32 @@ void BatchCommands::NExportHTMLClick() {
     return;
   }
   ReportPassedOver(HtmlExportReport(result, form_.passedOverTexts()));
+}
+
+void BatchCommands::NExportCSVClick() {
+  const GameLibrary& library = form_.library();
+  if (library.Count() == 0) return;
+  // The ROM column comes from the folder last checked for this list.
+  RomPresence roms;
+  if (const std::string folder = RememberedRomFolder(form_.document().FilePath());
+      !folder.empty()) {
+    roms = FindRomFiles(library, folder).value_or(RomPresence{});
+  }
+  ExportText(kCsvFilter, kCsvSuffix, ListAsCsv(library, roms));
+}
+
+void BatchCommands::NExportTextClick() {
+  if (form_.library().Count() == 0) return;
+  ExportText(kTextFilter, kTextSuffix, ListAsText(form_.library()));
+}
+
+void BatchCommands::ExportText(const QString& filter, const QString& suffix,
+                               const std::string& text) {
+  const QString file = form_.dialogs().SaveFile(&form_, {filter, suffix}, nullptr);
+  if (file.isEmpty()) return;
+  const SafeWriteResult written =
+      WriteTextFile(editor::WithDefaultExtension(ToPath(file), ToPath(suffix)), text);
+  if (!written.Ok()) form_.ReportUnhandledError(QString::fromLocal8Bit(written.reason));
 }
 
 }  // namespace tessellon::ui

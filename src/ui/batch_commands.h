@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window side of the batch commands of the File menu: the picture import,
-// the ROM list import and the HTML export. The work itself is the window-free
+// the ROM list import and the HTML, CSV and plain-text exports. The work itself is the window-free
 // batch library's; here are the folder chooser, the save dialog, the progress
 // window and what the game list shows afterwards.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <string>
 
 #include "batch/batch_progress.h"
 
@@ -32,7 +33,7 @@ class BatchCommands : public QObject {
   Q_OBJECT
 
  public:
-  // The File menu items NImportImages, NImportList and NExportHTML of
+  // The File menu items NImportImages, NImportList and the exports of
   // `form`, run through its command table; `progress` is the window the
   // picture import and the export show.
   BatchCommands(MainForm& form, ProgressForm& progress, BatchOptions options = {});
@@ -41,6 +42,10 @@ class BatchCommands : public QObject {
   void NImportImagesClick();
   void NImportListClick();
   void NExportHTMLClick();
+  // The list as a CSV table (with the ROM column when the list has a ROM
+  // folder remembered) or as plain text, in UTF-8.
+  void NExportCSVClick();
+  void NExportTextClick();
 
  private:
   // The folder of an import, or false when the user chose none.
@@ -50,6 +55,9 @@ class BatchCommands : public QObject {
   // Says what a batch passed over, when it passed anything over (`message`
   // is then not empty): otherwise a partial result would pass for a whole one.
   void ReportPassedOver(const QString& message);
+  // Asks where to write `text` (a file of `filter`, `suffix` added when the
+  // name has no extension) and writes it.
+  void ExportText(const QString& filter, const QString& suffix, const std::string& text);
 
   MainForm& form_;
   ProgressForm& progress_;

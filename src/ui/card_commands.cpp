@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QListView>
 #include <QSettings>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
 #include "container/codepage.h"
+#include "container/names.h"
 #include "editor/editor_document.h"
 #include "language/language_list.h"
 #include "ui/batch_commands.h"
@@ -57,12 +59,50 @@ CardTexts CardTexts::FromLanguage(const LanguageList& language) {
                             {kRomsPassedOverSlot, &texts.romsPassedOver},
                             {kReportOutdatedSlot, &texts.reportOutdated},
                             {kNearMatchSlot, &texts.nearMatch},
-                            {kMoreEntriesSlot, &texts.moreEntries}}) {
+                            {kMoreEntriesSlot, &texts.moreEntries},
+                            {kFixSlot, &texts.fix},
+                            {kPreferRomNameSlot, &texts.preferRomName},
+                            {kPreferGameNameSlot, &texts.preferGameName},
+                            {kFixPlanSlot, &texts.fixPlan},
+                            {kFixLeftSlot, &texts.fixLeft},
+                            {kFixAskSlot, &texts.fixAsk},
+                            {kFixNothingSlot, &texts.fixNothing},
+                            {kFixDoneSlot, &texts.fixDone},
+                            {kFixRefusedSlot, &texts.fixRefused},
+                            {kFileExistsSlot, &texts.fileExists},
+                            {kFileGoneSlot, &texts.fileGone}}) {
     if (const std::optional<QString> line = language.Line(slot); line && !line->isEmpty()) {
       *text = *line;
     }
   }
   return texts;
+}
+
+QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library) {
+  const auto name = [](const std::string& stored) {
+    return QStringLiteral("\"%1\"").arg(QString::fromStdString(Cp1251ToUtf8(stored)));
+  };
+  const QString rom = action.newRom.empty() ? FromEntry(action.rom)
+                                            : QStringLiteral("%1 → %2").arg(
+                                                  FromEntry(action.rom), FromEntry(action.newRom));
+  switch (action.kind) {
+    case CardFixAction::RenameRom:
+      return QStringLiteral("ROM ") + rom;
+    case CardFixAction::RenameGame: {
+      const QString old = action.game < library.Count()
+                              ? name(EntryNameBytes(library.Games[action.game].Entry()))
+                              : QString();
+      return QStringLiteral("%1. %2 → %3 (ROM %4)")
+          .arg(action.game + 1)
+          .arg(old, name(action.name), rom);
+    }
+    case CardFixAction::AddGame: {
+      QString line = QStringLiteral("+ %1 (ROM %2").arg(name(action.name), rom);
+      if (!action.picture.empty()) line += QStringLiteral(", ") + FromEntry(action.picture);
+      return line + QLatin1Char(')');
+    }
+  }
+  return {};
 }
 
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
@@ -146,8 +186,11 @@ void CardCommands::NImportGamesClick() {
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
   if (imported.failure) std::rethrow_exception(imported.failure);
-  form_.dialogs().Ask(&form_, BoxKind::Information,
-                      RomGamesSummary(imported.result, texts_, form_.passedOverTexts()), title);
+  QString summary = RomGamesSummary(imported.result, texts_, form_.passedOverTexts());
+  if (imported.outcome.Has(editor::Warning::PlaceholderName)) {
+    summary += QStringLiteral("\n\n") + PlaceholderNamesText(form_.passedOverTexts());
+  }
+  form_.dialogs().Ask(&form_, BoxKind::Information, summary, title);
 }
 
 void CardCommands::NCheckRomsClick() {
@@ -195,36 +238,46 @@ void CardCommands::NCheckRomsClick() {
 void CardCommands::FixCard(PreferName prefer) {
   const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   editor::EditorDocument& document = form_.document();
-  const CardFixPlan plan =
-      PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
+  CardFixPlan plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
   if (plan.actions.empty()) {
     form_.dialogs().Ask(&form_, BoxKind::Information, texts_.fixNothing, title);
     return;
   }
-  QStringList planned;
-  for (const CardFixAction& action : plan.actions) {
-    planned << QString::fromStdString(DescribeCardFix(action, document.Library()));
+  // Games made for ROMs take the pictures of their names from a folder the
+  // user chooses; cancelling it makes them without pictures.
+  const bool addsGames = std::any_of(
+      plan.actions.begin(), plan.actions.end(),
+      [](const CardFixAction& action) { return action.kind == CardFixAction::AddGame; });
+  QString pictureFolder = QString::fromStdString(lastFolder_);
+  if (addsGames && ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder),
+                                pictureFolder)) {
+    plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, ToPath(pictureFolder), prefer);
   }
-  QString question =
-      texts_.fixPlan + QLatin1Char('\n') +
-      FirstLinesAndMore(planned, static_cast<std::size_t>(planned.size()), texts_.moreEntries);
+  const auto listed = [this](const QStringList& lines) {
+    return FirstLinesAndMore(lines, static_cast<std::size_t>(lines.size()), texts_.moreEntries);
+  };
+  const QString placeholder = PlaceholderNamesText(form_.passedOverTexts());
+
+  // Described before the fix, while the games still carry the names the plan saw.
+  QStringList described;
+  bool placeholders = false;
+  for (const CardFixAction& action : plan.actions) {
+    described << DescribeFixAction(action, document.Library());
+    placeholders = placeholders || action.placeholder;
+  }
+  QString question = texts_.fixPlan + QLatin1Char('\n') + listed(described);
+  if (placeholders) question += QStringLiteral("\n\n") + placeholder;
   if (!plan.left.empty()) {
     QStringList left;
     for (const CardFixLeft& finding : plan.left) {
-      left << QString::fromStdString(finding.finding.name + ": " + finding.reason);
+      left << QString::fromStdString(finding.finding.name) + QStringLiteral(" — ") +
+                  LeftReason(finding);
     }
-    question += QStringLiteral("\n\n") + texts_.fixLeft + QLatin1Char('\n') +
-                FirstLinesAndMore(left, static_cast<std::size_t>(left.size()), texts_.moreEntries);
+    question += QStringLiteral("\n\n") + texts_.fixLeft + QLatin1Char('\n') + listed(left);
   }
   question += QStringLiteral("\n\n") + texts_.fixAsk;
   if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
 
-  // Described before the fix, while the games still carry the names the plan saw.
-  std::vector<std::string> described;
-  described.reserve(plan.actions.size());
-  for (const CardFixAction& action : plan.actions) {
-    described.push_back(DescribeCardFix(action, document.Library()));
-  }
   // The fix reports what it did and closes the report itself.
   if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->StopFollowing();
   editor::CardFixOutcome fixed;
@@ -236,25 +289,56 @@ void CardCommands::FixCard(PreferName prefer) {
   QStringList done;
   QStringList refused;
   for (const editor::CardFixLine& line : fixed.lines) {
-    QString text = QString::fromStdString(described[line.action]);
-    if (!line.reason.empty()) text += QStringLiteral(": ") + QString::fromStdString(line.reason);
+    QString text = described[static_cast<qsizetype>(line.action)];
+    if (!line.done) {
+      text += QStringLiteral(": ") + RefusalReason(line);
+    } else if (!line.pictureNotUsed.empty()) {
+      text += QStringLiteral(": ") + FromEntry(line.pictureNotUsed) + QStringLiteral(" — ") +
+              (line.pictureTooSmall ? form_.passedOverTexts().smallPicture
+                                    : form_.passedOverTexts().unreadablePicture);
+    }
     (line.done ? done : refused) << text;
   }
   QString report = texts_.fixDone.arg(done.size());
-  if (!done.isEmpty()) {
-    report += QLatin1Char('\n') +
-              FirstLinesAndMore(done, static_cast<std::size_t>(done.size()), texts_.moreEntries);
-  }
+  if (!done.isEmpty()) report += QLatin1Char('\n') + listed(done);
   report += QStringLiteral("\n\n") + texts_.fixRefused.arg(refused.size());
-  if (!refused.isEmpty()) {
-    report +=
-        QLatin1Char('\n') +
-        FirstLinesAndMore(refused, static_cast<std::size_t>(refused.size()), texts_.moreEntries);
+  if (!refused.isEmpty()) report += QLatin1Char('\n') + listed(refused);
+  if (fixed.outcome.Has(editor::Warning::PlaceholderName)) {
+    report += QStringLiteral("\n\n") + placeholder;
   }
   form_.dialogs().Ask(&form_, refused.isEmpty() ? BoxKind::Information : BoxKind::Warning, report,
                       title);
   // The findings shown are those of before the fix.
   if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->close();
+}
+
+QString CardCommands::LeftReason(const CardFixLeft& left) const {
+  switch (left.why) {
+    case CardFixLeft::SharedName:
+      return texts_.duplicateNames;
+    case CardFixLeft::NoLikeName:
+    case CardFixLeft::SeveralLike:
+      return texts_.gamesWithoutRom;
+    case CardFixLeft::NotAFileName:
+      return form_.passedOverTexts().nameNotFileName;
+    case CardFixLeft::NameTaken:
+      return texts_.fileExists.arg(FromEntry(left.file));
+  }
+  return {};
+}
+
+QString CardCommands::RefusalReason(const editor::CardFixLine& line) const {
+  switch (line.refusal) {
+    case FileRenameOutcome::Exists:
+      return texts_.fileExists.arg(FromEntry(line.file));
+    case FileRenameOutcome::Missing:
+      return texts_.fileGone.arg(FromEntry(line.file));
+    case FileRenameOutcome::Done:
+    case FileRenameOutcome::Failed:
+      break;
+  }
+  // The system's own words.
+  return QString::fromLocal8Bit(line.reason);
 }
 
 }  // namespace tessellon::ui

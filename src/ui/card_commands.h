@@ -18,6 +18,10 @@ class LanguageList;
 struct RomGamesResult;
 }  // namespace tessellon
 
+namespace tessellon::editor {
+struct CardFixLine;
+}  // namespace tessellon::editor
+
 namespace tessellon::ui {
 
 class MainForm;
@@ -37,6 +41,18 @@ inline constexpr int kNoFindingsSlot = 99;
 inline constexpr int kRomsPassedOverSlot = 127;
 inline constexpr int kReportOutdatedSlot = 128;
 inline constexpr int kNearMatchSlot = 129;
+// The fix of a check's findings.
+inline constexpr int kFixSlot = 116;
+inline constexpr int kPreferRomNameSlot = 117;
+inline constexpr int kPreferGameNameSlot = 118;
+inline constexpr int kFixPlanSlot = 119;
+inline constexpr int kFixLeftSlot = 120;
+inline constexpr int kFixAskSlot = 121;
+inline constexpr int kFixNothingSlot = 122;
+inline constexpr int kFixDoneSlot = 123;
+inline constexpr int kFixRefusedSlot = 132;
+inline constexpr int kFileExistsSlot = 133;
+inline constexpr int kFileGoneSlot = 134;
 
 struct CardTexts {
   QString moreEntries = QStringLiteral("…и ещё %1");
@@ -72,6 +88,9 @@ struct CardTexts {
   QString fixNothing = QStringLiteral("Исправлять нечего.");
   QString fixDone = QStringLiteral("Сделано: %1");
   QString fixRefused = QStringLiteral("Не сделано: %1");
+  // %1 is the file in the way, or the file gone.
+  QString fileExists = QStringLiteral("%1 уже есть");
+  QString fileGone = QStringLiteral("%1 больше нет на месте");
 
   // The Russian defaults, each replaced by its line when the file has it.
   static CardTexts FromLanguage(const LanguageList& language);
@@ -86,6 +105,9 @@ std::string RememberedRomFolder(const std::string& listPath);
 // picture names and the ROM files the full list left out.
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver);
+
+// One line of a fix plan's action, as the window shows it.
+QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library);
 
 class CardCommands : public QObject {
   Q_OBJECT
@@ -102,6 +124,9 @@ class CardCommands : public QObject {
   // Shows the plan for the last check, asks, then applies it with the
   // progress window and reports every action.
   void FixCard(PreferName prefer);
+  // Why the plan leaves a finding, and why the fix did not do an action.
+  QString LeftReason(const CardFixLeft& left) const;
+  QString RefusalReason(const editor::CardFixLine& line) const;
 
   MainForm& form_;
   ProgressForm& progress_;

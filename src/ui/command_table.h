@@ -31,6 +31,8 @@ enum class Command {
   ImportGames,
   CheckRoms,
   ExportHtml,
+  ExportCsv,
+  ExportText,
   Exit,
   Undo,
   Redo,

@@ -59,10 +59,15 @@ PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
                             {kSmallPictureSlot, &texts.smallPicture},
                             {kLongNameSlot, &texts.longName},
                             {kNameNotFileNameSlot, &texts.nameNotFileName},
-                            {kListFullSlot, &texts.listFull}}) {
+                            {kListFullSlot, &texts.listFull},
+                            {kPlaceholderNamesSlot, &texts.placeholderNames}}) {
     if (const std::optional<QString> line = language.Line(slot)) *text = *line;
   }
   return texts;
+}
+
+QString PlaceholderNamesText(const PassedOverTexts& texts) {
+  return texts.placeholderNames.arg(QString::fromLatin1(kDefaultGameName));
 }
 
 QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more) {

@@ -29,6 +29,7 @@ inline constexpr int kSmallPictureSlot = 104;
 inline constexpr int kLongNameSlot = 105;
 inline constexpr int kNameNotFileNameSlot = 106;
 inline constexpr int kListFullSlot = 112;
+inline constexpr int kPlaceholderNamesSlot = 135;
 
 // How many passed-over entries the box lists by name; the rest are counted.
 inline constexpr std::size_t kListedPassedOver = 20;
@@ -45,10 +46,17 @@ struct PassedOverTexts {
   // %1 is the number of files left out because the list holds no more games.
   QString listFull =
       QStringLiteral("Список заполнен: в нём может быть не больше 65535 игр. Не добавлено: %1.");
+  // %1 is the placeholder name.
+  QString placeholderNames = QStringLiteral(
+      "В некоторых именах не осталось ни одного символа, который показывает консоль: такие игры "
+      "названы %1.");
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);
 };
+
+// The warning for games that got the placeholder name.
+QString PlaceholderNamesText(const PassedOverTexts& texts);
 
 // One file or game left out, as the box lists it.
 struct PassedOverLine {

@@ -3,7 +3,9 @@
 // as one step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -147,6 +149,53 @@ TEST_F(CardDocument, TypedNamesAreTransliteratedOnlyWhenAskedTo) {
   EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokmon  ");
   doc.SetTransliterateTyped(true);
   EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokemon - Zhuk");
+}
+
+// Reads every path as one plain picture.
+class AnyPictureReader final : public PictureReader {
+ public:
+  PictureRead Read(const std::string&, Placement) const override {
+    PictureRead read;
+    read.kind = PictureRead::Ok;
+    read.bitmap = Bitmap(kPictureWidth, kPictureHeight, MakeColor(10, 200, 10));
+    read.sourceWidth = kPictureWidth;
+    read.sourceHeight = kPictureHeight;
+    return read;
+  }
+};
+
+TEST_F(CardDocument, EveryImportNamesAFileOfUnshowableCharactersWithThePlaceholderAndWarns) {
+  doc.UsePictureReader(std::make_shared<AnyPictureReader>());
+  const struct {
+    const char* name;
+    const char* entry;
+    std::function<editor::Outcome(const std::string& folder)> import;
+  } cases[] = {
+      {"pictures", "\u65E5\u672C.png",
+       [this](const std::string& folder) { return doc.ImportPictures(folder).outcome; }},
+      {"ROM list", "\u65E5\u672C.bin",
+       [this](const std::string& folder) { return doc.ImportRoms(folder).outcome; }},
+      {"games from ROMs", "\u65E5\u672C.bin",
+       [this](const std::string& folder) { return doc.ImportGames(folder, std::nullopt).outcome; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenNames({});
+    const std::string folder = dir.File(std::string("in ") + c.name);
+    fs::create_directory(folder);
+    WriteBytes(folder + "/" + c.entry, {1});
+    WriteBytes(folder + "/Tetris" + fs::path(c.entry).extension().string(), {1});
+    const editor::Outcome imported = c.import(folder);
+    ASSERT_TRUE(imported.Ok()) << imported.reason;
+    EXPECT_TRUE(imported.Has(editor::Warning::PlaceholderName));
+    Names names = NamesNow();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Names{kDefaultGameName, "Tetris"}));
+
+    // A name with a character to show gives no warning.
+    fs::remove(folder + "/" + c.entry);
+    EXPECT_FALSE(c.import(folder).Has(editor::Warning::PlaceholderName));
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(LanguageSlots, FileLengthDecidesWhichSlotsChange) {
       {71, upToProgress},      // progress caption included, not the later main ones
       {73, mainThen({71, 72})},
       {76, mainThen({71, 72, 73, 74, 75})},
-      {83, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79})},  // 80 to 82 are no captions
+      {83, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79})},          // 80 to 82 are no captions
       {90, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84})},  // nor 85 to 89
       {91, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84, 90})},
       {100, mainThen({71, 72, 73, 74, 75, 76, 77, 78, 79, 83, 84, 90, 91})},  // everything
@@ -147,8 +147,8 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
         (slot >= kMainCaptionFirst && slot <= kPictureCaptionLast && slot != 52) ||
         (slot >= kCardCaptionFirst && slot <= kCardCaptionLast) ||
         (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast) ||
-        slot == kBackgroundCaptionSlot ||
-        (slot >= kNameCaptionFirst && slot <= kNameCaptionLast);
+        slot == kBackgroundCaptionSlot || (slot >= kNameCaptionFirst && slot <= kNameCaptionLast) ||
+        (slot >= kExportCaptionFirst && slot <= kExportCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

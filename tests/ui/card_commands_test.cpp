@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "language/language_list.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
 #include "ui/rom_check_dialog.h"
@@ -236,17 +237,20 @@ TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAc
   ASSERT_NE(report, nullptr);
   report->preferName()->setCurrentIndex(1);  // the game's name wins
 
-  // The plan comes first; No leaves everything as it is.
+  // The plan comes first; No leaves everything as it is. The game added for
+  // Kontra.bin asks for a picture folder first: cancelled, it has none.
+  dialogs.folders.push_back({});
   dialogs.answers.push_back(BoxAnswer::No);
   report->fixButton()->click();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("rename ROM Sonic.bin to sonic.bin")))
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("ROM Sonic.bin → sonic.bin")))
       << dialogs.boxes[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("add game \"Kontra\" for Kontra.bin")));
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("+ \"Kontra\" (ROM Kontra.bin)")));
   EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
   EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris"}));
 
+  dialogs.folders.push_back({});
   dialogs.answers.push_back(BoxAnswer::Yes);
   report->fixButton()->click();
   ASSERT_EQ(dialogs.boxes.size(), 3u);
@@ -269,6 +273,72 @@ TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAc
   Trigger("NCheckRoms");
   EXPECT_EQ(dialogs.folderStarts.back(), QString::fromStdString(card.string()));
   if (auto* again = form().findChild<ui::RomCheckDialog*>()) again->close();
+}
+
+TEST_F(CardCommandsTest, FixAddsGamesWithThePicturesOfTheChosenFolder) {
+  OpenGames({"Tetris"});
+  const fs::path card = Folder("card", {"Tetris.bin", "Kontra.bin", "Zeta.bin"});
+  const fs::path art = Folder("art", {"kontra.png"});
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  Choose(art);
+  dialogs.answers.push_back(BoxAnswer::Yes);
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("(ROM Kontra.bin, kontra.png)")))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_EQ(LibraryNames(), (Names{"Tetris", "Kontra", "Zeta"}));
+  EXPECT_NE(doc().TakePicture(1), doc().TakePicture(2)) << "Kontra has its picture, Zeta none";
+}
+
+// The texts of the fix come from the language file, the reasons included.
+TEST_F(CardCommandsTest, FixSpeaksTheLanguageOfTheFile) {
+  windows.reset();
+  windows = std::make_unique<ui::EditorWindows>(
+      dialogs, LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat"));
+  windows->main.show();
+  OpenGames({"Tetris", "Sonic"});
+  const fs::path card = Folder("card", {"Tetris.bin", "Sonic (USA).bin"});
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->fixButton()->text(), QStringLiteral("Fix..."));
+  report->preferName()->setCurrentIndex(1);  // the ROM takes the game's name
+  // Another program takes the name between the plan and the fix.
+  dialogs.answers.push_back(BoxAnswer::Yes);
+  dialogs.onAsk = [&card] { std::ofstream(card / "Sonic.bin") << "other"; };
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("To be done (no file is deleted):")))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.endsWith(QStringLiteral("Go ahead? Undo takes it all back.")));
+  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
+  EXPECT_EQ(dialogs.boxes[1].text,
+            QStringLiteral("Done: 0\n\nNot done: 1\nROM Sonic (USA).bin → Sonic.bin: Sonic.bin "
+                           "already exists"));
+  EXPECT_TRUE(fs::exists(card / "Sonic (USA).bin"));
+}
+
+TEST_F(CardCommandsTest, ListExportsWriteTheListWithTheRomColumnOfTheRememberedFolder) {
+  OpenGames({"Sonic", "Tom, Jerry"});
+  Choose(Folder("card", {"Sonic.bin"}));
+  Trigger("NCheckRoms");  // remembers the folder for this list
+  if (auto* report = form().findChild<ui::RomCheckDialog*>()) report->close();
+  const auto read = [](const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  dialogs.savePaths.push_back({QString::fromStdString((dir.Path() / "list").string()), 0});
+  Trigger("NExportCSV");
+  EXPECT_EQ(read(dir.Path() / "list.csv"),
+            "index,name,rom\r\n0,Sonic,yes\r\n1,\"Tom, Jerry\",no\r\n");
+  dialogs.savePaths.push_back({QString::fromStdString((dir.Path() / "list.txt").string()), 0});
+  Trigger("NExportText");
+  EXPECT_EQ(read(dir.Path() / "list.txt"), "Sonic\nTom, Jerry\n");
+  EXPECT_FALSE(doc().Modified()) << "an export changes nothing";
 }
 
 TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {

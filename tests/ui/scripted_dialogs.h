@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ class ScriptedDialogs : public ui::DialogService {
   std::vector<ui::FileDialogRequest> saveRequests;
   // Dialogs shown with nothing scripted for them: always a test fault.
   int unscripted = 0;
+  // Runs when a question is asked, before it is answered: what another
+  // program does while the user reads.
+  std::function<void()> onAsk;
 
   ui::BoxAnswer Ask(QWidget*, ui::BoxKind kind, const QString& text,
                     const QString& caption) override {
@@ -45,6 +49,7 @@ class ScriptedDialogs : public ui::DialogService {
         kind == ui::BoxKind::Information) {
       return ui::BoxAnswer::Ok;
     }
+    if (onAsk) onAsk();
     if (answers.empty()) {
       ++unscripted;
       return ui::BoxAnswer::Cancel;
