@@ -30,7 +30,25 @@ NearestSearch::NearestSearch(const PaletteTable& palette) {
       red[i] = green[i] = blue[i] = kFar;
     }
   }
-#if defined(__SSE2__) && !defined(TESSELLON_SCALAR_SEARCH)
+#if defined(TESSELLON_NEAREST_SIMD128)
+  for (int v = 0; v < kLanes / 4; ++v) {
+    const int i = 4 * v;
+    std::int32_t redGreen[4], blue4[4], norm[4];
+    for (int k = 0; k < 4; ++k) {
+      // Padding lanes: zero colour, so only the norm counts, and a norm above
+      // any real partial sum (those lie in -3 * 255^2 .. 3 * 255^2).
+      const bool used = i + k < entries_;
+      redGreen[k] = used ? (green[i + k] << 16) | red[i + k] : 0;
+      blue4[k] = used ? blue[i + k] : 0;
+      norm[k] =
+          used ? red[i + k] * red[i + k] + green[i + k] * green[i + k] + blue[i + k] * blue[i + k]
+               : kFar * kFar;
+    }
+    redGreen_[v] = wasm_i32x4_make(redGreen[0], redGreen[1], redGreen[2], redGreen[3]);
+    blue_[v] = wasm_i32x4_make(blue4[0], blue4[1], blue4[2], blue4[3]);
+    norm_[v] = wasm_i32x4_make(norm[0], norm[1], norm[2], norm[3]);
+  }
+#elif defined(TESSELLON_NEAREST_SSE2)
   for (int v = 0; v < kLanes / 4; ++v) {
     const int i = 4 * v;
     redGreen_[v] =

@@ -229,6 +229,49 @@ TEST(NearestPaletteIndex, AgreesWithTheSlowRewriteAndTheEncoder) {
   }
 }
 
+TEST(NearestPaletteIndex, PaintingAndTheEncoderAgreeAtTheCubeCorners) {
+  // The searches work on groups of entries: palettes that end at and just
+  // past a group's edge, the same corner colour at neighbouring and at
+  // distant indices (exact ties), and colours at the largest distances.
+  const auto corner = [](int k) {
+    return MakeColor(k & 1 ? 255 : 0, k & 2 ? 255 : 0, k & 4 ? 255 : 0);
+  };
+  std::mt19937 random(29);
+  for (int used : {1, 3, 4, 5, 8, 9, 16, 17, 62, 63}) {
+    PaletteTable palette{};
+    for (int k = 1; k <= used; ++k)
+      palette[static_cast<std::size_t>(k)] = corner(k / 2 * 3 + used + 6);
+    if (palette[static_cast<std::size_t>(used)] == 0) palette[static_cast<std::size_t>(used)] = 1;
+    Bitmap bitmap(120, 112);
+    for (int y = 0; y < 112; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const int i = 120 * y + x;
+        bitmap.SetPixel(x, y, i < 8 ? corner(i) : static_cast<TColor>(random() & 0xFFFFFF));
+      }
+    }
+    Bitmap painted = bitmap;
+    PaintNearest(painted, palette);
+    std::array<std::uint8_t, kPictureBlockSize> block{};
+    EncodePicture(bitmap, palette, block);
+    for (std::size_t t = 0; t < 210; ++t) {
+      const TilePlace place = TileOrder[t];
+      for (int r = 0; r < 8; ++r) {
+        const std::uint8_t* b = &block[264 + 48 * t + 6 * static_cast<std::size_t>(r)];
+        const std::uint64_t row = (std::uint64_t{b[0]} << 8 | b[1]) |
+                                  (std::uint64_t{b[2]} << 24 | std::uint64_t{b[3]} << 16) |
+                                  (std::uint64_t{b[4]} << 40 | std::uint64_t{b[5]} << 32);
+        for (int k = 0; k < 8; ++k) {
+          const int x = 8 * place.column + k, y = 8 * place.row + r;
+          const std::uint8_t expected = SlowNearest(palette, bitmap.Pixel(x, y));
+          ASSERT_EQ((row >> (6 * k)) & 63, expected) << used << " entries, pixel " << x << "," << y;
+          ASSERT_EQ(painted.Pixel(x, y), palette[expected])
+              << used << " entries, pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(BuildPalette, AgreesWithTheSlowRewrite) {
   std::mt19937 random(23);
   int compared = 0;
