@@ -643,7 +643,12 @@ editor::Outcome MainForm::ApplyPanel() {
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
+void MainForm::NSortClick() {
+  // Sort leaves no game current, so an unapplied edit could no longer be
+  // stored: asked about first, as when another game is selected.
+  if (!PendingEditQuery()) return;
+  document_.SortBy(sortChoices_);
+}
 
 void MainForm::NUndoClick() { document_.Undo(); }
 

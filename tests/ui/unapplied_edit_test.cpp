@@ -86,6 +86,34 @@ TEST_F(UnappliedEditTest, LeavingAGameWithAnUnappliedEditAsksFirst) {
   }
 }
 
+TEST_F(UnappliedEditTest, SortAsksFirstSinceItLeavesNoGameToApplyTo) {
+  struct Case {
+    BoxAnswer answer;
+    Names stored;
+    bool sorted;
+  };
+  const Case cases[] = {
+      {BoxAnswer::Apply, {"Beta", "Zed"}, true},
+      {BoxAnswer::Discard, {"Beta", "Gamma"}, true},
+      {BoxAnswer::Cancel, {"Gamma", "Beta"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    OpenGames({"Gamma", "Beta"});
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Zed"));
+    dialogs.answers = {c.answer};
+    Trigger("NSort");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(LibraryNames(), c.stored);
+    EXPECT_EQ(document.Current(), c.sorted ? -1 : 0);
+    EXPECT_EQ(document.Pending().unapplied, !c.sorted) << "only Cancel keeps an edit to apply";
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
 TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
   OpenGames({"Alpha", "Beta"});
   // Typed back to the stored name: nothing to lose.
