@@ -79,9 +79,9 @@ TEST(MdbSalvage, KeepsTheWholeGamesBeforeTheFirstDamagedOne) {
     for (std::size_t i = 0; i < c.kept; ++i) {
       EXPECT_EQ(EntryToName(salvage->library.Games[i].Entry()),
                 u"Game " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
-      EXPECT_TRUE(
-          std::ranges::equal(salvage->library.Games[i].Picture(), reference.Games[i].Picture()))
-          << i;
+      const auto kept = salvage->library.Games[i].Picture();
+      const auto whole = reference.Games[i].Picture();
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.begin(), whole.end())) << i;
     }
   }
 }
