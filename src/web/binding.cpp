@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,30 @@ std::vector<std::uint8_t> BytesOf(const val& array) {
 val Uint8Copy(const std::uint8_t* data, std::size_t size) {
   val view(emscripten::typed_memory_view(size, data));
   return val::global("Uint8Array").new_(view);
+}
+
+val GameRecords(const std::vector<Game>& games) {
+  std::vector<std::uint8_t> bytes(games.size() * kGameSize);
+  std::uint8_t* out = bytes.data();
+  for (const Game& game : games) {
+    const ConstEntryBytes entry = game.Entry();
+    out = std::copy(entry.begin(), entry.end(), out);
+    const ConstPictureBytes picture = game.Picture();
+    out = std::copy(picture.begin(), picture.end(), out);
+  }
+  return Uint8Copy(bytes.data(), bytes.size());
+}
+
+std::vector<Game> GamesOf(const val& records) {
+  const std::vector<std::uint8_t> bytes = BytesOf(records);
+  std::vector<Game> games(bytes.size() / kGameSize);
+  const std::uint8_t* in = bytes.data();
+  for (Game& game : games) {
+    std::copy_n(in, kEntrySize, game.Entry().begin());
+    std::copy_n(in + kEntrySize, kPictureBlockSize, game.NewPicture().begin());
+    in += kGameSize;
+  }
+  return games;
 }
 
 namespace {
@@ -294,16 +319,10 @@ class WebDocument {
 
   // --- Folders ---
   // The games as plain records, one after the other, for the worker.
-  val GameRecords() const {
-    const std::vector<Game>& games = document_.Library().Games;
-    return Uint8Copy(reinterpret_cast<const std::uint8_t*>(games.data()), games.size() * kGameSize);
-  }
+  val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
   val AppendGames(const val& records) {
-    const std::vector<std::uint8_t> bytes = BytesOf(records);
-    std::vector<Game> games(bytes.size() / kGameSize);
-    if (!games.empty()) std::memcpy(games.data(), bytes.data(), games.size() * kGameSize);
-    return Command(document_.AppendGames(std::move(games)));
+    return Command(document_.AppendGames(GamesOf(records)));
   }
   // Room for games the list still has.
   int Room() const { return static_cast<int>(kMaxGamesInFile - document_.Count()); }

@@ -32,10 +32,6 @@ val StringArray(const std::vector<std::string>& strings) {
   return array;
 }
 
-val GameRecords(const std::vector<Game>& games) {
-  return Uint8Copy(reinterpret_cast<const std::uint8_t*>(games.data()), games.size() * kGameSize);
-}
-
 ProgressCallback Reporter(const val& onProgress) {
   return
       [onProgress](const BatchProgress& step) { onProgress(step.percent, step.done, step.total); };
@@ -139,11 +135,8 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
 // The catalogue of the games (their records, as the page's document gives
 // them) written to pagePath and its "images" folder.
 val ExportCatalogue(const val& records, const std::string& pagePath, const val& onProgress) {
-  const std::vector<std::uint8_t> bytes = BytesOf(records);
   GameLibrary library;
-  library.Games.resize(bytes.size() / kGameSize);
-  if (!library.Games.empty())
-    std::memcpy(library.Games.data(), bytes.data(), library.Games.size() * kGameSize);
+  library.Games = GamesOf(records);
   const HtmlExportResult exported =
       ExportHtmlCatalogue(library, pagePath, Reporter(onProgress), BatchOptions(kOneThread));
   val result = val::object();

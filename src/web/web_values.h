@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "container/game.h"
 #include "picture/picture_intake.h"
 #include "picture/picture_reader.h"
 
@@ -18,6 +19,11 @@ namespace tessellon::web {
 std::vector<std::uint8_t> BytesOf(const emscripten::val& array);
 // A Uint8Array of its own holding a copy of the bytes.
 emscripten::val Uint8Copy(const std::uint8_t* data, std::size_t size);
+
+// Games as the page and its worker pass them: each game's entry, then its
+// picture block, one game after the other (kGameSize bytes each).
+emscripten::val GameRecords(const std::vector<Game>& games);
+std::vector<Game> GamesOf(const emscripten::val& records);
 
 // Makes picture files read the pixels the page handed in for their bytes
 // and returns the reader that goes through our header check first.
