@@ -246,8 +246,9 @@ class WideSearch {
     entries_ = UsedPaletteCount(palette) - 1;
     alignas(32) std::int32_t redGreen[kLanes], blue[kLanes];
     for (int i = 0; i < kLanes; ++i) {
-      const TColor colour = palette[static_cast<std::size_t>(i + 1)];
-      // Padding lanes lie farther from every colour than any real entry.
+      // Padding lanes lie farther from every colour than any real entry; the
+      // lanes past a full palette have no entry to read.
+      const TColor colour = i < entries_ ? palette[static_cast<std::size_t>(i + 1)] : 0;
       const std::int32_t red = i < entries_ ? RedOf(colour) : kFar;
       const std::int32_t green = i < entries_ ? GreenOf(colour) : kFar;
       redGreen[i] = (green << 16) | red;
