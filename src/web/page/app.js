@@ -211,18 +211,6 @@ function formatOf(name, type) {
   return { "image/png": "png", "image/jpeg": "jpeg", "image/gif": "gif", "image/bmp": "bmp" }[type] || "";
 }
 
-// The browser decodes; the header was judged by our own reader first, so
-// that a picture bomb is refused before any decoder sees it.
-async function decodePicture(blob) {
-  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
-  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  context.drawImage(bitmap, 0, 0);
-  const data = context.getImageData(0, 0, bitmap.width, bitmap.height, { colorSpace: "srgb" });
-  bitmap.close();
-  return { rgba: new Uint8Array(data.data.buffer), width: data.width, height: data.height };
-}
-
 async function takeInPicture(blob, name) {
   const Document = state.Document;
   const bytes = new Uint8Array(await blob.arrayBuffer());

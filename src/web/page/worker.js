@@ -3,7 +3,7 @@
 // pictures decoded by the browser first), then the same C++ commands as the
 // desktop's run over them. The page ends a command by ending this worker.
 "use strict";
-importScripts("tessellon.js");
+importScripts("tessellon.js", "decode.js");
 
 const ready = TessellonModule();
 const PICTURE = /\.(bmp|gif|jpe?g|png)$/i;
@@ -14,16 +14,6 @@ let workStart = 0;
 function progress(stage, percent) {
   const overall = stage === "reading" ? percent / 2 : workStart + (percent * (100 - workStart)) / 100;
   postMessage({ progress: { stage, percent: Math.floor(overall) } });
-}
-
-async function decode(blob) {
-  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: "none", colorSpaceConversion: "none" });
-  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-  const context = canvas.getContext("2d", { willReadFrequently: true });
-  context.drawImage(bitmap, 0, 0);
-  const data = context.getImageData(0, 0, bitmap.width, bitmap.height, { colorSpace: "srgb" });
-  bitmap.close();
-  return { rgba: new Uint8Array(data.data.buffer), width: data.width, height: data.height };
 }
 
 // Writes a folder's entries to `path`: subfolders as empty folders, ROM files
@@ -43,7 +33,7 @@ async function copyFolder(module, path, entries, withPictures) {
       const format = entry.name.slice(entry.name.lastIndexOf(".") + 1).toLowerCase();
       if (module.Document.peekPicture(format, bytes).kind === "ok") {
         try {
-          const decoded = await decode(entry.file);
+          const decoded = await decodePicture(entry.file);
           module.Document.addDecoded(bytes, decoded.rgba, decoded.width, decoded.height);
         } catch { /* not decodable: the import reports it as unreadable */ }
       }
