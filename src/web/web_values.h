@@ -20,6 +20,21 @@ std::vector<std::uint8_t> BytesOf(const emscripten::val& array);
 // A Uint8Array of its own holding a copy of the bytes.
 emscripten::val Uint8Copy(const std::uint8_t* data, std::size_t size);
 
+// A JavaScript array of the items, each as it converts to a value (numbers,
+// strings) or as `toValue` makes it (records).
+template <typename Item>
+emscripten::val ArrayOf(const std::vector<Item>& items) {
+  emscripten::val array = emscripten::val::array();
+  for (const Item& item : items) array.call<void>("push", item);
+  return array;
+}
+template <typename Item, typename ToValue>
+emscripten::val ArrayOf(const std::vector<Item>& items, ToValue toValue) {
+  emscripten::val array = emscripten::val::array();
+  for (const Item& item : items) array.call<void>("push", toValue(item));
+  return array;
+}
+
 // Games as the page and its worker pass them: each game's entry, then its
 // picture block, one game after the other (kGameSize bytes each).
 emscripten::val GameRecords(const std::vector<Game>& games);

@@ -515,20 +515,29 @@ function showImported() {
   refresh();
 }
 
+// Runs an import in the worker with the picture choices and the room the
+// list has left, and appends the games it made as one step. Resolves to the
+// import's report, or null when it was cancelled or its folder could not be
+// read (which the user is told).
+async function runFolderImport(command, folders) {
+  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room() });
+  if (!result) return null;
+  if (!result.folderRead) {
+    await showError(17, result.error);
+    return null;
+  }
+  state.doc.appendGames(result.games);
+  showImported();
+  return result;
+}
+
 async function importPictures() {
   const folder = await chooseFolder();
   if (!folder) return;
   // A folder without a single picture file leaves the list alone.
   if (!folder.entries.some((entry) => entry.file && /\.(bmp|gif|jpe?g|png)$/.test(entry.name))) return;
-  const result = await runInWorker({ command: "importPictures", folder: folder.entries,
-    choices: currentChoices(), room: state.doc.room() });
+  const result = await runFolderImport("importPictures", { folder: folder.entries });
   if (!result) return;
-  if (!result.folderRead) {
-    await showError(17, result.error);
-    return;
-  }
-  state.doc.appendGames(result.games);
-  showImported();
   const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
   const report = passedOverReport(result.added, lines, result.overLimit);
   if (report) await ask(text(23), report);
@@ -551,15 +560,9 @@ async function importGames() {
   let pictures = null;
   if ((await ask(own("picturesFolder"), own("picturesAsk"), [own("choose"), own("without")])) === 0)
     pictures = await chooseFolder();
-  const result = await runInWorker({ command: "importGames", roms: roms.entries,
-    pictures: pictures && pictures.entries, choices: currentChoices(), room: state.doc.room() });
+  const result = await runFolderImport("importGames", { roms: roms.entries,
+    pictures: pictures && pictures.entries });
   if (!result) return;
-  if (!result.folderRead) {
-    await showError(17, result.error);
-    return;
-  }
-  state.doc.appendGames(result.games);
-  showImported();
   let summary = [withNumber(text(85), result.addedWithPicture), withNumber(text(86), result.addedWithout.length),
     withNumber(text(87), result.picturesNotUsed.length)].join("\n");
   if (result.picturesNotUsed.length > 0) summary += `\n${firstLines(result.picturesNotUsed)}`;
