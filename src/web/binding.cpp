@@ -119,12 +119,10 @@ val RgbaOf(const Bitmap& bitmap) {
 
 // One mismatch of the ROM check, as the page's findings list reads it.
 val RomCheckFindingValue(const RomCheckFinding& finding) {
-  val item = val::object();
-  item.set("kind", static_cast<int>(finding.kind));
-  item.set("name", finding.name);
-  item.set("nameItWouldGet", finding.nameItWouldGet);
-  item.set("games", ArrayOf(finding.games));
-  return item;
+  return ObjectOf({{"kind", val(static_cast<int>(finding.kind))},
+                   {"name", val(finding.name)},
+                   {"nameItWouldGet", val(finding.nameItWouldGet)},
+                   {"games", ArrayOf(finding.games)}});
 }
 
 std::optional<PictureFormat> FormatNamed(const std::string& name) {

@@ -42,51 +42,37 @@ BatchOptions OptionsOf(const val& choices, std::uint32_t room) {
 // The records of the commands' reports, one object each, as the page reads them.
 
 val PassedOverEntryValue(const PassedOverEntry& entry) {
-  val item = val::object();
-  item.set("entry", entry.entry);
-  item.set("reason", static_cast<int>(entry.reason));
-  item.set("detail", entry.detail);
-  return item;
+  return ObjectOf({{"entry", val(entry.entry)},
+                   {"reason", val(static_cast<int>(entry.reason))},
+                   {"detail", val(entry.detail)}});
 }
 
 val RomWithoutPictureValue(const RomWithoutPicture& rom) {
-  val item = val::object();
-  item.set("rom", rom.rom);
-  item.set("picture", rom.picture);
-  item.set("reason", rom.reason);
-  return item;
+  return ObjectOf(
+      {{"rom", val(rom.rom)}, {"picture", val(rom.picture)}, {"reason", val(rom.reason)}});
 }
 
 val AmbiguousPictureValue(const AmbiguousPicture& picture) {
-  val item = val::object();
-  item.set("name", picture.name);
-  item.set("chosen", picture.chosen);
-  item.set("others", ArrayOf(picture.others));
-  return item;
+  return ObjectOf({{"name", val(picture.name)},
+                   {"chosen", val(picture.chosen)},
+                   {"others", ArrayOf(picture.others)}});
 }
 
 val RenamedRomValue(const RenamedRom& rom) {
-  val item = val::object();
-  item.set("change", static_cast<int>(rom.name.change));
-  item.set("stored", Cp1251ToUtf8(rom.name.stored));
-  item.set("rom", rom.rom);
-  return item;
+  return ObjectOf({{"change", val(static_cast<int>(rom.name.change))},
+                   {"stored", val(Cp1251ToUtf8(rom.name.stored))},
+                   {"rom", val(rom.rom)}});
 }
 
 val PassedOverRomValue(const PassedOverRom& rom) {
-  val item = val::object();
-  item.set("rom", rom.rom);
-  item.set("change", static_cast<int>(rom.reason));
-  return item;
+  return ObjectOf({{"rom", val(rom.rom)}, {"change", val(static_cast<int>(rom.reason))}});
 }
 
 val PassedOverGameValue(const PassedOverGame& game) {
-  val item = val::object();
-  item.set("index", game.index);
-  item.set("name", game.name);
-  item.set("reason", game.reason);
-  item.set("nameNotFileName", game.nameNotFileName);
-  return item;
+  return ObjectOf({{"index", val(game.index)},
+                   {"name", val(game.name)},
+                   {"reason", val(game.reason)},
+                   {"nameNotFileName", val(game.nameNotFileName)}});
 }
 
 // What both imports report first: whether their folders could be read and

@@ -6,7 +6,9 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "container/game.h"
@@ -19,6 +21,14 @@ namespace tessellon::web {
 std::vector<std::uint8_t> BytesOf(const emscripten::val& array);
 // A Uint8Array of its own holding a copy of the bytes.
 emscripten::val Uint8Copy(const std::uint8_t* data, std::size_t size);
+
+// A JavaScript object of the named values, in their order.
+inline emscripten::val ObjectOf(
+    std::initializer_list<std::pair<const char*, emscripten::val>> fields) {
+  emscripten::val object = emscripten::val::object();
+  for (const auto& [name, value] : fields) object.set(name, value);
+  return object;
+}
 
 // A JavaScript array of the items, each as it converts to a value (numbers,
 // strings) or as `toValue` makes it (records).
