@@ -254,9 +254,16 @@ test("damaged lists and pictures are refused with the desktop's texts and the pa
   await page.context().close();
 });
 
-test("the page speaks Russian in a Russian browser and switches to English", async () => {
+test("the page speaks Russian in a Russian browser, its reports included, and switches to English", async () => {
   const page = await openPage({ locale: "ru-RU" });
   assert.equal(await page.textContent("button[data-command=open]"), "Открыть...");
+  assert.equal(await page.textContent("button[data-command=help]"), "Справка");
+  const long = `${"r".repeat(56)}.bin`;
+  const roms = makeFolder("ru-roms", [["Alpha.bin", 0, 0, ""], [long, 0, 0, ""]]);
+  await offerFolder(page, roms, ["Alpha.bin", long]);
+  await command(page, "importRoms");
+  assert.equal(await answer(page, "OK"),
+    `Добавлено игр: 1. Пропущено файлов (1):\n${long}: название длиннее 55\u00a0символов`);
   await page.selectOption("#language", "en");
   assert.equal(await page.textContent("button[data-command=open]"), english[26]);
   await page.context().close();
