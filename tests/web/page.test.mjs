@@ -52,8 +52,8 @@ after(async () => {
 
 // A page whose file pickers answer with files of the origin's private file
 // system: opening takes "MDB.DAT", saving as writes "saved.dat".
-async function openPage({ pickers = true, locale = "en-US" } = {}) {
-  const context = await browser.newContext({ locale, acceptDownloads: true });
+async function openPage({ pickers = true, locale = "en-US", viewport = { width: 1280, height: 720 } } = {}) {
+  const context = await browser.newContext({ locale, acceptDownloads: true, viewport });
   if (pickers) {
     await context.addInitScript(() => {
       const folder = () => navigator.storage.getDirectory();
@@ -206,6 +206,70 @@ test("list commands: several rows, moves, delete all, undo and redo with the key
   assert.deepEqual(await names(page), []);
   assert.deepEqual(page.errors, []);
   await page.context().close();
+});
+
+test("keyboard: a shortcut that cannot run leaves its key to the name box; arrows and Home/End select in the list, Delete there asks and deletes, Ctrl+Z undoes", async () => {
+  const page = await openPage();
+  // No game to move: Ctrl+Home in the name box moves the caret, and the text stays.
+  await page.click("#name");
+  await page.keyboard.type("abc");
+  await page.keyboard.press("Control+Home");
+  await page.keyboard.type("X");
+  assert.equal(await page.inputValue("#name"), "Xabc");
+
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  const start = await names(page);
+  const current = () => page.getAttribute("#list .row.current", "data-row");
+  await row(page, 0);
+  for (const [key, expected] of [["ArrowDown", 1], ["ArrowDown", 2], ["ArrowUp", 1], ["End", start.length - 1],
+    ["Home", 0], ["ArrowUp", 0]]) {
+    await page.keyboard.press(key);
+    assert.equal(await current(), String(expected), key);
+    assert.equal(await page.inputValue("#name"), start[expected], key);
+  }
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Delete");
+  assert.equal(await answer(page, "Yes"), english[3]);
+  assert.deepEqual(await names(page), [start[0], ...start.slice(2)]);
+  await page.keyboard.press("Control+z");
+  assert.deepEqual(await names(page), start);
+
+  // Delete in the name box edits the text and deletes no game.
+  await page.click("#name");
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Delete");
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.equal(await page.inputValue("#name"), start[1].slice(1));
+  assert.deepEqual(await names(page), start);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Every control the page shows, scrolled into view where its part of the
+// page scrolls, is the element found at its centre (nothing lies over it),
+// and every button keeps its label on one line.
+test("in a wide and a narrow window, in either language, no control is covered or has its label wrapped", async () => {
+  for (const [locale, width, height] of [["en-US", 1280, 760], ["en-US", 800, 600], ["ru-RU", 800, 600]]) {
+    const page = await openPage({ locale, viewport: { width, height } });
+    await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+    await command(page, "open");
+    const faults = await page.evaluate(() => {
+      const lineHeight = document.querySelector("button[data-command=new]").getBoundingClientRect().height;
+      const found = [];
+      for (const control of document.querySelectorAll("#toolbar button, #toolbar select, main button, main input, main select, main canvas")) {
+        control.scrollIntoView({ block: "nearest", inline: "nearest" });
+        const box = control.getBoundingClientRect();
+        const name = control.dataset.command || control.id;
+        const atCentre = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+        if (!atCentre || !control.contains(atCentre)) found.push(`${name} covered by ${atCentre && (atCentre.id || atCentre.tagName)}`);
+        if (control.tagName === "BUTTON" && box.height > lineHeight + 1) found.push(`${name} wraps`);
+      }
+      return found;
+    });
+    assert.deepEqual(faults, [], `${locale} ${width} x ${height}`);
+    await page.context().close();
+  }
 });
 
 test("without the File System Access API the list is opened from the file input and saved as a download", async () => {

@@ -743,6 +743,13 @@ function wire() {
   });
   list.addEventListener("keydown", (event) => {
     if (event.ctrlKey || event.shiftKey || event.metaKey) return;
+    // In the list the Delete key alone deletes as Shift+Delete does; in the
+    // name box it stays the text's.
+    if (event.key === "Delete") {
+      event.preventDefault();
+      run("remove");
+      return;
+    }
     const current = state.doc.current();
     const page = Math.max(1, Math.floor(list.clientHeight / ROW_HEIGHT) - 1);
     const moves = { ArrowUp: -1, ArrowDown: 1, PageUp: -page, PageDown: page };
@@ -754,10 +761,12 @@ function wire() {
     event.preventDefault();
     selectRow(row);
   });
+  // A shortcut whose command cannot run leaves the key to the browser, so
+  // that the name box keeps Ctrl+Z, Ctrl+Home and the like for its text.
   document.addEventListener("keydown", (event) => {
     if ($("message").open || $("progress").open) return;
     const command = shortcuts[keyName(event)];
-    if (!command) return;
+    if (!command || document.querySelector(`button[data-command=${command}]`).disabled) return;
     event.preventDefault();
     run(command);
   });
