@@ -333,6 +333,19 @@ test("the page speaks Russian in a Russian browser, its reports included, and sw
   await page.context().close();
 });
 
+test("dithering can be chosen only with the best colour reduction, after a reload too", async () => {
+  const page = await openPage();
+  assert.equal(await page.isDisabled("#dither"), true);
+  await page.selectOption("#reduction", "1");
+  assert.equal(await page.isDisabled("#dither"), false);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.equal(await page.isDisabled("#dither"), false);
+  await page.selectOption("#reduction", "0");
+  assert.equal(await page.isDisabled("#dither"), true);
+  await page.context().close();
+});
+
 // ---- Folders ----
 
 // Writes pictures with PIL: [name, width, height, mode] each, a gradient
@@ -444,6 +457,9 @@ test("games from ROMs with their pictures, and the check against the ROM folder 
   await offerFolder(page, checked, ["Alpha.bin", "Beta.GEN", "Delta.bin"]);
   await command(page, "checkRoms");
   await page.waitForSelector("dialog#findings[open]");
+  // The findings stand beside the list, whose rows they select.
+  const [list, shown] = await Promise.all(["#list", "dialog#findings"].map((at) => page.locator(at).boundingBox()));
+  assert.ok(shown.x >= list.x + list.width || shown.x + shown.width <= list.x, "the findings cover the list");
   const findings = await page.textContent("#findings-list");
   assert.match(findings, new RegExp(`${english[95]}.*Gamma.*NewGame.*${english[96]}.*Beta\\.GEN.*Delta\\.bin`, "s"));
   await page.click("#findings button[data-game='2']");

@@ -240,15 +240,13 @@ async function takeInPicture(blob, name) {
 }
 
 function choicesChanged() {
-  const background = $("background").value;
-  const red = parseInt(background.slice(1, 3), 16);
-  const green = parseInt(background.slice(3, 5), 16);
-  const blue = parseInt(background.slice(5, 7), 16);
-  state.doc.setChoices(Number($("placement").value), red | (green << 8) | (blue << 16),
-    Number($("reduction").value), $("dither").checked);
+  // Only the best reduction dithers; with the classic one the box has no say.
+  $("dither").disabled = $("reduction").value !== "1";
+  const choices = currentChoices();
+  state.doc.setChoices(choices.placement, choices.background, choices.reduction, choices.dither);
   localStorage.setItem("tessellon.choices", JSON.stringify({
     placement: $("placement").value, reduction: $("reduction").value,
-    dither: $("dither").checked, background,
+    dither: $("dither").checked, background: $("background").value,
   }));
 }
 
