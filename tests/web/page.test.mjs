@@ -465,6 +465,10 @@ test("games from ROMs with their pictures, and the check against the ROM folder 
   await page.click("#findings button[data-game='2']");
   assert.equal(await page.inputValue("#name"), "NewGame");
   assert.equal(await page.getAttribute("#list .row.current", "data-row"), "2");
+  // Once the list changes the findings' game numbers would mislead: they close, and say why.
+  await command(page, "moveTop");
+  assert.equal(await answer(page, "OK"), english[128]);
+  assert.equal(await page.isVisible("dialog#findings"), false);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

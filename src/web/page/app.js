@@ -12,6 +12,7 @@ const state = {
   anchor: -1,            // where a Shift selection starts
   texts: { en: [], ru: [] },
   language: "en",
+  findingsNames: "",     // the list the ROM check's findings were made for
 };
 
 // ---- Texts: the desktop's language files, one text a line, by number ----
@@ -293,6 +294,7 @@ async function openBlob(blob, name, handle) {
   refresh();
   if (opened.status === "invalidFile") await showError(0, opened.reason);
   else if (!opened.ok) await showError(17, opened.reason);
+  await closeOutdatedFindings();
 }
 
 const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream": [".dat", ".DAT"] } }];
@@ -579,12 +581,30 @@ function showGame(row) {
   refresh();
 }
 
+const checkTitle = () => text(84).replace("...", "");
+
+// The list's names, one a line.
+function listNames() {
+  const names = [];
+  for (let row = 0; row < state.doc.count(); ++row) names.push(state.doc.name(row));
+  return names.join("\n");
+}
+
+// The findings name games by their place in the list, so they close once the
+// list changes under them, and the user is told why.
+async function closeOutdatedFindings() {
+  const findings = $("findings");
+  if (!findings.open || listNames() === state.findingsNames) return;
+  findings.close();
+  await ask(checkTitle(), text(128));
+}
+
 // The findings stay open beside the list (not modal), each game one click away.
 async function checkRoms() {
   const folder = await chooseFolder();
   if (!folder) return;
   const result = withNamesFolder(folder, (path) => state.doc.checkRoms(path));
-  const title = text(84).replace("...", "");
+  const title = checkTitle();
   if (!result.folderRead) {
     await showError(17, result.error);
     return;
@@ -618,6 +638,7 @@ async function checkRoms() {
     group.append(item);
   }
   $("findings-title").textContent = title;
+  state.findingsNames = listNames();
   $("findings").show();
 }
 
@@ -711,6 +732,7 @@ async function run(command) {
   state.anchor = state.doc.current();
   scrollToCurrent();
   refresh();
+  await closeOutdatedFindings();
 }
 
 // The window's shortcuts.
