@@ -221,6 +221,9 @@ test("keyboard: a shortcut that cannot run leaves its key to the name box; arrow
   await command(page, "open");
   const start = await names(page);
   const current = () => page.getAttribute("#list .row.current", "data-row");
+  // An opened file leaves the keys with the list.
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await current(), "1");
   await row(page, 0);
   for (const [key, expected] of [["ArrowDown", 1], ["ArrowDown", 2], ["ArrowUp", 1], ["End", start.length - 1],
     ["Home", 0], ["ArrowUp", 0]]) {

@@ -152,6 +152,11 @@ function renderRows() {
   $("list-space").replaceChildren(...rows);
 }
 
+// Once a file or an import has filled the list, the keys move through it.
+function focusList() {
+  if (state.doc.count() > 0) $("list").focus();
+}
+
 function scrollToCurrent() {
   const current = state.doc.current();
   if (current < 0) return;
@@ -292,6 +297,7 @@ async function openBlob(blob, name, handle) {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
   refresh();
+  if (opened.ok) focusList();
   if (opened.status === "invalidFile") await showError(0, opened.reason);
   else if (!opened.ok) await showError(17, opened.reason);
   await closeOutdatedFindings();
@@ -513,6 +519,7 @@ function showImported() {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
   refresh();
+  focusList();
 }
 
 // Runs an import in the worker with the picture choices and the room the
