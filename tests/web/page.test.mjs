@@ -208,7 +208,7 @@ test("list commands: several rows, moves, delete all, undo and redo with the key
   await page.context().close();
 });
 
-test("keyboard: a shortcut that cannot run leaves its key to the name box; arrows and Home/End select in the list, Delete there asks and deletes, Ctrl+Z undoes", async () => {
+test("keyboard: a shortcut that cannot run leaves its key to the name box; the list takes arrows, Home, End, Delete", async () => {
   const page = await openPage();
   // No game to move: Ctrl+Home in the name box moves the caret, and the text stays.
   await page.click("#name");
@@ -260,12 +260,14 @@ test("in a wide and a narrow window, in either language, no control is covered o
     const faults = await page.evaluate(() => {
       const lineHeight = document.querySelector("button[data-command=new]").getBoundingClientRect().height;
       const found = [];
-      for (const control of document.querySelectorAll("#toolbar button, #toolbar select, main button, main input, main select, main canvas")) {
+      const controls = "#toolbar button, #toolbar select, main button, main input, main select, main canvas";
+      for (const control of document.querySelectorAll(controls)) {
         control.scrollIntoView({ block: "nearest", inline: "nearest" });
         const box = control.getBoundingClientRect();
         const name = control.dataset.command || control.id;
         const atCentre = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
-        if (!atCentre || !control.contains(atCentre)) found.push(`${name} covered by ${atCentre && (atCentre.id || atCentre.tagName)}`);
+        if (!atCentre || !control.contains(atCentre))
+          found.push(`${name} covered by ${atCentre && (atCentre.id || atCentre.tagName)}`);
         if (control.tagName === "BUTTON" && box.height > lineHeight + 1) found.push(`${name} wraps`);
       }
       return found;
