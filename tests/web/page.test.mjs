@@ -624,6 +624,14 @@ page, cli = Image.open(sys.argv[1]), Image.open(sys.argv[2])
 print(page.format, page.size, page.convert("RGB").tobytes() == cli.convert("RGB").tobytes())
 `, png, stored], { encoding: "utf8" }).trim();
   assert.equal(same, "PNG (120, 112) True");
+
+  // A picture the browser cannot write is said so.
+  await page.evaluate(() => {
+    window.showSaveFilePicker = async () => ({ name: "full.png",
+      createWritable: async () => { throw new Error("no room left"); } });
+  });
+  await command(page, "savePicture");
+  assert.equal(await answer(page, "OK"), `${english[19]}\nno room left`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -280,6 +280,9 @@ function download(bytes, name, type = "application/octet-stream") {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// What the browser said about a failed write, for a person to read.
+const reasonOf = (error) => String((error && error.message) || error);
+
 // Asks about unsaved changes; true when the caller may go on.
 async function settleChanges() {
   if (!state.doc.modified()) return true;
@@ -344,7 +347,7 @@ async function save(asNew = false) {
     else download(bytes, name);
   } catch (error) {
     refresh();
-    await showError(19, String((error && error.message) || error));
+    await showError(19, reasonOf(error));
     return false;
   }
   const saved = state.doc.save(handle ? handle.name : name);
@@ -373,7 +376,11 @@ async function savePicture() {
     } catch {
       return;
     }
-    await writeTo(handle, png);
+    try {
+      await writeTo(handle, png);
+    } catch (error) {
+      await showError(19, reasonOf(error));
+    }
     return;
   }
   download(png, name, "image/png");
@@ -682,7 +689,7 @@ async function catalogue() {
     if (directory) await writeFolder(directory, result.files);
     else download(makeZip(result.files), `${base}.zip`, "application/zip");
   } catch (error) {
-    await showError(19, String((error && error.message) || error));
+    await showError(19, reasonOf(error));
     return;
   }
   const lines = result.passedOver.map((game) => `${game.name}: ${game.nameNotFileName ? text(106) : game.reason}`);
