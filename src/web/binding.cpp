@@ -117,6 +117,14 @@ val RgbaOf(const Bitmap& bitmap) {
   return Uint8Copy(rgba.data(), rgba.size());
 }
 
+// One mismatch of the ROM check, as the page's findings list reads it.
+val RomCheckFindingValue(const RomCheckFinding& finding) {
+  return ObjectOf({{"kind", val(static_cast<int>(finding.kind))},
+                   {"name", val(finding.name)},
+                   {"nameItWouldGet", val(finding.nameItWouldGet)},
+                   {"games", ArrayOf(finding.games)}});
+}
+
 std::optional<PictureFormat> FormatNamed(const std::string& name) {
   return PictureFormatFromPath("x." + name);
 }
@@ -230,11 +238,7 @@ class WebDocument {
   bool CanUndo() const { return document_.CanUndo(); }
   bool CanRedo() const { return document_.CanRedo(); }
   int Current() const { return document_.Current(); }
-  val SelectedRows() const {
-    val rows = val::array();
-    for (int row : document_.Selected().rows) rows.call<void>("push", row);
-    return rows;
-  }
+  val SelectedRows() const { return ArrayOf(document_.Selected().rows); }
   std::string Name(int row) const { return Utf16ToUtf8(document_.Name(row)); }
   val Picture(int row) const {
     if (!document_.IsRow(row)) return val::null();
@@ -321,9 +325,7 @@ class WebDocument {
   // The games as plain records, one after the other, for the worker.
   val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
-  val AppendGames(const val& records) {
-    return Command(document_.AppendGames(GamesOf(records)));
-  }
+  val AppendGames(const val& records) { return Command(document_.AppendGames(GamesOf(records))); }
   // Room for games the list still has.
   int Room() const { return static_cast<int>(kMaxGamesInFile - document_.Count()); }
 
@@ -333,9 +335,7 @@ class WebDocument {
     val result = Result(imported.outcome);
     result.set("added", imported.result.added);
     result.set("overLimit", imported.result.overLimit);
-    val tooLong = val::array();
-    for (const std::string& entry : imported.result.nameTooLong) tooLong.call<void>("push", entry);
-    result.set("nameTooLong", tooLong);
+    result.set("nameTooLong", ArrayOf(imported.result.nameTooLong));
     return result;
   }
 
@@ -345,18 +345,7 @@ class WebDocument {
     val result = val::object();
     result.set("folderRead", checked.folderRead);
     result.set("error", checked.error);
-    val findings = val::array();
-    for (const RomCheckFinding& finding : checked.findings) {
-      val item = val::object();
-      item.set("kind", static_cast<int>(finding.kind));
-      item.set("name", finding.name);
-      item.set("nameItWouldGet", finding.nameItWouldGet);
-      val games = val::array();
-      for (std::uint32_t game : finding.games) games.call<void>("push", game);
-      item.set("games", games);
-      findings.call<void>("push", item);
-    }
-    result.set("findings", findings);
+    result.set("findings", ArrayOf(checked.findings, RomCheckFindingValue));
     return result;
   }
 

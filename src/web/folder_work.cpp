@@ -26,12 +26,6 @@ namespace {
 // The module has no threads of its own: the worker it runs in is the thread.
 constexpr unsigned kOneThread = 1;
 
-val StringArray(const std::vector<std::string>& strings) {
-  val array = val::array();
-  for (const std::string& text : strings) array.call<void>("push", text);
-  return array;
-}
-
 ProgressCallback Reporter(const val& onProgress) {
   return
       [onProgress](const BatchProgress& step) { onProgress(step.percent, step.done, step.total); };
@@ -45,10 +39,51 @@ BatchOptions OptionsOf(const val& choices, std::uint32_t room) {
   return options;
 }
 
-val RomNameOf(const RomGameName& name) {
+// The records of the commands' reports, one object each, as the page reads them.
+
+val PassedOverEntryValue(const PassedOverEntry& entry) {
+  return ObjectOf({{"entry", val(entry.entry)},
+                   {"reason", val(static_cast<int>(entry.reason))},
+                   {"detail", val(entry.detail)}});
+}
+
+val RomWithoutPictureValue(const RomWithoutPicture& rom) {
+  return ObjectOf(
+      {{"rom", val(rom.rom)}, {"picture", val(rom.picture)}, {"reason", val(rom.reason)}});
+}
+
+val AmbiguousPictureValue(const AmbiguousPicture& picture) {
+  return ObjectOf({{"name", val(picture.name)},
+                   {"chosen", val(picture.chosen)},
+                   {"others", ArrayOf(picture.others)}});
+}
+
+val RenamedRomValue(const RenamedRom& rom) {
+  return ObjectOf({{"change", val(static_cast<int>(rom.name.change))},
+                   {"stored", val(Cp1251ToUtf8(rom.name.stored))},
+                   {"rom", val(rom.rom)}});
+}
+
+val PassedOverRomValue(const PassedOverRom& rom) {
+  return ObjectOf({{"rom", val(rom.rom)}, {"change", val(static_cast<int>(rom.reason))}});
+}
+
+val PassedOverGameValue(const PassedOverGame& game) {
+  return ObjectOf({{"index", val(game.index)},
+                   {"name", val(game.name)},
+                   {"reason", val(game.reason)},
+                   {"nameNotFileName", val(game.nameNotFileName)}});
+}
+
+// What both imports report first: whether their folders could be read and
+// the games they made, to be appended to the page's list as one step.
+val ImportResult(bool folderRead, const std::string& error, const GameLibrary& made,
+                 std::uint32_t overLimit) {
   val result = val::object();
-  result.set("change", static_cast<int>(name.change));
-  result.set("stored", Cp1251ToUtf8(name.stored));
+  result.set("folderRead", folderRead);
+  result.set("error", error);
+  result.set("games", GameRecords(made.Games));
+  result.set("overLimit", overLimit);
   return result;
 }
 
@@ -59,22 +94,10 @@ val ImportPictures(const std::string& folder, const val& choices, std::uint32_t 
   GameLibrary made;
   const PictureImportResult imported = ImportPicturesFromFolder(
       made, folder, *reader, Reporter(onProgress), OptionsOf(choices, room));
-  val result = val::object();
-  result.set("folderRead", imported.folderRead);
-  result.set("error", imported.error);
-  result.set("games", GameRecords(made.Games));
+  val result = ImportResult(imported.folderRead, imported.error, made, imported.overLimit);
   result.set("added", imported.added);
-  result.set("overLimit", imported.overLimit);
-  val passedOver = val::array();
-  for (const PassedOverEntry& entry : imported.passedOver) {
-    val item = val::object();
-    item.set("entry", entry.entry);
-    item.set("reason", static_cast<int>(entry.reason));
-    item.set("detail", entry.detail);
-    passedOver.call<void>("push", item);
-  }
-  result.set("passedOver", passedOver);
-  result.set("upperCaseExtension", StringArray(imported.upperCaseExtension));
+  result.set("passedOver", ArrayOf(imported.passedOver, PassedOverEntryValue));
+  result.set("upperCaseExtension", ArrayOf(imported.upperCaseExtension));
   return result;
 }
 
@@ -88,47 +111,16 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
       pictureFolder.empty() ? std::nullopt : std::optional<std::string>(pictureFolder);
   const RomGamesResult imported = ImportGamesFromRoms(
       made, romFolder, pictures, *reader, {}, Reporter(onProgress), OptionsOf(choices, room));
-  val result = val::object();
-  result.set("folderRead", imported.foldersRead);
-  result.set("error",
-             imported.foldersRead ? std::string() : imported.failedFolder + ": " + imported.error);
-  result.set("games", GameRecords(made.Games));
+  val result = ImportResult(
+      imported.foldersRead,
+      imported.foldersRead ? std::string() : imported.failedFolder + ": " + imported.error, made,
+      imported.overLimit);
   result.set("addedWithPicture", imported.addedWithPicture);
-  result.set("overLimit", imported.overLimit);
-  val without = val::array();
-  for (const RomWithoutPicture& rom : imported.addedWithout) {
-    val item = val::object();
-    item.set("rom", rom.rom);
-    item.set("picture", rom.picture);
-    item.set("reason", rom.reason);
-    without.call<void>("push", item);
-  }
-  result.set("addedWithout", without);
-  result.set("picturesNotUsed", StringArray(imported.picturesNotUsed));
-  val ambiguous = val::array();
-  for (const AmbiguousPicture& picture : imported.ambiguous) {
-    val item = val::object();
-    item.set("name", picture.name);
-    item.set("chosen", picture.chosen);
-    item.set("others", StringArray(picture.others));
-    ambiguous.call<void>("push", item);
-  }
-  result.set("ambiguous", ambiguous);
-  val renamed = val::array();
-  for (const RenamedRom& rom : imported.renamed) {
-    val item = RomNameOf(rom.name);
-    item.set("rom", rom.rom);
-    renamed.call<void>("push", item);
-  }
-  result.set("renamed", renamed);
-  val passedOver = val::array();
-  for (const PassedOverRom& rom : imported.passedOver) {
-    val item = val::object();
-    item.set("rom", rom.rom);
-    item.set("change", static_cast<int>(rom.reason));
-    passedOver.call<void>("push", item);
-  }
-  result.set("passedOver", passedOver);
+  result.set("addedWithout", ArrayOf(imported.addedWithout, RomWithoutPictureValue));
+  result.set("picturesNotUsed", ArrayOf(imported.picturesNotUsed));
+  result.set("ambiguous", ArrayOf(imported.ambiguous, AmbiguousPictureValue));
+  result.set("renamed", ArrayOf(imported.renamed, RenamedRomValue));
+  result.set("passedOver", ArrayOf(imported.passedOver, PassedOverRomValue));
   return result;
 }
 
@@ -143,16 +135,7 @@ val ExportCatalogue(const val& records, const std::string& pagePath, const val& 
   result.set("pageWritten", exported.pageWritten);
   result.set("error", exported.error);
   result.set("picturesWritten", exported.picturesWritten);
-  val passedOver = val::array();
-  for (const PassedOverGame& game : exported.passedOver) {
-    val item = val::object();
-    item.set("index", game.index);
-    item.set("name", game.name);
-    item.set("reason", game.reason);
-    item.set("nameNotFileName", game.nameNotFileName);
-    passedOver.call<void>("push", item);
-  }
-  result.set("passedOver", passedOver);
+  result.set("passedOver", ArrayOf(exported.passedOver, PassedOverGameValue));
   return result;
 }
 

@@ -3,6 +3,7 @@
 # Writes the editor's built-in Russian texts as a language file (one text a
 # line, by number, as assets/lang/en.dat), so that the page speaks Russian
 # with exactly the window's words.
+import glob
 import re
 import sys
 
@@ -24,6 +25,26 @@ for slot, match in enumerate(re.finditer(r'QStringLiteral\(((?:\s*"(?:[^"\\]|\\.
 captions = open(f'{root}/src/language/language_slots.cpp', encoding='utf-8').read()
 for slot, text in re.findall(r'\{(\d+), \w+, "[^"]*", "((?:[^"\\]|\\.)*)"\}', captions):
     lines[int(slot)] = unescape(text)
+# The texts of the window's commands that keep their Russian defaults in a
+# struct of their own: `QString field = QStringLiteral("...")` in the struct,
+# `{kSomeSlot, &texts.field}` (or `Line(kSomeSlot)) { texts.field = ...`) in
+# its FromLanguage, `inline constexpr int kSomeSlot = N;` in a header.
+headers = {path: open(path, encoding='utf-8').read() for path in glob.glob(f'{root}/src/ui/*.h')}
+sources = [open(path, encoding='utf-8').read() for path in glob.glob(f'{root}/src/ui/*.cpp')]
+slots = {name: int(number) for text in headers.values()
+         for name, number in re.findall(r'inline constexpr int (k\w+Slot) = (\d+);', text)}
+for source in sources:
+    for struct, body in re.findall(r'\n(\w+) \1::FromLanguage\([^)]*\) \{\n(.*?)\n\}\n', source, re.S):
+        declaration = next((match.group(1) for text in headers.values()
+                            for match in [re.search(rf'\nstruct {struct} \{{\n(.*?)\n\}};', text, re.S)]
+                            if match), '')
+        defaults = {field: unescape(''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)))
+                    for field, literal in re.findall(
+                        r'QString (\w+) =\s*QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\);', declaration)}
+        tokens = re.findall(r'\b(k\w+Slot)\b|\btexts\.(\w+)', body)
+        for (slot, _), (_, field) in zip(tokens[0::2], tokens[1::2]):
+            if slot in slots and field in defaults:
+                lines.setdefault(slots[slot], defaults[field])
 count = max(lines) + 1
 with open(out, 'w', encoding='utf-8') as file:
     for slot in range(count):

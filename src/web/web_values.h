@@ -6,7 +6,9 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "container/game.h"
@@ -19,6 +21,29 @@ namespace tessellon::web {
 std::vector<std::uint8_t> BytesOf(const emscripten::val& array);
 // A Uint8Array of its own holding a copy of the bytes.
 emscripten::val Uint8Copy(const std::uint8_t* data, std::size_t size);
+
+// A JavaScript object of the named values, in their order.
+inline emscripten::val ObjectOf(
+    std::initializer_list<std::pair<const char*, emscripten::val>> fields) {
+  emscripten::val object = emscripten::val::object();
+  for (const auto& [name, value] : fields) object.set(name, value);
+  return object;
+}
+
+// A JavaScript array of the items, each as it converts to a value (numbers,
+// strings) or as `toValue` makes it (records).
+template <typename Item>
+emscripten::val ArrayOf(const std::vector<Item>& items) {
+  emscripten::val array = emscripten::val::array();
+  for (const Item& item : items) array.call<void>("push", item);
+  return array;
+}
+template <typename Item, typename ToValue>
+emscripten::val ArrayOf(const std::vector<Item>& items, ToValue toValue) {
+  emscripten::val array = emscripten::val::array();
+  for (const Item& item : items) array.call<void>("push", toValue(item));
+  return array;
+}
 
 // Games as the page and its worker pass them: each game's entry, then its
 // picture block, one game after the other (kGameSize bytes each).

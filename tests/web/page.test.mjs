@@ -52,8 +52,8 @@ after(async () => {
 
 // A page whose file pickers answer with files of the origin's private file
 // system: opening takes "MDB.DAT", saving as writes "saved.dat".
-async function openPage({ pickers = true, locale = "en-US" } = {}) {
-  const context = await browser.newContext({ locale, acceptDownloads: true });
+async function openPage({ pickers = true, locale = "en-US", viewport = { width: 1280, height: 720 } } = {}) {
+  const context = await browser.newContext({ locale, acceptDownloads: true, viewport });
   if (pickers) {
     await context.addInitScript(() => {
       const folder = () => navigator.storage.getDirectory();
@@ -208,6 +208,75 @@ test("list commands: several rows, moves, delete all, undo and redo with the key
   await page.context().close();
 });
 
+test("keyboard: a shortcut that cannot run leaves its key to the name box; the list takes arrows, Home, End, Delete", async () => {
+  const page = await openPage();
+  // No game to move: Ctrl+Home in the name box moves the caret, and the text stays.
+  await page.click("#name");
+  await page.keyboard.type("abc");
+  await page.keyboard.press("Control+Home");
+  await page.keyboard.type("X");
+  assert.equal(await page.inputValue("#name"), "Xabc");
+
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  const start = await names(page);
+  const current = () => page.getAttribute("#list .row.current", "data-row");
+  // An opened file leaves the keys with the list.
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await current(), "1");
+  await row(page, 0);
+  for (const [key, expected] of [["ArrowDown", 1], ["ArrowDown", 2], ["ArrowUp", 1], ["End", start.length - 1],
+    ["Home", 0], ["ArrowUp", 0]]) {
+    await page.keyboard.press(key);
+    assert.equal(await current(), String(expected), key);
+    assert.equal(await page.inputValue("#name"), start[expected], key);
+  }
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Delete");
+  assert.equal(await answer(page, "Yes"), english[3]);
+  assert.deepEqual(await names(page), [start[0], ...start.slice(2)]);
+  await page.keyboard.press("Control+z");
+  assert.deepEqual(await names(page), start);
+
+  // Delete in the name box edits the text and deletes no game.
+  await page.click("#name");
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Delete");
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.equal(await page.inputValue("#name"), start[1].slice(1));
+  assert.deepEqual(await names(page), start);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// Every control the page shows, scrolled into view where its part of the
+// page scrolls, is the element found at its centre (nothing lies over it),
+// and every button keeps its label on one line.
+test("in a wide and a narrow window, in either language, no control is covered or has its label wrapped", async () => {
+  for (const [locale, width, height] of [["en-US", 1280, 760], ["en-US", 800, 600], ["ru-RU", 800, 600]]) {
+    const page = await openPage({ locale, viewport: { width, height } });
+    await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+    await command(page, "open");
+    const faults = await page.evaluate(() => {
+      const lineHeight = document.querySelector("button[data-command=new]").getBoundingClientRect().height;
+      const found = [];
+      const controls = "#toolbar button, #toolbar select, main button, main input, main select, main canvas";
+      for (const control of document.querySelectorAll(controls)) {
+        control.scrollIntoView({ block: "nearest", inline: "nearest" });
+        const box = control.getBoundingClientRect();
+        const name = control.dataset.command || control.id;
+        const atCentre = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+        if (!atCentre || !control.contains(atCentre))
+          found.push(`${name} covered by ${atCentre && (atCentre.id || atCentre.tagName)}`);
+        if (control.tagName === "BUTTON" && box.height > lineHeight + 1) found.push(`${name} wraps`);
+      }
+      return found;
+    });
+    assert.deepEqual(faults, [], `${locale} ${width} x ${height}`);
+    await page.context().close();
+  }
+});
+
 test("without the File System Access API the list is opened from the file input and saved as a download", async () => {
   const page = await openPage({ pickers: false });
   const chooser = page.waitForEvent("filechooser");
@@ -254,11 +323,31 @@ test("damaged lists and pictures are refused with the desktop's texts and the pa
   await page.context().close();
 });
 
-test("the page speaks Russian in a Russian browser and switches to English", async () => {
+test("the page speaks Russian in a Russian browser, its reports included, and switches to English", async () => {
   const page = await openPage({ locale: "ru-RU" });
   assert.equal(await page.textContent("button[data-command=open]"), "Открыть...");
+  assert.equal(await page.textContent("button[data-command=help]"), "Справка");
+  const long = `${"r".repeat(56)}.bin`;
+  const roms = makeFolder("ru-roms", [["Alpha.bin", 0, 0, ""], [long, 0, 0, ""]]);
+  await offerFolder(page, roms, ["Alpha.bin", long]);
+  await command(page, "importRoms");
+  assert.equal(await answer(page, "OK"),
+    `Добавлено игр: 1. Пропущено файлов (1):\n${long}: название длиннее 55\u00a0символов`);
   await page.selectOption("#language", "en");
   assert.equal(await page.textContent("button[data-command=open]"), english[26]);
+  await page.context().close();
+});
+
+test("dithering can be chosen only with the best colour reduction, after a reload too", async () => {
+  const page = await openPage();
+  assert.equal(await page.isDisabled("#dither"), true);
+  await page.selectOption("#reduction", "1");
+  assert.equal(await page.isDisabled("#dither"), false);
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  assert.equal(await page.isDisabled("#dither"), false);
+  await page.selectOption("#reduction", "0");
+  assert.equal(await page.isDisabled("#dither"), true);
   await page.context().close();
 });
 
@@ -373,11 +462,18 @@ test("games from ROMs with their pictures, and the check against the ROM folder 
   await offerFolder(page, checked, ["Alpha.bin", "Beta.GEN", "Delta.bin"]);
   await command(page, "checkRoms");
   await page.waitForSelector("dialog#findings[open]");
+  // The findings stand beside the list, whose rows they select.
+  const [list, shown] = await Promise.all(["#list", "dialog#findings"].map((at) => page.locator(at).boundingBox()));
+  assert.ok(shown.x >= list.x + list.width || shown.x + shown.width <= list.x, "the findings cover the list");
   const findings = await page.textContent("#findings-list");
   assert.match(findings, new RegExp(`${english[95]}.*Gamma.*NewGame.*${english[96]}.*Beta\\.GEN.*Delta\\.bin`, "s"));
   await page.click("#findings button[data-game='2']");
   assert.equal(await page.inputValue("#name"), "NewGame");
   assert.equal(await page.getAttribute("#list .row.current", "data-row"), "2");
+  // Once the list changes the findings' game numbers would mislead: they close, and say why.
+  await command(page, "moveTop");
+  assert.equal(await answer(page, "OK"), english[128]);
+  assert.equal(await page.isVisible("dialog#findings"), false);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -528,6 +624,14 @@ page, cli = Image.open(sys.argv[1]), Image.open(sys.argv[2])
 print(page.format, page.size, page.convert("RGB").tobytes() == cli.convert("RGB").tobytes())
 `, png, stored], { encoding: "utf8" }).trim();
   assert.equal(same, "PNG (120, 112) True");
+
+  // A picture the browser cannot write is said so.
+  await page.evaluate(() => {
+    window.showSaveFilePicker = async () => ({ name: "full.png",
+      createWritable: async () => { throw new Error("no room left"); } });
+  });
+  await command(page, "savePicture");
+  assert.equal(await answer(page, "OK"), `${english[19]}\nno room left`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -12,6 +12,7 @@ const state = {
   anchor: -1,            // where a Shift selection starts
   texts: { en: [], ru: [] },
   language: "en",
+  findingsNames: "",     // the list the ROM check's findings were made for
 };
 
 // ---- Texts: the desktop's language files, one text a line, by number ----
@@ -151,6 +152,11 @@ function renderRows() {
   $("list-space").replaceChildren(...rows);
 }
 
+// Once a file or an import has filled the list, the keys move through it.
+function focusList() {
+  if (state.doc.count() > 0) $("list").focus();
+}
+
 function scrollToCurrent() {
   const current = state.doc.current();
   if (current < 0) return;
@@ -240,15 +246,13 @@ async function takeInPicture(blob, name) {
 }
 
 function choicesChanged() {
-  const background = $("background").value;
-  const red = parseInt(background.slice(1, 3), 16);
-  const green = parseInt(background.slice(3, 5), 16);
-  const blue = parseInt(background.slice(5, 7), 16);
-  state.doc.setChoices(Number($("placement").value), red | (green << 8) | (blue << 16),
-    Number($("reduction").value), $("dither").checked);
+  // Only the best reduction dithers; with the classic one the box has no say.
+  $("dither").disabled = $("reduction").value !== "1";
+  const choices = currentChoices();
+  state.doc.setChoices(choices.placement, choices.background, choices.reduction, choices.dither);
   localStorage.setItem("tessellon.choices", JSON.stringify({
     placement: $("placement").value, reduction: $("reduction").value,
-    dither: $("dither").checked, background,
+    dither: $("dither").checked, background: $("background").value,
   }));
 }
 
@@ -276,6 +280,9 @@ function download(bytes, name, type = "application/octet-stream") {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// What the browser said about a failed write, for a person to read.
+const reasonOf = (error) => String((error && error.message) || error);
+
 // Asks about unsaved changes; true when the caller may go on.
 async function settleChanges() {
   if (!state.doc.modified()) return true;
@@ -293,8 +300,10 @@ async function openBlob(blob, name, handle) {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
   refresh();
+  if (opened.ok) focusList();
   if (opened.status === "invalidFile") await showError(0, opened.reason);
   else if (!opened.ok) await showError(17, opened.reason);
+  await closeOutdatedFindings();
 }
 
 const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream": [".dat", ".DAT"] } }];
@@ -338,7 +347,7 @@ async function save(asNew = false) {
     else download(bytes, name);
   } catch (error) {
     refresh();
-    await showError(19, String((error && error.message) || error));
+    await showError(19, reasonOf(error));
     return false;
   }
   const saved = state.doc.save(handle ? handle.name : name);
@@ -367,7 +376,11 @@ async function savePicture() {
     } catch {
       return;
     }
-    await writeTo(handle, png);
+    try {
+      await writeTo(handle, png);
+    } catch (error) {
+      await showError(19, reasonOf(error));
+    }
     return;
   }
   download(png, name, "image/png");
@@ -513,6 +526,23 @@ function showImported() {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
   refresh();
+  focusList();
+}
+
+// Runs an import in the worker with the picture choices and the room the
+// list has left, and appends the games it made as one step. Resolves to the
+// import's report, or null when it was cancelled or its folder could not be
+// read (which the user is told).
+async function runFolderImport(command, folders) {
+  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room() });
+  if (!result) return null;
+  if (!result.folderRead) {
+    await showError(17, result.error);
+    return null;
+  }
+  state.doc.appendGames(result.games);
+  showImported();
+  return result;
 }
 
 async function importPictures() {
@@ -520,15 +550,8 @@ async function importPictures() {
   if (!folder) return;
   // A folder without a single picture file leaves the list alone.
   if (!folder.entries.some((entry) => entry.file && /\.(bmp|gif|jpe?g|png)$/.test(entry.name))) return;
-  const result = await runInWorker({ command: "importPictures", folder: folder.entries,
-    choices: currentChoices(), room: state.doc.room() });
+  const result = await runFolderImport("importPictures", { folder: folder.entries });
   if (!result) return;
-  if (!result.folderRead) {
-    await showError(17, result.error);
-    return;
-  }
-  state.doc.appendGames(result.games);
-  showImported();
   const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
   const report = passedOverReport(result.added, lines, result.overLimit);
   if (report) await ask(text(23), report);
@@ -551,15 +574,9 @@ async function importGames() {
   let pictures = null;
   if ((await ask(own("picturesFolder"), own("picturesAsk"), [own("choose"), own("without")])) === 0)
     pictures = await chooseFolder();
-  const result = await runInWorker({ command: "importGames", roms: roms.entries,
-    pictures: pictures && pictures.entries, choices: currentChoices(), room: state.doc.room() });
+  const result = await runFolderImport("importGames", { roms: roms.entries,
+    pictures: pictures && pictures.entries });
   if (!result) return;
-  if (!result.folderRead) {
-    await showError(17, result.error);
-    return;
-  }
-  state.doc.appendGames(result.games);
-  showImported();
   let summary = [withNumber(text(85), result.addedWithPicture), withNumber(text(86), result.addedWithout.length),
     withNumber(text(87), result.picturesNotUsed.length)].join("\n");
   if (result.picturesNotUsed.length > 0) summary += `\n${firstLines(result.picturesNotUsed)}`;
@@ -578,12 +595,30 @@ function showGame(row) {
   refresh();
 }
 
+const checkTitle = () => text(84).replace("...", "");
+
+// The list's names, one a line.
+function listNames() {
+  const names = [];
+  for (let row = 0; row < state.doc.count(); ++row) names.push(state.doc.name(row));
+  return names.join("\n");
+}
+
+// The findings name games by their place in the list, so they close once the
+// list changes under them, and the user is told why.
+async function closeOutdatedFindings() {
+  const findings = $("findings");
+  if (!findings.open || listNames() === state.findingsNames) return;
+  findings.close();
+  await ask(checkTitle(), text(128));
+}
+
 // The findings stay open beside the list (not modal), each game one click away.
 async function checkRoms() {
   const folder = await chooseFolder();
   if (!folder) return;
   const result = withNamesFolder(folder, (path) => state.doc.checkRoms(path));
-  const title = text(84).replace("...", "");
+  const title = checkTitle();
   if (!result.folderRead) {
     await showError(17, result.error);
     return;
@@ -617,6 +652,7 @@ async function checkRoms() {
     group.append(item);
   }
   $("findings-title").textContent = title;
+  state.findingsNames = listNames();
   $("findings").show();
 }
 
@@ -653,7 +689,7 @@ async function catalogue() {
     if (directory) await writeFolder(directory, result.files);
     else download(makeZip(result.files), `${base}.zip`, "application/zip");
   } catch (error) {
-    await showError(19, String((error && error.message) || error));
+    await showError(19, reasonOf(error));
     return;
   }
   const lines = result.passedOver.map((game) => `${game.name}: ${game.nameNotFileName ? text(106) : game.reason}`);
@@ -710,6 +746,7 @@ async function run(command) {
   state.anchor = state.doc.current();
   scrollToCurrent();
   refresh();
+  await closeOutdatedFindings();
 }
 
 // The window's shortcuts.
@@ -740,6 +777,13 @@ function wire() {
   });
   list.addEventListener("keydown", (event) => {
     if (event.ctrlKey || event.shiftKey || event.metaKey) return;
+    // In the list the Delete key alone deletes as Shift+Delete does; in the
+    // name box it stays the text's.
+    if (event.key === "Delete") {
+      event.preventDefault();
+      run("remove");
+      return;
+    }
     const current = state.doc.current();
     const page = Math.max(1, Math.floor(list.clientHeight / ROW_HEIGHT) - 1);
     const moves = { ArrowUp: -1, ArrowDown: 1, PageUp: -page, PageDown: page };
@@ -751,10 +795,12 @@ function wire() {
     event.preventDefault();
     selectRow(row);
   });
+  // A shortcut whose command cannot run leaves the key to the browser, so
+  // that the name box keeps Ctrl+Z, Ctrl+Home and the like for its text.
   document.addEventListener("keydown", (event) => {
     if ($("message").open || $("progress").open) return;
     const command = shortcuts[keyName(event)];
-    if (!command) return;
+    if (!command || document.querySelector(`button[data-command=${command}]`).disabled) return;
     event.preventDefault();
     run(command);
   });
