@@ -173,7 +173,7 @@ constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
 // Starts the disk writing each finished stretch of a durable file while the
 // rest is still being made, so that the closing fsync waits for the last
 // stretch rather than the whole file. Only a hint: where the system has no
-// such call, or refuses it, fsync does all the writing as before.
+// such call, or refuses it, fsync does all the writing.
 class EarlyWriteback {
  public:
   EarlyWriteback(int fd, bool enabled) : fd_(enabled ? fd : -1) {}
