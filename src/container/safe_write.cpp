@@ -167,6 +167,33 @@ bool CopyRange(int source, std::uint64_t offset, std::uint64_t length, int fd) {
   return CopyThroughBuffer(source, offset, length, fd);
 }
 
+// Bytes of a durable file written between two starts of its writeback.
+constexpr std::uint64_t kWritebackStep = std::uint64_t{8} << 20;
+
+// Starts the disk writing each finished stretch of a durable file while the
+// rest is still being made, so that the closing fsync waits for the last
+// stretch rather than the whole file. Only a hint: where the system has no
+// such call, or refuses it, fsync does all the writing.
+class EarlyWriteback {
+ public:
+  EarlyWriteback(int fd, bool enabled) : fd_(enabled ? fd : -1) {}
+
+  void Wrote(std::uint64_t bytes) {
+    written_ += bytes;
+    if (fd_ < 0 || written_ - started_ < kWritebackStep) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
+                    SYNC_FILE_RANGE_WRITE);
+#endif
+    started_ = written_;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t written_ = 0;
+  std::uint64_t started_ = 0;
+};
+
 // Random enough to keep two saves in one folder apart; mkstemp-style retries
 // on a clash cover the rest.
 std::string RandomSuffix() {
@@ -359,23 +386,33 @@ SafeWriteResult WriteFileAtomically(
   const int fd = temp.Descriptor();
 
   int error = 0;
-  const ByteSink sink = [fd, &error](std::span<const std::uint8_t> bytes) {
+  EarlyWriteback writeback(fd, options.durable);
+  const ByteSink sink = [fd, &error, &writeback](std::span<const std::uint8_t> bytes) {
     if (error != 0) return false;
     if (!WriteAll(fd, bytes)) {
       error = errno != 0 ? errno : EIO;
       return false;
     }
+    writeback.Wrote(bytes.size());
     return true;
   };
   const auto failed = [&error](int code) {
     return SafeWriteResult{SafeWriteResult::WriteFailure,
                            SystemReason(code != 0 ? code : (error != 0 ? error : EIO))};
   };
-  const RangeCopy copy = [fd, &error](int source, std::uint64_t offset, std::uint64_t length) {
+  const RangeCopy copy = [fd, &error, &writeback](int source, std::uint64_t offset,
+                                                  std::uint64_t length) {
     if (error != 0) return false;
-    if (!CopyRange(source, offset, length, fd)) {
-      error = errno != 0 ? errno : EIO;
-      return false;
+    // In steps, so that the writeback of a long range starts as it goes.
+    while (length > 0) {
+      const std::uint64_t step = std::min(length, kWritebackStep);
+      if (!CopyRange(source, offset, step, fd)) {
+        error = errno != 0 ? errno : EIO;
+        return false;
+      }
+      writeback.Wrote(step);
+      offset += step;
+      length -= step;
     }
     return true;
   };

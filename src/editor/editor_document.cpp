@@ -150,7 +150,7 @@ void EditorDocument::TakeStoredEdit() {
   PendingEdit edit;
   edit.row = selection_.current;
   edit.name = Name(edit.row);
-  edit.picture = TakePicture(edit.row);
+  edit.pictureRead = ReadPicture(edit.row, edit.picture).status;
   SetPending(std::move(edit));
 }
 

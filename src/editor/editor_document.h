@@ -61,6 +61,9 @@ struct PendingEdit {
   PictureSource source;
   // The name or the picture differs from what the game holds.
   bool unapplied = false;
+  // How the game's stored picture was read when the panel took it: Done, or
+  // ChangedOnDisk or ReadError as ReadPicture says, the picture then black.
+  Status pictureRead = Status::Done;
 };
 
 // A picture taken in for the editing panel, with how it went.

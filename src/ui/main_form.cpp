@@ -508,6 +508,18 @@ void MainForm::PendingEditChanged() {
     nameEdit_->setCursorPosition(0);
   }
   image_->setPixmap(QPixmap::fromImage(ToQImage(pending.picture)));
+  // A picture that another program changed in the file shows black. Why is
+  // said once per opened file, after the command that showed it: a box here
+  // would run its own events in the middle of the document's announcement.
+  if (pending.pictureRead == editor::Status::ChangedOnDisk && !changedPictureTold_) {
+    changedPictureTold_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = QFile::decodeName(QByteArray::fromStdString(document_.FilePath()))] {
+          TellOfChangedPicture(file);
+        },
+        Qt::QueuedConnection);
+  }
   UpdateActions();
 }
 
@@ -867,6 +879,7 @@ void MainForm::OpenCommandLineFile(const QStringList& arguments) {
 }
 
 void MainForm::ReadLibraryFile(const QString& path) {
+  changedPictureTold_ = false;
   const editor::Outcome opened = document_.Open(ToPath(path));
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
   if (opened.status == editor::Status::InvalidFile && OfferWholeGames(path, opened)) return;
@@ -893,6 +906,12 @@ bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refus
   document_.Open(std::string(), SerializeMdb(salvage->library));
   if (document_.Count() > 0) gameList_->setFocus();
   return true;
+}
+
+void MainForm::TellOfChangedPicture(const QString& file) {
+  dialogs_.Ask(this, BoxKind::Warning,
+               QString(fileTexts_.pictureChangedOnDisk).replace(QLatin1String("%1"), file),
+               QString::fromLatin1(kApplicationTitle));
 }
 
 void MainForm::NSaveClick() { Save(); }

@@ -229,6 +229,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // whole, asks whether to open those (without a file name, so nothing is
   // written over it). False when there is nothing to offer.
   bool OfferWholeGames(const QString& path, const editor::Outcome& refused);
+  // Says that the shown game's picture cannot be read because another
+  // program changed `file` since it was opened here.
+  void TellOfChangedPicture(const QString& file);
 
   DialogService& dialogs_;
   editor::EditorDocument& document_;
@@ -258,6 +261,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Set while the document takes the user's selection from the list, which
   // shows it already.
   bool followingList_ = false;
+  // Set once the user has been told that a picture of the opened file was
+  // changed by another program; each open clears it.
+  bool changedPictureTold_ = false;
 };
 
 }  // namespace tessellon::ui

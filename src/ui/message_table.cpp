@@ -60,6 +60,9 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
   if (const std::optional<QString> line = language.Line(kDeleteSeveralSlot)) {
     texts.deleteSeveral = *line;
   }
+  if (const std::optional<QString> line = language.Line(kPictureChangedOnDiskSlot)) {
+    texts.pictureChangedOnDisk = *line;
+  }
   return texts;
 }
 

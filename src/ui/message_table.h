@@ -59,6 +59,9 @@ inline constexpr int kOpenWholeGamesSlot = 126;
 inline constexpr int kUnappliedEditSlot = 130;
 // Delete's question for several games; %1 is how many.
 inline constexpr int kDeleteSeveralSlot = 131;
+// Said once per opened file when a game's picture cannot be read because
+// another program changed the file in place; %1 is the file.
+inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
 
@@ -74,6 +77,10 @@ struct FileTexts {
   QString unappliedEdit =
       QStringLiteral("Имя или изображение игры изменены, но не применены.\n\nПрименить изменения?");
   QString deleteSeveral = QStringLiteral("Вы действительно хотите удалить выбранные игры (%1)?");
+  QString pictureChangedOnDisk = QStringLiteral(
+      "Изображение игры не удаётся прочитать: другая программа изменила файл %1 после того, как "
+      "он был открыт здесь.\n\nВместо него показано чёрное изображение. Откройте файл снова, "
+      "чтобы увидеть, что в нём теперь.");
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

@@ -134,5 +134,38 @@ TEST(SafeWrite, WhileWritingNoNamedFileExistsWhereUnnamedFilesAreAvailable) {
   EXPECT_EQ(ReadBytes(dir.File("a.dat")), (Bytes{1, 2, 3}));
 }
 
+// Ranges longer than the writer's steps, at offsets inside a page and at its
+// start, between pieces from memory: every byte lands once, in order.
+TEST(SafeWrite, CopiedRangesOfManyMegabytesArriveWholeAmongWrittenPieces) {
+  TempDir dir;
+  const std::string sourcePath = dir.File("source.dat");
+  Bytes source((21u << 20) + 1000);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<unsigned char>(i * 7 + i / 4093);
+  WriteBytes(sourcePath, source);
+  const int fd = open(sourcePath.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+
+  struct Range {
+    std::uint64_t offset, length;
+  };
+  const std::vector<Range> ranges = {{777, (17u << 20) + 5}, {0, 9u << 20}, {4096, 3}, {0, 0}};
+  const Bytes piece{0xAB, 0xCD, 0xEF};
+  Bytes expected;
+  const SafeWriteResult result =
+      WriteFileAtomically(dir.File("out.dat"), [&](const ByteSink& sink, const RangeCopy& copy) {
+        for (const Range& range : ranges) {
+          if (!sink(piece) || !copy(fd, range.offset, range.length)) return false;
+          expected.insert(expected.end(), piece.begin(), piece.end());
+          expected.insert(expected.end(), source.begin() + static_cast<long>(range.offset),
+                          source.begin() + static_cast<long>(range.offset + range.length));
+        }
+        return true;
+      });
+  close(fd);
+  ASSERT_TRUE(result.Ok()) << result.reason;
+  EXPECT_TRUE(ReadBytes(dir.File("out.dat")) == expected);
+}
+
 }  // namespace
 }  // namespace tessellon

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "language/language_list.h"
+#include "support/block_in_place.h"
 #include "support/file_size_limit.h"
 #include "window_fixture.h"
 
@@ -290,6 +292,45 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
   EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
   EXPECT_FALSE(library().Modified);
   EXPECT_EQ(dialogs.unscripted, 0);
+}
+
+TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOpen) {
+  const std::string path = WriteLibraryFile({"Alpha", "Beta", "Gamma"});
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  CopyBlockInPlace(path, 3, 0, 1);
+
+  ClickLine(1);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Изображение игры не удаётся")))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)));
+  EXPECT_EQ(PanelColor(), MakeColor(0, 0, 0));
+
+  // Going through the list again, the changed game included, asks nothing.
+  ClickLine(2);
+  ClickLine(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+  // Opened anew, the file is read as it is now; a later change is said again,
+  // in the language file's words.
+  form->SetFileTexts(ui::FileTexts::FromLanguage(
+      LanguageList::FromFile(QStringLiteral(TESSELLON_SOURCE_DIR "/assets/lang/en.dat"))));
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  ClickLine(1);
+  EXPECT_EQ(PanelColor(), GameColor(0)) << "game 0's picture, as the other program left it";
+  CopyBlockInPlace(path, 3, 2, 1);
+  ClickLine(0);
+  ClickLine(1);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[1].text.startsWith(QStringLiteral("The game's picture cannot be read")))
+      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[1].text.contains(QString::fromStdString(path)));
 }
 
 TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheChanges) {
