@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -18,6 +17,7 @@ namespace tessellon {
 namespace {
 
 using testing::TempDir;
+using testing::TemporaryFolderSetting;
 
 // Games with pictures of their own, each painted differently.
 GameLibrary PaintedLibrary(std::size_t count) {
@@ -46,28 +46,9 @@ std::size_t HeldBytes(const GameLibrary& library) {
   return bytes;
 }
 
-// TMPDIR set for one test, as it was afterwards.
-class TemporaryFolder {
- public:
-  explicit TemporaryFolder(const std::string& folder) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFolder() {
-    if (old_.empty()) {
-      ::unsetenv("TMPDIR");
-    } else {
-      ::setenv("TMPDIR", old_.c_str(), 1);
-    }
-  }
-
- private:
-  std::string old_;
-};
-
 TEST(SpilledPictures, GamesKeepTheirPicturesOutOfMemoryAndLeaveNoFile) {
   TempDir folder;
-  const TemporaryFolder temporary(folder.Path().string());
+  const TemporaryFolderSetting temporary(folder.Path().string());
   // More games than one write takes, some looked at after an open.
   GameLibrary library = PaintedLibrary(37);
   const std::vector<std::uint8_t> saved = SerializeMdb(library);
@@ -95,7 +76,7 @@ TEST(SpilledPictures, GamesKeepTheirPicturesOutOfMemoryAndLeaveNoFile) {
 
 TEST(SpilledPictures, AFolderThatTakesNoFileLeavesTheGamesAsTheyWere) {
   TempDir folder;
-  const TemporaryFolder temporary((folder.Path() / "missing").string());
+  const TemporaryFolderSetting temporary((folder.Path() / "missing").string());
   GameLibrary library = PaintedLibrary(3);
   const GameLibrary before = library;
   const SpillOutcome spilled = SpillPictures(library.Games);
