@@ -119,6 +119,37 @@ TEST_F(ListCommandsTest, DeleteAfterTheLastHighlightedLineWasDeselectedDeletesNo
   EXPECT_FALSE(library().Modified);
 }
 
+TEST_F(ListCommandsTest, CtrlClickingEveryHighlightedLineOffLeavesNothingToDelete) {
+  const struct {
+    const char* name;
+    std::vector<int> clicks;  // the first plain, the rest with Ctrl
+  } cases[] = {
+      {"the one highlighted line", {1, 1}},
+      {"several lines, the shown one last", {0, 2, 0, 2}},
+      {"several lines, the shown one first", {0, 2, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenGames({"Alpha", "Beta", "Gamma"});
+    QListView* list = form->gameList();
+    for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+      const QRect line = list->visualRect(list->model()->index(c.clicks[i], 0));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                        i == 0 ? Qt::NoModifier : Qt::ControlModifier, line.center());
+    }
+    ASSERT_TRUE(list->selectionModel()->selectedRows().empty());
+    EXPECT_EQ(document.Current(), -1);
+    EXPECT_FALSE(Action(ui::Command::DeleteGame)->isEnabled());
+    dialogs.answers = {BoxAnswer::Yes};
+    Trigger("NDeleteGame");
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(dialogs.boxes.empty()) << "nothing to ask about";
+    EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta", "Gamma"}));
+    EXPECT_FALSE(library().Modified);
+    dialogs.answers.clear();
+  }
+}
+
 TEST_F(ListCommandsTest, ThePanelShowsASelectedGameAndDeleteNamesWhatItDeletes) {
   OpenGames({"A", "B", "C", "D", "E"});
   QListView* list = form->gameList();
