@@ -26,7 +26,8 @@ int OpenNamelessFile(std::string& reason) {
   const char* folderVariable = std::getenv("TMPDIR");
   const std::string folder =
       folderVariable != nullptr && *folderVariable != '\0' ? folderVariable : "/tmp";
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+  // The browser's file systems know no such file; the named way works in each.
   const int nameless = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (nameless >= 0) return nameless;
 #endif
