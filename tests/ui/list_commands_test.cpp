@@ -438,6 +438,33 @@ TEST_F(ListCommandsTest, UndoAndRedoRunByTheirShortcutsOnlyWhenPossible) {
   EXPECT_FALSE(redo->isEnabled());
 }
 
+TEST_F(ListCommandsTest, UndoOfAOneGameCommandHighlightsTheLinesSelectedBefore) {
+  QListView* list = form->gameList();
+  const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
+  };
+  const auto highlighted = [list] {
+    std::set<int> rows;
+    for (const QModelIndex& line : list->selectionModel()->selectedRows()) rows.insert(line.row());
+    return rows;
+  };
+  for (const char* command : {"NApply", "NAddGame", "NInsertGame"}) {
+    SCOPED_TRACE(command);
+    OpenGames({"A", "B", "C", "D"});
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    click(3, Qt::ControlModifier);
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    Trigger(command);
+    Trigger("NUndo");
+    EXPECT_EQ(LibraryNames(), (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(highlighted(), (std::set<int>{0, 2, 3}));
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 3);
+    EXPECT_EQ(document.Current(), 3);
+  }
+}
+
 TEST_F(ListCommandsTest, CommandsAndTheirButtonsAreEnabledOnlyWhereTheyCanRun) {
   using ui::Command;
   const auto enabled = [this](std::initializer_list<Command> commands) {
