@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history against the commands it takes back: undoing a delete-all
 // of 10,000 games compared with the delete-all itself, and what the history
-// keeps and allocates for it compared with the deleted records.
+// keeps and allocates for it compared with the deleted records; a command
+// recorded on a long history compared with the same on a short one.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -79,6 +80,23 @@ void BM_UndoDeleteAll(benchmark::State& state) {
   state.counters["allocated_per_record_byte"] = allocated;
 }
 BENCHMARK(BM_UndoDeleteAll)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One rename recorded on a history that already holds range(0) steps; the
+// baseline is the short history: recording a step costs the same however
+// long the history is.
+void BM_RenameOnHistory(benchmark::State& state) {
+  editor::EditorDocument document = TenThousandGames();
+  document.Select(0);
+  for (int64_t i = 0; i < state.range(0); ++i) document.Rename("Step " + std::to_string(i));
+  for (auto _ : state) {
+    document.Rename("Timed");
+    state.PauseTiming();
+    document.Undo();
+    state.ResumeTiming();
+  }
+  if (document.UndoHeldBytes() == 0) state.SkipWithError("the history kept nothing");
+}
+BENCHMARK(BM_RenameOnHistory)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessellon

@@ -65,8 +65,14 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
     const std::u16string text =
         IsValidUtf8(gameName) ? Utf8ToUtf16(gameName) : Cp1251ToUtf16(gameName);
     const ProposedName name = ProposeGameName(text);
-    AddGameWithPicture(one, name.stored, intake.picture, intake.palette);
-    outcome.game.emplace(one.Games.front());
+    const PictureStoreOutcome stored =
+        AddGameWithPicture(one, name.stored, intake.picture, intake.palette);
+    if (!stored.Ok()) {
+      outcome.kind = EntryOutcome::TooSmall;
+      outcome.detail = stored.reason;
+      return outcome;
+    }
+    outcome.game.emplace(std::move(one.Games.front()));
     outcome.placeholder = name.placeholder;
     outcome.kind = EntryOutcome::Added;
   } catch (const std::bad_alloc&) {

@@ -26,6 +26,10 @@ void Game::SetStoredPicture(std::shared_ptr<const PictureStore> store, std::uint
   index_ = index;
 }
 
+void Game::DropPictureCopy() {
+  if (store_) held_.reset();
+}
+
 Game::Game(const Game& other)
     : entry_(other.entry_),
       held_(other.held_ ? std::make_unique<PictureBlock>(*other.held_) : nullptr),

@@ -91,6 +91,9 @@ class Game {
   PictureBytes NewPicture();
   // Makes the picture block `index` of `store`, left there until needed.
   void SetStoredPicture(std::shared_ptr<const PictureStore> store, std::uint32_t index);
+  // A picture still in its store lets go of the copy kept after a look; a
+  // picture of the game's own stays.
+  void DropPictureCopy();
 
   // The block in its file this game's picture is, if it is one unchanged.
   const PictureStore* Store() const { return store_.get(); }

@@ -701,15 +701,12 @@ Outcome EditorDocument::AppendGames(std::vector<Game> games) {
 Outcome EditorDocument::StepThroughHistory(bool forward) {
   const Announcement announcement(*this);
   if (forward ? !CanRedo() : !CanUndo()) return {};
-  UndoStep& step = forward ? undo_.StepToRedo() : undo_.StepToUndo();
-  std::vector<ListChange> changes =
-      forward ? ReplayStep(step, library_) : RevertStep(step, library_);
+  std::vector<ListChange> changes = forward ? undo_.Redo(library_) : undo_.Undo(library_);
+  const UndoStep& step = forward ? undo_.NextToUndo() : undo_.NextToRedo();
   SetSelection(forward ? step.currentAfter : step.currentBefore,
                forward ? step.selectedAfter : step.selectedBefore);
   TakeStoredEdit();
   library_.Modified = !undo_.AtClean();
-  // Records that came back out of the library may push the history over its limit.
-  undo_.Trim();
   return Changed(std::move(changes));
 }
 

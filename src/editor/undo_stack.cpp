@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "container/list_ops.h"
+#include "container/spilled_pictures.h"
 
 namespace tessellon::editor {
 namespace {
@@ -28,8 +29,10 @@ void PutRows(GameLibrary& library, int first, std::vector<Game>& rows) {
     games = std::exchange(rows, {});
     return;
   }
-  games.insert(games.begin() + first, rows.begin(), rows.end());
-  rows = {};
+  games.insert(games.begin() + first, std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+  // Assigning a new vector, not {}, lets go of the room as well.
+  rows = std::vector<Game>();
 }
 
 std::vector<std::uint32_t> Inverse(const std::vector<std::uint32_t>& order) {
@@ -81,7 +84,7 @@ std::vector<ListChange> PutRowsAt(UndoStep& step, GameLibrary& library) {
   }
   while (rest < games.size()) merged.push_back(std::move(games[rest++]));
   games = std::move(merged);
-  step.held = {};
+  step.held = std::vector<Game>();
   return changes;
 }
 
@@ -151,38 +154,99 @@ std::vector<ListChange> ReplayStep(UndoStep& step, GameLibrary& library) {
 void UndoStack::Clear(bool clean) {
   steps_.clear();
   position_ = 0;
+  heldBytes_ = 0;
   cleanAt_ = clean ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
 void UndoStack::Push(UndoStep step) {
-  steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(position_), steps_.end());
-  // A saved state that could only be reached by redoing is gone for good.
-  if (cleanAt_ && *cleanAt_ > position_) cleanAt_.reset();
-  steps_.push_back(std::move(step));
+  // A saved state that could only be reached by redoing goes with its steps.
+  while (CanRedo()) DropLastRedo();
+  steps_.push_back({std::move(step)});
   ++position_;
-  Trim();
+  Recount(steps_.back());
+  Fit();
 }
 
-void UndoStack::Trim() {
-  std::size_t held = HeldBytes();
-  while (held > limitBytes_ && position_ > 0) {
-    held -= steps_.front().HeldBytes();
-    steps_.pop_front();
-    --position_;
-    if (cleanAt_) {
-      if (*cleanAt_ == 0) {
-        cleanAt_.reset();
-      } else {
-        --*cleanAt_;
-      }
+std::vector<ListChange> UndoStack::Undo(GameLibrary& library) {
+  Kept& kept = steps_[--position_];
+  std::vector<ListChange> changes = RevertStep(kept.step, library);
+  Recount(kept);
+  Fit();
+  return changes;
+}
+
+std::vector<ListChange> UndoStack::Redo(GameLibrary& library) {
+  Kept& kept = steps_[position_++];
+  std::vector<ListChange> changes = ReplayStep(kept.step, library);
+  Recount(kept);
+  Fit();
+  return changes;
+}
+
+void UndoStack::Recount(Kept& kept) {
+  heldBytes_ -= kept.heldBytes;
+  kept.heldBytes = kept.step.HeldBytes();
+  heldBytes_ += kept.heldBytes;
+  kept.spillTried = false;
+}
+
+std::vector<UndoStack::Kept*> UndoStack::Nearest() {
+  std::vector<Kept*> nearest;
+  if (CanUndo()) nearest.push_back(&steps_[position_ - 1]);
+  if (CanRedo()) nearest.push_back(&steps_[position_]);
+  return nearest;
+}
+
+void UndoStack::Fit() {
+  // A step too large for the limit by itself goes to disk before anything
+  // else is dropped to make room for it.
+  for (Kept* kept : Nearest()) {
+    if (kept->heldBytes > limitBytes_) Spill(*kept);
+  }
+  while (heldBytes_ > limitBytes_) {
+    const std::size_t undoSteps = position_;
+    const std::size_t redoSteps = steps_.size() - position_;
+    if (undoSteps > 1 && (undoSteps >= redoSteps || redoSteps <= 1)) {
+      DropOldest();
+    } else if (redoSteps > 1) {
+      DropLastRedo();
+    } else {
+      break;
+    }
+  }
+  if (heldBytes_ > limitBytes_) {
+    for (Kept* kept : Nearest()) Spill(*kept);
+  }
+}
+
+void UndoStack::Spill(Kept& kept) {
+  if (kept.spillTried || kept.step.held.empty()) return;
+  kept.spillTried = true;
+  // A step whose pictures cannot be moved stays as it is: kept beyond the
+  // limit rather than lost.
+  if (!SpillPictures(kept.step.held).Ok()) return;
+  heldBytes_ -= kept.heldBytes;
+  kept.heldBytes = kept.step.HeldBytes();
+  heldBytes_ += kept.heldBytes;
+}
+
+void UndoStack::DropOldest() {
+  heldBytes_ -= steps_.front().heldBytes;
+  steps_.pop_front();
+  --position_;
+  if (cleanAt_) {
+    if (*cleanAt_ == 0) {
+      cleanAt_.reset();
+    } else {
+      --*cleanAt_;
     }
   }
 }
 
-std::size_t UndoStack::HeldBytes() const {
-  std::size_t bytes = 0;
-  for (const UndoStep& step : steps_) bytes += step.HeldBytes();
-  return bytes;
+void UndoStack::DropLastRedo() {
+  heldBytes_ -= steps_.back().heldBytes;
+  steps_.pop_back();
+  if (cleanAt_ && *cleanAt_ > steps_.size()) cleanAt_.reset();
 }
 
 }  // namespace tessellon::editor

@@ -72,6 +72,11 @@ struct UndoStep {
 std::vector<ListChange> RevertStep(UndoStep& step, GameLibrary& library);
 std::vector<ListChange> ReplayStep(UndoStep& step, GameLibrary& library);
 
+// The steps of a document's history, within a limit on the memory they hold.
+// Over the limit, the steps farthest from the present state, on the undo
+// side or the redo side, are dropped first; the next step to undo and the
+// next to redo are never dropped: what they hold beyond the limit (a
+// delete-all of a long list, say) moves its pictures into a temporary file.
 class UndoStack {
  public:
   static constexpr std::size_t kDefaultLimitBytes = std::size_t{256} << 20;
@@ -84,25 +89,43 @@ class UndoStack {
   void Push(UndoStep step);
   bool CanUndo() const { return position_ > 0; }
   bool CanRedo() const { return position_ < steps_.size(); }
-  // The step to undo (moves the position back) or to redo (moves it on).
-  UndoStep& StepToUndo() { return steps_[--position_]; }
-  UndoStep& StepToRedo() { return steps_[position_++]; }
+  // Undoes the next step on `library` (Redo: redoes it), moving its records
+  // between them, and returns what the game list has to show. The step is
+  // NextToRedo (after Redo: NextToUndo) afterwards. Only when CanUndo (CanRedo).
+  std::vector<ListChange> Undo(GameLibrary& library);
+  std::vector<ListChange> Redo(GameLibrary& library);
   // The state now is the saved one.
   void MarkClean() { cleanAt_ = position_; }
   bool AtClean() const { return cleanAt_ && *cleanAt_ == position_; }
-  // Drops the oldest steps until what the history keeps fits the limit.
-  void Trim();
-  std::size_t HeldBytes() const;
+  // What the steps keep in memory.
+  std::size_t HeldBytes() const { return heldBytes_; }
   std::size_t Size() const { return steps_.size(); }
   // The step Undo or Redo would take; only when CanUndo or CanRedo.
-  const UndoStep& NextToUndo() const { return steps_[position_ - 1]; }
-  const UndoStep& NextToRedo() const { return steps_[position_]; }
+  const UndoStep& NextToUndo() const { return steps_[position_ - 1].step; }
+  const UndoStep& NextToRedo() const { return steps_[position_].step; }
 
  private:
+  struct Kept {
+    UndoStep step;
+    std::size_t heldBytes = 0;  // step.HeldBytes() when last counted
+    bool spillTried = false;    // since its records last changed
+  };
+  // Counts the step again after its records moved.
+  void Recount(Kept& kept);
+  // Brings what the steps hold within the limit.
+  void Fit();
+  // Moves the pictures the step holds into a temporary file, once.
+  void Spill(Kept& kept);
+  void DropOldest();
+  void DropLastRedo();
+  // The next step to undo and the next to redo, where there are such.
+  std::vector<Kept*> Nearest();
+
   std::size_t limitBytes_;
-  std::deque<UndoStep> steps_;
+  std::deque<Kept> steps_;
   std::size_t position_ = 0;  // steps done; the rest can be redone
   std::optional<std::size_t> cleanAt_ = 0;
+  std::size_t heldBytes_ = 0;  // the sum of the steps' heldBytes
 };
 
 }  // namespace tessellon::editor

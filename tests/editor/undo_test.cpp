@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo: every change comes back byte for byte, the saved state is
 // known again, and the history keeps only what changed, within its limit.
+#include <filesystem>
 #include <fstream>
 
 #include "document_fixture.h"
@@ -136,6 +137,69 @@ TEST_F(DocumentTest, TheHistoryDropsItsOldestStepsOverItsLimit) {
   EXPECT_EQ(undone, 3);
   EXPECT_EQ(small.Count(), 4u);
   EXPECT_TRUE(small.Modified()) << "the opened state is no longer reachable";
+}
+
+// Games that hold their pictures in memory, as imported ones do.
+std::vector<Game> PaintedGames(std::size_t count) {
+  GameLibrary made;
+  for (std::size_t i = 0; i < count; ++i) {
+    Bitmap picture(kPictureWidth, kPictureHeight,
+                   MakeColor(static_cast<std::uint8_t>(9 * i), 40, 160));
+    const PaletteTable palette = *ReducePalette(picture);
+    EXPECT_TRUE(AddGameWithPicture(made, "Game " + std::to_string(i), picture, palette).Ok());
+  }
+  return made.Games;
+}
+
+TEST_F(DocumentTest, AStepLargerThanTheLimitIsKeptAndTheStepsBeforeIt) {
+  const std::string folder = dir.File("spill");
+  std::filesystem::create_directory(folder);
+  const TemporaryFolderSetting temporary(folder);
+  // Room for four games' pictures; ten are deleted at once.
+  const std::size_t limit = 4 * kGameSize;
+  editor::EditorDocument small(limit);
+  ASSERT_TRUE(small.AppendGames(PaintedGames(10)).Ok());
+  const std::vector<std::uint8_t> full = SerializeMdb(small.Library());
+
+  ASSERT_TRUE(small.DeleteAll().Ok());
+  EXPECT_LE(small.UndoHeldBytes(), limit);
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the pictures' file has no name";
+  ASSERT_TRUE(small.CanUndo());
+  ASSERT_TRUE(small.Undo().Ok());
+  EXPECT_EQ(SerializeMdb(small.Library()), full);
+  ASSERT_TRUE(small.Undo().Ok()) << "the step before it is still there";
+  EXPECT_EQ(small.Count(), 0u);
+  ASSERT_TRUE(small.Redo().Ok());
+  ASSERT_TRUE(small.Redo().Ok());
+  EXPECT_EQ(small.Count(), 0u);
+}
+
+TEST_F(DocumentTest, AStepThatCannotGoToDiskIsKeptInMemory) {
+  const TemporaryFolderSetting temporary(dir.File("missing"));
+  editor::EditorDocument small(4 * kGameSize);
+  ASSERT_TRUE(small.AppendGames(PaintedGames(10)).Ok());
+  const std::vector<std::uint8_t> full = SerializeMdb(small.Library());
+  ASSERT_TRUE(small.DeleteAll().Ok());
+  ASSERT_TRUE(small.Undo().Ok());
+  EXPECT_EQ(SerializeMdb(small.Library()), full);
+}
+
+TEST_F(DocumentTest, TheHistoryDropsTheFarthestRedoStepsOverItsLimit) {
+  // Room for three undone additions and a little more, not for four.
+  const std::size_t limit = 3 * sizeof(Game) + sizeof(Game) / 2;
+  editor::EditorDocument small(limit);
+  ASSERT_TRUE(small.Open(WriteFile({"A"})).Ok());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(small.AppendGames(std::vector<Game>(1)).Ok());
+  while (small.CanUndo()) ASSERT_TRUE(small.Undo().Ok());
+  EXPECT_EQ(small.Count(), 1u);
+  EXPECT_LE(small.UndoHeldBytes(), limit);
+  int redone = 0;
+  while (small.CanRedo()) {
+    ASSERT_TRUE(small.Redo().Ok());
+    ++redone;
+  }
+  EXPECT_EQ(redone, 3) << "the first three additions, in their order";
+  EXPECT_EQ(small.Count(), 4u);
 }
 
 }  // namespace

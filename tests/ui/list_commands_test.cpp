@@ -119,6 +119,37 @@ TEST_F(ListCommandsTest, DeleteAfterTheLastHighlightedLineWasDeselectedDeletesNo
   EXPECT_FALSE(library().Modified);
 }
 
+TEST_F(ListCommandsTest, CtrlClickingEveryHighlightedLineOffLeavesNothingToDelete) {
+  const struct {
+    const char* name;
+    std::vector<int> clicks;  // the first plain, the rest with Ctrl
+  } cases[] = {
+      {"the one highlighted line", {1, 1}},
+      {"several lines, the shown one last", {0, 2, 0, 2}},
+      {"several lines, the shown one first", {0, 2, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenGames({"Alpha", "Beta", "Gamma"});
+    QListView* list = form->gameList();
+    for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+      const QRect line = list->visualRect(list->model()->index(c.clicks[i], 0));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                        i == 0 ? Qt::NoModifier : Qt::ControlModifier, line.center());
+    }
+    ASSERT_TRUE(list->selectionModel()->selectedRows().empty());
+    EXPECT_EQ(document.Current(), -1);
+    EXPECT_FALSE(Action(ui::Command::DeleteGame)->isEnabled());
+    dialogs.answers = {BoxAnswer::Yes};
+    Trigger("NDeleteGame");
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(dialogs.boxes.empty()) << "nothing to ask about";
+    EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Beta", "Gamma"}));
+    EXPECT_FALSE(library().Modified);
+    dialogs.answers.clear();
+  }
+}
+
 TEST_F(ListCommandsTest, ThePanelShowsASelectedGameAndDeleteNamesWhatItDeletes) {
   OpenGames({"A", "B", "C", "D", "E"});
   QListView* list = form->gameList();
@@ -405,6 +436,33 @@ TEST_F(ListCommandsTest, UndoAndRedoRunByTheirShortcutsOnlyWhenPossible) {
   EXPECT_TRUE(library().Modified);
   EXPECT_TRUE(undo->isEnabled());
   EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST_F(ListCommandsTest, UndoOfAOneGameCommandHighlightsTheLinesSelectedBefore) {
+  QListView* list = form->gameList();
+  const auto click = [list](int row, Qt::KeyboardModifiers modifiers) {
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
+  };
+  const auto highlighted = [list] {
+    std::set<int> rows;
+    for (const QModelIndex& line : list->selectionModel()->selectedRows()) rows.insert(line.row());
+    return rows;
+  };
+  for (const char* command : {"NApply", "NAddGame", "NInsertGame"}) {
+    SCOPED_TRACE(command);
+    OpenGames({"A", "B", "C", "D"});
+    click(0, {});
+    click(2, Qt::ControlModifier);
+    click(3, Qt::ControlModifier);
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    Trigger(command);
+    Trigger("NUndo");
+    EXPECT_EQ(LibraryNames(), (Names{"A", "B", "C", "D"}));
+    EXPECT_EQ(highlighted(), (std::set<int>{0, 2, 3}));
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 3);
+    EXPECT_EQ(document.Current(), 3);
+  }
 }
 
 TEST_F(ListCommandsTest, CommandsAndTheirButtonsAreEnabledOnlyWhereTheyCanRun) {
