@@ -32,7 +32,7 @@ class LanguageList {
   // ends the text; lines end at CR LF, LF or CR. Bytes after a UTF-8 mark
   // that are not valid UTF-8 make the file unreadable: the list is empty.
   // A last line "#language: TAG" (TAG such as en, de or pt_BR) names the
-  // file's language and is not a text line; older files have none.
+  // file's language and is not a text line; a file may have none.
   static LanguageList FromBytes(QByteArrayView bytes);
 
   // The list of the file at path; empty when it is missing, unreadable, not
