@@ -20,13 +20,15 @@ std::atomic<std::size_t> allocatedBytes{0};
 
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Not inlined: where GCC 12 inlines one of the pair it sees malloc or free
+// meet the other operator and warns of a mismatch the pair rules out.
+[[gnu::noinline]] void* operator new(std::size_t size) {
   allocatedBytes.fetch_add(size, std::memory_order_relaxed);
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace tessellon {
 namespace {

@@ -86,10 +86,10 @@ MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
 std::string Printable(std::string_view text);
 
 // Reads a picture file by the editor's load rules and the document's picture
-// choices: a picture below 120 x 112 in either direction is refused
-// (CommandError, as is a file that does not load); a larger one is placed by
-// the chosen placement (crop, fit or fill), with a warning on standard error
-// when cropping cut it. The result is reduced and ready to store.
+// choices: the picture is placed by the chosen placement (crop, fit or fill),
+// with a warning on standard error when cropping cut it; crop refuses a
+// picture below 120 x 112 in either direction (CommandError, as is a file
+// that does not load). The result is reduced and ready to store.
 PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std::string& path);
 
 }  // namespace tessellon::cli

@@ -79,7 +79,7 @@ void RequireFileAndFolder(std::vector<std::string>& args) {
 int RunImportPictures(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
-  TakeFlag(args, "--verbose");  // still accepted; what was passed over is always told
+  TakeFlag(args, "--verbose");  // accepted and ignored: what was passed over is always told
   const PictureChoices choices = TakePictureChoices(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
   RequireFileAndFolder(args);
@@ -155,7 +155,7 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
 
 int RunExportHtml(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
-  // Still accepted: passed-over games are now always reported.
+  // Accepted and ignored: passed-over games are always reported.
   TakeFlag(args, "--verbose");
   RequireFileAndFolder(args);
   const editor::EditorDocument document = OpenDocument(args[0]);

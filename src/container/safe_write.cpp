@@ -321,7 +321,8 @@ class TemporaryFile {
 }  // namespace
 
 std::string TemporaryNamePrefix(const std::string& target) {
-  return "." + BaseNameOf(target).substr(0, kMaxBaseInTemporary) + kTemporaryMark;
+  const std::string base = BaseNameOf(target).substr(0, kMaxBaseInTemporary);
+  return "." + base + kTemporaryMark;
 }
 
 void RemoveStaleTemporariesIn(const std::string& folder) { RemoveStaleTemporaries(folder, {}); }

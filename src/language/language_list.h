@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace tessellon {
@@ -31,7 +32,7 @@ class LanguageList {
   // ends the text; lines end at CR LF, LF or CR. Bytes after a UTF-8 mark
   // that are not valid UTF-8 make the file unreadable: the list is empty.
   // A last line "#language: TAG" (TAG such as en, de or pt_BR) names the
-  // file's language and is not a text line; older files have none.
+  // file's language and is not a text line; a file may have none.
   static LanguageList FromBytes(QByteArrayView bytes);
 
   // The list of the file at path; empty when it is missing, unreadable, not
@@ -62,6 +63,35 @@ class LanguageList {
   QString language_;
   QString problem_;
 };
+
+// One text of a group of texts (a struct of QStrings holding their built-in
+// Russian defaults) and the line of the language file that replaces it.
+template <typename Texts>
+struct LanguageLine {
+  int slot;
+  QString Texts::*text;
+};
+
+// What an empty line does to its text.
+enum class EmptyLine {
+  Replaces,      // the text becomes empty, as every numbered text does
+  KeepsDefault,  // the built-in text stays (a button or heading never goes blank)
+};
+
+// `Texts` with its defaults, each of `lines` replaced by its line when the
+// file has it.
+template <typename Texts>
+Texts TextsFromLanguage(const LanguageList& language,
+                        std::initializer_list<LanguageLine<Texts>> lines,
+                        EmptyLine empty = EmptyLine::Replaces) {
+  Texts texts;
+  for (const LanguageLine<Texts>& line : lines) {
+    std::optional<QString> text = language.Line(line.slot);
+    if (!text || (empty == EmptyLine::KeepsDefault && text->isEmpty())) continue;
+    texts.*line.text = std::move(*text);
+  }
+  return texts;
+}
 
 // The language of the standard texts: the one the file names, else Russian.
 QString InterfaceLanguage(const LanguageList& list);

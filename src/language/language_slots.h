@@ -50,7 +50,7 @@ inline constexpr int kMainCaptionLast = 66;
 inline constexpr int kAboutCaptionFirst = 67;
 inline constexpr int kAboutCaptionLast = 69;
 inline constexpr int kProgressCaptionSlot = 70;
-// Main window captions that came after the file had its 71 lines.
+// Main window captions (Undo, Redo) past the other windows' slots.
 inline constexpr int kLaterMainCaptionFirst = 71;
 inline constexpr int kLaterMainCaptionLast = 72;
 // The picture choices' submenus and items.
@@ -62,7 +62,7 @@ inline constexpr int kCardCaptionLast = 84;
 // The dithering and keep-the-original toggles.
 inline constexpr int kSettingCaptionFirst = 90;
 inline constexpr int kSettingCaptionLast = 91;
-// The Fit background colour item, which came after the last message line.
+// The Fit background colour item.
 inline constexpr int kBackgroundCaptionSlot = 107;
 // The sort order submenu and the transliteration of typed names.
 inline constexpr int kNameCaptionFirst = 108;

@@ -71,7 +71,7 @@ int UsedPaletteCount(const PaletteTable& palette);
 // The merge passes of BuildPalette on a list of distinct colours, in place:
 // afterwards it holds at most 63 colours (a list of 63 or fewer is left as
 // it is). Exposed for tests and tools; BuildPalette is the normal entry.
-// One rule is added for passes that would never end: after a pass that
+// Passes that would never end are cut short by one rule: after a pass that
 // removed nothing, the next pass's threshold is at least this pass's
 // threshold + 1. Pictures whose passes end by themselves are not affected
 // (reasoning in palette.cpp).

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of how a picture is brought down to the 63 colours a picture
-// block can show. Classic is the editor's merge passes (ReducePalette),
-// unchanged. Best is a quantizer that keeps what the eye sees: a palette
-// grown by splitting the colour cloud where its error is largest, refined by
-// k-means on the picture's own colours in channel-weighted sRGB, with pixels
-// in flat areas (where an error shows) counting more than pixels on edges
-// and in texture; each pixel then takes its nearest palette colour.
+// block can show. Classic is the editor's merge passes (ReducePalette). Best
+// is a quantizer that keeps what the eye sees: a palette grown by splitting
+// the colour cloud where its error is largest, refined by k-means on the
+// picture's own colours in channel-weighted sRGB, with pixels in flat areas
+// (where an error shows) counting more than pixels on edges and in texture;
+// each pixel then takes its nearest palette colour.
 #pragma once
 
 #include <cstdint>

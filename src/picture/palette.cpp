@@ -122,12 +122,12 @@ std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
 
 // The merge passes, with the threshold T carried from pass to pass.
 //
-// The passes as they stand do not say what happens when a pass removes
-// nothing and the threshold that the next pass computes is not above this pass's one: the
-// list would then never change again and the passes would never end (this
-// happens at T = 1 for smooth gradients whose neighbours differ by 1). Our
-// rule: after a pass that removed nothing, the next pass's threshold is at
-// least this pass's threshold plus one, T = max(computed T, previous T + 1).
+// When a pass removes nothing and the threshold that the next pass computes
+// is not above this pass's one, the list would never change again and the
+// passes would never end (this happens at T = 1 for smooth gradients whose
+// neighbours differ by 1). The rule: after a pass that removed nothing, the
+// next pass's threshold is at least this pass's threshold plus one,
+// T = max(computed T, previous T + 1).
 //
 // It changes nothing for pictures whose passes end by themselves: in those,
 // every pass that removes nothing is followed by a pass whose computed
@@ -140,7 +140,8 @@ std::uint8_t NearestPaletteIndex(const PaletteTable& palette, TColor color) {
 void MergeColourList(std::vector<TColor>& list) {
   // The squared and truncated distance of each neighbouring pair are kept
   // from pass to pass: a pass changes only the pairs around what it
-  // removed, and taking a root of every pair each pass was most of the cost.
+  // removed, and taking a root of every pair on every pass would be most of
+  // the cost.
   std::vector<std::uint32_t> squared(list.size());
   std::vector<std::uint16_t> distance(list.size());
   const auto measure = [&](std::size_t pair) {

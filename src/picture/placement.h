@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bringing a picture of any size into the 120 x 112 box. Crop keeps the
-// top-left part as the editor always has; Fit and Fill scale the picture
+// top-left part and refuses a smaller picture; Fit and Fill scale the picture
 // (in linear light, area averaging when shrinking, Lanczos-3 when
 // enlarging) so that a photo or a box cover keeps its whole subject.
 #pragma once

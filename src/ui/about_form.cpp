@@ -110,7 +110,7 @@ void AboutForm::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // Enter and the space bar still press the focused close button.
+  // Enter and the space bar press the focused close button, as in any dialog.
   QDialog::keyPressEvent(event);
 }
 

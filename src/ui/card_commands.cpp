@@ -45,37 +45,36 @@ std::string RememberedRomFolder(const std::string& listPath) {
 }
 
 CardTexts CardTexts::FromLanguage(const LanguageList& language) {
-  CardTexts texts;
-  for (auto [slot, text] : {std::pair{kAddedWithPictureSlot, &texts.addedWithPicture},
-                            {kAddedWithoutPictureSlot, &texts.addedWithoutPicture},
-                            {kPicturesNotUsedSlot, &texts.picturesNotUsed},
-                            {kAmbiguousPicturesSlot, &texts.ambiguousPictures},
-                            {kShowGameSlot, &texts.showGame},
-                            {kGamesWithoutRomSlot, &texts.gamesWithoutRom},
-                            {kRomsWithoutGameSlot, &texts.romsWithoutGame},
-                            {kRomNamesChangedSlot, &texts.romNamesChanged},
-                            {kDuplicateNamesSlot, &texts.duplicateNames},
-                            {kNoFindingsSlot, &texts.noFindings},
-                            {kRomsPassedOverSlot, &texts.romsPassedOver},
-                            {kReportOutdatedSlot, &texts.reportOutdated},
-                            {kNearMatchSlot, &texts.nearMatch},
-                            {kMoreEntriesSlot, &texts.moreEntries},
-                            {kFixSlot, &texts.fix},
-                            {kPreferRomNameSlot, &texts.preferRomName},
-                            {kPreferGameNameSlot, &texts.preferGameName},
-                            {kFixPlanSlot, &texts.fixPlan},
-                            {kFixLeftSlot, &texts.fixLeft},
-                            {kFixAskSlot, &texts.fixAsk},
-                            {kFixNothingSlot, &texts.fixNothing},
-                            {kFixDoneSlot, &texts.fixDone},
-                            {kFixRefusedSlot, &texts.fixRefused},
-                            {kFileExistsSlot, &texts.fileExists},
-                            {kFileGoneSlot, &texts.fileGone}}) {
-    if (const std::optional<QString> line = language.Line(slot); line && !line->isEmpty()) {
-      *text = *line;
-    }
-  }
-  return texts;
+  using T = CardTexts;
+  return TextsFromLanguage<T>(language,
+                              {
+                                  {kAddedWithPictureSlot, &T::addedWithPicture},
+                                  {kAddedWithoutPictureSlot, &T::addedWithoutPicture},
+                                  {kPicturesNotUsedSlot, &T::picturesNotUsed},
+                                  {kAmbiguousPicturesSlot, &T::ambiguousPictures},
+                                  {kShowGameSlot, &T::showGame},
+                                  {kGamesWithoutRomSlot, &T::gamesWithoutRom},
+                                  {kRomsWithoutGameSlot, &T::romsWithoutGame},
+                                  {kRomNamesChangedSlot, &T::romNamesChanged},
+                                  {kDuplicateNamesSlot, &T::duplicateNames},
+                                  {kNoFindingsSlot, &T::noFindings},
+                                  {kRomsPassedOverSlot, &T::romsPassedOver},
+                                  {kReportOutdatedSlot, &T::reportOutdated},
+                                  {kNearMatchSlot, &T::nearMatch},
+                                  {kMoreEntriesSlot, &T::moreEntries},
+                                  {kFixSlot, &T::fix},
+                                  {kPreferRomNameSlot, &T::preferRomName},
+                                  {kPreferGameNameSlot, &T::preferGameName},
+                                  {kFixPlanSlot, &T::fixPlan},
+                                  {kFixLeftSlot, &T::fixLeft},
+                                  {kFixAskSlot, &T::fixAsk},
+                                  {kFixNothingSlot, &T::fixNothing},
+                                  {kFixDoneSlot, &T::fixDone},
+                                  {kFixRefusedSlot, &T::fixRefused},
+                                  {kFileExistsSlot, &T::fileExists},
+                                  {kFileGoneSlot, &T::fileGone},
+                              },
+                              EmptyLine::KeepsDefault);
 }
 
 QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library) {

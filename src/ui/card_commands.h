@@ -92,7 +92,8 @@ struct CardTexts {
   QString fileExists = QStringLiteral("%1 уже есть");
   QString fileGone = QStringLiteral("%1 больше нет на месте");
 
-  // The Russian defaults, each replaced by its line when the file has it.
+  // The Russian defaults, each replaced by its line when the file has it and
+  // the line is not empty.
   static CardTexts FromLanguage(const LanguageList& language);
 };
 

@@ -74,13 +74,12 @@ HelpOutcome OpenHelpDocument(const DocumentOpener& open, const QString& currentF
 }
 
 HelpTexts HelpTexts::FromLanguage(const LanguageList& language) {
-  HelpTexts texts;
-  for (auto [slot, text] : {std::pair{kHelpNotFoundSlot, &texts.notFound},
-                            {kHelpNoViewerSlot, &texts.noViewer},
-                            {kHelpCaptionSlot, &texts.caption}}) {
-    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
-  }
-  return texts;
+  using T = HelpTexts;
+  return TextsFromLanguage<T>(language, {
+                                            {kHelpNotFoundSlot, &T::notFound},
+                                            {kHelpNoViewerSlot, &T::noViewer},
+                                            {kHelpCaptionSlot, &T::caption},
+                                        });
 }
 
 QString HelpFailureMessage(const HelpOutcome& outcome, const HelpTexts& texts) {

@@ -787,8 +787,8 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
   if (choices == document_.Choices()) return;
   const editor::PictureOutcome retaken = document_.SetChoices(choices);
   StoreSettings();
-  // A file that is gone or a picture too small for Crop now is said as Load
-  // and Paste say it; the panel keeps its picture.
+  // A source that cannot be taken again (its file gone, or too small for the
+  // chosen Crop) is said as Load and Paste say it; the panel keeps its picture.
   if (!retaken.outcome.Ok()) {
     const auto* file = std::get_if<std::string>(&document_.Pending().source);
     Report(retaken.outcome,

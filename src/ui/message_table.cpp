@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/message_table.h"
 
-#include <utility>
 
 #include "language/language_list.h"
 
@@ -47,23 +46,16 @@ void MessageTable::Set(int slot, const QString& text) {
 }
 
 FileTexts FileTexts::FromLanguage(const LanguageList& language) {
-  FileTexts texts;
-  for (auto [slot, text] : {std::pair{kChangedOnDiskSlot, &texts.changedOnDisk},
-                            {kReplaceFileSlot, &texts.replaceFile},
-                            {kUntitledSlot, &texts.untitled},
-                            {kOpenWholeGamesSlot, &texts.openWholeGames}}) {
-    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
-  }
-  if (const std::optional<QString> line = language.Line(kUnappliedEditSlot)) {
-    texts.unappliedEdit = *line;
-  }
-  if (const std::optional<QString> line = language.Line(kDeleteSeveralSlot)) {
-    texts.deleteSeveral = *line;
-  }
-  if (const std::optional<QString> line = language.Line(kPictureChangedOnDiskSlot)) {
-    texts.pictureChangedOnDisk = *line;
-  }
-  return texts;
+  using T = FileTexts;
+  return TextsFromLanguage<T>(language, {
+                                            {kChangedOnDiskSlot, &T::changedOnDisk},
+                                            {kReplaceFileSlot, &T::replaceFile},
+                                            {kUntitledSlot, &T::untitled},
+                                            {kOpenWholeGamesSlot, &T::openWholeGames},
+                                            {kUnappliedEditSlot, &T::unappliedEdit},
+                                            {kDeleteSeveralSlot, &T::deleteSeveral},
+                                            {kPictureChangedOnDiskSlot, &T::pictureChangedOnDisk},
+                                        });
 }
 
 }  // namespace tessellon::ui

@@ -2,8 +2,6 @@
 #include "ui/passed_over_report.h"
 
 #include <QFile>
-#include <optional>
-#include <utility>
 
 #include "language/language_list.h"
 
@@ -51,19 +49,18 @@ QString WithListFull(QString message, std::size_t overLimit, const PassedOverTex
 }  // namespace
 
 PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
-  PassedOverTexts texts;
-  for (auto [slot, text] : {std::pair{kImportSummarySlot, &texts.importSummary},
-                            {kExportSummarySlot, &texts.exportSummary},
-                            {kMoreEntriesSlot, &texts.moreEntries},
-                            {kUnreadablePictureSlot, &texts.unreadablePicture},
-                            {kSmallPictureSlot, &texts.smallPicture},
-                            {kLongNameSlot, &texts.longName},
-                            {kNameNotFileNameSlot, &texts.nameNotFileName},
-                            {kListFullSlot, &texts.listFull},
-                            {kPlaceholderNamesSlot, &texts.placeholderNames}}) {
-    if (const std::optional<QString> line = language.Line(slot)) *text = *line;
-  }
-  return texts;
+  using T = PassedOverTexts;
+  return TextsFromLanguage<T>(language, {
+                                            {kImportSummarySlot, &T::importSummary},
+                                            {kExportSummarySlot, &T::exportSummary},
+                                            {kMoreEntriesSlot, &T::moreEntries},
+                                            {kUnreadablePictureSlot, &T::unreadablePicture},
+                                            {kSmallPictureSlot, &T::smallPicture},
+                                            {kLongNameSlot, &T::longName},
+                                            {kNameNotFileNameSlot, &T::nameNotFileName},
+                                            {kListFullSlot, &T::listFull},
+                                            {kPlaceholderNamesSlot, &T::placeholderNames},
+                                        });
 }
 
 QString PlaceholderNamesText(const PassedOverTexts& texts) {

@@ -41,6 +41,14 @@ std::string Row(const std::string& link, int number, const std::string& text) {
          std::to_string(number) + ". " + text + "</td></tr>";
 }
 
+// Games "G<first>" to "G<last>", each with the picture of its number.
+void AddNumberedGames(GameLibrary& library, int first, int last) {
+  for (int i = first; i <= last; ++i) {
+    const std::string number = std::to_string(i);
+    library.Games.push_back(MakeGame("G" + number, i));
+  }
+}
+
 std::vector<std::string> Files(const fs::path& root) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -87,8 +95,7 @@ TEST(HtmlExport, OneGameGivesSevenLinesAndAnRgbPicture) {
 TEST(HtmlExport, PicturesMatchTheirGamesAndProgressNeverShows100) {
   TempDir dir;
   GameLibrary library;
-  for (std::uint32_t i = 0; i < 4; ++i)
-    library.Games.push_back(MakeGame("G" + std::to_string(i), i));
+  AddNumberedGames(library, 0, 3);
   std::vector<std::uint32_t> percents;
   ExportHtmlCatalogue(library, dir.File("page.htm"),
                       [&](const BatchProgress& step) { percents.push_back(step.percent); });
@@ -96,14 +103,15 @@ TEST(HtmlExport, PicturesMatchTheirGamesAndProgressNeverShows100) {
   for (std::uint32_t i = 0; i < 4; ++i) {
     Bitmap expected;
     DecodePicture(library.Games[i].Picture(), expected);
-    EXPECT_EQ(LoadPictureFile(dir.File("images/G" + std::to_string(i) + ".png")).bitmap, expected);
+    const std::string number = std::to_string(i);
+    EXPECT_EQ(LoadPictureFile(dir.File("images/G" + number + ".png")).bitmap, expected);
   }
 }
 
 TEST(HtmlExport, AGameWhosePictureCannotBeWrittenLeavesAGapInTheNumbers) {
   TempDir dir;
   GameLibrary library;
-  for (int i = 1; i <= 5; ++i) library.Games.push_back(MakeGame("G" + std::to_string(i), i));
+  AddNumberedGames(library, 1, 5);
   fs::create_directories(dir.Path() / "images" / "G3.png");  // in the way of the third file
 
   std::vector<std::uint32_t> percents;

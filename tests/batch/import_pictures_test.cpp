@@ -295,7 +295,8 @@ TEST(ImportPictures, TenThousandEntriesThatAreNotPicturesAddNothing) {
   TempDir dir;
   for (int i = 0; i < 10000; ++i) {
     // Half are named like pictures and must be opened to find out.
-    const std::string name = "n" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".txt");
+    const std::string number = std::to_string(i);
+    const std::string name = "n" + number + (i % 2 == 0 ? ".png" : ".txt");
     WriteBytes(dir.File(name), {'n', 'o', 't'});
   }
   GameLibrary library;

@@ -19,7 +19,10 @@ using testing::WriteBytes;
 // One finding as a line, so that the whole outcome reads as one table.
 std::string Describe(const RomCheckFinding& finding) {
   std::string games;
-  for (std::uint32_t game : finding.games) games += " " + std::to_string(game);
+  for (std::uint32_t game : finding.games) {
+    games += ' ';
+    games += std::to_string(game);
+  }
   switch (finding.kind) {
     case RomCheckFinding::GameWithoutRom:
       return "no ROM:" + games + " " + finding.name;

@@ -12,27 +12,17 @@
 #include "container/names.h"
 #include "container/scramble.h"
 #include "support/file_size_limit.h"
+#include "support/sample_library.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
 namespace {
 
 using testing::ReadBytes;
+using testing::SampleLibrary;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
-
-GameLibrary SampleLibrary(std::size_t count) {
-  GameLibrary library;
-  for (std::size_t i = 0; i < count; ++i) {
-    AddGame(library, "Game " + std::to_string(i));
-    auto picture = library.Games[i].Picture();
-    for (std::size_t b = 8; b < kPictureDataLength; ++b) {
-      picture[b] = static_cast<std::uint8_t>(b * 7 + i);
-    }
-  }
-  return library;
-}
 
 MdbReadResult ReadPath(const std::string& path, GameLibrary& library) {
   return ReadMdbFile(path, library).result;

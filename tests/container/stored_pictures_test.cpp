@@ -10,27 +10,17 @@
 
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
+#include "support/sample_library.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
 namespace {
 
 using testing::ReadBytes;
+using testing::SampleLibrary;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<unsigned char>;
-
-GameLibrary SampleLibrary(std::size_t count, std::uint8_t seed) {
-  GameLibrary library;
-  for (std::size_t i = 0; i < count; ++i) {
-    AddGame(library, "Game " + std::to_string(i));
-    auto picture = library.Games[i].Picture();
-    for (std::size_t b = 8; b < kPictureDataLength; ++b) {
-      picture[b] = static_cast<std::uint8_t>(b * 7 + i + seed);
-    }
-  }
-  return library;
-}
 
 std::uint64_t BlockOffset(std::size_t count, std::size_t game) {
   return MdbFileSize(count) - kPictureBlockSize * (count - game);

@@ -193,6 +193,38 @@ TEST(LanguageList, LastLineMayNameTheLanguage) {
   }
 }
 
+// A group of texts as the windows keep theirs: built-in defaults, each
+// replaced by its line.
+struct TwoTexts {
+  QString first = QStringLiteral("first default");
+  QString second = QStringLiteral("second default");
+};
+
+TEST(LanguageList, TextGroupsTakeTheirLinesAndEmptyLinesFollowTheGroupsRule) {
+  struct Case {
+    const char* name;
+    std::string file;  // lines 0 to 2; the texts read lines 1 and 2
+    EmptyLine empty;
+    QString first;
+    QString second;
+  };
+  const Case cases[] = {
+      {"no file", "", EmptyLine::Replaces, "first default", "second default"},
+      {"both lines", "x\ny\nz\n", EmptyLine::Replaces, "y", "z"},
+      {"the second line missing", "x\ny\n", EmptyLine::Replaces, "y", "second default"},
+      {"an empty line replaces", "x\n\nz\n", EmptyLine::Replaces, "", "z"},
+      {"an empty line keeps the default", "x\n\nz\n", EmptyLine::KeepsDefault, "first default",
+       "z"},
+  };
+  for (const Case& c : cases) {
+    const TwoTexts texts =
+        TextsFromLanguage<TwoTexts>(LanguageList::FromBytes(Bytes(c.file)),
+                                    {{1, &TwoTexts::first}, {2, &TwoTexts::second}}, c.empty);
+    EXPECT_EQ(texts.first, c.first) << c.name;
+    EXPECT_EQ(texts.second, c.second) << c.name;
+  }
+}
+
 TEST(LanguageList, ShippedEnglishFileNamesItsLanguageAndFillsEverySlot) {
   const LanguageList list = LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat");
   EXPECT_EQ(list.Language(), QStringLiteral("en"));

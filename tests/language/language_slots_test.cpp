@@ -18,7 +18,8 @@ LanguageList FileOf(int count, const std::map<int, std::string>& replaced = {}) 
   std::string text = "\xEF\xBB\xBF";
   for (int i = 0; i < count; ++i) {
     const auto it = replaced.find(i);
-    text += (it != replaced.end() ? it->second : "L" + std::to_string(i)) + "\r\n";
+    const std::string number = std::to_string(i);
+    text += (it != replaced.end() ? it->second : "L" + number) + "\r\n";
   }
   return LanguageList::FromBytes(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }

@@ -80,13 +80,39 @@ TEST(TileOrder, PlacesTilesInTheConsoleOrder) {
   }
 }
 
-TEST(TileOrder, NamedPlaces) {
-  static_assert(TileOrder[0] == TilePlace{0, 0});
-  EXPECT_EQ(TileOrder[1], (TilePlace{0, 1}));
-  EXPECT_EQ(TileOrder[4], (TilePlace{1, 0}));
-  EXPECT_EQ(TileOrder[48], (TilePlace{0, 12}));
-  EXPECT_EQ(TileOrder[209], (TilePlace{14, 13}));
-  EXPECT_EQ(TileOrder[168], (TilePlace{12, 0}));
+// A tile's 48 bytes in the block show as one 8 x 8 square of the picture:
+// tiles at the ends of the console's bands, placed by hand.
+TEST(DecodePicture, EachTilesBytesShowAtItsPlace) {
+  struct Case {
+    std::size_t tile;
+    int column;
+    int row;
+  };
+  const Case cases[] = {{0, 0, 0},   {1, 0, 1},    {4, 1, 0},    {48, 0, 12},
+                        {55, 3, 13}, {168, 12, 0}, {179, 14, 3}, {209, 14, 13}};
+  Block block = BlankBlock();
+  const PaletteTable palette = DistinctPalette();
+  WritePalette(block, palette);
+  Bitmap before;
+  DecodePicture(block, before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    Block marked = block;
+    const std::size_t start = kTilesOffset + 48 * c.tile;
+    std::fill(marked.begin() + static_cast<long>(start),
+              marked.begin() + static_cast<long>(start + 48), 0xFF);
+    Bitmap after;
+    DecodePicture(marked, after);
+    int changed = 0;
+    for (int y = 0; y < 112; ++y) {
+      for (int x = 0; x < 120; ++x) {
+        const bool inTile = x / 8 == c.column && y / 8 == c.row;
+        EXPECT_EQ(after.Pixel(x, y), inTile ? palette[63] : before.Pixel(x, y)) << x << "," << y;
+        changed += after.Pixel(x, y) != before.Pixel(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(changed, 64);
+  }
 }
 
 TEST(RowLayout, DecodesKnownRowsToTheirPixels) {

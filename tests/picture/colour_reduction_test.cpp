@@ -253,10 +253,11 @@ TEST(TakeInPicture, EveryPlacementAndReductionGivesAStorablePicture) {
   }
 }
 
-// A wide photograph fitted into the box gets bands above and below. The merge
-// passes used to fold a black band into the photograph's dark colours (a
-// dark green); the band keeps its colour exactly with either reduction, also
-// with dithering, while the photograph's own pixels are reduced as usual.
+// A wide photograph fitted into the box gets bands above and below. Merged
+// like any other colour, a black band would fold into the photograph's dark
+// colours (a dark green); the band keeps its colour exactly with either
+// reduction, also with dithering, while the photograph's own pixels are
+// reduced as usual.
 TEST(TakeInPicture, FitMarginsKeepTheirColourWithEitherReduction) {
   Bitmap wide(480, 224);
   std::mt19937 random(11);

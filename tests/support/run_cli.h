@@ -38,7 +38,10 @@ inline CliRun RunCli(const std::vector<std::string>& args,
   std::string command;
   for (const auto& word : launcher) command += ShellQuote(word) + " ";
   command += ShellQuote(TESSELLON_CLI_PATH);
-  for (const auto& arg : args) command += " " + ShellQuote(arg);
+  for (const auto& arg : args) {
+    command += ' ';
+    command += ShellQuote(arg);
+  }
   command += " 2>" + ShellQuote(errPath) + " </dev/null";
   CliRun run;
   FILE* pipe = popen(command.c_str(), "r");

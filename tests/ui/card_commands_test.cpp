@@ -458,7 +458,7 @@ TEST_F(CardCommandsTest, ControlAndShiftClicksSelectSeveralGamesTheMovesKeep) {
 }
 
 // In the list, Shift with an arrow moves the game, as the Games menu says;
-// Shift with End or Home still extends the selection.
+// Shift with End or Home extends the selection, as in any list.
 TEST_F(CardCommandsTest, ShiftArrowsMoveGamesAndShiftEndExtendsTheSelection) {
   OpenGames({"A", "B", "C", "D"});
   QApplication::setActiveWindow(&form());

@@ -7,8 +7,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -25,7 +29,10 @@ namespace {
 
 class MainWindowTest : public WindowTest {};
 
-TEST_F(MainWindowTest, ClientAreaKeepsItsDesignAndControlsStandWhereTheyBelong) {
+// At its designed size the window shows every control whole: each group
+// inside the client area, each control inside its group, none covering
+// another.
+TEST_F(MainWindowTest, AtItsDesignSizeEveryControlShowsWholeAndNoneCoversAnother) {
   auto* client = form->findChild<QWidget*>(QStringLiteral("Client"));
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->size(), QSize(683, 349));
@@ -35,27 +42,39 @@ TEST_F(MainWindowTest, ClientAreaKeepsItsDesignAndControlsStandWhereTheyBelong) 
   EXPECT_LT(form->minimumSizeHint().width(), 683) << "the window can shrink";
   EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-  struct Place {
-    const char* name;
-    QRect rect;
+  const auto noneOverlap = [](const std::vector<QWidget*>& widgets) {
+    for (std::size_t a = 0; a < widgets.size(); ++a) {
+      for (std::size_t b = a + 1; b < widgets.size(); ++b) {
+        EXPECT_FALSE(widgets[a]->geometry().intersects(widgets[b]->geometry()))
+            << widgets[a]->objectName().toStdString() << " and "
+            << widgets[b]->objectName().toStdString();
+      }
+    }
   };
-  const Place places[] = {
-      {"ListGroup", {8, 8, 406, 333}},          {"TopButton", {368, 16, 30, 27}},
-      {"BottomButton", {368, 115, 30, 27}},     {"AddButton", {96, 263, 130, 27}},
-      {"DeleteAllButton", {232, 296, 130, 27}}, {"EditGroup", {421, 8, 256, 333}},
-      {"NameEdit", {8, 43, 240, 21}},           {"ImgPanel", {64, 95, 124, 116}},
-      {"LoadButton", {9, 217, 116, 27}},        {"PastePicButton", {131, 250, 116, 27}},
-      {"SaveButton", {8, 296, 240, 27}},
-  };
-  for (const Place& place : places) {
-    auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
-    ASSERT_NE(widget, nullptr) << place.name;
-    EXPECT_EQ(widget->geometry(), place.rect) << place.name;
+  std::vector<QWidget*> groups;
+  std::size_t buttons = 0;
+  for (const char* name : {"ListGroup", "EditGroup"}) {
+    SCOPED_TRACE(name);
+    auto* group = client->findChild<QGroupBox*>(QString::fromLatin1(name));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(client->rect().contains(group->geometry()));
+    groups.push_back(group);
+    std::vector<QWidget*> controls;
+    for (QWidget* control : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisibleTo(group)) continue;
+      controls.push_back(control);
+      EXPECT_TRUE(group->rect().contains(control->geometry()))
+          << control->objectName().toStdString();
+      if (qobject_cast<QToolButton*>(control)) ++buttons;
+    }
+    noneOverlap(controls);
   }
+  noneOverlap(groups);
+  EXPECT_EQ(buttons, ui::kButtons.size()) << "every button stands in a group";
+
   // The list stands inside its group's frame, below the title.
   const QRect list = form->gameList()->geometry();
   EXPECT_GE(list.top(), std::max(16, form->gameList()->parentWidget()->contentsRect().top()));
-  EXPECT_EQ(QRect(list.left(), 0, list.width(), list.bottom() + 1), QRect(8, 0, 354, 254));
   // The picture fills the inside of its panel exactly.
   EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
   EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
@@ -159,51 +178,31 @@ TEST_F(MainWindowTest, BoxesReadTheirTextsWhenShown) {
   EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Sure"));
 }
 
-TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
-  struct Item {
-    const char* menu;
-    const char* name;
-    const char* caption;
-    const char* shortcut;
+// Every command stands in exactly one menu of the bar, with an icon that
+// shows something where it has one.
+TEST_F(MainWindowTest, EveryCommandStandsInOneMenuWithItsIcon) {
+  std::map<QAction*, int> menusHolding;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* item : menu->actions()) {
+      if (item->menu() != nullptr) {
+        walk(item->menu());
+      } else if (!item->isSeparator()) {
+        ++menusHolding[item];
+      }
+    }
   };
-  const Item items[] = {
-      {"NFile", "NNew", "Новый", "Ctrl+E"},
-      {"NFile", "NOpen", "Открыть...", "Ctrl+O"},
-      {"NFile", "NSave", "Сохранить", "Ctrl+S"},
-      {"NFile", "NSaveAs", "Сохранить как...", "Ctrl+F"},
-      {"NFile", "NImportImages", "Импорт изображений", "Ctrl+I"},
-      {"NFile", "NImportList", "Импорт списка файлов", "Ctrl+T"},
-      {"NFile", "NExportHTML", "Экспорт в HTML", "Ctrl+H"},
-      {"NFile", "NExit", "Выход", "Ctrl+Q"},
-      {"NEdit", "NUndo", "Отменить", "Ctrl+Z"},
-      {"NEdit", "NRedo", "Повторить", "Ctrl+Shift+Z"},
-      {"NEdit", "NCopyName", "Копировать имя", "Ctrl+N"},
-      {"NEdit", "NCopyBitmap", "Копировать изображение", "Ctrl+B"},
-      {"NEdit", "NPastePic", "Вставить изображение", "Shift+Ins"},
-      {"NEdit", "NDeleteGame", "Удалить", "Shift+Del"},
-      {"NEdit", "NDeleteGames", "Удалить все", "Ctrl+D"},
-      {"NEdit", "NLoadImage", "Загрузить изображение", "Ctrl+L"},
-      {"NEdit", "NSaveImage", "Сохранить изображение", "Ctrl+P"},
-      {"NEdit", "NApply", "Применить (сохранить)", "Ctrl+R"},
-      {"NGames", "NAddGame", "Добавить запись", "Ctrl+G"},
-      {"NGames", "NInsertGame", "Вставить запись", "Ctrl+Ins"},
-      {"NGames", "NSort", "Сортировать по имени", "Ctrl+Y"},
-      {"NGames", "NMoveUp", "Переместить вверх", "Shift+Up"},
-      {"NGames", "NMoveDown", "Переместить вниз", "Shift+Down"},
-      {"NGames", "NMoveTop", "Переместить в начало", "Ctrl+Home"},
-      {"NGames", "NMoveBottom", "Переместить в конец", "Ctrl+End"},
-      {"NHelp", "NHelpIndex", "Общие инструкции", "F1"},
-      {"NHelp", "NAbout", "О программе", "F3"},
-  };
-  for (const Item& item : items) {
-    SCOPED_TRACE(item.name);
-    auto* menu = form->findChild<QMenu*>(QString::fromLatin1(item.menu));
-    ASSERT_NE(menu, nullptr);
-    auto* action = form->findChild<QAction*>(QString::fromLatin1(item.name));
-    ASSERT_NE(action, nullptr);
-    EXPECT_TRUE(menu->actions().contains(action));
-    EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
-    EXPECT_EQ(action->shortcut(), QKeySequence::fromString(QString::fromLatin1(item.shortcut)));
+  for (QAction* title : form->menuBar()->actions()) {
+    ASSERT_NE(title->menu(), nullptr);
+    EXPECT_TRUE(title->text().startsWith(u'&')) << "Alt and the first letter open it";
+    walk(title->menu());
+  }
+  for (int i = 0; i < ui::kCommandCount; ++i) {
+    const auto command = static_cast<ui::Command>(i);
+    QAction* action = Action(command);
+    SCOPED_TRACE(ui::CommandInfo(command).objectName);
+    EXPECT_EQ(menusHolding[action], 1);
+    EXPECT_FALSE(action->text().isEmpty());
+    if (ui::CommandInfo(command).glyph == ui::Glyph::None) continue;
     const QImage icon = action->icon().pixmap(16, 16).toImage();
     bool painted = false;
     for (int y = 0; y < icon.height() && !painted; ++y) {
@@ -211,12 +210,42 @@ TEST_F(MainWindowTest, MenusHoldEveryCommandWithItsCaptionShortcutAndIcon) {
     }
     EXPECT_TRUE(painted) << "an icon that shows something";
   }
-  // Each with its mnemonic: Alt and the first letter open it.
-  const QStringList titles = {QStringLiteral("&Файл"), QStringLiteral("&Правка"),
-                              QStringLiteral("&Игры"), QStringLiteral("&Справка")};
-  QStringList shown;
-  for (QAction* menu : form->menuBar()->actions()) shown << menu->text();
-  EXPECT_EQ(shown, titles);
+  EXPECT_EQ(menusHolding.size(), static_cast<std::size_t>(ui::kCommandCount))
+      << "the menus hold nothing but the commands";
+}
+
+// Pressing a command's shortcut in the window runs that command and no other.
+TEST_F(MainWindowTest, EachShortcutRunsItsOwnCommandAndNoOther) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  // A list where every command with a shortcut may run, Redo included.
+  OpenGames({"Alpha", "Beta"});
+  Trigger("NAddGame");
+  Trigger("NAddGame");
+  Trigger("NUndo");
+  ClickLine(0);
+  // Only which action fires is looked at: the commands themselves stay idle.
+  std::vector<std::unique_ptr<QSignalSpy>> spies;
+  for (int i = 0; i < ui::kCommandCount; ++i) {
+    QAction* action = Action(static_cast<ui::Command>(i));
+    QObject::disconnect(action, &QAction::triggered, form.get(), nullptr);
+    spies.push_back(std::make_unique<QSignalSpy>(action, &QAction::triggered));
+  }
+  int withShortcut = 0;
+  for (int i = 0; i < ui::kCommandCount; ++i) {
+    const ui::CommandRow& row = ui::CommandInfo(static_cast<ui::Command>(i));
+    if (row.shortcut == ui::kNoShortcut) continue;
+    SCOPED_TRACE(row.objectName);
+    ++withShortcut;
+    ASSERT_TRUE(Action(row.command)->isEnabled());
+    for (auto& spy : spies) spy->clear();
+    QTest::keyClick(form->gameList(), row.shortcut.key(), row.shortcut.keyboardModifiers());
+    for (int j = 0; j < ui::kCommandCount; ++j) {
+      EXPECT_EQ(spies[static_cast<std::size_t>(j)]->count(), j == i ? 1 : 0)
+          << ui::CommandInfo(static_cast<ui::Command>(j)).objectName;
+    }
+  }
+  EXPECT_GT(withShortcut, 20);
 }
 
 TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {

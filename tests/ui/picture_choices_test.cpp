@@ -271,7 +271,7 @@ TEST_F(PictureChoicesTest, ANewPlacementTakesThePastedPictureInAgain) {
   ExpectCorner();
   Action(Command::PlaceFit)->trigger();
   ExpectWhole();
-  // Another game shown: nothing pasted any more.
+  // Another game shown: the paste is dropped, and a placement leaves the panel.
   Trigger("NAddGame");
   const Bitmap blank = form->imageBitmap();
   Action(Command::PlaceCrop)->trigger();

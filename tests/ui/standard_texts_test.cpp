@@ -111,9 +111,10 @@ TEST_F(StandardTextsTest, EnglishSpellsColourOneWay) {
                                     QRegularExpression::CaseInsensitiveOption);
   for (const QString& line : english.Lines()) {
     const QRegularExpressionMatch found = american.match(line);
-    if (found.hasMatch())
+    if (found.hasMatch()) {
       EXPECT_TRUE(found.captured().endsWith(QStringLiteral("our"), Qt::CaseInsensitive))
           << line.toStdString();
+    }
   }
   App().UseLanguage(InterfaceLanguage(english));
   for (const char* source : {"&Basic colors", "&Custom colors", "&Add to Custom Colors",
@@ -129,7 +130,7 @@ TEST_F(StandardTextsTest, FileDialogSizesAndDatesFollowTheInterfaceLanguage) {
   TempDir dir;
   WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
   QStringList shown;
-  for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
     SCOPED_TRACE(language.toStdString());
     App().UseLanguage(language);
     QFileSystemModel files;
