@@ -28,10 +28,10 @@ std::string NameOf(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(game.E
 
 std::optional<RomPresence> FindRomFiles(const GameLibrary& library, const std::string& romFolder) {
   const FolderListing listing = ListFolder(romFolder);
-  if (!listing.ok) return std::nullopt;
+  if (!listing.outcome.Ok()) return std::nullopt;
   std::unordered_set<std::string_view> roms;
   for (const std::string& entry : listing.names) {
-    if (IsRomFileName(entry)) roms.insert(EntryGameName(entry));
+    if (IsRomFileName(entry, LetterCase::Any)) roms.insert(WithoutExtension(entry));
   }
   RomPresence presence;
   presence.reserve(library.Games.size());

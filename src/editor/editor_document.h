@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,15 +71,11 @@ struct PictureOutcome {
 struct PictureImportOutcome {
   Outcome outcome;
   PictureImportResult result;
-  // An error that stopped the import part-way; the games made before it were added.
-  std::exception_ptr failure;
 };
 
 struct RomGamesOutcome {
   Outcome outcome;
   RomGamesResult result;
-  // An error that stopped the import part-way; the games made before it were added.
-  std::exception_ptr failure;
 };
 
 struct RomImportOutcome {
@@ -323,13 +318,10 @@ class EditorDocument {
   // Games the list can still take before its file could not count them.
   std::uint32_t RoomForGames() const;
   // Runs an import into a list of its own, with the document's picture
-  // choices, and appends what it made as one step.
-  struct FolderRead {
-    bool ok = false;
-    std::string error;
-  };
-  using ImportRun = std::function<FolderRead(GameLibrary& made, const BatchOptions& options)>;
-  Outcome Import(const BatchOptions& options, const ImportRun& run, std::exception_ptr& failure);
+  // choices, and appends what it made as one step (also when an error
+  // stopped it part-way).
+  using ImportRun = std::function<BatchOutcome(GameLibrary& made, const BatchOptions& options)>;
+  Outcome Import(const BatchOptions& options, const ImportRun& run);
   // A proposed name that kept nothing the console can show is the
   // placeholder; the import that made one says so.
   static void WarnOfPlaceholders(Outcome& outcome, bool placeholders);

@@ -132,12 +132,12 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         if (!action.picture.empty() && plan.pictureFolder) {
           MadePicture made =
               MakeGamePicture(*reader_, *plan.pictureFolder + "/" + action.picture, choices_);
-          if (made.block) {
-            std::copy(made.block->begin(), made.block->end(), added.Games.back().Picture().begin());
+          if (made.Ok()) {
+            std::copy(made.block.begin(), made.block.end(), added.Games.back().Picture().begin());
           } else {
             line.reason = "picture " + action.picture + " not used: " + made.reason;
             line.pictureNotUsed = action.picture;
-            line.pictureTooSmall = made.tooSmall;
+            line.pictureTooSmall = made.kind == PictureFileIntake::TooSmall;
           }
         }
         break;

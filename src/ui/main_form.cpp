@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
@@ -86,11 +87,8 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string SavedPicturePath(std::string path, PictureFormat format) {
   static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
   const std::string_view extension = kExtensions[static_cast<int>(format)];
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
-  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
+  if (FileExtension(path) != extension) path += extension;
   return path;
 }
 

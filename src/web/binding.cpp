@@ -321,9 +321,7 @@ class WebDocument {
   // The games as plain records, one after the other, for the worker.
   val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
-  val AppendGames(const val& records) {
-    return Command(document_.AppendGames(GamesOf(records)));
-  }
+  val AppendGames(const val& records) { return Command(document_.AppendGames(GamesOf(records))); }
   // Room for games the list still has.
   int Room() const { return static_cast<int>(kMaxGamesInFile - document_.Count()); }
 
@@ -343,8 +341,8 @@ class WebDocument {
   val CheckRoms(const std::string& folder) const {
     const RomCheckResult checked = document_.CheckRoms(folder);
     val result = val::object();
-    result.set("folderRead", checked.folderRead);
-    result.set("error", checked.error);
+    result.set("folderRead", checked.outcome.Ok());
+    result.set("error", checked.outcome.reason);
     val findings = val::array();
     for (const RomCheckFinding& finding : checked.findings) {
       val item = val::object();

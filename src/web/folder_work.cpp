@@ -60,8 +60,8 @@ val ImportPictures(const std::string& folder, const val& choices, std::uint32_t 
   const PictureImportResult imported = ImportPicturesFromFolder(
       made, folder, *reader, Reporter(onProgress), OptionsOf(choices, room));
   val result = val::object();
-  result.set("folderRead", imported.folderRead);
-  result.set("error", imported.error);
+  result.set("folderRead", imported.outcome.kind != BatchOutcome::FolderUnreadable);
+  result.set("error", imported.outcome.reason);
   result.set("games", GameRecords(made.Games));
   result.set("added", imported.added);
   result.set("overLimit", imported.overLimit);
@@ -89,9 +89,10 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
   const RomGamesResult imported = ImportGamesFromRoms(
       made, romFolder, pictures, *reader, {}, Reporter(onProgress), OptionsOf(choices, room));
   val result = val::object();
-  result.set("folderRead", imported.foldersRead);
-  result.set("error",
-             imported.foldersRead ? std::string() : imported.failedFolder + ": " + imported.error);
+  const bool read = imported.outcome.kind != BatchOutcome::FolderUnreadable;
+  result.set("folderRead", read);
+  result.set("error", read ? imported.outcome.reason
+                           : imported.failedFolder + ": " + imported.outcome.reason);
   result.set("games", GameRecords(made.Games));
   result.set("addedWithPicture", imported.addedWithPicture);
   result.set("overLimit", imported.overLimit);
