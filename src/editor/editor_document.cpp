@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "container/codepage.h"
 #include "container/file_names.h"
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
@@ -158,7 +159,7 @@ void EditorDocument::DiscardPendingEdit() {
   TakeStoredEdit();
 }
 
-void EditorDocument::EditName(std::u16string name) {
+void EditorDocument::EditName(std::string name) {
   if (name == pending_.name) return;
   const Announcement announcement(*this);
   PendingEdit edit = pending_;
@@ -222,15 +223,15 @@ PictureOutcome EditorDocument::SetChoices(const PictureChoices& choices) {
 Outcome EditorDocument::ApplyPending(const std::string& romFolder) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  Outcome applied = ApplyWithRom(TypedName(pending_.name), pending_.picture, romFolder);
+  Outcome applied = ApplyWithRomStored(TypedName(pending_.name), pending_.picture, romFolder);
   // The panel shows what the game holds now, whatever came of it.
   TakeStoredEdit();
   return applied;
 }
 
-std::u16string EditorDocument::Name(int row) const {
+std::string EditorDocument::Name(int row) const {
   if (!IsRow(row)) return {};
-  return EntryToName(library_.Games[static_cast<std::size_t>(row)].Entry());
+  return Cp1251ToUtf8(EntryNameBytes(library_.Games[static_cast<std::size_t>(row)].Entry()));
 }
 
 Bitmap EditorDocument::TakePicture(int row) const {
@@ -357,7 +358,7 @@ Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, name);
+  AddGame(library_, TypedName(name));
   SetCurrent(row);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
@@ -367,7 +368,7 @@ Outcome EditorDocument::Insert(std::string_view name) {
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
   SetCurrent(hadCurrent ? row : 0);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
@@ -510,24 +511,30 @@ Outcome EditorDocument::Replace(int row, const Game& game) {
 }
 
 Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
+  return ApplyStored(TypedName(name), picture);
+}
+
+Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   // The panel's picture is always a whole frame; anything less is refused.
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(SanitizeGameName(name), game.Entry());
+  NameToEntry(name, game.Entry());
   if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
   return Replace(selection_.current, game);
 }
 
-Outcome EditorDocument::Rename(std::string_view name) {
+Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
+
+Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(SanitizeGameName(name), game.Entry());
+  NameToEntry(name, game.Entry());
   return Replace(selection_.current, game);
 }
 

@@ -266,7 +266,7 @@ void MainForm::BuildControls() {
   // The box's text as it stands, not the signal's: the box may announce
   // typed text after that text was already shown as stored.
   connect(nameEdit_, &QLineEdit::textChanged, this,
-          [this] { document_.EditName(nameEdit_->text().toStdU16String()); });
+          [this] { document_.EditName(nameEdit_->text().toStdString()); });
   connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
   connect(nameEdit_, &QLineEdit::returnPressed, this,
           [this] { action(Command::Apply)->trigger(); });
@@ -497,7 +497,7 @@ void MainForm::SelectionChanged() {
 
 void MainForm::PendingEditChanged() {
   const editor::PendingEdit& pending = document_.Pending();
-  const QString name = QString::fromStdU16String(pending.name);
+  const QString name = QString::fromStdString(pending.name);
   if (nameEdit_->text() != name) {
     // The box shows the document's edit; that is no typing of the user's.
     const QSignalBlocker quiet(nameEdit_);
@@ -577,12 +577,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdU16String(document_.StoredFormOf(text.toStdU16String()));
+  const QString stored = QString::fromStdString(document_.StoredFormOf(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
-      QString::fromStdU16String(
-          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdU16String()))
+      QString::fromStdString(
+          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -605,7 +605,7 @@ void MainForm::DeleteButtonClick() {
                    .replace(QLatin1String("%1"), QString::number(rows.size()));
     if (rows.size() <= kNamedDeletes) {
       question += u'\n';
-      for (const int row : rows) question += u'\n' + QString::fromStdU16String(document_.Name(row));
+      for (const int row : rows) question += u'\n' + QString::fromStdString(document_.Name(row));
     }
   }
   if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapConfirmDelete)) !=
@@ -686,7 +686,7 @@ void MainForm::CopyButtonClick() {
 void MainForm::NCopyNameClick() {
   QStringList names;
   for (const int row : document_.Selected().rows) {
-    names << QString::fromStdU16String(document_.Name(row));
+    names << QString::fromStdString(document_.Name(row));
   }
   QGuiApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }

@@ -235,7 +235,7 @@ class WebDocument {
     for (int row : document_.Selected().rows) rows.call<void>("push", row);
     return rows;
   }
-  std::string Name(int row) const { return Utf16ToUtf8(document_.Name(row)); }
+  std::string Name(int row) const { return document_.Name(row); }
   val Picture(int row) const {
     if (!document_.IsRow(row)) return val::null();
     return RgbaOf(document_.TakePicture(row));
@@ -263,9 +263,7 @@ class WebDocument {
   val Undo() { return Command(document_.Undo()); }
   val Redo() { return Command(document_.Redo()); }
   // The name as typed (UTF-8) and the panel's picture into the current game.
-  val Apply(const std::string& name) {
-    return Command(document_.Apply(NameFromUtf8(name), panel_));
-  }
+  val Apply(const std::string& name) { return Command(document_.Apply(name, panel_)); }
   // The name as the list will store it.
   static std::string FilteredName(const std::string& name) {
     return Cp1251ToUtf8(SanitizeGameName(NameFromUtf8(name)));

@@ -362,7 +362,35 @@ TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {
   EXPECT_EQ(doc.Apply("Beta", Bitmap(119, 112)).status, Status::PictureTooSmall);
   EXPECT_EQ(doc.Library().Games[0], before);
   EXPECT_EQ(doc.Apply("Beta", Bitmap(120, 112, MakeColor(1, 2, 3))).status, Status::Done);
-  EXPECT_EQ(doc.Name(0), u"Beta");
+  EXPECT_EQ(doc.Name(0), "Beta");
+}
+
+TEST_F(DocumentTest, NamesCrossTheDocumentsEdgeAsUtf8) {
+  // A name read from a file holds Windows-1251 bytes; the document gives it
+  // out as UTF-8 text and takes UTF-8 text in.
+  GameLibrary library;
+  library.Games.emplace_back();
+  NameToEntry("\xC8\xE3\xF0\xE0", library.Games[0].Entry());
+  editor::EditorDocument doc(std::move(library));
+  EXPECT_EQ(doc.Name(0), "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");  // "Игра"
+  doc.Select(0);
+  EXPECT_EQ(doc.Pending().name, doc.Name(0));
+
+  struct Case {
+    const char* given;
+    bool transliterate;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Tank Battle 2.", false, "Tank Battle 2"},
+                        Case{"Caf\xC3\xA9 \xD0\x96\xD1\x83\xD0\xBA", false, "Caf "},
+                        Case{"Caf\xC3\xA9 \xD0\x96\xD1\x83\xD0\xBA", true, "Cafe Zhuk"}}) {
+    doc.SetTransliterateTyped(c.transliterate);
+    ASSERT_TRUE(doc.Add(c.given).Ok());
+    EXPECT_EQ(EntryNameBytes(doc.Library().Games.back().Entry()), c.stored) << c.given;
+    ASSERT_TRUE(doc.Rename(c.given).Ok());
+    EXPECT_EQ(doc.Name(doc.Current()), c.stored) << c.given;
+    EXPECT_EQ(doc.StoredFormOf(c.given), c.stored) << c.given;
+  }
 }
 
 }  // namespace
