@@ -17,6 +17,7 @@ struct BatchOutcome {
   enum Kind {
     Done,              // every item was gone through (some may have been passed over)
     FolderUnreadable,  // a folder could not be listed: nothing was made
+    WriteFailure,      // what the command writes (a page, its folder) could not be written
     Stopped,           // an error (memory ran out) ended it part-way; what was made stays
   };
   Kind kind = Done;

@@ -185,8 +185,8 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "passed over game %u (%s): %s\n", game.index, Printable(game.name).c_str(),
                  Printable(game.reason).c_str());
   }
-  if (!result.pageWritten) {
-    throw CommandError{args[1] + ": export failed: " + result.error + " (" +
+  if (!result.outcome.Ok()) {
+    throw CommandError{args[1] + ": export failed: " + result.outcome.reason + " (" +
                        Plural(result.picturesWritten, "picture", "pictures") + " written)"};
   }
   std::printf(

@@ -179,9 +179,11 @@ int RunInfo(const std::vector<std::string>& arguments) {
   if (!read.Ok()) throw CommandError{args[0] + ": not a valid MDB.DAT file (" + read.reason + ")"};
   const MdbFileReport report = InspectMdbFile(args[0]);
   if (!report.header) {
-    throw CommandError{
-        args[0] + ": cannot read the file (" +
-        (report.error.empty() ? std::string("it changed while being read") : report.error) + ")"};
+    throw CommandError{args[0] + ": cannot read the file (" +
+                       (report.kind == MdbFileReport::Unreadable
+                            ? report.reason
+                            : std::string("it changed while being read")) +
+                       ")"};
   }
   const MdbHeaderInfo& header = *report.header;
   const std::vector<MdbBlockCheck>& checks = report.checks;

@@ -115,8 +115,8 @@ void BatchCommands::NExportHTMLClick() {
         form_.library(), editor::WithDefaultExtension(ToPath(page), ToPath(kHtmlSuffix)),
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
-  if (!result.pageWritten) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+  if (!result.outcome.Ok()) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
     return;
   }
   ReportPassedOver(HtmlExportReport(result, form_.passedOverTexts()));

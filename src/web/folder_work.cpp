@@ -141,8 +141,8 @@ val ExportCatalogue(const val& records, const std::string& pagePath, const val& 
   const HtmlExportResult exported =
       ExportHtmlCatalogue(library, pagePath, Reporter(onProgress), BatchOptions(kOneThread));
   val result = val::object();
-  result.set("pageWritten", exported.pageWritten);
-  result.set("error", exported.error);
+  result.set("pageWritten", exported.outcome.Ok());
+  result.set("error", exported.outcome.reason);
   result.set("picturesWritten", exported.picturesWritten);
   val passedOver = val::array();
   for (const PassedOverGame& game : exported.passedOver) {

@@ -2,6 +2,7 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,6 +343,22 @@ TEST_F(DocumentTest, PicturesComeInThroughTheHostsReaderByTheChosenPlacement) {
   EXPECT_EQ(NamesNow(), Names{"box"});
   EXPECT_EQ(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
   EXPECT_EQ(reader->asked, (std::vector<Placement>(3, Placement::Fit)));
+}
+
+TEST_F(DocumentTest, AnImportStoppedByAnErrorKeepsItsGamesAsOneStep) {
+  doc.UsePictureReader(std::make_shared<OnePictureReader>());
+  WriteBytes(dir.File("box.png"), {'x'});
+  WriteBytes(dir.File("other.png"), {'x'});
+  editor::PictureImportOutcome imported;
+  EXPECT_NO_THROW(imported = doc.ImportPictures(
+                      dir.Path().string(),
+                      [](const BatchProgress&) { throw std::runtime_error("progress failed"); },
+                      BatchOptions{1}));
+  EXPECT_EQ(imported.outcome.status, Status::ImportStopped);
+  EXPECT_EQ(imported.outcome.reason, "progress failed");
+  EXPECT_EQ(NamesNow(), Names{"box"});
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(doc.Count(), 0u);
 }
 
 TEST_F(DocumentTest, APictureThatCannotBeStoredIsRefusedAndChangesNothing) {
