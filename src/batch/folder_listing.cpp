@@ -95,8 +95,4 @@ std::u16string EntryNameText(std::string_view entryName) {
   return IsValidUtf8(entryName) ? Utf8ToUtf16(entryName) : Cp1251ToUtf16(entryName);
 }
 
-std::size_t NameLengthInUnits(std::string_view entryName) {
-  return IsValidUtf8(entryName) ? Utf8ToUtf16(entryName).size() : entryName.size();
-}
-
 }  // namespace tessellon

@@ -30,7 +30,5 @@ bool IsValidUtf8(std::string_view bytes);
 // other is taken as written in Windows-1251 (the code page games are stored
 // in), one character a byte, so that no byte of a name is lost.
 std::u16string EntryNameText(std::string_view entryName);
-// The length that the name limit counts: UTF-16 units of the name.
-std::size_t NameLengthInUnits(std::string_view entryName);
 
 }  // namespace tessellon

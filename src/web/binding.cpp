@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "batch/import_pictures.h"
 #include "container/codepage.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
@@ -275,6 +276,19 @@ class WebDocument {
   }
 
   // What the header of a picture file says, before the browser decodes it.
+  // The format a file name's extension names ("bmp", "jpeg", "gif", "png"),
+  // in any letter case; empty for none.
+  static std::string PictureFormatOf(const std::string& name) {
+    const std::optional<PictureFormat> format = PictureFormatFromPath(name);
+    return format ? PictureFormatName(*format) : "";
+  }
+  // Whether a dropped file of this name is a list to open rather than a picture.
+  static bool IsListFile(const std::string& name) { return editor::IsListFileName(name); }
+  // Whether the picture import takes up a folder entry of this name.
+  static bool ImportsPicture(const std::string& name) {
+    return IsPictureFileName(name, LetterCase::Exact);
+  }
+
   static val PeekPicture(const std::string& format, const val& bytes) {
     val result = val::object();
     const std::optional<PictureFormat> known = FormatNamed(format);
@@ -434,6 +448,9 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("importRoms", &WebDocument::ImportRoms)
       .function("checkRoms", &WebDocument::CheckRoms)
       .class_function("filteredName", &WebDocument::FilteredName)
+      .class_function("pictureFormatOf", &WebDocument::PictureFormatOf)
+      .class_function("importsPicture", &WebDocument::ImportsPicture)
+      .class_function("isListFile", &WebDocument::IsListFile)
       .class_function("peekPicture", &WebDocument::PeekPicture)
       .class_function("addDecoded", &WebDocument::AddDecoded)
       .class_function("clearDecoded", &WebDocument::ClearDecoded);

@@ -84,9 +84,11 @@ TEST(FolderListing, NamesThatAreNotUtf8AreReadAsWindows1251) {
 }
 
 TEST(FolderListing, CountsNameLengthInUtf16Units) {
-  EXPECT_EQ(NameLengthInUnits("abc"), 3u);
-  EXPECT_EQ(NameLengthInUnits("\xD0\x96\xD0\xB6"), 2u);  // two Cyrillic letters
-  EXPECT_EQ(NameLengthInUnits("\xF0\x9F\x98\x80"), 2u);  // one emoji, a surrogate pair
+  // The name limit counts the units of the text a name is read as.
+  EXPECT_EQ(EntryNameText("abc").size(), 3u);
+  EXPECT_EQ(EntryNameText("\xD0\x96\xD0\xB6").size(), 2u);  // two Cyrillic letters
+  EXPECT_EQ(EntryNameText("\xF0\x9F\x98\x80").size(), 2u);  // one emoji, a surrogate pair
+  EXPECT_EQ(EntryNameText("\xC6\xE6").size(), 2u);          // the same two in Windows-1251
 }
 
 }  // namespace
