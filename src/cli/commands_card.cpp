@@ -223,9 +223,9 @@ int RunExportCsv(const std::vector<std::string>& arguments) {
   const editor::EditorDocument document = OpenDocument(args[0]);
   RomPresence roms;
   if (!romDir.empty()) {
-    std::optional<RomPresence> found = FindRomFiles(document.Library(), romDir);
-    if (!found) throw CommandError{Printable(romDir) + ": cannot read the folder"};
-    roms = std::move(*found);
+    RomFilesFound found = FindRomFiles(document.Library(), romDir);
+    RequireRunThrough(found.outcome, Printable(romDir));
+    roms = std::move(found.presence);
   }
   WriteExport(args[1], ListAsCsv(document.Library(), roms));
   return 0;

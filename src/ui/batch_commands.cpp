@@ -129,7 +129,8 @@ void BatchCommands::NExportCSVClick() {
   RomPresence roms;
   if (const std::string folder = RememberedRomFolder(form_.document().FilePath());
       !folder.empty()) {
-    roms = FindRomFiles(library, folder).value_or(RomPresence{});
+    // A folder that is gone leaves the column empty.
+    roms = FindRomFiles(library, folder).presence;
   }
   ExportText(kCsvFilter, kCsvSuffix, ListAsCsv(library, roms));
 }
