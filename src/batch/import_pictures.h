@@ -28,8 +28,9 @@ inline constexpr int kMinImportHeight = 112;
 bool IsPictureFileName(std::string_view entry, LetterCase rule);
 
 // The entries of a folder that the picture import takes up, in listing
-// order, and what it leaves out. Reading the folder once for both the count
-// and the import keeps the count from drifting from what is imported.
+// order, and what it leaves out: its counting pass. The import counts and
+// imports from one reading, so the count cannot drift from what it imports;
+// a window asks the same before it shows a progress window.
 struct PictureEntries {
   BatchOutcome outcome;  // Done or FolderUnreadable
   std::vector<std::string> pictures;

@@ -66,7 +66,7 @@ struct PictureFileIntake {
   };
   Kind kind = Unreadable;
   std::string reason;    // for a person to read, unless Taken
-  PictureIntake intake;  // when Taken
+  PictureIntake intake;  // when Taken; also when TooSmall, for the picture's size
   bool Ok() const { return kind == Taken; }
 };
 // Never throws.

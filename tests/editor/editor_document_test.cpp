@@ -410,5 +410,20 @@ TEST_F(DocumentTest, NamesCrossTheDocumentsEdgeAsUtf8) {
   }
 }
 
+TEST(ListFileNames, AreJudgedByTheLastComponentsExtension) {
+  struct Case {
+    const char* path;
+    bool listFile;
+    const char* withDefault;
+  };
+  for (const Case& c :
+       {Case{"MDB.DAT", true, "MDB.DAT"}, Case{"cards/mdb.Dat", true, "cards/mdb.Dat"},
+        Case{"lists.dat/MDB", false, "lists.dat/MDB.dat"}, Case{"MDB.", false, "MDB..dat"},
+        Case{"MDB.bak", false, "MDB.bak"}}) {
+    EXPECT_EQ(editor::IsListFileName(c.path), c.listFile) << c.path;
+    EXPECT_EQ(editor::WithDefaultExtension(c.path, "dat"), c.withDefault) << c.path;
+  }
+}
+
 }  // namespace
 }  // namespace tessellon::testing
