@@ -155,7 +155,7 @@ void BM_ExportVsPngCompression(benchmark::State& state) {
     const HtmlExportResult result = ExportHtmlCatalogue(library, page, {}, options);
     exporting += Clock::now() - middle;
     compressing += middle - start;
-    if (!result.pageWritten || result.picturesWritten != kExportGames) {
+    if (!result.outcome.Ok() || result.picturesWritten != kExportGames) {
       state.SkipWithError("export incomplete");
     }
   }

@@ -162,7 +162,7 @@ void BM_CheckVsListing(benchmark::State& state) {
     const RomCheckResult result = CheckAgainstRomFolder(library, folder);
     checking += Clock::now() - middle;
     listing += middle - start;
-    if (listed.names.size() != kCheckedGames || !result.folderRead) {
+    if (listed.names.size() != kCheckedGames || !result.outcome.Ok()) {
       state.SkipWithError("listing failed");
     }
     findings = result.findings.size();

@@ -4,7 +4,18 @@
 #include <algorithm>
 #include <thread>
 
+#include "container/caught_error.h"
+
 namespace tessellon {
+
+BatchOutcome StopOnError(const std::function<void()>& work) noexcept {
+  try {
+    work();
+    return {};
+  } catch (...) {
+    return {BatchOutcome::Stopped, CaughtErrorReason()};
+  }
+}
 
 unsigned WorkerCount(const BatchOptions& options) {
   if (options.workers != 0) return options.workers;

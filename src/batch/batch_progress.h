@@ -5,10 +5,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "picture/picture_intake.h"
 
 namespace tessellon {
+
+// How a batch command ended: a kind and the system's reason. The commands
+// report every failure this way; none of them throws.
+struct BatchOutcome {
+  enum Kind {
+    Done,              // every item was gone through (some may have been passed over)
+    FolderUnreadable,  // a folder could not be listed: nothing was made
+    WriteFailure,      // what the command writes (a page, its folder) could not be written
+    Stopped,           // an error (memory ran out) ended it part-way; what was made stays
+  };
+  Kind kind = Done;
+  std::string reason;
+
+  bool Ok() const { return kind == Done; }
+};
+
+// Runs `work`, turning an exception that leaves it into a Stopped outcome,
+// so that no batch command lets one reach its caller.
+BatchOutcome StopOnError(const std::function<void()>& work) noexcept;
 
 struct BatchProgress {
   std::uint32_t percent = 0;  // the position of the progress bar, 0 to 100

@@ -96,7 +96,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     action.newRom = std::move(newRom);
     action.name = std::move(name);
     action.placeholder = placeholder;
-    picturesFor.emplace_back(EntryGameName(rom));
+    picturesFor.emplace_back(WithoutExtension(rom));
     addActions.push_back(plan.actions.size());
     plan.actions.push_back(std::move(action));
   };
@@ -152,7 +152,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::unordered_map<std::string, std::vector<const RomCheckFinding*>> romsByKey;
   std::unordered_map<std::string, std::vector<const RomCheckFinding*>> gamesByKey;
   for (const RomCheckFinding* rom : romsWithoutGame) {
-    romsByKey[PictureMatchKey(EntryGameName(rom->name))].push_back(rom);
+    romsByKey[PictureMatchKey(WithoutExtension(rom->name))].push_back(rom);
   }
   for (const RomCheckFinding* game : gamesWithoutRom) {
     if (namesGivenToRoms.contains(game->name)) continue;

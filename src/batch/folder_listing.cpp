@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <system_error>
 
 #include "container/codepage.h"
 
@@ -30,52 +32,32 @@ bool FolderEntryLess(std::string_view a, std::string_view b) {
 
 FolderListing ListFolder(const std::string& folder) {
   FolderListing listing;
-  DIR* dir = opendir(folder.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
   if (dir == nullptr) {
-    listing.error = std::strerror(errno);
+    listing.outcome = {BatchOutcome::FolderUnreadable, std::strerror(errno)};
     return listing;
   }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        listing.error = std::strerror(errno);
-        listing.names.clear();
-        closedir(dir);
-        return listing;
+  listing.outcome = StopOnError([&] {
+    for (;;) {
+      errno = 0;
+      const dirent* entry = readdir(dir.get());
+      if (entry == nullptr) {
+        if (errno != 0) throw std::system_error(errno, std::generic_category());
+        break;
       }
-      break;
+      const std::string_view name = entry->d_name;
+      if (name.empty() || name == "." || name == "..") continue;
+      listing.names.emplace_back(name);
     }
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name == "." || name == "..") continue;
-    listing.names.emplace_back(name);
+    std::sort(listing.names.begin(), listing.names.end(),
+              [](const std::string& a, const std::string& b) { return FolderEntryLess(a, b); });
+  });
+  // A listing that broke off is no listing: the folder counts as unreadable.
+  if (!listing.outcome.Ok()) {
+    listing.outcome.kind = BatchOutcome::FolderUnreadable;
+    listing.names.clear();
   }
-  closedir(dir);
-  std::sort(listing.names.begin(), listing.names.end(),
-            [](const std::string& a, const std::string& b) { return FolderEntryLess(a, b); });
-  listing.ok = true;
   return listing;
-}
-
-std::string_view EntryExtension(std::string_view entry) {
-  const std::size_t dot = entry.rfind('.');
-  return dot == std::string_view::npos ? std::string_view{} : entry.substr(dot);
-}
-
-std::string LowerCaseExtension(std::string_view entry) {
-  std::string lowered(entry);
-  const std::size_t extension = entry.size() - EntryExtension(entry).size();
-  for (std::size_t i = extension; i < lowered.size(); ++i) {
-    if (lowered[i] >= 'A' && lowered[i] <= 'Z')
-      lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
-  }
-  return lowered;
-}
-
-std::string_view EntryGameName(std::string_view entry) {
-  const std::size_t dot = entry.rfind('.');
-  return dot == std::string_view::npos ? entry : entry.substr(0, dot);
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -109,12 +91,8 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::size_t NameLengthInUnits(std::string_view entryName) {
-  return IsValidUtf8(entryName) ? Utf8ToUtf16(entryName).size() : entryName.size();
-}
-
-std::string EntryNameToCp1251(std::string_view entryName) {
-  return IsValidUtf8(entryName) ? Utf8ToCp1251(entryName) : std::string(entryName);
+std::u16string EntryNameText(std::string_view entryName) {
+  return IsValidUtf8(entryName) ? Utf8ToUtf16(entryName) : Cp1251ToUtf16(entryName);
 }
 
 }  // namespace tessellon

@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_progress.h"
+#include "container/file_names.h"
+
 namespace tessellon {
 
 struct FolderListing {
-  bool ok = false;
-  std::string error;               // the system's reason when !ok
+  BatchOutcome outcome;            // Done or FolderUnreadable
   std::vector<std::string> names;  // every entry but "." and "..", in FolderEntryLess order
 };
 
@@ -23,18 +25,10 @@ FolderListing ListFolder(const std::string& folder);
 // that names differing only in case still have a fixed order.
 bool FolderEntryLess(std::string_view a, std::string_view b);
 
-// The part from the last "." to the end, dot included; empty without a ".".
-std::string_view EntryExtension(std::string_view entry);
-// The entry with its extension in lower case (ASCII letters only).
-std::string LowerCaseExtension(std::string_view entry);
-// The part before the last "."; a name without "." is taken whole.
-std::string_view EntryGameName(std::string_view entry);
-// File names are bytes. A name that is valid UTF-8 is read as UTF-8; any
-// other is taken as written in Windows-1251, one character a byte.
 bool IsValidUtf8(std::string_view bytes);
-// The length that the name limit counts: UTF-16 units of the name.
-std::size_t NameLengthInUnits(std::string_view entryName);
-// The name in the code page games are stored in.
-std::string EntryNameToCp1251(std::string_view entryName);
+// File names are bytes. A name that is valid UTF-8 is read as UTF-8; any
+// other is taken as written in Windows-1251 (the code page games are stored
+// in), one character a byte, so that no byte of a name is lost.
+std::u16string EntryNameText(std::string_view entryName);
 
 }  // namespace tessellon

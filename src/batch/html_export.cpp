@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <mutex>
-#include <new>
 #include <string_view>
 #include <unordered_map>
 
 #include "batch/ordered_work.h"
+#include "container/caught_error.h"
 #include "container/codepage.h"
 #include "container/names.h"
 #include "container/safe_write.h"
@@ -164,12 +163,9 @@ class WriteOrder {
   std::vector<std::size_t> previous_;
 };
 
-}  // namespace
-
-HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::string& pagePath,
-                                     const ProgressCallback& progress,
-                                     const BatchOptions& options) {
-  HtmlExportResult result;
+BatchOutcome WriteCatalogue(const GameLibrary& library, const std::string& pagePath,
+                            const ProgressCallback& progress, const BatchOptions& options,
+                            HtmlExportResult& result) {
   const std::size_t count = library.Games.size();
 
   std::string lines;
@@ -181,17 +177,14 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
   // file, a link that could lead anywhere) stops the export before a byte is
   // written.
   if (::mkdir(images.c_str(), 0777) != 0 && errno != EEXIST) {
-    result.error = images + ": " + std::strerror(errno);
-    return result;
+    return {BatchOutcome::WriteFailure, images + ": " + std::strerror(errno)};
   }
   struct stat folder {};
   if (::lstat(images.c_str(), &folder) != 0) {
-    result.error = images + ": " + std::strerror(errno);
-    return result;
+    return {BatchOutcome::WriteFailure, images + ": " + std::strerror(errno)};
   }
   if (!S_ISDIR(folder.st_mode)) {
-    result.error = images + ": " + std::strerror(ENOTDIR);
-    return result;
+    return {BatchOutcome::WriteFailure, images + ": " + std::strerror(ENOTDIR)};
   }
   // Nothing else in the folder is touched: each picture's temporary file is
   // removed by its own write, whatever comes of it.
@@ -243,12 +236,8 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
         outcome.reason = WritePictureBytes(paths[i], png, newFileMode);
       }
       outcome.written = outcome.reason.empty();
-    } catch (const std::bad_alloc&) {
-      outcome.reason = "out of memory";
-    } catch (const std::exception& error) {
-      outcome.reason = error.what();
     } catch (...) {
-      outcome.reason = "unknown error";
+      outcome.reason = CaughtErrorReason();
     }
     // Also after a failure, so that a later game of the same name can go on.
     order.Finish(i);
@@ -273,8 +262,19 @@ HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::stri
   const SafeWriteResult written = WriteFileAtomically(pagePath, [&](const ByteSink& sink) {
     return sink(std::span(reinterpret_cast<const std::uint8_t*>(lines.data()), lines.size()));
   });
-  result.pageWritten = written.kind == SafeWriteResult::Written;
-  if (!result.pageWritten) result.error = written.reason;
+  if (written.kind != SafeWriteResult::Written) return {BatchOutcome::WriteFailure, written.reason};
+  return {};
+}
+
+}  // namespace
+
+HtmlExportResult ExportHtmlCatalogue(const GameLibrary& library, const std::string& pagePath,
+                                     const ProgressCallback& progress,
+                                     const BatchOptions& options) {
+  HtmlExportResult result;
+  const BatchOutcome ran = StopOnError(
+      [&] { result.outcome = WriteCatalogue(library, pagePath, progress, options, result); });
+  if (!ran.Ok()) result.outcome = ran;
   return result;
 }
 

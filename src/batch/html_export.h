@@ -23,10 +23,10 @@ struct PassedOverGame {
 };
 
 struct HtmlExportResult {
-  bool pageWritten = false;
-  // Why the export failed: the "images" folder is not a usable folder
-  // (nothing was written), or the page could not be written.
-  std::string error;
+  // WriteFailure: the "images" folder is not a usable folder (nothing was
+  // written), or the page could not be written; Stopped: an error (memory
+  // ran out) ended the export part-way.
+  BatchOutcome outcome;
   std::uint32_t picturesWritten = 0;  // also the number of rows
   // Every game without a row, with the reason, in library order: for the
   // caller to tell the user.

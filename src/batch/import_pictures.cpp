@@ -3,18 +3,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <new>
 #include <optional>
 #include <utility>
 
 #include "batch/folder_listing.h"
+#include "batch/import_roms.h"
 #include "batch/ordered_work.h"
-#include "container/codepage.h"
-#include "container/names.h"
-#include "container/transliterate.h"
+#include "container/caught_error.h"
+#include "container/list_ops.h"
 #include "picture/codec.h"
-#include "picture/game_picture.h"
 #include "picture/picture_intake.h"
 
 namespace tessellon {
@@ -35,66 +32,54 @@ EntryOutcome ProcessEntry(const std::string& folder, const std::string& entry,
                           const PictureChoices& choices, const PictureReader& reader) {
   EntryOutcome outcome;
   try {
-    const PictureRead load = reader.Read(folder + "/" + entry, choices.placement);
-    if (load.kind != PictureRead::Ok) {
-      if (load.kind == PictureRead::NotRegularFile) outcome.kind = EntryOutcome::NotRegularFile;
-      outcome.detail = load.reason.empty() ? "cannot be read as a picture" : load.reason;
+    MadePicture made = MakeGamePicture(reader, folder + "/" + entry, choices);
+    if (!made.Ok()) {
+      if (made.kind == PictureFileIntake::NotRegularFile)
+        outcome.kind = EntryOutcome::NotRegularFile;
+      if (made.kind == PictureFileIntake::TooSmall) outcome.kind = EntryOutcome::TooSmall;
+      outcome.detail = std::move(made.reason);
       return outcome;
     }
-    const PictureIntake intake =
-        TakeInPicture(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
-    if (!intake.Ok()) {
-      outcome.kind = EntryOutcome::TooSmall;
-      outcome.detail = std::to_string(intake.sourceWidth) + " x " +
-                       std::to_string(intake.sourceHeight) + ", smaller than 120 x 112";
-      return outcome;
-    }
-
-    const std::string_view gameName = EntryGameName(entry);
-    if (NameLengthInUnits(gameName) > kMaxGameNameLength) {
+    const RomGameName name = MakeRomGameName(entry);
+    if (name.change == RomGameName::TooLong) {
       // The picture was usable, so this entry still counts towards the progress.
       outcome.kind = EntryOutcome::NameTooLong;
       outcome.detail = "name longer than 55 characters";
       return outcome;
     }
     // A one-game library keeps the add operation the single place that turns
-    // a name and a reduced picture into a game, while the work runs off the
-    // caller's thread.
+    // a name into a game, while the work runs off the caller's thread.
     GameLibrary one;
-    // Characters the console cannot show are transliterated, as for ROM files.
-    const std::u16string text =
-        IsValidUtf8(gameName) ? Utf8ToUtf16(gameName) : Cp1251ToUtf16(gameName);
-    const ProposedName name = ProposeGameName(text);
-    const PictureStoreOutcome stored =
-        AddGameWithPicture(one, name.stored, intake.picture, intake.palette);
-    if (!stored.Ok()) {
-      outcome.kind = EntryOutcome::TooSmall;
-      outcome.detail = stored.reason;
-      return outcome;
-    }
+    AddGame(one, name.stored);
+    std::copy(made.block.begin(), made.block.end(), one.Games.front().Picture().begin());
     outcome.game.emplace(std::move(one.Games.front()));
-    outcome.placeholder = name.placeholder;
+    outcome.placeholder = name.change == RomGameName::NothingLeft;
     outcome.kind = EntryOutcome::Added;
-  } catch (const std::bad_alloc&) {
-    outcome = {};
-    outcome.detail = "out of memory";
-  } catch (const std::exception& error) {
-    outcome = {};
-    outcome.detail = error.what();
   } catch (...) {
     outcome = {};
-    outcome.detail = "unknown error";
+    outcome.detail = CaughtErrorReason();
   }
   return outcome;
 }
 
 }  // namespace
 
-bool PassesPictureFilter(std::string_view entry) {
+bool IsPictureFileName(std::string_view entry, LetterCase rule) {
   if (entry.empty() || entry == "." || entry == "..") return false;
-  const std::string_view extension = EntryExtension(entry);
-  return std::find(std::begin(PictureImportExtensions), std::end(PictureImportExtensions),
-                   extension) != std::end(PictureImportExtensions);
+  return HasExtension(entry, PictureImportExtensions, rule);
+}
+
+MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
+                            const PictureChoices& choices) {
+  PictureFileIntake taken = TakeInPictureFile(reader, path, choices);
+  if (!taken.Ok()) return {taken.kind, std::move(taken.reason)};
+  MadePicture made;
+  const PictureStoreOutcome stored =
+      EncodePicture(taken.intake.picture, taken.intake.palette,
+                    PictureBytes(made.block.data(), kPictureBlockSize));
+  if (!stored.Ok()) return {PictureFileIntake::TooSmall, stored.reason};
+  made.kind = PictureFileIntake::Taken;
+  return made;
 }
 
 const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
@@ -111,34 +96,30 @@ const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
   return "";
 }
 
-PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::string& folder,
-                                             const PictureReader& reader,
-                                             const ProgressCallback& progress,
-                                             const BatchOptions& options) {
-  PictureImportResult result;
+PictureEntries ListPictureEntries(const std::string& folder) {
+  PictureEntries entries;
   FolderListing listing = ListFolder(folder);
-  if (!listing.ok) {
-    result.error = listing.error;
-    return result;
-  }
-  result.folderRead = true;
-
-  // Counting pass. One listing serves both passes, so the count cannot drift
-  // from what is imported and the progress never passes 100.
-  std::vector<std::string> pictures;
+  entries.outcome = listing.outcome;
   for (std::string& name : listing.names) {
-    if (PassesPictureFilter(name)) {
-      pictures.push_back(std::move(name));
+    if (IsPictureFileName(name, LetterCase::Exact)) {
+      entries.pictures.push_back(std::move(name));
       continue;
     }
-    ++result.ignored;
-    if (PassesPictureFilter(LowerCaseExtension(name))) {
-      result.upperCaseExtension.push_back(std::move(name));
+    ++entries.ignored;
+    if (IsPictureFileName(name, LetterCase::Any)) {
+      entries.upperCaseExtension.push_back(std::move(name));
     }
   }
-  result.total = static_cast<std::uint32_t>(pictures.size());
-  if (result.total == 0) return result;
+  return entries;
+}
 
+namespace {
+
+// The import pass over the entries that passed the filter.
+void AddPictureGames(GameLibrary& library, const std::string& folder,
+                     const std::vector<std::string>& pictures, const PictureReader& reader,
+                     const ProgressCallback& progress, const BatchOptions& options,
+                     PictureImportResult& result) {
   // Room for every game up front: growing the list copies every game added
   // so far, and that copy runs on the one thread that collects the results.
   library.Games.reserve(library.Games.size() +
@@ -186,6 +167,25 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
     }
   };
   batch_detail::RunInOrder<EntryOutcome>(pictures.size(), WorkerCount(options), produce, consume);
+}
+
+}  // namespace
+
+PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::string& folder,
+                                             const PictureReader& reader,
+                                             const ProgressCallback& progress,
+                                             const BatchOptions& options) {
+  PictureImportResult result;
+  PictureEntries entries = ListPictureEntries(folder);
+  result.outcome = entries.outcome;
+  if (!result.outcome.Ok()) return result;
+  result.ignored = entries.ignored;
+  result.upperCaseExtension = std::move(entries.upperCaseExtension);
+  result.total = static_cast<std::uint32_t>(entries.pictures.size());
+  if (result.total == 0) return result;
+  result.outcome = StopOnError([&] {
+    AddPictureGames(library, folder, entries.pictures, reader, progress, options, result);
+  });
   return result;
 }
 

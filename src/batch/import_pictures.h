@@ -2,26 +2,64 @@
 // Turning a folder of picture files into games at the end of the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/batch_progress.h"
+#include "container/file_names.h"
 #include "container/game.h"
+#include "picture/picture_intake.h"
 #include "picture/picture_reader.h"
 
 namespace tessellon {
 
-// Exactly these extensions, lower case only: photo.PNG does not pass.
 inline constexpr std::string_view PictureImportExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg",
                                                                ".png"};
 inline constexpr int kMinImportWidth = 120;
 inline constexpr int kMinImportHeight = 112;
 
-// True for an entry name the picture import takes up: not empty, not "." or
-// "..", with one of PictureImportExtensions.
-bool PassesPictureFilter(std::string_view entry);
+// True for an entry name that is not empty, "." or "..", with one of
+// PictureImportExtensions by `rule`. The picture import takes exactly the
+// lower case ones (photo.PNG does not pass); matching box art takes any case.
+bool IsPictureFileName(std::string_view entry, LetterCase rule);
+
+// The entries of a folder that the picture import takes up, in listing
+// order, and what it leaves out: its counting pass. The import counts and
+// imports from one reading, so the count cannot drift from what it imports;
+// a window asks the same before it shows a progress window.
+struct PictureEntries {
+  BatchOutcome outcome;  // Done or FolderUnreadable
+  std::vector<std::string> pictures;
+  std::uint32_t ignored = 0;  // entries the filter left out
+  // Entries left out (and counted in `ignored`) only because their extension
+  // is not in lower case, such as photo.PNG.
+  std::vector<std::string> upperCaseExtension;
+};
+PictureEntries ListPictureEntries(const std::string& folder);
+
+using PictureBlock = std::array<std::uint8_t, kPictureBlockSize>;
+
+// A picture file turned into a picture block, or the reason it could not be.
+struct MadePicture {
+  PictureFileIntake::Kind kind = PictureFileIntake::Unreadable;
+  std::string reason;    // unless Ok()
+  PictureBlock block{};  // when Ok()
+  bool Ok() const { return kind == PictureFileIntake::Taken; }
+};
+
+// Makes the picture block for one picture file. It runs on worker threads,
+// several at once, so it keeps no state between calls; the same file must
+// always give the same block, or the result would depend on the workers.
+using PictureMaker = std::function<MadePicture(const std::string& path)>;
+
+// The imports' way with a picture file: TakeInPictureFile, then encode.
+// Never throws.
+MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
+                            const PictureChoices& choices = {});
 
 // An entry that was taken up but added no game.
 struct PassedOverEntry {
@@ -37,8 +75,9 @@ struct PassedOverEntry {
 };
 
 struct PictureImportResult {
-  bool folderRead = false;  // false: the folder could not be listed and nothing changed
-  std::string error;        // the system's reason when !folderRead
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
   std::uint32_t total = 0;  // entries that pass the filter
   std::uint32_t done = 0;   // pictures that reached the name test: the progress count
   std::uint32_t added = 0;

@@ -7,24 +7,28 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_progress.h"
+#include "container/file_names.h"
 #include "container/game.h"
 
 namespace tessellon {
 
-// Exactly these extensions, lower case only: Beta.BIN does not pass.
 inline constexpr std::string_view RomListExtensions[] = {".bin", ".gen"};
 
-bool IsRomListEntry(std::string_view entry);
+// A ROM file by its extension. The ROM list import takes exactly the lower
+// case ones (Beta.BIN does not pass); the card commands take any case, as
+// cards come with "GAME.BIN" as often as with "game.bin".
+bool IsRomFileName(std::string_view entry, LetterCase rule);
 
-// What the name rules make of a ROM file's name (the entry without its
-// extension, taken as UTF-8), transliterated where the console cannot show
-// a character (ProposeGameName). Every command that turns a ROM file into a
-// game, or compares games with ROM files, goes through this.
+// What the name rules make of a file's name (the entry without its
+// extension, read by EntryNameText), transliterated where the console
+// cannot show a character (ProposeGameName). Every command that turns a
+// file into a game, or compares games with ROM files, goes through this.
 struct RomGameName {
   enum Change {
     Unchanged,          // the game is named exactly like the file
     CharactersLeftOut,  // characters the console cannot show were removed
-    NotUtf8,            // bytes that are not UTF-8 were removed
+    NotUtf8,            // the name is not UTF-8: its bytes were read as Windows-1251
     TooLong,            // over 55 characters: the imports pass the file over
     NothingLeft,        // no character the console can show: `stored` is a placeholder
   };
@@ -38,8 +42,9 @@ RomGameName MakeRomGameName(std::string_view entry);
 const char* RomNameChangeText(RomGameName::Change change);
 
 struct RomImportResult {
-  bool folderRead = false;  // false: the folder could not be listed and nothing changed
-  std::string error;        // the system's reason when !folderRead
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
   std::uint32_t added = 0;
   std::uint32_t ignored = 0;             // entries with other extensions
   std::vector<std::string> nameTooLong;  // ROM entries whose name has over 55 characters

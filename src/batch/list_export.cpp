@@ -26,17 +26,18 @@ std::string NameOf(const Game& game) { return Cp1251ToUtf8(EntryNameBytes(game.E
 
 }  // namespace
 
-std::optional<RomPresence> FindRomFiles(const GameLibrary& library, const std::string& romFolder) {
+RomFilesFound FindRomFiles(const GameLibrary& library, const std::string& romFolder) {
+  RomFilesFound found;
   const FolderListing listing = ListFolder(romFolder);
-  if (!listing.ok) return std::nullopt;
+  found.outcome = listing.outcome;
+  if (!found.outcome.Ok()) return found;
   std::unordered_set<std::string_view> roms;
   for (const std::string& entry : listing.names) {
-    if (IsRomFileName(entry)) roms.insert(EntryGameName(entry));
+    if (IsRomFileName(entry, LetterCase::Any)) roms.insert(WithoutExtension(entry));
   }
-  RomPresence presence;
-  presence.reserve(library.Games.size());
-  for (const Game& game : library.Games) presence.push_back(roms.contains(NameOf(game)));
-  return presence;
+  found.presence.reserve(library.Games.size());
+  for (const Game& game : library.Games) found.presence.push_back(roms.contains(NameOf(game)));
+  return found;
 }
 
 std::string ListAsCsv(const GameLibrary& library, const RomPresence& roms) {

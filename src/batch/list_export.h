@@ -2,10 +2,10 @@
 // The game list as text to share: a CSV table and a plain list, in UTF-8.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/batch_progress.h"
 #include "container/game.h"
 #include "container/safe_write.h"
 
@@ -15,9 +15,12 @@ namespace tessellon {
 // folder was looked at.
 using RomPresence = std::vector<bool>;
 
-// Which games have their ROM file in `romFolder` (by the check's rule);
-// nothing when the folder cannot be read.
-std::optional<RomPresence> FindRomFiles(const GameLibrary& library, const std::string& romFolder);
+struct RomFilesFound {
+  BatchOutcome outcome;  // Done, or FolderUnreadable and no presence
+  RomPresence presence;
+};
+// Which games have their ROM file in `romFolder` (by the check's rule).
+RomFilesFound FindRomFiles(const GameLibrary& library, const std::string& romFolder);
 
 // "index,name,rom" then one row per game: its 0-based index, its name, and
 // "yes" or "no" for its ROM file (empty without `roms`). Fields are quoted

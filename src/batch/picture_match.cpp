@@ -49,13 +49,6 @@ std::size_t ChooseAmong(const std::vector<std::size_t>& candidates,
 
 }  // namespace
 
-bool IsPictureFileName(std::string_view entry) {
-  if (entry.empty() || entry == "." || entry == "..") return false;
-  const std::string extension = LowerAscii(EntryExtension(entry));
-  return std::find(std::begin(PictureImportExtensions), std::end(PictureImportExtensions),
-                   extension) != std::end(PictureImportExtensions);
-}
-
 std::string PictureMatchKey(std::string_view name) {
   std::string key;
   key.reserve(name.size());
@@ -91,9 +84,10 @@ PictureMatches MatchPictures(std::span<const std::string> names,
   std::vector<std::size_t> pictures;  // indices into folderEntries
   std::vector<std::string_view> stems;
   for (std::size_t i = 0; i < folderEntries.size(); ++i) {
-    if (!IsPictureFileName(folderEntries[i])) continue;
+    // Box-art folders are full of ".PNG" and ".Jpg": any case is taken.
+    if (!IsPictureFileName(folderEntries[i], LetterCase::Any)) continue;
     pictures.push_back(i);
-    stems.push_back(EntryGameName(folderEntries[i]));
+    stems.push_back(WithoutExtension(folderEntries[i]));
   }
   NameIndex byName;
   NameIndex byKey;

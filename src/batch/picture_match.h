@@ -12,10 +12,6 @@
 
 namespace tessellon {
 
-// An entry whose extension is one the picture import reads, in any letter
-// case here: box-art folders are full of ".PNG" and ".Jpg".
-bool IsPictureFileName(std::string_view entry);
-
 // The loose key under which names are compared when the names themselves
 // differ: ASCII letters in lower case, bracketed tags such as "(USA, Europe)"
 // or "[!]" left out, apostrophes dropped, every other ASCII punctuation

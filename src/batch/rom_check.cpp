@@ -90,23 +90,17 @@ RomCheckFinding Finding(RomCheckFinding::Kind kind, std::string_view name,
 
 }  // namespace
 
-RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::string& romFolder) {
-  RomCheckResult result;
-  const FolderListing listing = ListFolder(romFolder);
-  if (!listing.ok) {
-    result.error = listing.error;
-    return result;
-  }
-  result.folderRead = true;
+namespace {
 
+void CheckNames(const GameLibrary& library, const FolderListing& listing, RomCheckResult& result) {
   std::vector<std::string_view> roms;  // entries
   std::vector<std::string_view> romNames;
   roms.reserve(listing.names.size());
   romNames.reserve(listing.names.size());
   for (const std::string& entry : listing.names) {
-    if (!IsRomFileName(entry)) continue;
+    if (!IsRomFileName(entry, LetterCase::Any)) continue;
     roms.push_back(entry);
-    romNames.push_back(EntryGameName(entry));
+    romNames.push_back(WithoutExtension(entry));
   }
   NameTable romTable(romNames);
   for (std::uint32_t r = 0; r < romNames.size(); ++r) romTable.Insert(r);
@@ -150,6 +144,16 @@ RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::stri
     for (std::uint32_t i = first; i != kNone; i = nextOfName[i]) games.push_back(i);
     result.findings.push_back(Finding(RomCheckFinding::DuplicateName, gameNames[first], games));
   }
+}
+
+}  // namespace
+
+RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::string& romFolder) {
+  RomCheckResult result;
+  const FolderListing listing = ListFolder(romFolder);
+  result.outcome = listing.outcome;
+  if (!result.outcome.Ok()) return result;
+  result.outcome = StopOnError([&] { CheckNames(library, listing, result); });
   return result;
 }
 

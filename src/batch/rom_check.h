@@ -28,8 +28,7 @@ struct RomCheckFinding {
 };
 
 struct RomCheckResult {
-  bool folderRead = false;
-  std::string error;  // the system's reason when !folderRead
+  BatchOutcome outcome;  // Done, FolderUnreadable or Stopped (memory ran out)
   // Games without ROM in library order, then the ROM findings in folder
   // order, then duplicates in the order of their first game.
   std::vector<RomCheckFinding> findings;

@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <new>
 #include <utility>
 
 #include "batch/folder_listing.h"
 #include "batch/import_pictures.h"
 #include "batch/ordered_work.h"
+#include "container/caught_error.h"
 #include "container/list_ops.h"
 #include "picture/codec.h"
 #include "picture/picture_intake.h"
@@ -17,69 +16,15 @@
 namespace tessellon {
 namespace {
 
-MadePicture Failed(std::string reason, bool tooSmall = false) {
-  return {std::nullopt, std::move(reason), tooSmall};
-}
-
-}  // namespace
-
-MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
-                            const PictureChoices& choices) {
-  const PictureRead load = reader.Read(path, choices.placement);
-  if (load.kind != PictureRead::Ok) {
-    return Failed(load.reason.empty() ? "cannot be read as a picture" : load.reason);
-  }
-  const PictureIntake intake =
-      TakeInPicture(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
-  if (!intake.Ok()) {
-    return Failed(std::to_string(intake.sourceWidth) + " x " + std::to_string(intake.sourceHeight) +
-                      ", smaller than 120 x 112",
-                  true);
-  }
-  MadePicture made;
-  made.block.emplace();
-  const PictureStoreOutcome stored = EncodePicture(
-      intake.picture, intake.palette, PictureBytes(made.block->data(), kPictureBlockSize));
-  if (!stored.Ok()) return Failed(stored.reason);
-  return made;
-}
-
-bool IsRomFileName(std::string_view entry) {
-  const std::string_view extension = EntryExtension(entry);
-  return std::any_of(
-      std::begin(RomListExtensions), std::end(RomListExtensions), [&](std::string_view rom) {
-        return std::equal(
-            extension.begin(), extension.end(), rom.begin(), rom.end(),
-            [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
-      });
-}
-
-RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
-                                   const std::optional<std::string>& pictureFolder,
-                                   const PictureReader& reader, const PictureMaker& makePicture,
-                                   const ProgressCallback& progress, const BatchOptions& options) {
-  RomGamesResult result;
-  const FolderListing roms = ListFolder(romFolder);
-  if (!roms.ok) {
-    result.failedFolder = romFolder;
-    result.error = roms.error;
-    return result;
-  }
-  FolderListing pictures;
-  if (pictureFolder && *pictureFolder != romFolder) {
-    pictures = ListFolder(*pictureFolder);
-    if (!pictures.ok) {
-      result.failedFolder = *pictureFolder;
-      result.error = pictures.error;
-      return result;
-    }
-  }
-  // The same folder holds both kinds; the picture filter keeps ROMs out of
-  // the pictures and the ROM filter keeps pictures out of the games.
-  const std::vector<std::string>& pictureEntries =
-      pictureFolder && *pictureFolder == romFolder ? roms.names : pictures.names;
-  result.foldersRead = true;
-
+// The import once its folders are listed; `pictureListing` may be `roms`.
+void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
+                      const FolderListing& pictureListing,
+                      const std::optional<std::string>& pictureFolder, const PictureReader& reader,
+                      const PictureMaker& makePicture, const ProgressCallback& progress,
+                      const BatchOptions& options, RomGamesResult& result) {
+  // The same folder may hold both kinds; the picture filter keeps ROMs out
+  // of the pictures and the ROM filter keeps pictures out of the games.
+  const std::vector<std::string>& pictureEntries = pictureListing.names;
   struct Rom {
     const std::string* entry;
     std::string stored;
@@ -87,7 +32,7 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
   std::vector<Rom> accepted;
   std::vector<std::string> fileNames;  // what the pictures are matched against
   for (const std::string& entry : roms.names) {
-    if (!IsRomFileName(entry)) continue;
+    if (!IsRomFileName(entry, LetterCase::Any)) continue;
     RomGameName name = MakeRomGameName(entry);
     if (name.change == RomGameName::TooLong) {
       result.passedOver.push_back({entry, name.change});
@@ -95,7 +40,7 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
     }
     if (name.change != RomGameName::Unchanged) result.renamed.push_back({entry, name});
     accepted.push_back({&entry, std::move(name.stored)});
-    fileNames.emplace_back(EntryGameName(entry));
+    fileNames.emplace_back(WithoutExtension(entry));
   }
   result.total = static_cast<std::uint32_t>(accepted.size());
 
@@ -117,12 +62,8 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
     // A maker's trouble stays with its picture: the game is still added.
     try {
       return maker(pictureDirectory + "/" + *picture);
-    } catch (const std::bad_alloc&) {
-      return Failed("out of memory");
-    } catch (const std::exception& error) {
-      return Failed(error.what());
     } catch (...) {
-      return Failed("unknown error");
+      return {PictureFileIntake::Unreadable, CaughtErrorReason()};
     }
   };
   std::uint32_t added = 0;
@@ -133,8 +74,8 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
     }
     if (++added == options.room) full = true;
     AddGame(library, accepted[i].stored);
-    if (made.block) {
-      std::copy(made.block->begin(), made.block->end(), library.Games.back().Picture().begin());
+    if (made.Ok()) {
+      std::copy(made.block.begin(), made.block.end(), library.Games.back().Picture().begin());
       ++result.addedWithPicture;
     } else {
       result.addedWithout.push_back({*accepted[i].entry,
@@ -151,6 +92,34 @@ RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romF
   library.Games.reserve(library.Games.size() +
                         std::min<std::size_t>(accepted.size(), options.room));
   batch_detail::RunInOrder<MadePicture>(accepted.size(), WorkerCount(options), produce, consume);
+}
+
+}  // namespace
+
+RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
+                                   const std::optional<std::string>& pictureFolder,
+                                   const PictureReader& reader, const PictureMaker& makePicture,
+                                   const ProgressCallback& progress, const BatchOptions& options) {
+  RomGamesResult result;
+  const FolderListing roms = ListFolder(romFolder);
+  if (!roms.outcome.Ok()) {
+    result.failedFolder = romFolder;
+    result.outcome = roms.outcome;
+    return result;
+  }
+  FolderListing pictures;
+  if (pictureFolder && *pictureFolder != romFolder) {
+    pictures = ListFolder(*pictureFolder);
+    if (!pictures.outcome.Ok()) {
+      result.failedFolder = *pictureFolder;
+      result.outcome = pictures.outcome;
+      return result;
+    }
+  }
+  result.outcome = StopOnError([&] {
+    AddGamesFromRoms(library, roms, pictureFolder && *pictureFolder == romFolder ? roms : pictures,
+                     pictureFolder, reader, makePicture, progress, options, result);
+  });
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch_progress.h"
+#include "batch/import_pictures.h"
 #include "batch/import_roms.h"
 #include "batch/picture_match.h"
 #include "container/game.h"
@@ -19,29 +20,6 @@
 #include "picture/picture_reader.h"
 
 namespace tessellon {
-
-using PictureBlock = std::array<std::uint8_t, kPictureBlockSize>;
-
-// A picture file turned into a picture block, or the reason it could not be.
-struct MadePicture {
-  std::optional<PictureBlock> block;
-  std::string reason;     // set when there is no block
-  bool tooSmall = false;  // no block because the picture is below 120 x 112
-};
-
-// Makes the picture block for one picture file. It runs on worker threads,
-// several at once, so it keeps no state between calls; the same file must
-// always give the same block, or the result would depend on the workers.
-using PictureMaker = std::function<MadePicture(const std::string& path)>;
-
-// The picture import's way with a file: read it with `reader`, take it in
-// by `choices` (placement and reduction), encode.
-MadePicture MakeGamePicture(const PictureReader& reader, const std::string& path,
-                            const PictureChoices& choices = {});
-
-// ".bin" or ".gen" in any letter case: cards come with "GAME.BIN" as often
-// as with "game.bin".
-bool IsRomFileName(std::string_view entry);
 
 struct RomWithoutPicture {
   std::string rom;      // the ROM entry
@@ -61,9 +39,10 @@ struct PassedOverRom {
 };
 
 struct RomGamesResult {
-  bool foldersRead = false;  // false: a folder could not be listed and nothing changed
-  std::string failedFolder;  // which one, when !foldersRead
-  std::string error;         // the system's reason, when !foldersRead
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
+  std::string failedFolder;  // which folder, when FolderUnreadable
   std::uint32_t total = 0;   // games to add: the progress count
   std::uint32_t addedWithPicture = 0;
   std::vector<RomWithoutPicture> addedWithout;

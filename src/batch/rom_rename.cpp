@@ -110,7 +110,7 @@ FileRenameOutcome FolderRenamer::Rename(const std::string& from, const std::stri
 std::string FindRomEntry(const std::string& folder, std::string_view fileName) {
   const FolderListing listing = ListFolder(folder);
   for (const std::string& entry : listing.names) {
-    if (IsRomFileName(entry) && EntryGameName(entry) == fileName) return entry;
+    if (IsRomFileName(entry, LetterCase::Any) && WithoutExtension(entry) == fileName) return entry;
   }
   return {};
 }
@@ -133,7 +133,7 @@ std::string EntryTakenIgnoringCase(const std::string& folder, std::string_view e
 
 std::string RenamedEntry(std::string_view entry, std::string_view name) {
   std::string renamed(name);
-  renamed += EntryExtension(entry);
+  renamed += FileExtension(entry);
   return renamed;
 }
 

@@ -78,6 +78,10 @@ void SelectIndex(editor::EditorDocument& document, unsigned index);
 // MDB.DAT.orig.
 MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
 
+// Throws CommandError unless a batch command went through its folder:
+// `folder` could not be read, or an error stopped the command part-way.
+void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder);
+
 // UTF-8 text with control characters written as escapes (\n, \t, \r,
 // \xNN, \u0080 to \u009F), bidirectional controls as \u202e and the like,
 // bytes that are not UTF-8 as \xNN, and backslashes doubled, so that a game

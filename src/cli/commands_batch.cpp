@@ -76,6 +76,17 @@ void RequireFileAndFolder(std::vector<std::string>& args) {
   if (args.size() > 2) throw UsageError{"too many arguments"};
 }
 
+}  // namespace
+
+void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder) {
+  if (outcome.kind == BatchOutcome::FolderUnreadable) {
+    throw CommandError{folder + ": cannot read the folder: " + outcome.reason};
+  }
+  if (!outcome.Ok()) throw CommandError{folder + ": stopped: " + outcome.reason};
+}
+
+namespace {
+
 int RunImportPictures(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
@@ -91,9 +102,8 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   TerminalProgress bar;
   const editor::PictureImportOutcome imported = document.ImportPictures(args[1], bar.Callback());
   bar.Finish();
-  if (imported.failure) std::rethrow_exception(imported.failure);
   const PictureImportResult& result = imported.result;
-  if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
+  RequireRunThrough(result.outcome, args[1]);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   // On standard error: for the entries concerned it is a failure, not a detail.
@@ -131,7 +141,7 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
   document.SetSaveOptions(save);
 
   const RomImportResult result = document.ImportRoms(args[1]).result;
-  if (!result.folderRead) throw CommandError{args[1] + ": cannot read the folder: " + result.error};
+  RequireRunThrough(result.outcome, args[1]);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   if (verbose) {
@@ -172,11 +182,11 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
   // Always, and on standard error: a game missing from the catalogue is
   // something the user has to hear about.
   for (const PassedOverGame& game : result.passedOver) {
-    std::fprintf(stderr, "passed over game %u (%s): %s\n", game.index,
-                 Printable(game.name).c_str(), Printable(game.reason).c_str());
+    std::fprintf(stderr, "passed over game %u (%s): %s\n", game.index, Printable(game.name).c_str(),
+                 Printable(game.reason).c_str());
   }
-  if (!result.pageWritten) {
-    throw CommandError{args[1] + ": export failed: " + result.error + " (" +
+  if (!result.outcome.Ok()) {
+    throw CommandError{args[1] + ": export failed: " + result.outcome.reason + " (" +
                        Plural(result.picturesWritten, "picture", "pictures") + " written)"};
   }
   std::printf(
@@ -190,7 +200,9 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
 
 std::vector<Command> BatchCommands() {
   return {
-      {"import-pictures", "FILE FOLDER [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"import-pictures",
+       "FILE FOLDER [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] "
+       "[--colours classic|best] [--dither]",
        "add a game for each picture file of FOLDER", RunImportPictures},
       {"import-roms", "FILE FOLDER [-o OUT] [--verbose] [--no-backup]",
        "add a game for each .bin and .gen file of FOLDER", RunImportRoms},

@@ -43,11 +43,8 @@ int RunImportGames(const std::vector<std::string>& arguments) {
 
   const editor::RomGamesOutcome imported = document.ImportGames(
       args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
-  if (imported.failure) std::rethrow_exception(imported.failure);
   const RomGamesResult& result = imported.result;
-  if (!result.foldersRead) {
-    throw CommandError{result.failedFolder + ": cannot read the folder: " + result.error};
-  }
+  RequireRunThrough(result.outcome, result.failedFolder.empty() ? args[1] : result.failedFolder);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   // What the user should know without asking: a picture chosen among
@@ -57,7 +54,8 @@ int RunImportGames(const std::vector<std::string>& arguments) {
                 Printable(choice.chosen).c_str(), Printable(JoinEntries(choice.others)).c_str());
   }
   for (const RenamedRom& rom : result.renamed) {
-    std::printf("%s added as \"%s\": %s\n", Printable(rom.rom).c_str(), Printable(Cp1251ToUtf8(rom.name.stored)).c_str(),
+    std::printf("%s added as \"%s\": %s\n", Printable(rom.rom).c_str(),
+                Printable(Cp1251ToUtf8(rom.name.stored)).c_str(),
                 RomNameChangeText(rom.name.change));
   }
   for (const PassedOverRom& rom : result.passedOver) {
@@ -68,8 +66,8 @@ int RunImportGames(const std::vector<std::string>& arguments) {
       if (rom.picture.empty()) {
         std::printf("no picture for %s\n", Printable(rom.rom).c_str());
       } else {
-        std::printf("picture %s for %s not used: %s\n", Printable(rom.picture).c_str(), Printable(rom.rom).c_str(),
-                    Printable(rom.reason).c_str());
+        std::printf("picture %s for %s not used: %s\n", Printable(rom.picture).c_str(),
+                    Printable(rom.rom).c_str(), Printable(rom.reason).c_str());
       }
     }
     for (const std::string& picture : result.picturesNotUsed) {
@@ -177,9 +175,11 @@ int RunCheck(const std::vector<std::string>& arguments) {
     return 2;
   }
   const RomCheckResult result = document->CheckRoms(args[1]);
-  if (!result.folderRead) {
-    std::fprintf(stderr, "tessellon-cli check: %s: cannot read the folder: %s\n", Printable(args[1]).c_str(),
-                 result.error.c_str());
+  if (!result.outcome.Ok()) {
+    std::fprintf(stderr, "tessellon-cli check: %s: %s: %s\n", Printable(args[1]).c_str(),
+                 result.outcome.kind == BatchOutcome::FolderUnreadable ? "cannot read the folder"
+                                                                       : "stopped",
+                 result.outcome.reason.c_str());
     return 2;
   }
   if (fix) {
@@ -190,7 +190,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   for (const RomCheckFinding& finding : result.findings) {
     switch (finding.kind) {
       case RomCheckFinding::GameWithoutRom:
-        std::printf("game %u has no ROM: %s\n", finding.games.front(), Printable(finding.name).c_str());
+        std::printf("game %u has no ROM: %s\n", finding.games.front(),
+                    Printable(finding.name).c_str());
         break;
       case RomCheckFinding::RomWithoutGame:
         std::printf("ROM has no game: %s\n", Printable(finding.name).c_str());
@@ -222,9 +223,9 @@ int RunExportCsv(const std::vector<std::string>& arguments) {
   const editor::EditorDocument document = OpenDocument(args[0]);
   RomPresence roms;
   if (!romDir.empty()) {
-    std::optional<RomPresence> found = FindRomFiles(document.Library(), romDir);
-    if (!found) throw CommandError{Printable(romDir) + ": cannot read the folder"};
-    roms = std::move(*found);
+    RomFilesFound found = FindRomFiles(document.Library(), romDir);
+    RequireRunThrough(found.outcome, Printable(romDir));
+    roms = std::move(found.presence);
   }
   WriteExport(args[1], ListAsCsv(document.Library(), roms));
   return 0;
@@ -241,7 +242,9 @@ int RunExportText(const std::vector<std::string>& args) {
 
 std::vector<Command> CardCommands() {
   return {
-      {"import-games", "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"import-games",
+       "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] "
+       "[--background RRGGBB] [--colours classic|best] [--dither]",
        "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
        RunImportGames},
       {"check",

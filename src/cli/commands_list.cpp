@@ -179,9 +179,11 @@ int RunInfo(const std::vector<std::string>& arguments) {
   if (!read.Ok()) throw CommandError{args[0] + ": not a valid MDB.DAT file (" + read.reason + ")"};
   const MdbFileReport report = InspectMdbFile(args[0]);
   if (!report.header) {
-    throw CommandError{
-        args[0] + ": cannot read the file (" +
-        (report.error.empty() ? std::string("it changed while being read") : report.error) + ")"};
+    throw CommandError{args[0] + ": cannot read the file (" +
+                       (report.kind == MdbFileReport::Unreadable
+                            ? report.reason
+                            : std::string("it changed while being read")) +
+                       ")"};
   }
   const MdbHeaderInfo& header = *report.header;
   const std::vector<MdbBlockCheck>& checks = report.checks;
@@ -231,10 +233,10 @@ int RunAdd(const std::vector<std::string>& args) {
   document.SetSaveOptions(save);
   if (!picturePath.empty()) {
     const PictureIntake picture = LoadGamePicture(document, picturePath);
-    document.Add(Utf8ToCp1251(rest[1]));
+    document.Add(rest[1]);
     document.SetPicture(picture);
   } else {
-    for (std::size_t i = 1; i < rest.size(); ++i) document.Add(Utf8ToCp1251(rest[i]));
+    for (std::size_t i = 1; i < rest.size(); ++i) document.Add(rest[i]);
   }
   SaveDocument(document, out.empty() ? rest[0] : out);
   return 0;
@@ -243,7 +245,7 @@ int RunAdd(const std::vector<std::string>& args) {
 int RunInsert(const std::vector<std::string>& args) {
   return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
     SelectIndex(document, ParseIndex(a[1]));
-    document.Insert(Utf8ToCp1251(a[2]));
+    document.Insert(a[2]);
   });
 }
 
@@ -292,10 +294,10 @@ int RunRename(const std::vector<std::string>& arguments) {
         SelectExisting(document, a[1]);
         // As the window's Apply: the entry is rebuilt from the filtered name.
         if (romDir.empty()) {
-          document.Rename(NameFromUtf8(a[2]));
+          document.Rename(a[2]);
           return;
         }
-        const editor::Outcome renamed = document.RenameWithRom(NameFromUtf8(a[2]), romDir);
+        const editor::Outcome renamed = document.RenameWithRom(a[2], romDir);
         if (renamed.status == editor::Status::FileRefused)
           throw CommandError{Printable(renamed.reason)};
         if (renamed.Has(editor::Warning::RomNotFound)) {

@@ -62,6 +62,7 @@ FileBytesOutcome ReadWholeFile(const std::string& path, std::uint64_t maxBytes) 
     return outcome;
   }
   if (file.Size() > maxBytes) {
+    outcome.kind = FileBytesOutcome::TooLarge;
     outcome.reason = "The file is larger than " + std::to_string(maxBytes) + " bytes";
     return outcome;
   }
@@ -79,7 +80,7 @@ FileBytesOutcome ReadWholeFile(const std::string& path, std::uint64_t maxBytes) 
   }
   // A file that shrank while being read is taken as far as it went.
   outcome.bytes.resize(static_cast<std::size_t>(got));
-  outcome.ok = true;
+  outcome.kind = FileBytesOutcome::Read;
   return outcome;
 }
 

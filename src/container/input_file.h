@@ -40,11 +40,16 @@ class InputFile {
 };
 
 struct FileBytesOutcome {
-  bool ok = false;
+  enum Kind {
+    Read,
+    Unreadable,  // missing, not a regular file, or reading failed
+    TooLarge,    // larger than allowed: nothing was read
+  };
+  Kind kind = Unreadable;
+  std::string reason;  // the system's reason, unless Read
   std::vector<std::uint8_t> bytes;
-  std::string reason;  // when !ok
 
-  bool Ok() const { return ok; }
+  bool Ok() const { return kind == Read; }
 };
 
 // The whole of a regular file of at most maxBytes bytes; a larger one is

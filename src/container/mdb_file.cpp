@@ -564,13 +564,15 @@ MdbFileReport InspectMdbFile(const std::string& path) {
   MdbFileReport report;
   const InputFile file(path);
   if (!file.Ok()) {
-    report.error = file.Reason();
+    report.kind = MdbFileReport::Unreadable;
+    report.reason = file.Reason();
     return report;
   }
   std::array<std::uint8_t, kHeaderSize> header{};
   const long long got = file.ReadAt(header.data(), header.size(), 0);
   if (got < 0) {
-    report.error = std::strerror(errno);
+    report.kind = MdbFileReport::Unreadable;
+    report.reason = std::strerror(errno);
     return report;
   }
   report.header =

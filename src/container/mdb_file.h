@@ -51,9 +51,10 @@ struct MdbReadOutcome {
   bool Ok() const { return result == MdbReadOk; }
 };
 
-// Reads the bytes of a whole file into library.Games. FilePath and Modified are not touched. The picture blocks are all checked, then
-// kept in one copy of their stored form until a game's picture is needed. On any result but
-// MdbReadOk, Games is left empty: a failed read never leaves part of a file in the library.
+// Reads the bytes of a whole file into library.Games. FilePath and Modified are not touched. The
+// picture blocks are all checked, then kept in one copy of their stored form until a game's picture
+// is needed. On any result but MdbReadOk, Games is left empty: a failed read never leaves part of a
+// file in the library.
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);
 
 // Reads the file at path, as ParseMdb, except that the picture blocks pass
@@ -97,7 +98,9 @@ std::vector<MdbBlockCheck> CheckMdbChecksums(std::span<const std::uint8_t> bytes
 // InspectMdbHeader and CheckMdbChecksums of the file at path, read through a
 // small buffer.
 struct MdbFileReport {
-  std::string error;                    // the system's reason when the file cannot be read
+  enum Kind { Read, Unreadable };
+  Kind kind = Read;
+  std::string reason;                   // the system's reason when Unreadable
   std::optional<MdbHeaderInfo> header;  // nothing when the file is shorter than a header
   std::vector<MdbBlockCheck> checks;
 };

@@ -2,12 +2,12 @@
 #include "editor/editor_document.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <utility>
 
+#include "container/codepage.h"
+#include "container/file_names.h"
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
@@ -159,7 +159,7 @@ void EditorDocument::DiscardPendingEdit() {
   TakeStoredEdit();
 }
 
-void EditorDocument::EditName(std::u16string name) {
+void EditorDocument::EditName(std::string name) {
   if (name == pending_.name) return;
   const Announcement announcement(*this);
   PendingEdit edit = pending_;
@@ -223,15 +223,15 @@ PictureOutcome EditorDocument::SetChoices(const PictureChoices& choices) {
 Outcome EditorDocument::ApplyPending(const std::string& romFolder) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  Outcome applied = ApplyWithRom(TypedName(pending_.name), pending_.picture, romFolder);
+  Outcome applied = ApplyWithRomStored(TypedName(pending_.name), pending_.picture, romFolder);
   // The panel shows what the game holds now, whatever came of it.
   TakeStoredEdit();
   return applied;
 }
 
-std::u16string EditorDocument::Name(int row) const {
+std::string EditorDocument::Name(int row) const {
   if (!IsRow(row)) return {};
-  return EntryToName(library_.Games[static_cast<std::size_t>(row)].Entry());
+  return Cp1251ToUtf8(EntryNameBytes(library_.Games[static_cast<std::size_t>(row)].Entry()));
 }
 
 Bitmap EditorDocument::TakePicture(int row) const {
@@ -358,7 +358,7 @@ Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, name);
+  AddGame(library_, TypedName(name));
   SetCurrent(row);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
@@ -368,7 +368,7 @@ Outcome EditorDocument::Insert(std::string_view name) {
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
   SetCurrent(hadCurrent ? row : 0);
   return Record(std::move(step), {{ListChange::Inserted, row, row}});
 }
@@ -511,24 +511,30 @@ Outcome EditorDocument::Replace(int row, const Game& game) {
 }
 
 Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
+  return ApplyStored(TypedName(name), picture);
+}
+
+Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   // The panel's picture is always a whole frame; anything less is refused.
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(SanitizeGameName(name), game.Entry());
+  NameToEntry(name, game.Entry());
   if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
   return Replace(selection_.current, game);
 }
 
-Outcome EditorDocument::Rename(std::string_view name) {
+Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
+
+Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(SanitizeGameName(name), game.Entry());
+  NameToEntry(name, game.Entry());
   return Replace(selection_.current, game);
 }
 
@@ -544,49 +550,42 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
 
 // --- Pictures for the panel -------------------------------------------------
 
-PictureOutcome EditorDocument::LoadPicture(const std::string& path) const {
-  PictureRead loaded = reader_->Read(path, choices_.placement);
-  if (loaded.kind != PictureRead::Ok) {
-    return {Failed(Status::PictureUnreadable, std::move(loaded.reason)), {}};
+namespace {
+
+PictureOutcome TakenIn(PictureFileIntake taken) {
+  PictureOutcome outcome;
+  // Also when too small: the intake tells the picture's size.
+  outcome.intake = std::move(taken.intake);
+  if (!taken.Ok()) {
+    outcome.outcome = Failed(taken.kind == PictureFileIntake::TooSmall ? Status::PictureTooSmall
+                                                                       : Status::PictureUnreadable,
+                             std::move(taken.reason));
+    return outcome;
   }
-  return TakeIn(loaded.bitmap, loaded.sourceWidth, loaded.sourceHeight);
+  outcome.outcome = Done();
+  if (outcome.intake.cut) outcome.outcome.warnings.push_back(Warning::PictureCut);
+  return outcome;
+}
+
+}  // namespace
+
+PictureOutcome EditorDocument::LoadPicture(const std::string& path) const {
+  return TakenIn(TakeInPictureFile(*reader_, path, choices_));
 }
 
 PictureOutcome EditorDocument::TakeIn(const Bitmap& picture, int sourceWidth,
                                       int sourceHeight) const {
-  PictureOutcome taken;
-  try {
-    taken.intake = TakeInPicture(picture, choices_, sourceWidth, sourceHeight);
-  } catch (const std::exception& error) {
-    taken.outcome = Failed(Status::PictureUnreadable, error.what());
-    return taken;
-  }
-  if (!taken.intake.Ok()) {
-    taken.outcome = Failed(Status::PictureTooSmall);
-    return taken;
-  }
-  taken.outcome = Done();
-  if (taken.intake.cut) taken.outcome.warnings.push_back(Warning::PictureCut);
-  return taken;
+  return TakenIn(TakeInPixels(picture, choices_, sourceWidth, sourceHeight));
 }
 
 bool IsListFileName(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = name.substr(dot + 1);
-  return extension.size() == 3 && std::tolower(static_cast<unsigned char>(extension[0])) == 'd' &&
-         std::tolower(static_cast<unsigned char>(extension[1])) == 'a' &&
-         std::tolower(static_cast<unsigned char>(extension[2])) == 't';
+  static constexpr std::string_view kListExtension[] = {".dat"};
+  return HasExtension(path, kListExtension, LetterCase::Any);
 }
 
 std::string WithDefaultExtension(std::string path, std::string_view extension) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) {
+  // A name that ends in "." has no extension either.
+  if (FileExtension(path).size() <= 1) {
     path += '.';
     path += extension;
   }
@@ -616,21 +615,21 @@ Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   return outcome;
 }
 
-Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run,
-                               std::exception_ptr& failure) {
+Outcome EditorDocument::Import(const BatchOptions& options, const ImportRun& run) {
   GameLibrary made;
-  FolderRead read;
-  try {
-    BatchOptions withChoices = options;
-    withChoices.pictures = choices_;
-    withChoices.room = RoomForGames();
-    read = run(made, withChoices);
-  } catch (...) {
-    failure = std::current_exception();
+  BatchOptions withChoices = options;
+  withChoices.pictures = choices_;
+  withChoices.room = RoomForGames();
+  BatchOutcome ran = run(made, withChoices);
+  if (ran.kind == BatchOutcome::FolderUnreadable) {
+    return Failed(Status::FolderUnreadable, std::move(ran.reason));
   }
-  if (!failure && !read.ok) return Failed(Status::FolderUnreadable, std::move(read.error));
-  // Also after an error: the games made before it stay.
-  return AppendImported(made.Games);
+  Outcome appended = AppendImported(made.Games);
+  if (ran.kind == BatchOutcome::Stopped) {
+    appended.status = Status::ImportStopped;
+    appended.reason = std::move(ran.reason);
+  }
+  return appended;
 }
 
 void EditorDocument::WarnOfPlaceholders(Outcome& outcome, bool placeholders) {
@@ -642,13 +641,10 @@ PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
                                                     const BatchOptions& options) {
   const Announcement announcement(*this);
   PictureImportOutcome imported;
-  imported.outcome = Import(
-      options,
-      [&](GameLibrary& made, const BatchOptions& withChoices) {
-        imported.result = ImportPicturesFromFolder(made, folder, *reader_, progress, withChoices);
-        return FolderRead{imported.result.folderRead, imported.result.error};
-      },
-      imported.failure);
+  imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
+    imported.result = ImportPicturesFromFolder(made, folder, *reader_, progress, withChoices);
+    return imported.result.outcome;
+  });
   WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
   return imported;
 }
@@ -659,15 +655,15 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const BatchOptions& options) {
   const Announcement announcement(*this);
   RomGamesOutcome imported;
-  imported.outcome = Import(
-      options,
-      [&](GameLibrary& made, const BatchOptions& withChoices) {
-        imported.result = ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {},
-                                              progress, withChoices);
-        return FolderRead{imported.result.foldersRead,
-                          imported.result.failedFolder + ": " + imported.result.error};
-      },
-      imported.failure);
+  imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
+    imported.result =
+        ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {}, progress, withChoices);
+    BatchOutcome ran = imported.result.outcome;
+    if (ran.kind == BatchOutcome::FolderUnreadable) {
+      ran.reason = imported.result.failedFolder + ": " + ran.reason;
+    }
+    return ran;
+  });
   WarnOfPlaceholders(imported.outcome,
                      std::any_of(imported.result.renamed.begin(), imported.result.renamed.end(),
                                  [](const RenamedRom& rom) {
@@ -679,17 +675,13 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
 RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
   const Announcement announcement(*this);
   RomImportOutcome imported;
-  GameLibrary made;
-  imported.result = ImportRomList(made, folder, RoomForGames());
-  if (!imported.result.folderRead) {
-    imported.outcome = Failed(Status::FolderUnreadable, imported.result.error);
-    return imported;
-  }
-  imported.outcome = AppendImported(made.Games);
+  imported.outcome = Import({}, [&](GameLibrary& made, const BatchOptions& withChoices) {
+    imported.result = ImportRomList(made, folder, withChoices.room);
+    return imported.result.outcome;
+  });
   WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
   return imported;
 }
-
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   const Announcement announcement(*this);
   if (games.size() > RoomForGames()) games.resize(RoomForGames());

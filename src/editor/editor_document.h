@@ -3,11 +3,12 @@
 // flag, the selection and the undo history, and every command that changes
 // them. The window and tessellon-cli both work through it; it knows nothing
 // of either. Each command returns an Outcome with the rows it changed.
+// Names cross its edge as Unicode text in UTF-8, both ways: it alone turns
+// them into the 8-bit names games store.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,8 +57,8 @@ struct PendingEdit {
   // The game the edit belongs to: the current row, or -1 when the panel
   // shows no game that a command could store it into.
   int row = -1;
-  std::u16string name;
-  Bitmap picture;  // always a whole frame; white when no game was shown
+  std::string name;  // UTF-8
+  Bitmap picture;    // always a whole frame; white when no game was shown
   PictureSource source;
   // The name or the picture differs from what the game holds.
   bool unapplied = false;
@@ -75,15 +76,11 @@ struct PictureOutcome {
 struct PictureImportOutcome {
   Outcome outcome;
   PictureImportResult result;
-  // An error that stopped the import part-way; the games made before it were added.
-  std::exception_ptr failure;
 };
 
 struct RomGamesOutcome {
   Outcome outcome;
   RomGamesResult result;
-  // An error that stopped the import part-way; the games made before it were added.
-  std::exception_ptr failure;
 };
 
 struct RomImportOutcome {
@@ -144,8 +141,8 @@ class EditorDocument {
   void SelectRows(int current, std::vector<int> rows);
   bool IsRow(int row) const { return row >= 0 && static_cast<std::uint32_t>(row) < Count(); }
 
-  // The stored name of a row as Unicode text; empty for no such row.
-  std::u16string Name(int row) const;
+  // The stored name of a row as UTF-8 text; empty for no such row.
+  std::string Name(int row) const;
   // The stored picture of a row, decoded; an empty bitmap for no such row.
   Bitmap TakePicture(int row) const;
   // The same, saying whether the picture could be read as it was at open:
@@ -177,7 +174,8 @@ class EditorDocument {
   // holds a picture.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
 
-  // --- The list. Commands that need a current game return NotRun without one.
+  // --- The list. Names are UTF-8 text, stored as TypedName makes them.
+  // Commands that need a current game return NotRun without one.
   // With several rows selected, Delete and the four moves act on all of them
   // in one step; moves keep their order, and a row that meets the end of the
   // list or a selected row that cannot move stays where it is. ---
@@ -194,7 +192,7 @@ class EditorDocument {
   Outcome MoveTo(std::uint32_t to);
   // Name order; nothing is current afterwards. Done only when the order changed.
   Outcome Sort();
-  // Stores the (8-bit) name, filtered, and the picture into the current game.
+  // Stores the name and the picture into the current game.
   Outcome Apply(std::string_view name, const Bitmap& picture);
   // Stores the pending edit into the current game (see ApplyWithRom); the
   // pending edit is the stored game again afterwards, also when refused.
@@ -210,7 +208,7 @@ class EditorDocument {
   // empty for an empty list. ---
   const PendingEdit& Pending() const { return pending_; }
   // The text typed into the name box.
-  void EditName(std::u16string name);
+  void EditName(std::string name);
   // A picture put into the panel as it is (already a whole frame); nothing
   // to take in again when the choices change.
   void EditPicture(Bitmap picture);
@@ -275,11 +273,11 @@ class EditorDocument {
   CardFixOutcome ApplyCardFix(const CardFixPlan& plan, const ProgressCallback& progress = {});
   // Name order by `choices`; Sort() is the plain order.
   Outcome SortBy(const SortChoices& choices);
-  // A name typed by the user as the 8-bit name to store: filtered, and
+  // A name given as UTF-8 text as the 8-bit name to store: filtered, and
   // first transliterated when SetTransliterateTyped(true).
-  std::string TypedName(std::u16string_view text) const;
-  // TypedName as Unicode text: the name as it would be stored.
-  std::u16string StoredFormOf(std::u16string_view text) const;
+  std::string TypedName(std::string_view text) const;
+  // TypedName as UTF-8 text: the name as it would be stored.
+  std::string StoredFormOf(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 
@@ -322,17 +320,20 @@ class EditorDocument {
   Outcome Record(UndoStep step, std::vector<ListChange> changes,
                  PanelAfter panel = PanelAfter::Stored);
   Outcome Replace(int row, const Game& game);
+  // The commands that store a name, given the 8-bit name TypedName made.
+  Outcome ApplyStored(const std::string& name, const Bitmap& picture);
+  Outcome RenameStored(const std::string& name);
+  Outcome RenameWithRomStored(const std::string& name, const std::string& romFolder);
+  Outcome ApplyWithRomStored(const std::string& name, const Bitmap& picture,
+                             const std::string& romFolder);
   Outcome AppendImported(std::vector<Game>& games);
   // Games the list can still take before its file could not count them.
   std::uint32_t RoomForGames() const;
   // Runs an import into a list of its own, with the document's picture
-  // choices, and appends what it made as one step.
-  struct FolderRead {
-    bool ok = false;
-    std::string error;
-  };
-  using ImportRun = std::function<FolderRead(GameLibrary& made, const BatchOptions& options)>;
-  Outcome Import(const BatchOptions& options, const ImportRun& run, std::exception_ptr& failure);
+  // choices, and appends what it made as one step (also when an error
+  // stopped it part-way).
+  using ImportRun = std::function<BatchOutcome(GameLibrary& made, const BatchOptions& options)>;
+  Outcome Import(const BatchOptions& options, const ImportRun& run);
   // A proposed name that kept nothing the console can show is the
   // placeholder; the import that made one says so.
   static void WarnOfPlaceholders(Outcome& outcome, bool placeholders);

@@ -33,15 +33,19 @@ std::array<std::uint8_t, kEntrySize> EntryWithName(std::string_view name) {
 }  // namespace
 
 Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& romFolder) {
+  return RenameWithRomStored(TypedName(name), romFolder);
+}
+
+Outcome EditorDocument::RenameWithRomStored(const std::string& newName,
+                                            const std::string& romFolder) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   const int row = selection_.current;
-  const std::string newName = SanitizeGameName(name);
   const Game& game = library_.Games[static_cast<std::size_t>(row)];
   const std::string oldFileName = Cp1251ToUtf8(EntryNameBytes(game.Entry()));
   const std::string rom = FindRomEntry(romFolder, oldFileName);
   if (rom.empty() || newName == EntryNameBytes(game.Entry())) {
-    Outcome renamed = Rename(newName);
+    Outcome renamed = RenameStored(newName);
     if (rom.empty() && renamed.Ok()) renamed.warnings.push_back(Warning::RomNotFound);
     return renamed;
   }
@@ -68,20 +72,26 @@ Outcome EditorDocument::RenameWithRom(std::string_view name, const std::string& 
 
 Outcome EditorDocument::ApplyWithRom(std::string_view name, const Bitmap& picture,
                                      const std::string& romFolder) {
+  return ApplyWithRomStored(TypedName(name), picture, romFolder);
+}
+
+Outcome EditorDocument::ApplyWithRomStored(const std::string& newName, const Bitmap& picture,
+                                           const std::string& romFolder) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  const std::string newName = SanitizeGameName(name);
   const Game& game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (romFolder.empty() || newName == EntryNameBytes(game.Entry())) return Apply(name, picture);
+  if (romFolder.empty() || newName == EntryNameBytes(game.Entry())) {
+    return ApplyStored(newName, picture);
+  }
   // Refused before anything changes: a picture the panel cannot store.
-  if (!BuildPalette(picture)) return Apply(name, picture);
+  if (!BuildPalette(picture)) return ApplyStored(newName, picture);
   // The panel shows the stored picture decoded; the same pixels mean no new picture.
   const Bitmap stored = TakePicture(selection_.current);
   const bool samePicture = stored == picture;
-  Outcome renamed = RenameWithRom(newName, romFolder);
+  Outcome renamed = RenameWithRomStored(newName, romFolder);
   if (renamed.status == Status::FileRefused || samePicture) return renamed;
   // The name is stored already; a changed picture makes a step of its own.
-  Outcome applied = Apply(newName, picture);
+  Outcome applied = ApplyStored(newName, picture);
   if (!applied.Ok()) return renamed;
   applied.warnings.insert(applied.warnings.end(), renamed.warnings.begin(), renamed.warnings.end());
   return applied;
@@ -132,12 +142,12 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         if (!action.picture.empty() && plan.pictureFolder) {
           MadePicture made =
               MakeGamePicture(*reader_, *plan.pictureFolder + "/" + action.picture, choices_);
-          if (made.block) {
-            std::copy(made.block->begin(), made.block->end(), added.Games.back().Picture().begin());
+          if (made.Ok()) {
+            std::copy(made.block.begin(), made.block.end(), added.Games.back().Picture().begin());
           } else {
             line.reason = "picture " + action.picture + " not used: " + made.reason;
             line.pictureNotUsed = action.picture;
-            line.pictureTooSmall = made.tooSmall;
+            line.pictureTooSmall = made.kind == PictureFileIntake::TooSmall;
           }
         }
         break;
@@ -177,14 +187,14 @@ Outcome EditorDocument::SortBy(const SortChoices& choices) {
   return Record(std::move(step), std::move(changes), PanelAfter::Kept);
 }
 
-std::string EditorDocument::TypedName(std::u16string_view text) const {
-  return NameFromUtf16(transliterateTyped_ ? std::u16string_view(TransliterateText(text)) : text);
+std::string EditorDocument::TypedName(std::string_view text) const {
+  if (!transliterateTyped_) return NameFromUtf8(text);
+  return NameFromUtf16(TransliterateText(Utf8ToUtf16(text)));
 }
 
-std::u16string EditorDocument::StoredFormOf(std::u16string_view text) const {
+std::string EditorDocument::StoredFormOf(std::string_view text) const {
   // Stored names hold allowed characters only, and those are all ASCII.
-  const std::string stored = TypedName(text);
-  return std::u16string(stored.begin(), stored.end());
+  return TypedName(text);
 }
 
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {

@@ -45,6 +45,7 @@ enum class Status {
   PictureTooSmall,    // below 120 x 112
   // Imports
   FolderUnreadable,  // the folder could not be listed; `reason` says why
+  ImportStopped,     // an error ended the import part-way; the games made before it were added
   // Card files
   FileRefused,  // a file could not be renamed (or renamed back); `reason` says why
 };

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/picture_intake.h"
 
+#include <string>
 #include <utility>
+
+#include "container/caught_error.h"
 
 namespace tessellon {
 
@@ -27,6 +30,42 @@ PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices
   intake.picture = std::move(placed.bitmap);
   intake.palette = *palette;
   return intake;
+}
+
+PictureFileIntake TakeInPixels(const Bitmap& picture, const PictureChoices& choices,
+                               int sourceWidth, int sourceHeight) {
+  PictureFileIntake taken;
+  try {
+    taken.intake = TakeInPicture(picture, choices, sourceWidth, sourceHeight);
+  } catch (...) {
+    taken.reason = CaughtErrorReason();
+    return taken;
+  }
+  if (!taken.intake.Ok()) {
+    taken.kind = PictureFileIntake::TooSmall;
+    taken.reason = std::to_string(taken.intake.sourceWidth) + " x " +
+                   std::to_string(taken.intake.sourceHeight) + ", smaller than 120 x 112";
+    return taken;
+  }
+  taken.kind = PictureFileIntake::Taken;
+  return taken;
+}
+
+PictureFileIntake TakeInPictureFile(const PictureReader& reader, const std::string& path,
+                                    const PictureChoices& choices) {
+  PictureRead load;
+  try {
+    load = reader.Read(path, choices.placement);
+  } catch (...) {
+    return {PictureFileIntake::Unreadable, CaughtErrorReason(), {}};
+  }
+  if (load.kind != PictureRead::Ok) {
+    return {load.kind == PictureRead::NotRegularFile ? PictureFileIntake::NotRegularFile
+                                                     : PictureFileIntake::Unreadable,
+            load.reason.empty() ? "cannot be read as a picture" : std::move(load.reason),
+            {}};
+  }
+  return TakeInPixels(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
 }
 
 }  // namespace tessellon

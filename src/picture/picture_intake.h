@@ -8,6 +8,7 @@
 #include "picture/bitmap.h"
 #include "picture/codec.h"
 #include "picture/colour_reduction.h"
+#include "picture/picture_reader.h"
 #include "picture/placement.h"
 
 namespace tessellon {
@@ -51,5 +52,29 @@ struct PictureIntake {
 // picture shown.
 PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices = {},
                             int sourceWidth = 0, int sourceHeight = 0);
+
+// A picture file taken in for a game: read by the host's reader (only as
+// much of it as the placement needs), then TakeInPicture. The one way a
+// picture file becomes a game picture, for the editing panel and every
+// import alike.
+struct PictureFileIntake {
+  enum Kind {
+    Taken,
+    Unreadable,      // not readable as a picture (or memory ran out)
+    NotRegularFile,  // a folder, FIFO, device or socket
+    TooSmall,        // below 120 x 112 where the placement needs that much
+  };
+  Kind kind = Unreadable;
+  std::string reason;    // for a person to read, unless Taken
+  PictureIntake intake;  // when Taken; also when TooSmall, for the picture's size
+  bool Ok() const { return kind == Taken; }
+};
+// Never throws.
+PictureFileIntake TakeInPictureFile(const PictureReader& reader, const std::string& path,
+                                    const PictureChoices& choices);
+// The same for pixels that are already in memory (a paste, a drop): only
+// TooSmall and Unreadable (memory ran out) can go wrong. Never throws.
+PictureFileIntake TakeInPixels(const Bitmap& picture, const PictureChoices& choices,
+                               int sourceWidth = 0, int sourceHeight = 0);
 
 }  // namespace tessellon

@@ -115,7 +115,7 @@ JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRe
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  result.ok = true;
+  result.kind = JpegDecodeResult::Decoded;
   result.bitmap = std::move(d->bitmap);
   return result;
 }

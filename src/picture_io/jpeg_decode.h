@@ -15,9 +15,12 @@
 namespace tessellon {
 
 struct JpegDecodeResult {
-  bool ok = false;
-  std::string reason;  // the decoder's first complaint when !ok
+  enum Kind { Decoded, Damaged };
+  Kind kind = Damaged;
+  std::string reason;  // the decoder's first complaint when Damaged
   Bitmap bitmap;
+
+  bool Ok() const { return kind == Decoded; }
 };
 
 // Any libjpeg warning (damaged or truncated data, extraneous bytes) fails the

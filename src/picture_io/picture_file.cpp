@@ -225,7 +225,7 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
   if (header.kind != PictureHeader::Ok) return Failure(PictureLoadResult::LoadError, header.reason);
   if (format == PictureFormat::Png) {
     PngDecodeResult decoded = DecodePng(bytes, request);
-    if (!decoded.ok) {
+    if (!decoded.Ok()) {
       return Failure(PictureLoadResult::LoadError, "the PNG file is damaged: " + decoded.reason);
     }
     PictureLoadResult result;
@@ -245,7 +245,7 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
   }
   if (format != PictureFormat::Jpeg) return LoadWithQt(bytes, format, request);
   JpegDecodeResult decoded = DecodeJpeg(bytes, request);
-  if (!decoded.ok) {
+  if (!decoded.Ok()) {
     return Failure(PictureLoadResult::LoadError, "the JPEG file is damaged: " + decoded.reason);
   }
   PictureLoadResult result;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_io/picture_file_shared.h"
 
-#include <algorithm>
+#include <string_view>
 
+#include "container/file_names.h"
 #include "container/safe_write.h"
 
 namespace tessellon {
@@ -27,17 +28,18 @@ PictureRequest RequestFor(Placement placement) {
 }
 
 std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  if (extension == "bmp") return PictureFormat::Bmp;
-  if (extension == "jpg" || extension == "jpeg") return PictureFormat::Jpeg;
-  if (extension == "gif") return PictureFormat::Gif;
-  if (extension == "png") return PictureFormat::Png;
+  static constexpr struct {
+    std::string_view extension;
+    PictureFormat format;
+  } kFormats[] = {{".bmp", PictureFormat::Bmp},
+                  {".jpg", PictureFormat::Jpeg},
+                  {".jpeg", PictureFormat::Jpeg},
+                  {".gif", PictureFormat::Gif},
+                  {".png", PictureFormat::Png}};
+  const std::string_view extension = FileExtension(path);
+  for (const auto& known : kFormats) {
+    if (EqualIgnoringCase(extension, known.extension)) return known.format;
+  }
   return std::nullopt;
 }
 

@@ -183,7 +183,7 @@ PngDecodeResult DecodePng(std::span<const std::uint8_t> bytes, const PictureRequ
         source.error.empty() ? "not a PNG picture this reader can decode" : source.error;
     return result;
   }
-  result.ok = true;
+  result.kind = PngDecodeResult::Decoded;
   return result;
 }
 

@@ -15,11 +15,14 @@
 namespace tessellon {
 
 struct PngDecodeResult {
-  bool ok = false;
-  std::string reason;  // libpng's complaint when !ok
+  enum Kind { Decoded, Damaged };
+  Kind kind = Damaged;
+  std::string reason;  // libpng's complaint when Damaged
   Bitmap bitmap;       // 8 bits per channel, transparency composed over white
   int width = 0;       // the picture's size in the file
   int height = 0;
+
+  bool Ok() const { return kind == Decoded; }
 };
 
 // Every row is decoded, so damage anywhere is found; a TopLeft request keeps

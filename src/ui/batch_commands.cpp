@@ -74,12 +74,8 @@ void BatchCommands::NImportImagesClick() {
 
   // Counting pass: a folder without a single picture file, or one that is
   // gone by now, shows no window and leaves the list alone.
-  const FolderListing listing = ListFolder(path);
-  if (!listing.ok ||
-      std::none_of(listing.names.begin(), listing.names.end(),
-                   [](const std::string& name) { return PassesPictureFilter(name); })) {
-    return;
-  }
+  const PictureEntries entries = ListPictureEntries(path);
+  if (!entries.outcome.Ok() || entries.pictures.empty()) return;
 
   // The document adds the new games in one step at the end, so the list,
   // which repaints while the import runs, never sees a half-made change.
@@ -93,7 +89,9 @@ void BatchCommands::NImportImagesClick() {
   ReportPassedOver(WithPlaceholders(PictureImportReport(imported.result, form_.passedOverTexts()),
                                     imported.outcome, form_.passedOverTexts()));
   // Also after an error: the games made before it stay.
-  if (imported.failure) std::rethrow_exception(imported.failure);
+  if (imported.outcome.status == editor::Status::ImportStopped) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
+  }
 }
 
 void BatchCommands::NImportListClick() {
@@ -117,8 +115,8 @@ void BatchCommands::NExportHTMLClick() {
         form_.library(), editor::WithDefaultExtension(ToPath(page), ToPath(kHtmlSuffix)),
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
-  if (!result.pageWritten) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+  if (!result.outcome.Ok()) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
     return;
   }
   ReportPassedOver(HtmlExportReport(result, form_.passedOverTexts()));
@@ -131,7 +129,8 @@ void BatchCommands::NExportCSVClick() {
   RomPresence roms;
   if (const std::string folder = RememberedRomFolder(form_.document().FilePath());
       !folder.empty()) {
-    roms = FindRomFiles(library, folder).value_or(RomPresence{});
+    // A folder that is gone leaves the column empty.
+    roms = FindRomFiles(library, folder).presence;
   }
   ExportText(kCsvFilter, kCsvSuffix, ListAsCsv(library, roms));
 }

@@ -184,7 +184,10 @@ void CardCommands::NImportGamesClick() {
   }
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
   // Also after an error: the games made before it stay.
-  if (imported.failure) std::rethrow_exception(imported.failure);
+  if (imported.outcome.status == editor::Status::ImportStopped) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
+    return;
+  }
   QString summary = RomGamesSummary(imported.result, texts_, form_.passedOverTexts());
   if (imported.outcome.Has(editor::Warning::PlaceholderName)) {
     summary += QStringLiteral("\n\n") + PlaceholderNamesText(form_.passedOverTexts());
@@ -200,8 +203,8 @@ void CardCommands::NCheckRomsClick() {
   if (!ChooseFolder(form_.dialogs(), &form_, title, folder)) return;
   if (!list.empty()) QSettings().setValue(RomFolderKey(list), folder);
   const RomCheckResult result = form_.document().CheckRoms(ToPath(folder));
-  if (!result.folderRead) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(result.error));
+  if (!result.outcome.Ok()) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
     return;
   }
   if (result.findings.empty()) {

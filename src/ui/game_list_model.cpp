@@ -17,9 +17,7 @@ QVariant GameListModel::data(const QModelIndex& index, int role) const {
   return Name(index.row());
 }
 
-QString GameListModel::Name(int row) const {
-  return QString::fromStdU16String(document_.Name(row));
-}
+QString GameListModel::Name(int row) const { return QString::fromStdString(document_.Name(row)); }
 
 void GameListModel::Apply(const std::vector<editor::ListChange>& changes) {
   using editor::ListChange;

@@ -34,6 +34,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
@@ -86,11 +87,8 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 std::string SavedPicturePath(std::string path, PictureFormat format) {
   static constexpr const char* kExtensions[] = {".bmp", ".jpg", ".gif", ".png"};
   const std::string_view extension = kExtensions[static_cast<int>(format)];
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  const bool hasDot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   // Only an exact match counts: photo.jpeg saved as JPEG becomes photo.jpeg.jpg.
-  if (!hasDot || std::string_view(path).substr(dot) != extension) path += extension;
+  if (FileExtension(path) != extension) path += extension;
   return path;
 }
 
@@ -268,7 +266,7 @@ void MainForm::BuildControls() {
   // The box's text as it stands, not the signal's: the box may announce
   // typed text after that text was already shown as stored.
   connect(nameEdit_, &QLineEdit::textChanged, this,
-          [this] { document_.EditName(nameEdit_->text().toStdU16String()); });
+          [this] { document_.EditName(nameEdit_->text().toStdString()); });
   connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
   connect(nameEdit_, &QLineEdit::returnPressed, this,
           [this] { action(Command::Apply)->trigger(); });
@@ -499,7 +497,7 @@ void MainForm::SelectionChanged() {
 
 void MainForm::PendingEditChanged() {
   const editor::PendingEdit& pending = document_.Pending();
-  const QString name = QString::fromStdU16String(pending.name);
+  const QString name = QString::fromStdString(pending.name);
   if (nameEdit_->text() != name) {
     // The box shows the document's edit; that is no typing of the user's.
     const QSignalBlocker quiet(nameEdit_);
@@ -591,12 +589,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdU16String(document_.StoredFormOf(text.toStdU16String()));
+  const QString stored = QString::fromStdString(document_.StoredFormOf(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
-      QString::fromStdU16String(
-          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdU16String()))
+      QString::fromStdString(
+          document_.StoredFormOf(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -619,7 +617,7 @@ void MainForm::DeleteButtonClick() {
                    .replace(QLatin1String("%1"), QString::number(rows.size()));
     if (rows.size() <= kNamedDeletes) {
       question += u'\n';
-      for (const int row : rows) question += u'\n' + QString::fromStdU16String(document_.Name(row));
+      for (const int row : rows) question += u'\n' + QString::fromStdString(document_.Name(row));
     }
   }
   if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapConfirmDelete)) !=
@@ -700,7 +698,7 @@ void MainForm::CopyButtonClick() {
 void MainForm::NCopyNameClick() {
   QStringList names;
   for (const int row : document_.Selected().rows) {
-    names << QString::fromStdU16String(document_.Name(row));
+    names << QString::fromStdString(document_.Name(row));
   }
   QGuiApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }

@@ -35,7 +35,7 @@ std::string NearKey(std::string_view name) {
 // case the console does not look at either.
 std::string NearKeyOf(const RomCheckFinding& finding) {
   return finding.kind == RomCheckFinding::GameWithoutRom ? NearKey(finding.name)
-                                                         : NearKey(EntryGameName(finding.name));
+                                                         : NearKey(WithoutExtension(finding.name));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "batch/import_pictures.h"
 #include "container/codepage.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
@@ -239,7 +240,7 @@ class WebDocument {
   bool CanRedo() const { return document_.CanRedo(); }
   int Current() const { return document_.Current(); }
   val SelectedRows() const { return ArrayOf(document_.Selected().rows); }
-  std::string Name(int row) const { return Utf16ToUtf8(document_.Name(row)); }
+  std::string Name(int row) const { return document_.Name(row); }
   val Picture(int row) const {
     if (!document_.IsRow(row)) return val::null();
     return RgbaOf(document_.TakePicture(row));
@@ -267,9 +268,7 @@ class WebDocument {
   val Undo() { return Command(document_.Undo()); }
   val Redo() { return Command(document_.Redo()); }
   // The name as typed (UTF-8) and the panel's picture into the current game.
-  val Apply(const std::string& name) {
-    return Command(document_.Apply(NameFromUtf8(name), panel_));
-  }
+  val Apply(const std::string& name) { return Command(document_.Apply(name, panel_)); }
   // The name as the list will store it.
   static std::string FilteredName(const std::string& name) {
     return Cp1251ToUtf8(SanitizeGameName(NameFromUtf8(name)));
@@ -281,6 +280,19 @@ class WebDocument {
   }
 
   // What the header of a picture file says, before the browser decodes it.
+  // The format a file name's extension names ("bmp", "jpeg", "gif", "png"),
+  // in any letter case; empty for none.
+  static std::string PictureFormatOf(const std::string& name) {
+    const std::optional<PictureFormat> format = PictureFormatFromPath(name);
+    return format ? PictureFormatName(*format) : "";
+  }
+  // Whether a dropped file of this name is a list to open rather than a picture.
+  static bool IsListFile(const std::string& name) { return editor::IsListFileName(name); }
+  // Whether the picture import takes up a folder entry of this name.
+  static bool ImportsPicture(const std::string& name) {
+    return IsPictureFileName(name, LetterCase::Exact);
+  }
+
   static val PeekPicture(const std::string& format, const val& bytes) {
     val result = val::object();
     const std::optional<PictureFormat> known = FormatNamed(format);
@@ -343,8 +355,8 @@ class WebDocument {
   val CheckRoms(const std::string& folder) const {
     const RomCheckResult checked = document_.CheckRoms(folder);
     val result = val::object();
-    result.set("folderRead", checked.folderRead);
-    result.set("error", checked.error);
+    result.set("folderRead", checked.outcome.Ok());
+    result.set("error", checked.outcome.reason);
     result.set("findings", ArrayOf(checked.findings, RomCheckFindingValue));
     return result;
   }
@@ -427,6 +439,9 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("importRoms", &WebDocument::ImportRoms)
       .function("checkRoms", &WebDocument::CheckRoms)
       .class_function("filteredName", &WebDocument::FilteredName)
+      .class_function("pictureFormatOf", &WebDocument::PictureFormatOf)
+      .class_function("importsPicture", &WebDocument::ImportsPicture)
+      .class_function("isListFile", &WebDocument::IsListFile)
       .class_function("peekPicture", &WebDocument::PeekPicture)
       .class_function("addDecoded", &WebDocument::AddDecoded)
       .class_function("clearDecoded", &WebDocument::ClearDecoded);

@@ -94,7 +94,8 @@ val ImportPictures(const std::string& folder, const val& choices, std::uint32_t 
   GameLibrary made;
   const PictureImportResult imported = ImportPicturesFromFolder(
       made, folder, *reader, Reporter(onProgress), OptionsOf(choices, room));
-  val result = ImportResult(imported.folderRead, imported.error, made, imported.overLimit);
+  val result = ImportResult(imported.outcome.kind != BatchOutcome::FolderUnreadable,
+                            imported.outcome.reason, made, imported.overLimit);
   result.set("added", imported.added);
   result.set("passedOver", ArrayOf(imported.passedOver, PassedOverEntryValue));
   result.set("upperCaseExtension", ArrayOf(imported.upperCaseExtension));
@@ -111,10 +112,10 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
       pictureFolder.empty() ? std::nullopt : std::optional<std::string>(pictureFolder);
   const RomGamesResult imported = ImportGamesFromRoms(
       made, romFolder, pictures, *reader, {}, Reporter(onProgress), OptionsOf(choices, room));
+  const bool read = imported.outcome.kind != BatchOutcome::FolderUnreadable;
   val result = ImportResult(
-      imported.foldersRead,
-      imported.foldersRead ? std::string() : imported.failedFolder + ": " + imported.error, made,
-      imported.overLimit);
+      read, read ? imported.outcome.reason : imported.failedFolder + ": " + imported.outcome.reason,
+      made, imported.overLimit);
   result.set("addedWithPicture", imported.addedWithPicture);
   result.set("addedWithout", ArrayOf(imported.addedWithout, RomWithoutPictureValue));
   result.set("picturesNotUsed", ArrayOf(imported.picturesNotUsed));
@@ -132,8 +133,8 @@ val ExportCatalogue(const val& records, const std::string& pagePath, const val& 
   const HtmlExportResult exported =
       ExportHtmlCatalogue(library, pagePath, Reporter(onProgress), BatchOptions(kOneThread));
   val result = val::object();
-  result.set("pageWritten", exported.pageWritten);
-  result.set("error", exported.error);
+  result.set("pageWritten", exported.outcome.Ok());
+  result.set("error", exported.outcome.reason);
   result.set("picturesWritten", exported.picturesWritten);
   result.set("passedOver", ArrayOf(exported.passedOver, PassedOverGameValue));
   return result;

@@ -66,7 +66,7 @@ TEST(HtmlExport, OneGameGivesSevenLinesAndAnRgbPicture) {
   const HtmlExportResult result = ExportHtmlCatalogue(
       library, dir.File("games.html"), [&](const BatchProgress& step) { steps.push_back(step); });
 
-  ASSERT_TRUE(result.pageWritten) << result.error;
+  ASSERT_TRUE(result.outcome.Ok()) << result.outcome.reason;
   EXPECT_EQ(ReadText(dir.File("games.html")),
             "<html>\r\n"
             "<head><title>Sega Vantor Games</title></head>\r\n"
@@ -119,7 +119,7 @@ TEST(HtmlExport, AGameWhosePictureCannotBeWrittenLeavesAGapInTheNumbers) {
       ExportHtmlCatalogue(library, dir.File("page.html"),
                           [&](const BatchProgress& step) { percents.push_back(step.percent); });
 
-  ASSERT_TRUE(result.pageWritten);
+  ASSERT_TRUE(result.outcome.Ok());
   const auto lines = PageLines(ReadText(dir.File("page.html")));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[4], Row("G1", 1, "G1"));
@@ -141,7 +141,7 @@ TEST(HtmlExport, NamesFromAFileNeverWriteOutsideImages) {
   }
   const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("out/page.html"));
 
-  ASSERT_TRUE(result.pageWritten);
+  ASSERT_TRUE(result.outcome.Ok());
   EXPECT_EQ(Files(dir.Path()),
             (std::vector<std::string>{"out", "out/images", "out/images/ok.png", "out/page.html"}));
   const auto lines = PageLines(ReadText(dir.File("out/page.html")));
@@ -158,7 +158,7 @@ TEST(HtmlExport, LinksEscapePercentAndNumberSignAndTextEscapesMarkup) {
   library.Games.push_back(MakeGame("\xC8\xE3\xF0\xE0", 3));  // Cyrillic "Igra" in Windows-1251
   library.Games.push_back(MakeGame("a?b", 4));
   library.Games.push_back(MakeGame("A\x98", 5));  // 0x98 has no character in Windows-1251
-  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).outcome.Ok());
 
   const auto lines = PageLines(ReadText(dir.File("page.html")));
   ASSERT_EQ(lines.size(), 11u);
@@ -185,7 +185,7 @@ TEST(HtmlExport, NamesThatWouldMakeHiddenFilesArePassedOverAndOnlyOurFilesAreTou
   GameLibrary library;
   for (const char* name : {"", ".", "..", "G1"}) library.Games.push_back(MakeGame(name, 1));
   const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("page.html"));
-  ASSERT_TRUE(result.pageWritten);
+  ASSERT_TRUE(result.outcome.Ok());
   EXPECT_EQ(
       Files(dir.Path()),
       (std::vector<std::string>{"images", "images/.G1.png.tessellon-a1b2c3",
@@ -222,7 +222,7 @@ TEST(HtmlExport, LinksPlantedInImagesAreReplacedAndNeverWrittenThrough) {
   GameLibrary library;
   library.Games.push_back(MakeGame("G1", 1));
 
-  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).outcome.Ok());
   EXPECT_EQ(ReadText(dir.File("outside.png")), "keep");
   EXPECT_FALSE(fs::is_symlink(dir.Path() / "images" / "G1.png"));
   EXPECT_EQ(LoadPictureFile(dir.File("images/G1.png")).kind, PictureLoadResult::Ok);
@@ -244,8 +244,9 @@ TEST(HtmlExport, AnImagesEntryThatIsNoFolderStopsTheExportWithTheReason) {
     GameLibrary library;
     library.Games.push_back(MakeGame("G1", 1));
     const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("page.html"));
-    EXPECT_FALSE(result.pageWritten) << label;
-    EXPECT_NE(result.error.find("Not a directory"), std::string::npos) << label << ": " << result.error;
+    EXPECT_FALSE(result.outcome.Ok()) << label;
+    EXPECT_NE(result.outcome.reason.find("Not a directory"), std::string::npos)
+        << label << ": " << result.outcome.reason;
     EXPECT_EQ(Files(dir.Path()), before) << label << ": nothing written";
   }
 }
@@ -254,7 +255,7 @@ TEST(HtmlExport, APictureThatCannotBeWrittenInFullKeepsTheEarlierOne) {
   TempDir dir;
   GameLibrary library;
   library.Games.push_back(MakeGame("G1", 1));
-  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).outcome.Ok());
   const auto earlier = ReadBytes(dir.File("images/G1.png"));
 
   library.Games[0] = NoisyGame("G1", 5);  // a larger file
@@ -315,7 +316,7 @@ TEST(HtmlExport, ReplacesPageAndPicturesAndLeavesOtherFilesAlone) {
   GameLibrary library;
   library.Games.push_back(MakeGame("G1", 1));
 
-  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).pageWritten);
+  ASSERT_TRUE(ExportHtmlCatalogue(library, dir.File("page.html")).outcome.Ok());
   EXPECT_EQ(PageLines(ReadText(dir.File("page.html"))).size(), 7u);
   EXPECT_EQ(LoadPictureFile(dir.File("images/G1.png")).kind, PictureLoadResult::Ok);
   EXPECT_EQ(ReadText(dir.File("images/other.txt")), "keep");
@@ -326,8 +327,8 @@ TEST(HtmlExport, PageInAFolderThatDoesNotExistIsReportedAndCreatesNothing) {
   GameLibrary library;
   library.Games.push_back(MakeGame("G1", 1));
   const HtmlExportResult result = ExportHtmlCatalogue(library, dir.File("missing/page.html"));
-  EXPECT_FALSE(result.pageWritten);
-  EXPECT_FALSE(result.error.empty());
+  EXPECT_FALSE(result.outcome.Ok());
+  EXPECT_FALSE(result.outcome.reason.empty());
   EXPECT_EQ(result.picturesWritten, 0u);
   EXPECT_TRUE(Files(dir.Path()).empty());
 }

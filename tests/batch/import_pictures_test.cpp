@@ -67,7 +67,7 @@ TEST(ImportPictures, AddsLargePicturesCroppedAndPassesOverSmallOnes) {
   const PictureImportResult result =
       ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles(), progress.Callback());
 
-  ASSERT_TRUE(result.folderRead);
+  ASSERT_TRUE(result.outcome.Ok());
   EXPECT_EQ(result.total, 2u);
   ASSERT_EQ(library.Count(), 1u);
   EXPECT_EQ(StoredName(library.Games[0]), "one");

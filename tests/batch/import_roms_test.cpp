@@ -36,7 +36,7 @@ TEST(ImportRoms, TakesLowerCaseRomExtensionsInListingOrder) {
   library.Modified = true;
   const RomImportResult result = ImportRomList(library, dir.Path().string());
 
-  ASSERT_TRUE(result.folderRead);
+  ASSERT_TRUE(result.outcome.Ok());
   EXPECT_EQ(Names(library), (std::vector<std::string>{"ab", "alpha", "folder", "game", "game",
                                                       std::string(55, 'y')}));
   EXPECT_EQ(result.added, 6u);

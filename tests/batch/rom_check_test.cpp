@@ -39,7 +39,7 @@ std::string Describe(const RomCheckFinding& finding) {
 
 std::vector<std::string> Check(const GameLibrary& library, const std::string& folder) {
   const RomCheckResult result = CheckAgainstRomFolder(library, folder);
-  EXPECT_TRUE(result.folderRead) << result.error;
+  EXPECT_TRUE(result.outcome.Ok()) << result.outcome.reason;
   std::vector<std::string> lines;
   for (const RomCheckFinding& finding : result.findings) lines.push_back(Describe(finding));
   return lines;
@@ -64,7 +64,7 @@ TEST(RomCheck, ListsEveryMismatchBetweenGamesAndRoms) {
                 "no ROM: 2 Knuckles",
                 "no ROM: 5 Ms Pac-Man",
                 "no game: Amy.bin",
-                "changed: Caf\xe9.bin -> Caf (bytes that are not UTF-8 left out)",
+                "changed: Caf\xe9.bin -> Cafi (not UTF-8: read as Windows-1251)",
                 "changed: " + longName + ".bin -> " + std::string(55, 'L') +
                     " (name longer than 55 characters)",
                 "changed: Ms. Pac-Man.bin -> Ms Pac-Man (characters the console cannot show "

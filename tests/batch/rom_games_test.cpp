@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/import_pictures.h"
+#include "batch/import_roms.h"
 #include "batch_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -76,9 +78,9 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
       ImportGamesFromRoms(library, Roms(), ArtFolder(), PictureFiles(), {},
                           [&](const BatchProgress& step) { steps.push_back(step); });
 
-  ASSERT_TRUE(result.foldersRead);
+  ASSERT_TRUE(result.outcome.Ok());
   EXPECT_EQ(Names(library),
-            (std::vector<std::string>{"broken", "Caf", "Ms Pac-Man", "plain",
+            (std::vector<std::string>{"broken", "Cafi", "Ms Pac-Man", "plain",
                                       "Sonic the Hedgehog (USA, Europe)", "STREETS"}));
   EXPECT_TRUE(library.Modified);
   // Each picture is the one MakeGamePicture makes of the matched file.
@@ -86,9 +88,9 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
       {1, "Caf\xe9.png"}, {2, "Ms Pac-Man.png"}, {4, "Sonic the Hedgehog.png"}, {5, "streets.PNG"}};
   for (const auto& [game, file] : pictured) {
     const MadePicture made = MakeGamePicture(PictureFiles(), Art(file));
-    ASSERT_TRUE(made.block) << file << ": " << made.reason;
+    ASSERT_TRUE(made.Ok()) << file << ": " << made.reason;
     EXPECT_TRUE(
-        std::equal(made.block->begin(), made.block->end(), library.Games[game].Picture().begin()))
+        std::equal(made.block.begin(), made.block.end(), library.Games[game].Picture().begin()))
         << file;
   }
   EXPECT_TRUE(HasBlankPicture(library.Games[0]));
@@ -164,8 +166,8 @@ TEST_F(RomGames, CallersMakerGetsTheMatchedPathAndItsFailuresStayWithTheGame) {
     if (path == Art("b.jpg")) throw std::runtime_error("refused");
     EXPECT_EQ(path, Art("a.jpg"));
     MadePicture made;
-    made.block.emplace();
-    made.block->fill(7);
+    made.kind = PictureFileIntake::Taken;
+    made.block.fill(7);
     return made;
   };
   GameLibrary library;
@@ -194,7 +196,7 @@ TEST_F(RomGames, DefaultMakerRefusesWhatThePictureImportRefuses) {
   };
   for (const auto& [file, reason] : cases) {
     const MadePicture made = MakeGamePicture(PictureFiles(), Art(file));
-    EXPECT_FALSE(made.block) << file;
+    EXPECT_FALSE(made.Ok()) << file;
     EXPECT_EQ(made.reason, reason) << file;
   }
 }
@@ -208,6 +210,28 @@ TEST_F(RomGames, WithoutAPictureFolderEveryGameIsBlank) {
   EXPECT_TRUE(HasBlankPicture(library.Games[0]));
   EXPECT_EQ(result.addedWithPicture, 0u);
   EXPECT_TRUE(result.picturesNotUsed.empty());
+}
+
+TEST(FileGameNames, EveryImportNamesAFileThatIsNotUtf8Alike) {
+  // "Игра 2" and "Zoo" + 0xFF in Windows-1251: every byte is read in that
+  // code page, so the three imports give each file the same game name.
+  TempDir dir;
+  for (const std::string& stem : {std::string("\xC8\xE3\xF0\xE0 2"), std::string("Zoo\xFF")}) {
+    WritePng(dir.File(stem + ".png"), 1, 120, 112);
+    WriteBytes(dir.File(stem + ".bin"), {});
+  }
+  const std::vector<std::string> expected = {"Zooia", "Igra 2"};  // listing order
+  GameLibrary pictures, romList, romGames;
+  ASSERT_TRUE(ImportPicturesFromFolder(pictures, dir.Path().string(), PictureFiles()).outcome.Ok());
+  ASSERT_TRUE(ImportRomList(romList, dir.Path().string()).outcome.Ok());
+  const RomGamesResult games =
+      ImportGamesFromRoms(romGames, dir.Path().string(), dir.Path().string(), PictureFiles());
+  ASSERT_TRUE(games.outcome.Ok());
+  EXPECT_EQ(Names(pictures), expected);
+  EXPECT_EQ(Names(romList), expected);
+  EXPECT_EQ(Names(romGames), expected);
+  ASSERT_EQ(games.renamed.size(), 2u);
+  for (const RenamedRom& rom : games.renamed) EXPECT_EQ(rom.name.change, RomGameName::NotUtf8);
 }
 
 }  // namespace

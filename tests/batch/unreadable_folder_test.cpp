@@ -37,31 +37,31 @@ TEST(UnreadableFolder, EveryFolderCommandSaysWhyAndChangesNothing) {
        [](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
          const PictureImportResult r =
              ImportPicturesFromFolder(library, folder, PictureFiles(), progress);
-         return FolderOutcome{r.folderRead, r.error};
+         return FolderOutcome{r.outcome.kind != BatchOutcome::FolderUnreadable, r.outcome.reason};
        }},
       {"ROM list import",
        [](GameLibrary& library, const std::string& folder, const ProgressCallback&) {
          const RomImportResult r = ImportRomList(library, folder);
-         return FolderOutcome{r.folderRead, r.error};
+         return FolderOutcome{r.outcome.kind != BatchOutcome::FolderUnreadable, r.outcome.reason};
        }},
       {"games from ROMs, ROM folder",
        [&](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
          const RomGamesResult r =
              ImportGamesFromRoms(library, folder, dir.File("art"), PictureFiles(), {}, progress);
-         EXPECT_EQ(r.failedFolder, r.foldersRead ? "" : folder);
-         return FolderOutcome{r.foldersRead, r.error};
+         EXPECT_EQ(r.failedFolder, r.outcome.Ok() ? "" : folder);
+         return FolderOutcome{r.outcome.kind != BatchOutcome::FolderUnreadable, r.outcome.reason};
        }},
       {"games from ROMs, picture folder",
        [&](GameLibrary& library, const std::string& folder, const ProgressCallback& progress) {
          const RomGamesResult r = ImportGamesFromRoms(library, dir.Path().string(), folder,
                                                       PictureFiles(), {}, progress);
-         EXPECT_EQ(r.failedFolder, r.foldersRead ? "" : folder);
-         return FolderOutcome{r.foldersRead, r.error};
+         EXPECT_EQ(r.failedFolder, r.outcome.Ok() ? "" : folder);
+         return FolderOutcome{r.outcome.kind != BatchOutcome::FolderUnreadable, r.outcome.reason};
        }},
       {"check against ROMs",
        [](GameLibrary& library, const std::string& folder, const ProgressCallback&) {
          const RomCheckResult r = CheckAgainstRomFolder(library, folder);
-         return FolderOutcome{r.folderRead, r.error};
+         return FolderOutcome{r.outcome.kind != BatchOutcome::FolderUnreadable, r.outcome.reason};
        }},
   };
   for (const auto& c : commands) {

@@ -146,9 +146,9 @@ TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {
 }
 
 TEST_F(CardDocument, TypedNamesAreTransliteratedOnlyWhenAskedTo) {
-  EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokmon  ");
+  EXPECT_EQ(doc.TypedName("Pokémon – Жук"), "Pokmon  ");
   doc.SetTransliterateTyped(true);
-  EXPECT_EQ(doc.TypedName(u"Pokémon – Жук"), "Pokemon - Zhuk");
+  EXPECT_EQ(doc.TypedName("Pokémon – Жук"), "Pokemon - Zhuk");
 }
 
 // Reads every path as one plain picture.

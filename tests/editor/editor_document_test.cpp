@@ -2,6 +2,7 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -344,6 +345,22 @@ TEST_F(DocumentTest, PicturesComeInThroughTheHostsReaderByTheChosenPlacement) {
   EXPECT_EQ(reader->asked, (std::vector<Placement>(3, Placement::Fit)));
 }
 
+TEST_F(DocumentTest, AnImportStoppedByAnErrorKeepsItsGamesAsOneStep) {
+  doc.UsePictureReader(std::make_shared<OnePictureReader>());
+  WriteBytes(dir.File("box.png"), {'x'});
+  WriteBytes(dir.File("other.png"), {'x'});
+  editor::PictureImportOutcome imported;
+  EXPECT_NO_THROW(imported = doc.ImportPictures(
+                      dir.Path().string(),
+                      [](const BatchProgress&) { throw std::runtime_error("progress failed"); },
+                      BatchOptions{1}));
+  EXPECT_EQ(imported.outcome.status, Status::ImportStopped);
+  EXPECT_EQ(imported.outcome.reason, "progress failed");
+  EXPECT_EQ(NamesNow(), Names{"box"});
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(doc.Count(), 0u);
+}
+
 TEST_F(DocumentTest, APictureThatCannotBeStoredIsRefusedAndChangesNothing) {
   OpenNames({"Alpha"});
   doc.Select(0);
@@ -362,7 +379,50 @@ TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {
   EXPECT_EQ(doc.Apply("Beta", Bitmap(119, 112)).status, Status::PictureTooSmall);
   EXPECT_EQ(doc.Library().Games[0], before);
   EXPECT_EQ(doc.Apply("Beta", Bitmap(120, 112, MakeColor(1, 2, 3))).status, Status::Done);
-  EXPECT_EQ(doc.Name(0), u"Beta");
+  EXPECT_EQ(doc.Name(0), "Beta");
+}
+
+TEST_F(DocumentTest, NamesCrossTheDocumentsEdgeAsUtf8) {
+  // A name read from a file holds Windows-1251 bytes; the document gives it
+  // out as UTF-8 text and takes UTF-8 text in.
+  GameLibrary library;
+  library.Games.emplace_back();
+  NameToEntry("\xC8\xE3\xF0\xE0", library.Games[0].Entry());
+  editor::EditorDocument doc(std::move(library));
+  EXPECT_EQ(doc.Name(0), "\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0");  // "Игра"
+  doc.Select(0);
+  EXPECT_EQ(doc.Pending().name, doc.Name(0));
+
+  struct Case {
+    const char* given;
+    bool transliterate;
+    const char* stored;
+  };
+  for (const Case& c : {Case{"Tank Battle 2.", false, "Tank Battle 2"},
+                        Case{"Caf\xC3\xA9 \xD0\x96\xD1\x83\xD0\xBA", false, "Caf "},
+                        Case{"Caf\xC3\xA9 \xD0\x96\xD1\x83\xD0\xBA", true, "Cafe Zhuk"}}) {
+    doc.SetTransliterateTyped(c.transliterate);
+    ASSERT_TRUE(doc.Add(c.given).Ok());
+    EXPECT_EQ(EntryNameBytes(doc.Library().Games.back().Entry()), c.stored) << c.given;
+    ASSERT_TRUE(doc.Rename(c.given).Ok());
+    EXPECT_EQ(doc.Name(doc.Current()), c.stored) << c.given;
+    EXPECT_EQ(doc.StoredFormOf(c.given), c.stored) << c.given;
+  }
+}
+
+TEST(ListFileNames, AreJudgedByTheLastComponentsExtension) {
+  struct Case {
+    const char* path;
+    bool listFile;
+    const char* withDefault;
+  };
+  for (const Case& c :
+       {Case{"MDB.DAT", true, "MDB.DAT"}, Case{"cards/mdb.Dat", true, "cards/mdb.Dat"},
+        Case{"lists.dat/MDB", false, "lists.dat/MDB.dat"}, Case{"MDB.", false, "MDB..dat"},
+        Case{"MDB.bak", false, "MDB.bak"}}) {
+    EXPECT_EQ(editor::IsListFileName(c.path), c.listFile) << c.path;
+    EXPECT_EQ(editor::WithDefaultExtension(c.path, "dat"), c.withDefault) << c.path;
+  }
 }
 
 }  // namespace

@@ -65,31 +65,31 @@ class PendingEditTest : public DocumentTest {
 TEST_F(PendingEditTest, FollowsTheCurrentGameAndMovesWithIt) {
   OpenNames({"A", "B", "C"});
   EXPECT_EQ(Pending().row, 0);
-  EXPECT_EQ(Pending().name, u"A");
+  EXPECT_EQ(Pending().name, "A");
   EXPECT_EQ(Pending().picture, doc.TakePicture(0));
   EXPECT_FALSE(Pending().unapplied);
 
-  doc.EditName(u"Typed");
+  doc.EditName("Typed");
   EXPECT_TRUE(Pending().unapplied);
   doc.MoveBottom();
   EXPECT_EQ(Pending().row, 2) << "a move carries the edit along";
-  EXPECT_EQ(Pending().name, u"Typed");
+  EXPECT_EQ(Pending().name, "Typed");
 
   struct Case {
     const char* command;
     void (*run)(editor::EditorDocument&);
     int row;
-    std::u16string name;
+    std::string name;
   };
   const Case cases[] = {
-      {"Select", [](auto& d) { d.Select(1); }, 1, u"C"},
-      {"Add", [](auto& d) { d.Add("New"); }, 3, u"New"},
-      {"Undo", [](auto& d) { d.Undo(); }, 1, u"C"},
-      {"Discard", [](auto& d) { d.DiscardPendingEdit(); }, 1, u"C"},
+      {"Select", [](auto& d) { d.Select(1); }, 1, "C"},
+      {"Add", [](auto& d) { d.Add("New"); }, 3, "New"},
+      {"Undo", [](auto& d) { d.Undo(); }, 1, "C"},
+      {"Discard", [](auto& d) { d.DiscardPendingEdit(); }, 1, "C"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    doc.EditName(u"Typed again");
+    doc.EditName("Typed again");
     c.run(doc);
     EXPECT_EQ(Pending().row, c.row);
     EXPECT_EQ(Pending().name, c.name);
@@ -109,20 +109,20 @@ TEST_F(PendingEditTest, FollowsTheCurrentGameAndMovesWithIt) {
 TEST_F(PendingEditTest, ApplyStoresThePendingEditAsFilteredAndShowsItStored) {
   OpenNames({"Alpha", "Beta"});
   doc.Select(1);
-  doc.EditName(u"Sonic.2 Спец");
+  doc.EditName("Sonic.2 Спец");
   doc.EditPicture(Bitmap(kPictureWidth, kPictureHeight, MakeColor(250, 0, 0)));
   ASSERT_TRUE(doc.ApplyPending().Ok());
   EXPECT_EQ(NamesNow(), (Names{"Alpha", "Sonic2 "}));
-  EXPECT_EQ(Pending().name, u"Sonic2 ") << "the panel shows what was stored";
+  EXPECT_EQ(Pending().name, "Sonic2 ") << "the panel shows what was stored";
   EXPECT_EQ(doc.TakePicture(1).Pixel(60, 56), MakeColor(250, 0, 0));
   EXPECT_FALSE(Pending().unapplied);
 
   // Nothing current: the edit is kept and nothing is stored.
   doc.Select(-1);
-  doc.EditName(u"Other");
+  doc.EditName("Other");
   EXPECT_EQ(doc.ApplyPending().status, Status::NotRun);
   EXPECT_EQ(NamesNow(), (Names{"Alpha", "Sonic2 "}));
-  EXPECT_EQ(Pending().name, u"Other");
+  EXPECT_EQ(Pending().name, "Other");
 }
 
 TEST_F(PendingEditTest, NewChoicesTakeTheLoadedOrPastedPictureInAgain) {
@@ -186,8 +186,8 @@ TEST_F(PendingEditTest, EachChangeOfTheEditIsAnnouncedOnce) {
     int heard;
   };
   const Case cases[] = {
-      {"typing", [](auto& d) { d.EditName(u"AB"); }, 1},
-      {"the same text again", [](auto& d) { d.EditName(u"AB"); }, 0},
+      {"typing", [](auto& d) { d.EditName("AB"); }, 1},
+      {"the same text again", [](auto& d) { d.EditName("AB"); }, 0},
       {"another game", [](auto& d) { d.Select(1); }, 1},
       {"the same game again", [](auto& d) { d.Select(1); }, 0},
       {"Delete", [](auto& d) { d.Delete(); }, 1},

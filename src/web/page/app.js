@@ -212,8 +212,10 @@ function drawPanel() {
 }
 
 function formatOf(name, type) {
-  const extension = (name.match(/\.([^./]+)$/) || [])[1];
-  if (extension) return extension.toLowerCase();
+  // A name with an extension is judged by it, as the module judges files;
+  // a paste or a name without one by its type.
+  const format = state.Document.pictureFormatOf(name);
+  if (format || name.includes(".")) return format;
   return { "image/png": "png", "image/jpeg": "jpeg", "image/gif": "gif", "image/bmp": "bmp" }[type] || "";
 }
 
@@ -549,7 +551,7 @@ async function importPictures() {
   const folder = await chooseFolder();
   if (!folder) return;
   // A folder without a single picture file leaves the list alone.
-  if (!folder.entries.some((entry) => entry.file && /\.(bmp|gif|jpe?g|png)$/.test(entry.name))) return;
+  if (!folder.entries.some((entry) => entry.file && state.Document.importsPicture(entry.name))) return;
   const result = await runFolderImport("importPictures", { folder: folder.entries });
   if (!result) return;
   const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
@@ -845,7 +847,7 @@ function wire() {
     const handle = item.getAsFileSystemHandle ? await item.getAsFileSystemHandle() : null;
     const file = item.getAsFile() || (handle && handle.kind === "file" ? await handle.getFile() : null);
     if (!file) return;
-    if (/\.dat$/i.test(file.name)) {
+    if (state.Document.isListFile(file.name)) {
       if (await settleChanges()) await openBlob(file, file.name, handle && handle.kind === "file" ? handle : null);
     } else if (state.doc.current() >= 0) {
       await takeInPicture(file, file.name);

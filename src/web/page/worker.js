@@ -6,7 +6,6 @@
 importScripts("tessellon.js", "decode.js");
 
 const ready = TessellonModule();
-const PICTURE = /\.(bmp|gif|jpe?g|png)$/i;
 
 // One bar for the whole command: reading the pictures fills its first half
 // where there are pictures to read, the command itself the rest.
@@ -27,10 +26,10 @@ async function copyFolder(module, path, entries, withPictures) {
     const at = `${path}/${entry.name}`;
     if (!entry.file) {
       FS.mkdir(at);
-    } else if (withPictures && PICTURE.test(entry.name)) {
+    } else if (withPictures && module.Document.pictureFormatOf(entry.name)) {
       const bytes = new Uint8Array(await entry.file.arrayBuffer());
       FS.writeFile(at, bytes);
-      const format = entry.name.slice(entry.name.lastIndexOf(".") + 1).toLowerCase();
+      const format = module.Document.pictureFormatOf(entry.name);
       if (module.Document.peekPicture(format, bytes).kind === "ok") {
         try {
           const decoded = await decodePicture(entry.file);
