@@ -27,7 +27,7 @@ for slot, text in re.findall(r'\{(\d+), \w+, "[^"]*", "((?:[^"\\]|\\.)*)"\}', ca
     lines[int(slot)] = unescape(text)
 # The texts of the window's commands that keep their Russian defaults in a
 # struct of their own: `QString field = QStringLiteral("...")` in the struct,
-# `{kSomeSlot, &texts.field}` (or `Line(kSomeSlot)) { texts.field = ...`) in
+# `{kSomeSlot, &T::field}` (or `Line(kSomeSlot)) { texts.field = ...`) in
 # its FromLanguage, `inline constexpr int kSomeSlot = N;` in a header.
 headers = {path: open(path, encoding='utf-8').read() for path in glob.glob(f'{root}/src/ui/*.h')}
 sources = [open(path, encoding='utf-8').read() for path in glob.glob(f'{root}/src/ui/*.cpp')]
@@ -41,7 +41,7 @@ for source in sources:
         defaults = {field: unescape(''.join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal)))
                     for field, literal in re.findall(
                         r'QString (\w+) =\s*QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\);', declaration)}
-        tokens = re.findall(r'\b(k\w+Slot)\b|\btexts\.(\w+)', body)
+        tokens = re.findall(r'\b(k\w+Slot)\b|(?:\btexts\.|&T::)(\w+)', body)
         for (slot, _), (_, field) in zip(tokens[0::2], tokens[1::2]):
             if slot in slots and field in defaults:
                 lines.setdefault(slots[slot], defaults[field])
