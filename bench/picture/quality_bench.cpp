@@ -588,6 +588,28 @@ struct Scores {
   double psnr = 0, blurredPsnr = 0, ciede = 0;
 };
 
+// Pixels of `placed` whose 3 x 3 neighbourhood is of one colour (flat
+// areas, Fit's margins among them), and how many of those `dithered` paints
+// otherwise than `plain`: noise a dither lays over areas with nothing to mix.
+struct FlatChanges {
+  long flat = 0, changed = 0;
+};
+
+FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& plain, const Bitmap& dithered) {
+  FlatChanges counts;
+  for (int y = 1; y + 1 < kPictureHeight; ++y) {
+    for (int x = 1; x + 1 < kPictureWidth; ++x) {
+      bool flat = true;
+      for (int k = 0; k < 9 && flat; ++k)
+        flat = placed.Pixel(x + k % 3 - 1, y + k / 3 - 1) == placed.Pixel(x, y);
+      if (!flat) continue;
+      ++counts.flat;
+      if (plain.Pixel(x, y) != dithered.Pixel(x, y)) ++counts.changed;
+    }
+  }
+  return counts;
+}
+
 Scores Score(const Bitmap& placed, const Bitmap& reduced) {
   return {Psnr(placed, reduced), Psnr(Blurred(placed), Blurred(reduced)),
           MeanCiede2000(placed, reduced)};
@@ -634,27 +656,39 @@ void BM_AgainstOtherTools(benchmark::State& state) {
   const bool havePillow =
       Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
   std::vector<std::vector<std::optional<Scores>>> scores(pictures.size());
+  FlatChanges bestFlat, pngquantFlat;
   for (auto _ : state) {
+    bestFlat = pngquantFlat = {};
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const Bitmap& placed = pictures[i].placed;
       scores[i].clear();
       Bitmap classic = placed;
       ReducePalette(classic);
       scores[i].push_back(Score(placed, classic));
+      Bitmap best[2] = {placed, placed};
       for (const bool dither : {false, true}) {
-        Bitmap best = placed;
-        ReduceColoursBest(best, dither);
-        scores[i].push_back(Score(placed, best));
+        ReduceColoursBest(best[dither], dither);
+        scores[i].push_back(Score(placed, best[dither]));
       }
-      const auto external = [&](bool have, const char* suffix) -> std::optional<Scores> {
+      const FlatChanges flat = FlatPixelsChanged(placed, best[0], best[1]);
+      bestFlat.flat += flat.flat;
+      bestFlat.changed += flat.changed;
+      const auto read = [&](bool have, const char* suffix) -> std::optional<Bitmap> {
         if (!have) return std::nullopt;
-        const std::optional<Bitmap> read = ReadBack(folder / (std::to_string(i) + suffix));
-        if (!read) return std::nullopt;
-        return Score(placed, *read);
+        return ReadBack(folder / (std::to_string(i) + suffix));
       };
-      scores[i].push_back(external(haveNofs, ".nofs.png"));
-      scores[i].push_back(external(haveDithered, ".fs.png"));
-      scores[i].push_back(external(havePillow, ".pillow.png"));
+      const std::optional<Bitmap> nofs = read(haveNofs, ".nofs.png");
+      const std::optional<Bitmap> fs = read(haveDithered, ".fs.png");
+      const std::optional<Bitmap> pillow = read(havePillow, ".pillow.png");
+      for (const std::optional<Bitmap>* external : {&nofs, &fs, &pillow}) {
+        scores[i].push_back(*external ? std::optional<Scores>(Score(placed, **external))
+                                      : std::nullopt);
+      }
+      if (nofs && fs) {
+        const FlatChanges quantFlat = FlatPixelsChanged(placed, *nofs, *fs);
+        pngquantFlat.flat += quantFlat.flat;
+        pngquantFlat.changed += quantFlat.changed;
+      }
     }
   }
   std::filesystem::remove_all(folder);
@@ -689,7 +723,14 @@ void BM_AgainstOtherTools(benchmark::State& state) {
     std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c],
                 sums[c].blurredPsnr / counted[c], sums[c].ciede / counted[c]);
   }
-  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n\n");
+  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n");
+  std::printf(
+      "flat pixels (3 x 3 of one colour) the dither paints otherwise: Best %ld of %ld, "
+      "pngquant %ld of %ld\n\n",
+      bestFlat.changed, bestFlat.flat, pngquantFlat.changed, pngquantFlat.flat);
+  state.counters["best_dither_flat_changed"] = static_cast<double>(bestFlat.changed);
+  if (pngquantFlat.flat > 0)
+    state.counters["pngquant_dither_flat_changed"] = static_cast<double>(pngquantFlat.changed);
   const char* keys[] = {"classic", "best", "best_dither", "pngquant_nofs", "pngquant_fs", "pillow"};
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (counted[c] == 0) continue;
