@@ -747,13 +747,19 @@ BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the DCT domain) and placed; the two placements are scored against the
 // placement of that full decode. Also the placement taken from the scaled
 // read's rounded size, the way a reader unaware of the true size places it.
+// Last, the JPEG's own loss: the original picture, the JPEG read whole (the
+// best any read of it can do) and the JPEG as Fit reads it, each reduced by
+// Best and scored against the placement of the original.
 void BM_JpegAgainstLossless(benchmark::State& state) {
   std::vector<std::string> names;
   // Placed: JPEG, PNG, JPEG from the rounded size; then reduced by Best: JPEG, PNG.
   std::vector<std::array<double, 5>> scores;
+  // Against the original, reduced by Best: original, JPEG read whole, JPEG as Fit reads it.
+  std::vector<std::array<double, 3>> ownLoss;
   for (auto _ : state) {
     names.clear();
     scores.clear();
+    ownLoss.clear();
     for (const char* path : kPhotographs) {
       if (!std::filesystem::exists(path)) continue;
       const PictureLoadResult original = LoadPictureFile(path);
@@ -777,6 +783,12 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
       Bitmap jpegBest = jpegPlaced, pngBest = pngPlaced;
       ReduceColoursBest(jpegBest);
       ReduceColoursBest(pngBest);
+      const Bitmap originalPlaced = PlacePicture(original.bitmap, Placement::Fit).bitmap;
+      Bitmap originalBest = originalPlaced, wholeBest = reference;
+      ReduceColoursBest(originalBest);
+      ReduceColoursBest(wholeBest);
+      ownLoss.push_back({Psnr(originalPlaced, originalBest), Psnr(originalPlaced, wholeBest),
+                         Psnr(originalPlaced, jpegBest)});
       names.push_back(std::filesystem::path(path).stem().string().substr(0, 22));
       scores.push_back({Psnr(reference, jpegPlaced), Psnr(reference, pngPlaced),
                         Psnr(reference, roundedPlaced), Psnr(reference, jpegBest),
@@ -795,6 +807,18 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
   const double n = std::max<double>(1, static_cast<double>(names.size()));
   std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n\n", "mean", sums[0] / n,
               sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n);
+  std::printf("%-24s | %-15s | %-17s | %-17s\n", "against the original", "original + Best",
+              "JPEG whole + Best", "JPEG Fit + Best");
+  double lossSums[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::printf("%-24s | %15.2f | %17.2f | %17.2f\n", names[i].c_str(), ownLoss[i][0],
+                ownLoss[i][1], ownLoss[i][2]);
+    for (std::size_t k = 0; k < 3; ++k) lossSums[k] += ownLoss[i][k];
+  }
+  std::printf("%-24s | %15.2f | %17.2f | %17.2f\n\n", "mean", lossSums[0] / n, lossSums[1] / n,
+              lossSums[2] / n);
+  state.counters["original_best_db"] = lossSums[0] / n;
+  state.counters["jpeg_whole_best_db"] = lossSums[1] / n;
   state.counters["jpeg_placed_db"] = sums[0] / n;
   state.counters["jpeg_rounded_size_placed_db"] = sums[2] / n;
   state.counters["jpeg_best_db"] = sums[3] / n;
