@@ -588,6 +588,28 @@ struct Scores {
   double psnr = 0, blurredPsnr = 0, ciede = 0;
 };
 
+// Pixels of `placed` whose 3 x 3 neighbourhood is of one colour (flat
+// areas, Fit's margins among them), and how many of those `dithered` paints
+// otherwise than `plain`: noise a dither lays over areas with nothing to mix.
+struct FlatChanges {
+  long flat = 0, changed = 0;
+};
+
+FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& plain, const Bitmap& dithered) {
+  FlatChanges counts;
+  for (int y = 1; y + 1 < kPictureHeight; ++y) {
+    for (int x = 1; x + 1 < kPictureWidth; ++x) {
+      bool flat = true;
+      for (int k = 0; k < 9 && flat; ++k)
+        flat = placed.Pixel(x + k % 3 - 1, y + k / 3 - 1) == placed.Pixel(x, y);
+      if (!flat) continue;
+      ++counts.flat;
+      if (plain.Pixel(x, y) != dithered.Pixel(x, y)) ++counts.changed;
+    }
+  }
+  return counts;
+}
+
 Scores Score(const Bitmap& placed, const Bitmap& reduced) {
   return {Psnr(placed, reduced), Psnr(Blurred(placed), Blurred(reduced)),
           MeanCiede2000(placed, reduced)};
@@ -634,27 +656,39 @@ void BM_AgainstOtherTools(benchmark::State& state) {
   const bool havePillow =
       Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
   std::vector<std::vector<std::optional<Scores>>> scores(pictures.size());
+  FlatChanges bestFlat, pngquantFlat;
   for (auto _ : state) {
+    bestFlat = pngquantFlat = {};
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const Bitmap& placed = pictures[i].placed;
       scores[i].clear();
       Bitmap classic = placed;
       ReducePalette(classic);
       scores[i].push_back(Score(placed, classic));
+      Bitmap best[2] = {placed, placed};
       for (const bool dither : {false, true}) {
-        Bitmap best = placed;
-        ReduceColoursBest(best, dither);
-        scores[i].push_back(Score(placed, best));
+        ReduceColoursBest(best[dither], dither);
+        scores[i].push_back(Score(placed, best[dither]));
       }
-      const auto external = [&](bool have, const char* suffix) -> std::optional<Scores> {
+      const FlatChanges flat = FlatPixelsChanged(placed, best[0], best[1]);
+      bestFlat.flat += flat.flat;
+      bestFlat.changed += flat.changed;
+      const auto read = [&](bool have, const char* suffix) -> std::optional<Bitmap> {
         if (!have) return std::nullopt;
-        const std::optional<Bitmap> read = ReadBack(folder / (std::to_string(i) + suffix));
-        if (!read) return std::nullopt;
-        return Score(placed, *read);
+        return ReadBack(folder / (std::to_string(i) + suffix));
       };
-      scores[i].push_back(external(haveNofs, ".nofs.png"));
-      scores[i].push_back(external(haveDithered, ".fs.png"));
-      scores[i].push_back(external(havePillow, ".pillow.png"));
+      const std::optional<Bitmap> nofs = read(haveNofs, ".nofs.png");
+      const std::optional<Bitmap> fs = read(haveDithered, ".fs.png");
+      const std::optional<Bitmap> pillow = read(havePillow, ".pillow.png");
+      for (const std::optional<Bitmap>* external : {&nofs, &fs, &pillow}) {
+        scores[i].push_back(*external ? std::optional<Scores>(Score(placed, **external))
+                                      : std::nullopt);
+      }
+      if (nofs && fs) {
+        const FlatChanges quantFlat = FlatPixelsChanged(placed, *nofs, *fs);
+        pngquantFlat.flat += quantFlat.flat;
+        pngquantFlat.changed += quantFlat.changed;
+      }
     }
   }
   std::filesystem::remove_all(folder);
@@ -689,7 +723,14 @@ void BM_AgainstOtherTools(benchmark::State& state) {
     std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c],
                 sums[c].blurredPsnr / counted[c], sums[c].ciede / counted[c]);
   }
-  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n\n");
+  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n");
+  std::printf(
+      "flat pixels (3 x 3 of one colour) the dither paints otherwise: Best %ld of %ld, "
+      "pngquant %ld of %ld\n\n",
+      bestFlat.changed, bestFlat.flat, pngquantFlat.changed, pngquantFlat.flat);
+  state.counters["best_dither_flat_changed"] = static_cast<double>(bestFlat.changed);
+  if (pngquantFlat.flat > 0)
+    state.counters["pngquant_dither_flat_changed"] = static_cast<double>(pngquantFlat.changed);
   const char* keys[] = {"classic", "best", "best_dither", "pngquant_nofs", "pngquant_fs", "pillow"};
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (counted[c] == 0) continue;
@@ -706,13 +747,19 @@ BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
 // the DCT domain) and placed; the two placements are scored against the
 // placement of that full decode. Also the placement taken from the scaled
 // read's rounded size, the way a reader unaware of the true size places it.
+// Last, the JPEG's own loss: the original picture, the JPEG read whole (the
+// best any read of it can do) and the JPEG as Fit reads it, each reduced by
+// Best and scored against the placement of the original.
 void BM_JpegAgainstLossless(benchmark::State& state) {
   std::vector<std::string> names;
   // Placed: JPEG, PNG, JPEG from the rounded size; then reduced by Best: JPEG, PNG.
   std::vector<std::array<double, 5>> scores;
+  // Against the original, reduced by Best: original, JPEG read whole, JPEG as Fit reads it.
+  std::vector<std::array<double, 3>> ownLoss;
   for (auto _ : state) {
     names.clear();
     scores.clear();
+    ownLoss.clear();
     for (const char* path : kPhotographs) {
       if (!std::filesystem::exists(path)) continue;
       const PictureLoadResult original = LoadPictureFile(path);
@@ -736,6 +783,12 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
       Bitmap jpegBest = jpegPlaced, pngBest = pngPlaced;
       ReduceColoursBest(jpegBest);
       ReduceColoursBest(pngBest);
+      const Bitmap originalPlaced = PlacePicture(original.bitmap, Placement::Fit).bitmap;
+      Bitmap originalBest = originalPlaced, wholeBest = reference;
+      ReduceColoursBest(originalBest);
+      ReduceColoursBest(wholeBest);
+      ownLoss.push_back({Psnr(originalPlaced, originalBest), Psnr(originalPlaced, wholeBest),
+                         Psnr(originalPlaced, jpegBest)});
       names.push_back(std::filesystem::path(path).stem().string().substr(0, 22));
       scores.push_back({Psnr(reference, jpegPlaced), Psnr(reference, pngPlaced),
                         Psnr(reference, roundedPlaced), Psnr(reference, jpegBest),
@@ -754,6 +807,18 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
   const double n = std::max<double>(1, static_cast<double>(names.size()));
   std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n\n", "mean", sums[0] / n,
               sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n);
+  std::printf("%-24s | %-15s | %-17s | %-17s\n", "against the original", "original + Best",
+              "JPEG whole + Best", "JPEG Fit + Best");
+  double lossSums[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::printf("%-24s | %15.2f | %17.2f | %17.2f\n", names[i].c_str(), ownLoss[i][0],
+                ownLoss[i][1], ownLoss[i][2]);
+    for (std::size_t k = 0; k < 3; ++k) lossSums[k] += ownLoss[i][k];
+  }
+  std::printf("%-24s | %15.2f | %17.2f | %17.2f\n\n", "mean", lossSums[0] / n, lossSums[1] / n,
+              lossSums[2] / n);
+  state.counters["original_best_db"] = lossSums[0] / n;
+  state.counters["jpeg_whole_best_db"] = lossSums[1] / n;
   state.counters["jpeg_placed_db"] = sums[0] / n;
   state.counters["jpeg_rounded_size_placed_db"] = sums[2] / n;
   state.counters["jpeg_best_db"] = sums[3] / n;

@@ -307,6 +307,11 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
 
 int CoverScaleDenominator(int width, int height, const PictureRequest& request) {
   if (request.kind != PictureRequest::Cover) return 1;
+  // Up to twice the target on both sides a picture is read at full size:
+  // such a decode costs less than the colour reduction after it, and the
+  // placement's area average then sees the picture's own pixels instead of
+  // the decoder's reduced blocks, which differ from it by several dB.
+  if (width <= 2 * request.width && height <= 2 * request.height) return 1;
   const int wantWidth = std::min(width, request.width);
   const int wantHeight = std::min(height, request.height);
   int denominator = 1;

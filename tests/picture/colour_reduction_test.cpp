@@ -189,6 +189,31 @@ TEST(ReduceColoursBest, DitheringKeepsTheMeanColourOfAGradient) {
   EXPECT_LT(error(true), error(false));
 }
 
+// A flat-colour panel beside a smooth two-way gradient of far more than 63
+// colours: the gradient is dithered, but the panel, which the palette holds,
+// stays one colour to its edge, without a stray pixel of the gradient's error.
+TEST(ReduceColoursBest, DitherLeavesAFlatAreaBesideAGradientClean) {
+  constexpr TColor kPanel = MakeColor(130, 155, 110);  // a colour the gradient passes
+  Bitmap picture(120, 112);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool panel = x >= 30 && x < 80 && y >= 20 && y < 70;
+      picture.SetPixel(x, y,
+                       panel ? kPanel
+                             : MakeColor(static_cast<std::uint8_t>(10 + x * 2),
+                                         static_cast<std::uint8_t>(250 - y * 2),
+                                         static_cast<std::uint8_t>((x * 7 + y * 5) % 256)));
+    }
+  }
+  Bitmap plain = picture, dithered = picture;
+  ReduceColoursBest(plain, false);
+  ReduceColoursBest(dithered, true);
+  ASSERT_NE(plain, dithered) << "the gradient is dithered";
+  for (int y = 20; y < 70; ++y) {
+    for (int x = 30; x < 80; ++x) ASSERT_EQ(dithered.Pixel(x, y), kPanel) << "at " << x << "," << y;
+  }
+}
+
 TEST(ReduceColoursBest, RefusesSmallPicturesUntouched) {
   Bitmap small = Photo();
   small.Resize(119, 112);

@@ -279,6 +279,7 @@ TEST(DecodeOnlyWhatIsKept, CoverScalesJpegInTheDctDomainToAtLeastTheTarget) {
       {{PictureRequest::Cover, 120, 112}, 125, 175},    // 1/4: 1/8 would be 63 wide
       {{PictureRequest::Cover, 60, 80}, 63, 88},        // 1/8, rounded up
       {{PictureRequest::Cover, 300, 10}, 500, 700},     // 1/2 would be 250 wide
+      {{PictureRequest::Cover, 250, 350}, 500, 700},    // at most twice the target: whole
       {{PictureRequest::Cover, 1000, 1000}, 500, 700},  // never scaled up
   };
   for (const Case& c : cases) {

@@ -482,5 +482,38 @@ TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
   }
 }
 
+// A picture at most twice the box on both sides (and no multiple of 8) is
+// read whole for Fit and Fill, so that it is placed exactly as the same
+// picture from a lossless file: a half-size read of it, which would still
+// cover the box, differs from the box average by several dB.
+TEST(PictureFiles, SmallJpegIsPlacedExactlyLikeItsLosslessCopy) {
+  constexpr int kWidth = 239, kHeight = 223;
+  Bitmap source(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 5.0) * std::cos(y / 7.0));
+      source.SetPixel(x, y,
+                      (x / 9 + y / 11) % 3 == 0 ? MakeColor(250, 250, 240) : MakeColor(v, 60, 20));
+    }
+  }
+  const Bytes jpeg = Save(source, PictureFormat::Jpeg);
+  const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+  ASSERT_TRUE(whole.Ok_());
+  const Bytes png = Save(whole.bitmap, PictureFormat::Png);
+  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+    const PictureLoadResult fromJpeg =
+        LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
+    const PictureLoadResult fromPng =
+        LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
+    ASSERT_TRUE(fromJpeg.Ok_() && fromPng.Ok_());
+    EXPECT_EQ(
+        PlacePicture(fromJpeg.bitmap, placement, 0, fromJpeg.sourceWidth, fromJpeg.sourceHeight)
+            .bitmap,
+        PlacePicture(fromPng.bitmap, placement, 0, fromPng.sourceWidth, fromPng.sourceHeight)
+            .bitmap)
+        << static_cast<int>(placement);
+  }
+}
+
 }  // namespace
 }  // namespace tessellon
