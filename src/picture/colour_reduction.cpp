@@ -553,59 +553,92 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
 // exact and the answer is the same on every machine. With d the distance
 // from a colour to its guess g, a palette colour more than 2d from g is more
 // than d from the colour (triangle inequality): strictly farther than g. So
-// only the palette colours within 2d of g, taken from g's list of the others
-// by distance, are measured; the lowest index wins a tie.
+// each guess gets one list of the palette colours within 2r of it, r the
+// largest d among the colours that guessed it (g itself included), and each
+// colour measures only its guess's list, four at a time; the lowest index
+// wins a tie. A guess outside the palette lists every colour.
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
                                   const std::vector<int>& guesses) {
   const std::vector<Point> palette = PointsOf(colours);
   const std::size_t k = palette.size();
-  const PointSearch search(palette);
-  struct Neighbour {
-    float squared;  // from the colour whose list it is in
-    int index;
-  };
-  std::vector<Neighbour> around(k * k);  // row c: every other colour, nearest first
-  for (std::size_t c = 0; c < k; ++c) {
-    // Sorted as one number each: a distance's bits (a float that is not
-    // negative orders as its bits do) above its index.
-    std::array<std::uint64_t, kMaxColours> keys;
-    std::size_t n = 0;
-    for (std::size_t j = 0; j < k; ++j) {
-      if (j == c) continue;
-      const float d = SquaredDistance(palette[c], palette[j]);
-      std::uint32_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      keys[n++] = (std::uint64_t{bits} << 32) | j;
-    }
-    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n));
-    Neighbour* row = &around[c * k];
-    for (std::size_t j = 0; j < n; ++j) {
-      const auto bits = static_cast<std::uint32_t>(keys[j] >> 32);
-      std::memcpy(&row[j].squared, &bits, sizeof bits);
-      row[j].index = static_cast<int>(keys[j] & 0xFFFFFFFFu);
-    }
-    row[n] = {3.0e38f, -1};  // the end of the row: farther than any limit
-  }
-  std::vector<int> nearest(points.size());
+  std::vector<std::uint8_t> group(points.size());
+  std::array<float, kMaxColours + 1> reach{};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int guess = guesses[i];
-    if (guess < 0 || guess >= static_cast<int>(k)) {
-      nearest[i] = search.Find(points[i]).index;
-      continue;
+    const bool known = guess >= 0 && guess < static_cast<int>(k);
+    group[i] = static_cast<std::uint8_t>(known ? guess : static_cast<int>(k));
+    if (known) {
+      const std::size_t g = static_cast<std::size_t>(guess);
+      reach[g] = std::max(reach[g], SquaredDistance(points[i], palette[g]));
     }
-    int best = guess;
-    float least = SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]);
-    const float limit = 4 * least;
-    for (const Neighbour* other = &around[static_cast<std::size_t>(guess) * k];
-         other->squared <= limit; ++other) {
-      const float d = SquaredDistance(points[i], palette[static_cast<std::size_t>(other->index)]);
-      if (d < least || (d == least && other->index < best)) {
+  }
+  reach[k] = 3.0e38f;  // every colour
+  // Lanes of every list one after the other, each list padded to four with
+  // lanes far outside the colour cube, which are never the nearest.
+  struct Lanes {
+    std::vector<float> red, green, blue, index;
+    void Add(const Point& p, float i) {
+      red.push_back(p.red);
+      green.push_back(p.green);
+      blue.push_back(p.blue);
+      index.push_back(i);
+    }
+  } lanes;
+  std::array<std::uint32_t, kMaxColours + 2> begin{};
+  for (std::size_t g = 0; g <= k; ++g) {
+    begin[g] = static_cast<std::uint32_t>(lanes.red.size());
+    const float limit = 4 * reach[g];
+    for (std::size_t j = 0; j < k; ++j) {
+      if (g == k || SquaredDistance(palette[g], palette[j]) <= limit)
+        lanes.Add(palette[j], static_cast<float>(j));
+    }
+    while (lanes.red.size() % 4 != 0) lanes.Add({1e5f, 1e5f, 1e5f}, static_cast<float>(k));
+  }
+  begin[k + 1] = static_cast<std::uint32_t>(lanes.red.size());
+  std::vector<int> nearest(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    const std::uint32_t first = begin[group[i]], last = begin[group[i] + 1u];
+#if defined(__SSE2__)
+    const __m128 r = _mm_set1_ps(p.red), g = _mm_set1_ps(p.green), b = _mm_set1_ps(p.blue);
+    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
+                 wb = _mm_set1_ps(kBlueWeight);
+    // Each lane keeps its least distance and, as its indices rise, the first
+    // index that had it.
+    __m128 best = _mm_set1_ps(3.0e38f), bestIndex = _mm_setzero_ps();
+    for (std::uint32_t v = first; v < last; v += 4) {
+      const __m128 dr = _mm_sub_ps(_mm_loadu_ps(&lanes.red[v]), r);
+      const __m128 dg = _mm_sub_ps(_mm_loadu_ps(&lanes.green[v]), g);
+      const __m128 db = _mm_sub_ps(_mm_loadu_ps(&lanes.blue[v]), b);
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
+          _mm_mul_ps(_mm_mul_ps(db, db), wb));
+      const __m128 closer = _mm_cmplt_ps(d, best);
+      bestIndex = _mm_or_ps(_mm_and_ps(closer, _mm_loadu_ps(&lanes.index[v])),
+                            _mm_andnot_ps(closer, bestIndex));
+      best = _mm_min_ps(d, best);
+    }
+    // The least of the four, then the lowest index among the lanes that have it.
+    __m128 least = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 tied = _mm_cmpeq_ps(best, least);
+    __m128 index = _mm_or_ps(_mm_and_ps(tied, bestIndex), _mm_andnot_ps(tied, _mm_set1_ps(1e9f)));
+    index = _mm_min_ps(index, _mm_shuffle_ps(index, index, _MM_SHUFFLE(1, 0, 3, 2)));
+    index = _mm_min_ps(index, _mm_shuffle_ps(index, index, _MM_SHUFFLE(2, 3, 0, 1)));
+    nearest[i] = static_cast<int>(_mm_cvtss_f32(index));
+#else
+    float least = 3.0e38f;
+    int best = 0;
+    for (std::uint32_t v = first; v < last; ++v) {
+      const float d = SquaredDistance(p, {lanes.red[v], lanes.green[v], lanes.blue[v]});
+      if (d < least) {
         least = d;
-        best = other->index;
+        best = static_cast<int>(lanes.index[v]);
       }
     }
     nearest[i] = best;
+#endif
   }
   return nearest;
 }
