@@ -575,27 +575,38 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   }
   reach[k] = 3.0e38f;  // every colour
   // Lanes of every list one after the other, each list padded to four with
-  // lanes far outside the colour cube, which are never the nearest.
-  struct Lanes {
-    std::vector<float> red, green, blue, index;
-    void Add(const Point& p, float i) {
-      red.push_back(p.red);
-      green.push_back(p.green);
-      blue.push_back(p.blue);
-      index.push_back(i);
-    }
-  } lanes;
+  // lanes far outside the colour cube, which are never the nearest. Work
+  // space left uninitialised: every lane read is written first.
+  constexpr std::size_t kCapacity = (kMaxColours + 1) * (kMaxColours + 1);
+  const std::unique_ptr<float[]> store(new float[4 * kCapacity]);
+  float* const red = store.get();
+  float* const green = red + kCapacity;
+  float* const blue = green + kCapacity;
+  float* const index = blue + kCapacity;
+  std::size_t used = 0;
+  const auto add = [&](const Point& c, std::size_t i) {
+    red[used] = c.red;
+    green[used] = c.green;
+    blue[used] = c.blue;
+    index[used] = static_cast<float>(i);
+    ++used;
+  };
+  std::array<float, kMaxColours * kMaxColours> between;
+  for (std::size_t g = 0; g < k; ++g) {
+    between[g * k + g] = 0;
+    for (std::size_t j = g + 1; j < k; ++j)
+      between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j]);
+  }
   std::array<std::uint32_t, kMaxColours + 2> begin{};
   for (std::size_t g = 0; g <= k; ++g) {
-    begin[g] = static_cast<std::uint32_t>(lanes.red.size());
+    begin[g] = static_cast<std::uint32_t>(used);
     const float limit = 4 * reach[g];
     for (std::size_t j = 0; j < k; ++j) {
-      if (g == k || SquaredDistance(palette[g], palette[j]) <= limit)
-        lanes.Add(palette[j], static_cast<float>(j));
+      if (g == k || between[g * k + j] <= limit) add(palette[j], j);
     }
-    while (lanes.red.size() % 4 != 0) lanes.Add({1e5f, 1e5f, 1e5f}, static_cast<float>(k));
+    while (used % 4 != 0) add({1e5f, 1e5f, 1e5f}, k);
   }
-  begin[k + 1] = static_cast<std::uint32_t>(lanes.red.size());
+  begin[k + 1] = static_cast<std::uint32_t>(used);
   std::vector<int> nearest(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const Point& p = points[i];
@@ -608,33 +619,33 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
     // index that had it.
     __m128 best = _mm_set1_ps(3.0e38f), bestIndex = _mm_setzero_ps();
     for (std::uint32_t v = first; v < last; v += 4) {
-      const __m128 dr = _mm_sub_ps(_mm_loadu_ps(&lanes.red[v]), r);
-      const __m128 dg = _mm_sub_ps(_mm_loadu_ps(&lanes.green[v]), g);
-      const __m128 db = _mm_sub_ps(_mm_loadu_ps(&lanes.blue[v]), b);
+      const __m128 dr = _mm_sub_ps(_mm_loadu_ps(red + v), r);
+      const __m128 dg = _mm_sub_ps(_mm_loadu_ps(green + v), g);
+      const __m128 db = _mm_sub_ps(_mm_loadu_ps(blue + v), b);
       const __m128 d = _mm_add_ps(
           _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
           _mm_mul_ps(_mm_mul_ps(db, db), wb));
       const __m128 closer = _mm_cmplt_ps(d, best);
-      bestIndex = _mm_or_ps(_mm_and_ps(closer, _mm_loadu_ps(&lanes.index[v])),
-                            _mm_andnot_ps(closer, bestIndex));
+      bestIndex =
+          _mm_or_ps(_mm_and_ps(closer, _mm_loadu_ps(index + v)), _mm_andnot_ps(closer, bestIndex));
       best = _mm_min_ps(d, best);
     }
     // The least of the four, then the lowest index among the lanes that have it.
     __m128 least = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
     const __m128 tied = _mm_cmpeq_ps(best, least);
-    __m128 index = _mm_or_ps(_mm_and_ps(tied, bestIndex), _mm_andnot_ps(tied, _mm_set1_ps(1e9f)));
-    index = _mm_min_ps(index, _mm_shuffle_ps(index, index, _MM_SHUFFLE(1, 0, 3, 2)));
-    index = _mm_min_ps(index, _mm_shuffle_ps(index, index, _MM_SHUFFLE(2, 3, 0, 1)));
-    nearest[i] = static_cast<int>(_mm_cvtss_f32(index));
+    __m128 lowest = _mm_or_ps(_mm_and_ps(tied, bestIndex), _mm_andnot_ps(tied, _mm_set1_ps(1e9f)));
+    lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(1, 0, 3, 2)));
+    lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(2, 3, 0, 1)));
+    nearest[i] = static_cast<int>(_mm_cvtss_f32(lowest));
 #else
     float least = 3.0e38f;
     int best = 0;
     for (std::uint32_t v = first; v < last; ++v) {
-      const float d = SquaredDistance(p, {lanes.red[v], lanes.green[v], lanes.blue[v]});
+      const float d = SquaredDistance(p, {red[v], green[v], blue[v]});
       if (d < least) {
         least = d;
-        best = static_cast<int>(lanes.index[v]);
+        best = static_cast<int>(index[v]);
       }
     }
     nearest[i] = best;
