@@ -288,19 +288,32 @@ struct Cells {
   std::vector<std::uint16_t> cellOfColour;  // for each colour of the census
 };
 
-// Weighted sums of a set of points, enough for its mean and its squared error.
-struct Moments {
+// Weighted sums of a set of points, enough for its mean.
+struct Sums {
   double weight = 0;
   double sum[3] = {0, 0, 0};
+
+  void Add(const Point& p, double w) {
+    weight += w;
+    sum[0] += w * p.red;
+    sum[1] += w * p.green;
+    sum[2] += w * p.blue;
+  }
+  Point Mean() const {
+    return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
+            static_cast<float>(sum[2] / weight)};
+  }
+};
+
+// The same with the weighted squares, enough for its squared error too.
+struct Moments : Sums {
   double squares[3] = {0, 0, 0};
 
   void Add(const Point& p, double w) {
-    const double v[3] = {p.red, p.green, p.blue};
-    weight += w;
-    for (int k = 0; k < 3; ++k) {
-      sum[k] += w * v[k];
-      squares[k] += w * v[k] * v[k];
-    }
+    Sums::Add(p, w);
+    squares[0] += w * p.red * p.red;
+    squares[1] += w * p.green * p.green;
+    squares[2] += w * p.blue * p.blue;
   }
   void Add(const Moments& other) {
     weight += other.weight;
@@ -321,10 +334,6 @@ struct Moments {
     return weight > 0 ? kAxisWeight[k] * (squares[k] - sum[k] * sum[k] / weight) : 0;
   }
   double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
-  Point Mean() const {
-    return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
-            static_cast<float>(sum[2] / weight)};
-  }
 };
 
 Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& points) {
@@ -334,7 +343,7 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
   std::vector<std::uint16_t> slotCell(kSlots);
-  std::vector<Moments> sums;
+  std::vector<Sums> sums;
   Cells cells;
   cells.cellOfColour.resize(census.colours.size());
   for (std::size_t i = 0; i < census.colours.size(); ++i) {
@@ -349,7 +358,7 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
     cells.cellOfColour[i] = slotCell[slot];
     sums[slotCell[slot]].Add(points[i], census.weights[i]);
   }
-  for (const Moments& cell : sums) {
+  for (const Sums& cell : sums) {
     cells.points.push_back(cell.Mean());
     cells.weights.push_back(static_cast<float>(cell.weight));
   }
@@ -455,10 +464,6 @@ std::vector<int> Refine(const std::vector<Point>& points, const std::vector<floa
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
   std::vector<float> half(k), moved(k);
-  // A cluster's weighted sums: all its mean needs.
-  struct Sums {
-    double weight = 0, red = 0, green = 0, blue = 0;
-  };
   std::vector<Sums> clusters(k);
   for (int round = 0; round < kRefineRounds; ++round) {
     const PointSearch search(palette);
@@ -491,22 +496,14 @@ std::vector<int> Refine(const std::vector<Point>& points, const std::vector<floa
         upper[i] = std::sqrt(nearest.first);
         lower[i] = std::sqrt(nearest.second);
       }
-      Sums& cluster = clusters[static_cast<std::size_t>(colour)];
-      const double w = weights[i];
-      cluster.weight += w;
-      cluster.red += w * points[i].red;
-      cluster.green += w * points[i].green;
-      cluster.blue += w * points[i].blue;
+      clusters[static_cast<std::size_t>(colour)].Add(points[i], weights[i]);
     }
     if (!changed && round > 0) break;
     float farthest = 0;
     for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
       moved[c] = 0;
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
-      const Sums& cluster = clusters[c];
-      const Point mean{static_cast<float>(cluster.red / cluster.weight),
-                       static_cast<float>(cluster.green / cluster.weight),
-                       static_cast<float>(cluster.blue / cluster.weight)};
+      const Point mean = clusters[c].Mean();
       moved[c] = Distance(mean, palette[c]);
       farthest = std::max(farthest, moved[c]);
       palette[c] = mean;
@@ -825,7 +822,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   // the pixels that took it, and the pixels choose again.
   std::vector<int> nearest = NearestOfColours(points, colours, guesses);
   for (int round = 0;; ++round) {
-    std::vector<Moments> clusters(colours.size());
+    std::vector<Sums> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
       clusters[static_cast<std::size_t>(nearest[i])].Add(points[i], census.weights[i]);
     std::vector<Point> settled(colours.size());
