@@ -96,21 +96,24 @@ class PointSearch {
       second = _mm_min_ps(second, _mm_max_ps(d, best));
       best = _mm_min_ps(d, best);
     }
-    alignas(16) float bests[4], seconds[4];
-    alignas(16) std::int32_t indices[4];
-    _mm_store_ps(bests, best);
-    _mm_store_ps(seconds, second);
-    _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
-    int found = 0;
-    for (int k = 1; k < 4; ++k) {
-      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
-        found = k;
-    }
-    Nearest nearest{indices[found], bests[found], seconds[found]};
-    for (int k = 0; k < 4; ++k) {
-      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
-    }
-    return nearest;
+    // The least of the four lanes and the lowest index among the lanes that
+    // have it (lanes hold different indices); the runner-up is the least of
+    // the other lanes' bests and that lane's own runner-up (every lane's
+    // runner-up is at least its best, so all of them may count).
+    const auto smallest = [](__m128 x) {
+      x = _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)));
+    };
+    const __m128 least = smallest(best);
+    const __m128 indices = _mm_cvtepi32_ps(bestIndex);
+    const __m128 tied = _mm_cmpeq_ps(best, least);
+    const __m128 lowest =
+        smallest(_mm_or_ps(_mm_and_ps(tied, indices), _mm_andnot_ps(tied, _mm_set1_ps(1e9f))));
+    const __m128 found = _mm_cmpeq_ps(indices, lowest);
+    const __m128 others =
+        _mm_or_ps(_mm_and_ps(found, _mm_set1_ps(3.0e38f)), _mm_andnot_ps(found, best));
+    return {static_cast<int>(_mm_cvtss_f32(lowest)), _mm_cvtss_f32(least),
+            _mm_cvtss_f32(smallest(_mm_min_ps(others, second)))};
 #else
     Nearest nearest{0, 3.0e38f, 3.0e38f};
     for (int i = 0; i < kLanes; ++i) {
@@ -467,16 +470,9 @@ std::vector<int> Refine(const std::vector<Point>& points, const std::vector<floa
   std::vector<Sums> clusters(k);
   for (int round = 0; round < kRefineRounds; ++round) {
     const PointSearch search(palette);
-    // The root of the least square is the least root: one root per colour.
-    std::fill(half.begin(), half.end(), 3.0e38f);
-    for (std::size_t c = 0; c < k; ++c) {
-      for (std::size_t j = c + 1; j < k; ++j) {
-        const float d = SquaredDistance(palette[c], palette[j]);
-        half[c] = std::min(half[c], d);
-        half[j] = std::min(half[j], d);
-      }
-    }
-    for (float& h : half) h = std::sqrt(h) / 2;
+    // Half the distance to the nearest other colour: the runner-up of a
+    // search for the colour itself, which finds itself first.
+    for (std::size_t c = 0; c < k; ++c) half[c] = std::sqrt(search.Find(palette[c]).second) / 2;
     std::fill(clusters.begin(), clusters.end(), Sums{});
     bool changed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
