@@ -792,10 +792,21 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     return BuildPalette(bitmap);
   }
   const std::vector<float> visibility = Visibility(bitmap);
+  // Each colour's weight, its pixels' added in pixel order; a run of one
+  // colour adds up in a register instead of through memory.
   census.weights.assign(census.colours.size(), 0.0f);
-  for (int i = 0; i < kPixels; ++i)
-    census.weights[census.pixelColour[static_cast<std::size_t>(i)]] +=
-        visibility[static_cast<std::size_t>(i)];
+  std::uint16_t runColour = census.pixelColour[0];
+  float runWeight = 0;
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    const std::uint16_t colour = census.pixelColour[i];
+    if (colour != runColour) {
+      census.weights[runColour] = runWeight;
+      runColour = colour;
+      runWeight = census.weights[colour];
+    }
+    runWeight += visibility[i];
+  }
+  census.weights[runColour] = runWeight;
   const std::vector<Point> points = PointsOf(census.colours);
   const Cells cells = GroupIntoCells(census, points);
   // A kept colour (Fit's margin) takes one place of its own and never moves.
