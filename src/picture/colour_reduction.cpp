@@ -550,9 +550,14 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
 // largest d among the colours that guessed it (g itself included), and each
 // colour measures only its guess's list, four at a time; the lowest index
 // wins a tie. A guess outside the palette lists every colour.
+// `before`, when given, is a palette of the same length among which each
+// guess is exactly the nearest (by the same rule): then only the colours that
+// moved since can take a colour from a guess that did not move, and such a
+// guess lists only itself and them.
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
-                                  const std::vector<int>& guesses) {
+                                  const std::vector<int>& guesses,
+                                  const std::vector<TColor>* before = nullptr) {
   const std::vector<Point> palette = PointsOf(colours);
   const std::size_t k = palette.size();
   std::vector<std::uint8_t> group(points.size());
@@ -590,12 +595,15 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
     for (std::size_t j = g + 1; j < k; ++j)
       between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j]);
   }
+  std::array<bool, kMaxColours + 1> moved;
+  for (std::size_t j = 0; j <= k; ++j) moved[j] = !before || j == k || (*before)[j] != colours[j];
   std::array<std::uint32_t, kMaxColours + 2> begin{};
   for (std::size_t g = 0; g <= k; ++g) {
     begin[g] = static_cast<std::uint32_t>(used);
     const float limit = 4 * reach[g];
     for (std::size_t j = 0; j < k; ++j) {
-      if (g == k || between[g * k + j] <= limit) add(palette[j], j);
+      if (g == k || (between[g * k + j] <= limit && (moved[g] || moved[j] || j == g)))
+        add(palette[j], j);
     }
     while (used % 4 != 0) add({1e5f, 1e5f, 1e5f}, k);
   }
@@ -840,10 +848,10 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     // The kept colour stays among them: its entry did not move. Settling
     // moves colours little and drops only repeats, after which indices
     // shift: the guesses are then the cells' again.
-    std::vector<TColor> moved = ToColours(settled);
-    const bool changed = moved != colours;
-    const bool sameCount = moved.size() == colours.size();
-    colours = std::move(moved);
+    std::vector<TColor> before = ToColours(settled);
+    std::swap(before, colours);
+    const bool changed = colours != before;
+    const bool sameCount = colours.size() == before.size();
     const bool last = !changed || round + 1 == kSettleRounds;
     if (last && dither) {
       std::vector<float> flatness(kPixels);
@@ -851,9 +859,10 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
-    if (changed)
-      nearest =
-          NearestOfColours(points, colours, sameCount ? nearest : GuessesByCell(cells, colours));
+    if (changed) {
+      nearest = sameCount ? NearestOfColours(points, colours, nearest, &before)
+                          : NearestOfColours(points, colours, GuessesByCell(cells, colours));
+    }
     if (last) break;
   }
   std::vector<TColor> mapped(census.colours.size());
