@@ -368,7 +368,8 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
   return cells;
 }
 
-float Axis(const Point& p, int k) { return k == 0 ? p.red : k == 1 ? p.green : p.blue; }
+// The channels of a point by number: red, green, blue.
+constexpr float Point::*kAxes[3] = {&Point::red, &Point::green, &Point::blue};
 
 struct Box {
   std::size_t begin, end;  // a range of the point order
@@ -395,6 +396,7 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
   whole.error = whole.moments.Error();
   std::vector<Box> boxes{whole};
   std::array<Moments, kSteps> steps;
+  std::vector<std::uint8_t> stepOfPoint(points.size());  // in the box being cut
   while (static_cast<int>(boxes.size()) < colours) {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < boxes.size(); ++i) {
@@ -406,20 +408,23 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
     for (int k = 1; k < 3; ++k) {
       if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
     }
-    float low = Axis(points[order[box.begin]], axis), high = low;
+    const float Point::*const channel = kAxes[axis];
+    float low = points[order[box.begin]].*channel, high = low;
     for (std::size_t i = box.begin; i < box.end; ++i) {
-      const float v = Axis(points[order[i]], axis);
+      const float v = points[order[i]].*channel;
       low = std::min(low, v);
       high = std::max(high, v);
     }
     if (high <= low) break;  // cannot happen: the widest axis of a box with error has a spread
     const float stepScale = kSteps / (high - low);
-    const auto stepOf = [&](std::uint32_t point) {
-      return std::min(kSteps - 1, static_cast<int>((Axis(points[point], axis) - low) * stepScale));
-    };
     steps.fill(Moments{});
-    for (std::size_t i = box.begin; i < box.end; ++i)
-      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(own[order[i]]);
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      const std::uint32_t point = order[i];
+      const int step =
+          std::min(kSteps - 1, static_cast<int>((points[point].*channel - low) * stepScale));
+      stepOfPoint[point] = static_cast<std::uint8_t>(step);
+      steps[static_cast<std::size_t>(step)].Add(own[point]);
+    }
     Moments left, cutLeft;
     int cut = 1;
     double leastError = -1;
@@ -438,9 +443,10 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
         cutLeft = left;
       }
     }
-    const auto middle = std::partition(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                                       order.begin() + static_cast<std::ptrdiff_t>(box.end),
-                                       [&](std::uint32_t point) { return stepOf(point) < cut; });
+    const auto middle =
+        std::partition(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                       order.begin() + static_cast<std::ptrdiff_t>(box.end),
+                       [&](std::uint32_t point) { return stepOfPoint[point] < cut; });
     Box upper{static_cast<std::size_t>(middle - order.begin()), box.end, box.moments};
     upper.moments.Remove(cutLeft);
     upper.error = upper.moments.Error();
