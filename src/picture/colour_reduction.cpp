@@ -579,20 +579,23 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   }
   reach[k] = 3.0e38f;  // every colour
   // Lanes of every list one after the other, each list padded to four with
-  // lanes far outside the colour cube, which are never the nearest. Work
-  // space left uninitialised: every lane read is written first.
+  // lanes outside the colour cube, farther from every colour in it than any
+  // two colours of the cube are from each other (and less than 2^22 away).
+  // Work space left uninitialised: every lane read is written first.
+  constexpr float kOutside = 600;
   constexpr std::size_t kCapacity = (kMaxColours + 1) * (kMaxColours + 1);
-  const std::unique_ptr<float[]> store(new float[4 * kCapacity]);
+  const std::unique_ptr<float[]> store(new float[3 * kCapacity]);
   float* const red = store.get();
   float* const green = red + kCapacity;
   float* const blue = green + kCapacity;
-  float* const index = blue + kCapacity;
+  // Each lane's palette index, with bit 30 set (see below).
+  const std::unique_ptr<std::int32_t[]> tags(new std::int32_t[kCapacity]);
   std::size_t used = 0;
   const auto add = [&](const Point& c, std::size_t i) {
     red[used] = c.red;
     green[used] = c.green;
     blue[used] = c.blue;
-    index[used] = static_cast<float>(i);
+    tags[used] = static_cast<std::int32_t>((1u << 30) | i);
     ++used;
   };
   std::array<float, kMaxColours * kMaxColours> between;
@@ -611,20 +614,22 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
       if (g == k || (between[g * k + j] <= limit && (moved[g] || moved[j] || j == g)))
         add(palette[j], j);
     }
-    while (used % 4 != 0) add({1e5f, 1e5f, 1e5f}, k);
+    while (used % 4 != 0) add({kOutside, kOutside, kOutside}, k);
   }
   begin[k + 1] = static_cast<std::uint32_t>(used);
   std::vector<int> nearest(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const Point& p = points[i];
     const std::uint32_t first = begin[group[i]], last = begin[group[i] + 1u];
+    // Distances are whole numbers below 2^22 and indices below 64, so
+    // distance * 64 + index orders by distance and then by index; with bit 30
+    // set it is the bit pattern of a positive normal float, which orders as
+    // the number does: one minimum finds both.
 #if defined(__SSE2__)
     const __m128 r = _mm_set1_ps(p.red), g = _mm_set1_ps(p.green), b = _mm_set1_ps(p.blue);
     const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
                  wb = _mm_set1_ps(kBlueWeight);
-    // Each lane keeps its least distance and, as its indices rise, the first
-    // index that had it.
-    __m128 best = _mm_set1_ps(3.0e38f), bestIndex = _mm_setzero_ps();
+    __m128 best = _mm_castsi128_ps(_mm_set1_epi32(0x7F000000));
     for (std::uint32_t v = first; v < last; v += 4) {
       const __m128 dr = _mm_sub_ps(_mm_loadu_ps(red + v), r);
       const __m128 dg = _mm_sub_ps(_mm_loadu_ps(green + v), g);
@@ -632,30 +637,20 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
       const __m128 d = _mm_add_ps(
           _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
           _mm_mul_ps(_mm_mul_ps(db, db), wb));
-      const __m128 closer = _mm_cmplt_ps(d, best);
-      bestIndex =
-          _mm_or_ps(_mm_and_ps(closer, _mm_loadu_ps(index + v)), _mm_andnot_ps(closer, bestIndex));
-      best = _mm_min_ps(d, best);
+      const __m128i key = _mm_or_si128(_mm_slli_epi32(_mm_cvttps_epi32(d), 6),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&tags[v])));
+      best = _mm_min_ps(best, _mm_castsi128_ps(key));
     }
-    // The least of the four, then the lowest index among the lanes that have it.
-    __m128 least = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
-    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const __m128 tied = _mm_cmpeq_ps(best, least);
-    __m128 lowest = _mm_or_ps(_mm_and_ps(tied, bestIndex), _mm_andnot_ps(tied, _mm_set1_ps(1e9f)));
-    lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(1, 0, 3, 2)));
-    lowest = _mm_min_ps(lowest, _mm_shuffle_ps(lowest, lowest, _MM_SHUFFLE(2, 3, 0, 1)));
-    nearest[i] = static_cast<int>(_mm_cvtss_f32(lowest));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    nearest[i] = _mm_cvtsi128_si32(_mm_castps_si128(best)) & 63;
 #else
-    float least = 3.0e38f;
-    int best = 0;
+    std::int32_t best = 0x7F000000;
     for (std::uint32_t v = first; v < last; ++v) {
-      const float d = SquaredDistance(p, {red[v], green[v], blue[v]});
-      if (d < least) {
-        least = d;
-        best = static_cast<int>(index[v]);
-      }
+      const auto d = static_cast<std::int32_t>(SquaredDistance(p, {red[v], green[v], blue[v]}));
+      best = std::min(best, (d << 6) | tags[v]);
     }
-    nearest[i] = best;
+    nearest[i] = best & 63;
 #endif
   }
   return nearest;
