@@ -568,16 +568,17 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   const std::size_t k = palette.size();
   std::vector<std::uint8_t> group(points.size());
   std::array<float, kMaxColours + 1> reach{};
+  std::array<bool, kMaxColours + 1> guessed{};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int guess = guesses[i];
     const bool known = guess >= 0 && guess < static_cast<int>(k);
     group[i] = static_cast<std::uint8_t>(known ? guess : static_cast<int>(k));
+    guessed[group[i]] = true;
     if (known) {
       const std::size_t g = static_cast<std::size_t>(guess);
       reach[g] = std::max(reach[g], SquaredDistance(points[i], palette[g]));
     }
   }
-  reach[k] = 3.0e38f;  // every colour
   // Lanes of every list one after the other, each list padded to four with
   // lanes outside the colour cube, farther from every colour in it than any
   // two colours of the cube are from each other (and less than 2^22 away).
@@ -604,15 +605,34 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
     for (std::size_t j = g + 1; j < k; ++j)
       between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j]);
   }
-  std::array<bool, kMaxColours + 1> moved;
-  for (std::size_t j = 0; j <= k; ++j) moved[j] = !before || j == k || (*before)[j] != colours[j];
+  // A guess that moved may lose colours to any other; one that did not, only
+  // to those that moved. (The search takes the least key, so a list's order
+  // does not matter.)
+  std::array<bool, kMaxColours> moved;
+  std::array<std::uint8_t, kMaxColours> movedColours;
+  std::size_t movedCount = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    moved[j] = !before || (*before)[j] != colours[j];
+    movedColours[movedCount] = static_cast<std::uint8_t>(j);
+    movedCount += moved[j];
+  }
   std::array<std::uint32_t, kMaxColours + 2> begin{};
   for (std::size_t g = 0; g <= k; ++g) {
     begin[g] = static_cast<std::uint32_t>(used);
+    if (!guessed[g]) continue;  // an empty list
     const float limit = 4 * reach[g];
-    for (std::size_t j = 0; j < k; ++j) {
-      if (g == k || (between[g * k + j] <= limit && (moved[g] || moved[j] || j == g)))
-        add(palette[j], j);
+    if (g == k) {
+      for (std::size_t j = 0; j < k; ++j) add(palette[j], j);
+    } else if (moved[g]) {
+      for (std::size_t j = 0; j < k; ++j) {
+        if (between[g * k + j] <= limit) add(palette[j], j);
+      }
+    } else {
+      add(palette[g], g);
+      for (std::size_t m = 0; m < movedCount; ++m) {
+        const std::size_t j = movedColours[m];
+        if (between[g * k + j] <= limit) add(palette[j], j);
+      }
     }
     while (used % 4 != 0) add({kOutside, kOutside, kOutside}, k);
   }
