@@ -96,21 +96,24 @@ class PointSearch {
       second = _mm_min_ps(second, _mm_max_ps(d, best));
       best = _mm_min_ps(d, best);
     }
-    alignas(16) float bests[4], seconds[4];
-    alignas(16) std::int32_t indices[4];
-    _mm_store_ps(bests, best);
-    _mm_store_ps(seconds, second);
-    _mm_store_si128(reinterpret_cast<__m128i*>(indices), bestIndex);
-    int found = 0;
-    for (int k = 1; k < 4; ++k) {
-      if (bests[k] < bests[found] || (bests[k] == bests[found] && indices[k] < indices[found]))
-        found = k;
-    }
-    Nearest nearest{indices[found], bests[found], seconds[found]};
-    for (int k = 0; k < 4; ++k) {
-      if (k != found) nearest.second = std::min(nearest.second, bests[k]);
-    }
-    return nearest;
+    // The least of the four lanes and the lowest index among the lanes that
+    // have it (lanes hold different indices); the runner-up is the least of
+    // the other lanes' bests and that lane's own runner-up (every lane's
+    // runner-up is at least its best, so all of them may count).
+    const auto smallest = [](__m128 x) {
+      x = _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 0, 3, 2)));
+      return _mm_min_ps(x, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1)));
+    };
+    const __m128 least = smallest(best);
+    const __m128 indices = _mm_cvtepi32_ps(bestIndex);
+    const __m128 tied = _mm_cmpeq_ps(best, least);
+    const __m128 lowest =
+        smallest(_mm_or_ps(_mm_and_ps(tied, indices), _mm_andnot_ps(tied, _mm_set1_ps(1e9f))));
+    const __m128 found = _mm_cmpeq_ps(indices, lowest);
+    const __m128 others =
+        _mm_or_ps(_mm_and_ps(found, _mm_set1_ps(3.0e38f)), _mm_andnot_ps(found, best));
+    return {static_cast<int>(_mm_cvtss_f32(lowest)), _mm_cvtss_f32(least),
+            _mm_cvtss_f32(smallest(_mm_min_ps(others, second)))};
 #else
     Nearest nearest{0, 3.0e38f, 3.0e38f};
     for (int i = 0; i < kLanes; ++i) {
@@ -288,19 +291,32 @@ struct Cells {
   std::vector<std::uint16_t> cellOfColour;  // for each colour of the census
 };
 
-// Weighted sums of a set of points, enough for its mean and its squared error.
-struct Moments {
+// Weighted sums of a set of points, enough for its mean.
+struct Sums {
   double weight = 0;
   double sum[3] = {0, 0, 0};
+
+  void Add(const Point& p, double w) {
+    weight += w;
+    sum[0] += w * p.red;
+    sum[1] += w * p.green;
+    sum[2] += w * p.blue;
+  }
+  Point Mean() const {
+    return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
+            static_cast<float>(sum[2] / weight)};
+  }
+};
+
+// The same with the weighted squares, enough for its squared error too.
+struct Moments : Sums {
   double squares[3] = {0, 0, 0};
 
   void Add(const Point& p, double w) {
-    const double v[3] = {p.red, p.green, p.blue};
-    weight += w;
-    for (int k = 0; k < 3; ++k) {
-      sum[k] += w * v[k];
-      squares[k] += w * v[k] * v[k];
-    }
+    Sums::Add(p, w);
+    squares[0] += w * p.red * p.red;
+    squares[1] += w * p.green * p.green;
+    squares[2] += w * p.blue * p.blue;
   }
   void Add(const Moments& other) {
     weight += other.weight;
@@ -321,10 +337,6 @@ struct Moments {
     return weight > 0 ? kAxisWeight[k] * (squares[k] - sum[k] * sum[k] / weight) : 0;
   }
   double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
-  Point Mean() const {
-    return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
-            static_cast<float>(sum[2] / weight)};
-  }
 };
 
 Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& points) {
@@ -334,7 +346,7 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
   constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   std::vector<std::uint32_t> slotKey(kSlots, kEmpty);
   std::vector<std::uint16_t> slotCell(kSlots);
-  std::vector<Moments> sums;
+  std::vector<Sums> sums;
   Cells cells;
   cells.cellOfColour.resize(census.colours.size());
   for (std::size_t i = 0; i < census.colours.size(); ++i) {
@@ -349,14 +361,15 @@ Cells GroupIntoCells(const ColourCensus& census, const std::vector<Point>& point
     cells.cellOfColour[i] = slotCell[slot];
     sums[slotCell[slot]].Add(points[i], census.weights[i]);
   }
-  for (const Moments& cell : sums) {
+  for (const Sums& cell : sums) {
     cells.points.push_back(cell.Mean());
     cells.weights.push_back(static_cast<float>(cell.weight));
   }
   return cells;
 }
 
-float Axis(const Point& p, int k) { return k == 0 ? p.red : k == 1 ? p.green : p.blue; }
+// The channels of a point by number: red, green, blue.
+constexpr float Point::*kAxes[3] = {&Point::red, &Point::green, &Point::blue};
 
 struct Box {
   std::size_t begin, end;  // a range of the point order
@@ -383,6 +396,7 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
   whole.error = whole.moments.Error();
   std::vector<Box> boxes{whole};
   std::array<Moments, kSteps> steps;
+  std::vector<std::uint8_t> stepOfPoint(points.size());  // in the box being cut
   while (static_cast<int>(boxes.size()) < colours) {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < boxes.size(); ++i) {
@@ -394,20 +408,23 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
     for (int k = 1; k < 3; ++k) {
       if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
     }
-    float low = Axis(points[order[box.begin]], axis), high = low;
+    const float Point::*const channel = kAxes[axis];
+    float low = points[order[box.begin]].*channel, high = low;
     for (std::size_t i = box.begin; i < box.end; ++i) {
-      const float v = Axis(points[order[i]], axis);
+      const float v = points[order[i]].*channel;
       low = std::min(low, v);
       high = std::max(high, v);
     }
     if (high <= low) break;  // cannot happen: the widest axis of a box with error has a spread
     const float stepScale = kSteps / (high - low);
-    const auto stepOf = [&](std::uint32_t point) {
-      return std::min(kSteps - 1, static_cast<int>((Axis(points[point], axis) - low) * stepScale));
-    };
     steps.fill(Moments{});
-    for (std::size_t i = box.begin; i < box.end; ++i)
-      steps[static_cast<std::size_t>(stepOf(order[i]))].Add(own[order[i]]);
+    for (std::size_t i = box.begin; i < box.end; ++i) {
+      const std::uint32_t point = order[i];
+      const int step =
+          std::min(kSteps - 1, static_cast<int>((points[point].*channel - low) * stepScale));
+      stepOfPoint[point] = static_cast<std::uint8_t>(step);
+      steps[static_cast<std::size_t>(step)].Add(own[point]);
+    }
     Moments left, cutLeft;
     int cut = 1;
     double leastError = -1;
@@ -426,9 +443,10 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
         cutLeft = left;
       }
     }
-    const auto middle = std::partition(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                                       order.begin() + static_cast<std::ptrdiff_t>(box.end),
-                                       [&](std::uint32_t point) { return stepOf(point) < cut; });
+    const auto middle =
+        std::partition(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
+                       order.begin() + static_cast<std::ptrdiff_t>(box.end),
+                       [&](std::uint32_t point) { return stepOfPoint[point] < cut; });
     Box upper{static_cast<std::size_t>(middle - order.begin()), box.end, box.moments};
     upper.moments.Remove(cutLeft);
     upper.error = upper.moments.Error();
@@ -455,23 +473,12 @@ std::vector<int> Refine(const std::vector<Point>& points, const std::vector<floa
   std::vector<int> assigned(points.size(), -1);
   std::vector<float> upper(points.size()), lower(points.size());
   std::vector<float> half(k), moved(k);
-  // A cluster's weighted sums: all its mean needs.
-  struct Sums {
-    double weight = 0, red = 0, green = 0, blue = 0;
-  };
   std::vector<Sums> clusters(k);
   for (int round = 0; round < kRefineRounds; ++round) {
     const PointSearch search(palette);
-    // The root of the least square is the least root: one root per colour.
-    std::fill(half.begin(), half.end(), 3.0e38f);
-    for (std::size_t c = 0; c < k; ++c) {
-      for (std::size_t j = c + 1; j < k; ++j) {
-        const float d = SquaredDistance(palette[c], palette[j]);
-        half[c] = std::min(half[c], d);
-        half[j] = std::min(half[j], d);
-      }
-    }
-    for (float& h : half) h = std::sqrt(h) / 2;
+    // Half the distance to the nearest other colour: the runner-up of a
+    // search for the colour itself, which finds itself first.
+    for (std::size_t c = 0; c < k; ++c) half[c] = std::sqrt(search.Find(palette[c]).second) / 2;
     std::fill(clusters.begin(), clusters.end(), Sums{});
     bool changed = false;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -491,22 +498,14 @@ std::vector<int> Refine(const std::vector<Point>& points, const std::vector<floa
         upper[i] = std::sqrt(nearest.first);
         lower[i] = std::sqrt(nearest.second);
       }
-      Sums& cluster = clusters[static_cast<std::size_t>(colour)];
-      const double w = weights[i];
-      cluster.weight += w;
-      cluster.red += w * points[i].red;
-      cluster.green += w * points[i].green;
-      cluster.blue += w * points[i].blue;
+      clusters[static_cast<std::size_t>(colour)].Add(points[i], weights[i]);
     }
     if (!changed && round > 0) break;
     float farthest = 0;
     for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
       moved[c] = 0;
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
-      const Sums& cluster = clusters[c];
-      const Point mean{static_cast<float>(cluster.red / cluster.weight),
-                       static_cast<float>(cluster.green / cluster.weight),
-                       static_cast<float>(cluster.blue / cluster.weight)};
+      const Point mean = clusters[c].Mean();
       moved[c] = Distance(mean, palette[c]);
       farthest = std::max(farthest, moved[c]);
       palette[c] = mean;
@@ -553,59 +552,126 @@ std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
 // exact and the answer is the same on every machine. With d the distance
 // from a colour to its guess g, a palette colour more than 2d from g is more
 // than d from the colour (triangle inequality): strictly farther than g. So
-// only the palette colours within 2d of g, taken from g's list of the others
-// by distance, are measured; the lowest index wins a tie.
+// each guess gets one list of the palette colours within 2r of it, r the
+// largest d among the colours that guessed it (g itself included), and each
+// colour measures only its guess's list, four at a time; the lowest index
+// wins a tie. A guess outside the palette lists every colour.
+// `before`, when given, is a palette of the same length among which each
+// guess is exactly the nearest (by the same rule): then only the colours that
+// moved since can take a colour from a guess that did not move, and such a
+// guess lists only itself and them.
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
-                                  const std::vector<int>& guesses) {
+                                  const std::vector<int>& guesses,
+                                  const std::vector<TColor>* before = nullptr) {
   const std::vector<Point> palette = PointsOf(colours);
   const std::size_t k = palette.size();
-  const PointSearch search(palette);
-  struct Neighbour {
-    float squared;  // from the colour whose list it is in
-    int index;
-  };
-  std::vector<Neighbour> around(k * k);  // row c: every other colour, nearest first
-  for (std::size_t c = 0; c < k; ++c) {
-    // Sorted as one number each: a distance's bits (a float that is not
-    // negative orders as its bits do) above its index.
-    std::array<std::uint64_t, kMaxColours> keys;
-    std::size_t n = 0;
-    for (std::size_t j = 0; j < k; ++j) {
-      if (j == c) continue;
-      const float d = SquaredDistance(palette[c], palette[j]);
-      std::uint32_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      keys[n++] = (std::uint64_t{bits} << 32) | j;
-    }
-    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n));
-    Neighbour* row = &around[c * k];
-    for (std::size_t j = 0; j < n; ++j) {
-      const auto bits = static_cast<std::uint32_t>(keys[j] >> 32);
-      std::memcpy(&row[j].squared, &bits, sizeof bits);
-      row[j].index = static_cast<int>(keys[j] & 0xFFFFFFFFu);
-    }
-    row[n] = {3.0e38f, -1};  // the end of the row: farther than any limit
-  }
-  std::vector<int> nearest(points.size());
+  std::vector<std::uint8_t> group(points.size());
+  std::array<float, kMaxColours + 1> reach{};
+  std::array<bool, kMaxColours + 1> guessed{};
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int guess = guesses[i];
-    if (guess < 0 || guess >= static_cast<int>(k)) {
-      nearest[i] = search.Find(points[i]).index;
-      continue;
+    const bool known = guess >= 0 && guess < static_cast<int>(k);
+    group[i] = static_cast<std::uint8_t>(known ? guess : static_cast<int>(k));
+    guessed[group[i]] = true;
+    if (known) {
+      const std::size_t g = static_cast<std::size_t>(guess);
+      reach[g] = std::max(reach[g], SquaredDistance(points[i], palette[g]));
     }
-    int best = guess;
-    float least = SquaredDistance(points[i], palette[static_cast<std::size_t>(guess)]);
-    const float limit = 4 * least;
-    for (const Neighbour* other = &around[static_cast<std::size_t>(guess) * k];
-         other->squared <= limit; ++other) {
-      const float d = SquaredDistance(points[i], palette[static_cast<std::size_t>(other->index)]);
-      if (d < least || (d == least && other->index < best)) {
-        least = d;
-        best = other->index;
+  }
+  // Lanes of every list one after the other, each list padded to four with
+  // lanes outside the colour cube, farther from every colour in it than any
+  // two colours of the cube are from each other (and less than 2^22 away).
+  // Work space left uninitialised: every lane read is written first.
+  constexpr float kOutside = 600;
+  constexpr std::size_t kCapacity = (kMaxColours + 1) * (kMaxColours + 1);
+  const std::unique_ptr<float[]> store(new float[3 * kCapacity]);
+  float* const red = store.get();
+  float* const green = red + kCapacity;
+  float* const blue = green + kCapacity;
+  // Each lane's palette index, with bit 30 set (see below).
+  const std::unique_ptr<std::int32_t[]> tags(new std::int32_t[kCapacity]);
+  std::size_t used = 0;
+  const auto add = [&](const Point& c, std::size_t i) {
+    red[used] = c.red;
+    green[used] = c.green;
+    blue[used] = c.blue;
+    tags[used] = static_cast<std::int32_t>((1u << 30) | i);
+    ++used;
+  };
+  std::array<float, kMaxColours * kMaxColours> between;
+  for (std::size_t g = 0; g < k; ++g) {
+    between[g * k + g] = 0;
+    for (std::size_t j = g + 1; j < k; ++j)
+      between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j]);
+  }
+  // A guess that moved may lose colours to any other; one that did not, only
+  // to those that moved. (The search takes the least key, so a list's order
+  // does not matter.)
+  std::array<bool, kMaxColours> moved;
+  std::array<std::uint8_t, kMaxColours> movedColours;
+  std::size_t movedCount = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    moved[j] = !before || (*before)[j] != colours[j];
+    movedColours[movedCount] = static_cast<std::uint8_t>(j);
+    movedCount += moved[j];
+  }
+  std::array<std::uint32_t, kMaxColours + 2> begin{};
+  for (std::size_t g = 0; g <= k; ++g) {
+    begin[g] = static_cast<std::uint32_t>(used);
+    if (!guessed[g]) continue;  // an empty list
+    const float limit = 4 * reach[g];
+    if (g == k) {
+      for (std::size_t j = 0; j < k; ++j) add(palette[j], j);
+    } else if (moved[g]) {
+      for (std::size_t j = 0; j < k; ++j) {
+        if (between[g * k + j] <= limit) add(palette[j], j);
+      }
+    } else {
+      add(palette[g], g);
+      for (std::size_t m = 0; m < movedCount; ++m) {
+        const std::size_t j = movedColours[m];
+        if (between[g * k + j] <= limit) add(palette[j], j);
       }
     }
-    nearest[i] = best;
+    while (used % 4 != 0) add({kOutside, kOutside, kOutside}, k);
+  }
+  begin[k + 1] = static_cast<std::uint32_t>(used);
+  std::vector<int> nearest(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    const std::uint32_t first = begin[group[i]], last = begin[group[i] + 1u];
+    // Distances are whole numbers below 2^22 and indices below 64, so
+    // distance * 64 + index orders by distance and then by index; with bit 30
+    // set it is the bit pattern of a positive normal float, which orders as
+    // the number does: one minimum finds both.
+#if defined(__SSE2__)
+    const __m128 r = _mm_set1_ps(p.red), g = _mm_set1_ps(p.green), b = _mm_set1_ps(p.blue);
+    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
+                 wb = _mm_set1_ps(kBlueWeight);
+    __m128 best = _mm_castsi128_ps(_mm_set1_epi32(0x7F000000));
+    for (std::uint32_t v = first; v < last; v += 4) {
+      const __m128 dr = _mm_sub_ps(_mm_loadu_ps(red + v), r);
+      const __m128 dg = _mm_sub_ps(_mm_loadu_ps(green + v), g);
+      const __m128 db = _mm_sub_ps(_mm_loadu_ps(blue + v), b);
+      const __m128 d = _mm_add_ps(
+          _mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), wr), _mm_mul_ps(_mm_mul_ps(dg, dg), wg)),
+          _mm_mul_ps(_mm_mul_ps(db, db), wb));
+      const __m128i key = _mm_or_si128(_mm_slli_epi32(_mm_cvttps_epi32(d), 6),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(&tags[v])));
+      best = _mm_min_ps(best, _mm_castsi128_ps(key));
+    }
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = _mm_min_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    nearest[i] = _mm_cvtsi128_si32(_mm_castps_si128(best)) & 63;
+#else
+    std::int32_t best = 0x7F000000;
+    for (std::uint32_t v = first; v < last; ++v) {
+      const auto d = static_cast<std::int32_t>(SquaredDistance(p, {red[v], green[v], blue[v]}));
+      best = std::min(best, (d << 6) | tags[v]);
+    }
+    nearest[i] = best & 63;
+#endif
   }
   return nearest;
 }
@@ -755,10 +821,21 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     return BuildPalette(bitmap);
   }
   const std::vector<float> visibility = Visibility(bitmap);
+  // Each colour's weight, its pixels' added in pixel order; a run of one
+  // colour adds up in a register instead of through memory.
   census.weights.assign(census.colours.size(), 0.0f);
-  for (int i = 0; i < kPixels; ++i)
-    census.weights[census.pixelColour[static_cast<std::size_t>(i)]] +=
-        visibility[static_cast<std::size_t>(i)];
+  std::uint16_t runColour = census.pixelColour[0];
+  float runWeight = 0;
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    const std::uint16_t colour = census.pixelColour[i];
+    if (colour != runColour) {
+      census.weights[runColour] = runWeight;
+      runColour = colour;
+      runWeight = census.weights[colour];
+    }
+    runWeight += visibility[i];
+  }
+  census.weights[runColour] = runWeight;
   const std::vector<Point> points = PointsOf(census.colours);
   const Cells cells = GroupIntoCells(census, points);
   // A kept colour (Fit's margin) takes one place of its own and never moves.
@@ -781,7 +858,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   // the pixels that took it, and the pixels choose again.
   std::vector<int> nearest = NearestOfColours(points, colours, guesses);
   for (int round = 0;; ++round) {
-    std::vector<Moments> clusters(colours.size());
+    std::vector<Sums> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
       clusters[static_cast<std::size_t>(nearest[i])].Add(points[i], census.weights[i]);
     std::vector<Point> settled(colours.size());
@@ -792,10 +869,10 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     // The kept colour stays among them: its entry did not move. Settling
     // moves colours little and drops only repeats, after which indices
     // shift: the guesses are then the cells' again.
-    std::vector<TColor> moved = ToColours(settled);
-    const bool changed = moved != colours;
-    const bool sameCount = moved.size() == colours.size();
-    colours = std::move(moved);
+    std::vector<TColor> before = ToColours(settled);
+    std::swap(before, colours);
+    const bool changed = colours != before;
+    const bool sameCount = colours.size() == before.size();
     const bool last = !changed || round + 1 == kSettleRounds;
     if (last && dither) {
       std::vector<float> flatness(kPixels);
@@ -803,9 +880,10 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       Diffuse(bitmap, colours, flatness);
       return BuildPalette(bitmap);
     }
-    if (changed)
-      nearest =
-          NearestOfColours(points, colours, sameCount ? nearest : GuessesByCell(cells, colours));
+    if (changed) {
+      nearest = sameCount ? NearestOfColours(points, colours, nearest, &before)
+                          : NearestOfColours(points, colours, GuessesByCell(cells, colours));
+    }
     if (last) break;
   }
   std::vector<TColor> mapped(census.colours.size());

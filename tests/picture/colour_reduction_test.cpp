@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -61,6 +64,49 @@ Bitmap FlowerOnGrass() {
   return bitmap;
 }
 
+// Every pixel a different colour, spread over the whole cube: 13,440 colours.
+Bitmap DistinctColours() {
+  Bitmap bitmap(120, 112);
+  for (int i = 0; i < 120 * 112; ++i)
+    bitmap.SetPixel(i % 120, i / 120, static_cast<TColor>((i * 2654435761u) >> 8) & 0xFFFFFF);
+  return bitmap;
+}
+
+// Noise over gradients, the noise drawn channel by channel in a fixed order
+// (the order in which function arguments are evaluated differs between
+// compilers), so that every build reduces the same picture.
+Bitmap NoisyGradients(unsigned seed, int noise) {
+  Bitmap bitmap(120, 112);
+  std::mt19937 random(seed);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const int red = x * 2 + static_cast<int>(random() % static_cast<unsigned>(noise));
+      const int green = y * 2 + static_cast<int>(random() % static_cast<unsigned>(noise));
+      const int blue =
+          255 - (x + y) / 2 - static_cast<int>(random() % static_cast<unsigned>(noise));
+      const auto channel = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+      bitmap.SetPixel(x, y, MakeColor(channel(red), channel(green), channel(blue)));
+    }
+  }
+  return bitmap;
+}
+
+// Smooth ramps with a sharp-edged disc: few colours per area, flat and edge weights both.
+Bitmap RampsAndDisc() {
+  Bitmap bitmap(120, 112);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool disc = (x - 70) * (x - 70) + (y - 50) * (y - 50) < 900;
+      bitmap.SetPixel(
+          x, y,
+          disc ? MakeColor(static_cast<std::uint8_t>(200 + y / 4), 40, 60)
+               : MakeColor(static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(255 - x - y),
+                           static_cast<std::uint8_t>(y * 2)));
+    }
+  }
+  return bitmap;
+}
+
 int ChannelDistance(TColor a, TColor b) {
   return std::abs(RedOf(a) - RedOf(b)) + std::abs(GreenOf(a) - GreenOf(b)) +
          std::abs(BlueOf(a) - BlueOf(b));
@@ -89,10 +135,7 @@ TEST(ReduceColoursBest, AtMost63ColoursThatEncodeExactly) {
 // few colours per cell, with a cell per colour, and with every colour
 // different.
 TEST(ReduceColoursBest, EveryPixelTakesItsNearestPaletteColour) {
-  Bitmap distinct(120, 112);
-  for (int i = 0; i < 120 * 112; ++i)
-    distinct.SetPixel(i % 120, i / 120, static_cast<TColor>((i * 2654435761u) >> 8) & 0xFFFFFF);
-  for (const Bitmap& source : {Photo(), FlowerOnGrass(), distinct}) {
+  for (const Bitmap& source : {Photo(), FlowerOnGrass(), DistinctColours()}) {
     Bitmap reduced = source;
     const PaletteTable palette = *ReduceColoursBest(reduced);
     int wrong = 0;
@@ -116,6 +159,30 @@ TEST(ReduceColoursBest, SameInputSameOutput) {
     EXPECT_EQ(ReduceColoursBest(first, dither), *ReduceColoursBest(second, dither));
     EXPECT_EQ(first, second);
   }
+}
+
+// Best's output, pixels and palette, for four pictures each reduced plainly,
+// with dithering and with a kept colour, as one FNV-1a hash. Every build
+// (SSE2, -march=native, WebAssembly) must give these bytes: the searches'
+// vector paths and the order of every sum are fixed. A change that means to
+// alter the output updates the hash with the quality figures it was judged by.
+TEST(ReduceColoursBest, GivesTheSameBytesOnEveryBuild) {
+  std::uint64_t hash = 14695981039346656037u;
+  const auto add = [&](std::uint8_t byte) { hash = (hash ^ byte) * 1099511628211u; };
+  for (const Bitmap& source :
+       {NoisyGradients(3, 12), NoisyGradients(8, 40), DistinctColours(), RampsAndDisc()}) {
+    for (int way = 0; way < 3; ++way) {
+      Bitmap reduced = source;
+      const std::optional<TColor> kept =
+          way == 2 ? std::optional<TColor>(MakeColor(40, 40, 40)) : std::nullopt;
+      const PaletteTable palette = *ReduceColoursBest(reduced, way == 1, kept);
+      for (std::size_t i = 0; i < reduced.Stride() * 112; ++i) add(reduced.Data()[i]);
+      for (const TColor entry : palette) {
+        for (int shift = 0; shift < 32; shift += 8) add(static_cast<std::uint8_t>(entry >> shift));
+      }
+    }
+  }
+  EXPECT_EQ(hash, 15738406990487714836u);
 }
 
 TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
