@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core  # Latin and Cyrillic glyphs for the Help.pdf rendered at build time
   python3  # a strict JSON parser that checks the command line's --json output
   pngquant python3-pil  # the quality benchmark's baselines, run by hand
+  libjxl-testdata libsdl2-image-tests  # the quality benchmark's photographs and damaged pictures
   emscripten  # the page: the editor compiled to WebAssembly
   chromium  # the page's tests in a real browser (playwright-core from npm)
 )
