@@ -19,9 +19,11 @@ fi
 
 tests=OFF
 if [ "$run_tests" = 1 ]; then tests=ON; fi
+# Parallel jobs for the build and the tests: every core unless JOBS says.
+jobs="${JOBS:-$(nproc)}"
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTESSELLON_BUILD_TESTS="$tests" "${launcher[@]}" >/dev/null
-cmake --build build-web -j "$(nproc)"
+cmake --build build-web -j "$jobs"
 
 site=build-web/site
 rm -rf "$site"
@@ -33,11 +35,9 @@ python3 src/web/russian_texts.py . "$site/texts/ru.dat"
 cp assets/help/guide.html "$site/guide.html"
 if [ -d src/web/page/node_modules ]; then rm -rf "$site/node_modules"; fi
 rm -f "$site/package.json" "$site/package-lock.json"
-# The emblem, drawn by the native build when it is there.
+# The emblem, drawn by the web build's own host part (src/web/CMakeLists.txt).
 for size in 48 128 256; do
-  if [ -f "build/assets/tessellon-$size.png" ]; then
-    cp "build/assets/tessellon-$size.png" "$site/icons/"
-  fi
+  cp "build-web/host/assets/tessellon-$size.png" "$site/icons/"
 done
 # The service worker keeps every file of the site for offline use; its cache
 # name changes with the files, so a new build replaces the old copies.
@@ -55,5 +55,5 @@ PY
 echo "The page is in $site"
 
 if [ "$run_tests" = 1 ]; then
-  (cd build-web && ctest --output-on-failure -j "$(nproc)")
+  (cd build-web && ctest --output-on-failure -j "$jobs")
 fi

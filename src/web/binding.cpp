@@ -18,6 +18,7 @@
 #include "batch/import_pictures.h"
 #include "container/codepage.h"
 #include "container/mdb_file.h"
+#include "container/mdb_salvage.h"
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
@@ -208,6 +209,24 @@ class WebDocument {
   val Open(const std::string& name, const val& bytes) {
     const std::vector<std::uint8_t> data = BytesOf(bytes);
     Outcome outcome = document_.Open(ListPath(name), data);
+    LoadPanel();
+    return Result(outcome);
+  }
+
+  // What a file the reader refused still holds: the whole games at its
+  // start ({whole, listed}), or null when there are none.
+  static val WholeGames(const val& bytes) {
+    const std::optional<MdbSalvage> salvage = SalvageWholeGames(BytesOf(bytes));
+    if (!salvage) return val::null();
+    return ObjectOf({{"whole", val(salvage->library.Count())}, {"listed", val(salvage->listed)}});
+  }
+
+  // Opens the whole games of a damaged file without a file name, so that
+  // nothing is saved over the damaged file by accident.
+  val OpenWholeGames(const val& bytes) {
+    const std::optional<MdbSalvage> salvage = SalvageWholeGames(BytesOf(bytes));
+    if (!salvage) return Result(editor::Outcome{.status = Status::InvalidFile});
+    Outcome outcome = document_.Open(std::string(), SerializeMdb(salvage->library));
     LoadPanel();
     return Result(outcome);
   }
@@ -404,6 +423,7 @@ EMSCRIPTEN_BINDINGS(tessellon) {
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
       .function("open", &WebDocument::Open)
+      .function("openWholeGames", &WebDocument::OpenWholeGames)
       .function("newList", &WebDocument::New)
       .function("save", &WebDocument::Save)
       .function("listBytes", &WebDocument::ListBytes)
@@ -438,6 +458,7 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("room", &WebDocument::Room)
       .function("importRoms", &WebDocument::ImportRoms)
       .function("checkRoms", &WebDocument::CheckRoms)
+      .class_function("wholeGames", &WebDocument::WholeGames)
       .class_function("filteredName", &WebDocument::FilteredName)
       .class_function("pictureFormatOf", &WebDocument::PictureFormatOf)
       .class_function("importsPicture", &WebDocument::ImportsPicture)

@@ -19,8 +19,10 @@ def unescape(literal):
 
 lines = {}
 messages = open(f'{root}/src/ui/message_table.cpp', encoding='utf-8').read()
-for slot, match in enumerate(re.finditer(r'QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\)', messages)):
-    parts = re.findall(r'"((?:[^"\\]|\\.)*)"', match.group(1))
+# The table's texts in slot order; an empty QString() holds its slot too.
+table = messages[messages.index('texts_{'):messages.index('} {}')]
+for slot, match in enumerate(re.finditer(r'QStringLiteral\(((?:\s*"(?:[^"\\]|\\.)*")+)\s*\)|QString\(\)', table)):
+    parts = re.findall(r'"((?:[^"\\]|\\.)*)"', match.group(1) or '')
     lines[slot] = unescape(''.join(parts))
 captions = open(f'{root}/src/language/language_slots.cpp', encoding='utf-8').read()
 for slot, text in re.findall(r'\{(\d+), \w+, "[^"]*", "((?:[^"\\]|\\.)*)"\}', captions):

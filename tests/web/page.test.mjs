@@ -137,6 +137,29 @@ test("opening and saving an unchanged list in place gives the file back byte for
   await page.context().close();
 });
 
+test("the site brings its own icons: the page's and the manifest's load at their sizes", async () => {
+  const page = await openPage();
+  const faults = await page.evaluate(async () => {
+    const manifestUrl = document.querySelector("link[rel=manifest]").href;
+    const manifest = await (await fetch(manifestUrl)).json();
+    const icons = [[document.querySelector("link[rel=icon]").href, "48x48"],
+      ...manifest.icons.map((icon) => [new URL(icon.src, manifestUrl).href, icon.sizes])];
+    return Promise.all(icons.map(async ([href, sizes]) => {
+      const image = new Image();
+      image.src = href;
+      try {
+        await image.decode();
+      } catch {
+        return `${href} does not load`;
+      }
+      const size = `${image.naturalWidth}x${image.naturalHeight}`;
+      return size === sizes ? "" : `${href} is ${size}`;
+    }));
+  });
+  assert.deepEqual(faults.filter(Boolean), []);
+  await page.context().close();
+});
+
 test("the page's commands store exactly what tessellon-cli stores", async () => {
   const picture = join(work, "picture.png");
   execFileSync(cli, ["get-picture", sample, "2", picture]);
@@ -323,6 +346,102 @@ test("damaged lists and pictures are refused with the desktop's texts and the pa
   await page.context().close();
 });
 
+test("a damaged list offers its whole games, which open without a file name and save under a new one", async () => {
+  const listed = cliNames(sample).length;
+  // Cut in the third picture block: the first two games are whole.
+  const damaged = readFileSync(sample).subarray(0, 256 + (listed + 1) * 64 + 2 * 16384 + 1000);
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", damaged);
+  const offer = english[126].replace("%1", "2").replace("%2", String(listed));
+  for (const [choice, shown] of [["No", []], ["Yes", cliNames(sample).slice(0, 2)]]) {
+    await command(page, "open");
+    await page.waitForSelector("dialog#message[open]");
+    assert.equal(await page.textContent("#message-title"), english[1]);
+    const question = await answer(page, choice);
+    assert.ok(question.startsWith(`${english[0]}\nMDB.DAT: `), question);
+    assert.ok(question.endsWith(`\n\n${offer}`), question);
+    assert.deepEqual(await names(page), shown, choice);
+  }
+  assert.equal(await page.textContent("#file-name"), "");
+  await command(page, "save");
+  const saved = join(work, "whole-games.dat");
+  writeFileSync(saved, await privateFile(page, "saved.dat"));
+  assert.deepEqual(cliNames(saved), cliNames(sample).slice(0, 2));
+  assert.ok((await privateFile(page, "MDB.DAT")).equals(damaged), "the damaged file is left as it was");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a picture that cannot be read is refused naming the file, its reason in the page's language", async () => {
+  const good = join(work, "good.png");
+  execFileSync("/usr/bin/python3", ["-c",
+    "import sys; from PIL import Image; Image.new('RGB', (130, 120), (9, 80, 200)).save(sys.argv[1])", good]);
+  const png = readFileSync(good);
+  const huge = Buffer.from(png);
+  huge.writeUInt32BE(100000, 16);
+  huge.writeUInt32BE(100000, 20);
+  // Each refused at another step: by the header, by its size, by the browser's decoder.
+  const pictures = [["text.png", Buffer.from("not a picture")], ["huge.png", huge],
+    ["cut.png", png.subarray(0, 60)]];
+  for (const [name, bytes] of pictures) writeFileSync(join(work, name), bytes);
+  for (const locale of ["ru-RU", "en-US"]) {
+    const page = await openPage({ locale });
+    await command(page, "add");
+    for (const [name] of pictures) {
+      await loadPicture(page, join(work, name));
+      const message = await answer(page, "OK");
+      if (locale === "ru-RU") {
+        assert.equal(message, `Ошибка при загрузке изображения\n${name}: не удалось прочитать изображение`);
+      } else {
+        // English is the language the reasons are written in: they are shown as they are.
+        assert.ok(message.startsWith(`${english[15]}\n${name}: `), message);
+        assert.notEqual(message, `${english[15]}\n${name}: ${english[103]}`);
+      }
+    }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+test("a larger picture is drawn only after the warning that it will be cut", async () => {
+  const big = join(work, "big.png");
+  execFileSync("/usr/bin/python3", ["-c",
+    "import sys; from PIL import Image; Image.new('RGB', (200, 150), (250, 10, 10)).save(sys.argv[1])", big]);
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await page.selectOption("#placement", "0");
+  const drawn = () => page.$eval("#picture1", (canvas) => canvas.toDataURL());
+  const stored = await drawn();
+  await loadPicture(page, big);
+  await page.waitForSelector("dialog#message[open]");
+  assert.equal(await drawn(), stored, "the cut picture is drawn before the warning");
+  assert.equal(await answer(page, "OK"), english[11]);
+  // Drawn once the warning has been answered.
+  await page.waitForFunction((stored) => document.querySelector("#picture1").toDataURL() !== stored, stored);
+  const red = await page.$eval("#picture1", (canvas) =>
+    [...canvas.getContext("2d").getImageData(60, 56, 1, 1).data.slice(0, 3)]);
+  assert.ok(red[0] > 200 && red[1] < 60 && red[2] < 60, `the cut picture is shown: ${red}`);
+  await page.context().close();
+});
+
+test("the status bar counts the games with the list's label and the title names the file as the desktop's does", async () => {
+  const count = cliNames(sample).length;
+  for (const [locale, label, caption] of [["en-US", english[54].trim(), english[23]],
+    ["ru-RU", "Список игр:", "Tessellon - Редактор MDB.DAT"]]) {
+    const page = await openPage({ locale });
+    assert.equal(await page.title(), caption);
+    await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+    await command(page, "open");
+    assert.equal(await page.textContent("#count"), `${label} ${count}`);
+    assert.equal(await page.title(), `MDB.DAT - ${caption}`);
+    await command(page, "add");
+    assert.equal(await page.textContent("#count"), `${label} ${count + 1}`);
+    assert.equal(await page.title(), `MDB.DAT* - ${caption}`);
+    await page.context().close();
+  }
+});
+
 test("the page speaks Russian in a Russian browser, its reports included, and switches to English", async () => {
   const page = await openPage({ locale: "ru-RU" });
   assert.equal(await page.textContent("button[data-command=open]"), "Открыть...");
@@ -428,7 +547,7 @@ test("a folder of pictures imports in the worker the games and report tessellon-
 
   // One step: undo takes every imported game away.
   await page.keyboard.press("Control+z");
-  assert.equal(await page.textContent("#count"), String(cliNames(sample).length));
+  assert.equal(await page.textContent("#count"), `${english[54].trim()} ${cliNames(sample).length}`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -476,6 +595,31 @@ test("games from ROMs with their pictures, and the check against the ROM folder 
   assert.equal(await page.isVisible("dialog#findings"), false);
   assert.deepEqual(page.errors, []);
   await page.context().close();
+});
+
+test("in a narrow window the ROM check's findings open below the toolbar, whatever its height", async () => {
+  const roms = makeFolder("narrow-roms", [["Zeta.bin", 0, 0, ""]]);
+  for (const [locale, width, height] of [["en-US", 800, 600], ["ru-RU", 800, 600], ["en-US", 1280, 760]]) {
+    const page = await openPage({ locale, viewport: { width, height } });
+    await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+    await command(page, "open");
+    await offerFolder(page, roms, ["Zeta.bin"]);
+    await command(page, "checkRoms");
+    await page.waitForSelector("dialog#findings[open]");
+    const covered = await page.evaluate(() => {
+      const findings = document.querySelector("#findings").getBoundingClientRect();
+      const found = [];
+      if (findings.bottom > window.innerHeight) found.push("the findings run off the window");
+      for (const button of document.querySelectorAll("#toolbar button, #toolbar select")) {
+        const box = button.getBoundingClientRect();
+        const atCentre = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+        if (!button.contains(atCentre)) found.push(`${button.dataset.command || button.id} covered`);
+      }
+      return found;
+    });
+    assert.deepEqual(covered, [], `${locale} ${width} x ${height}`);
+    await page.context().close();
+  }
 });
 
 test("the catalogue goes into a chosen folder, or as one .zip download, with the pages tessellon-cli writes", async () => {
@@ -553,7 +697,7 @@ for i in range(40):
   await page.waitForSelector("body:not([data-busy])");
   assert.equal(await page.isVisible("dialog#progress"), false);
   assert.equal(await page.isVisible("dialog#message"), false);
-  assert.equal(await page.textContent("#count"), "0");
+  assert.equal(await page.textContent("#count"), `${english[54].trim()} 0`);
   assert.equal(await page.isDisabled("button[data-command=undo]"), true);
   await command(page, "add");
   assert.deepEqual(await names(page), ["NewGame"]);

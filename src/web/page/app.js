@@ -48,7 +48,6 @@ function applyTexts() {
     if (value) element.textContent = value;
   }
   for (const element of document.querySelectorAll("[data-own]")) element.textContent = own(element.dataset.own);
-  document.title = text(23);
   $("language").value = state.language;
 }
 
@@ -97,8 +96,16 @@ function ask(title, body, buttons = ["OK"]) {
 const yesNoCancel = () => state.language === "ru" ? ["Да", "Нет", "Отмена"] : ["Yes", "No", "Cancel"];
 const yesNo = () => state.language === "ru" ? ["Да", "Нет"] : ["Yes", "No"];
 
-function showError(slot, reason) {
-  return ask(text(slot + 1), reason ? `${text(slot)}\n${reason}` : text(slot));
+// A failure's text, then the file it concerns and why, as the desktop words it.
+function namingFile(message, file, reason) {
+  const lines = [message];
+  if (file) lines.push(reason ? `${file}: ${reason}` : file);
+  else if (reason) lines.push(reason);
+  return lines.filter((line) => line).join("\n");
+}
+
+function showError(slot, reason, file = "") {
+  return ask(text(slot + 1), namingFile(text(slot), file, reason));
 }
 
 // ---- The list ----
@@ -112,8 +119,9 @@ function refresh() {
   $("name").value = current >= 0 ? doc.name(current) : "";
   drawPanel();
   $("file-name").textContent = state.fileName;
-  $("count").textContent = String(count);
+  $("count").textContent = `${text(54).trim()} ${count}`;
   $("modified").textContent = doc.modified() ? (state.language === "ru" ? "Изменён" : "Modified") : "";
+  document.title = windowTitle();
   const hasCurrent = current >= 0;
   const enable = {
     undo: doc.canUndo(), redo: doc.canRedo(), remove: hasCurrent, removeAll: count > 0,
@@ -124,6 +132,15 @@ function refresh() {
     const command = button.dataset.command;
     if (command in enable) button.disabled = !enable[command];
   }
+}
+
+// The desktop window's title: the file's name, a star when the list is
+// modified, then the program's caption; the caption alone for a new list.
+function windowTitle() {
+  const caption = text(23);
+  if (!state.fileName && !state.doc.modified()) return caption;
+  const name = `${state.fileName || text(125)}${state.doc.modified() ? "*" : ""}`;
+  return caption ? `${name} - ${caption}` : name;
 }
 
 function renderRows() {
@@ -219,19 +236,28 @@ function formatOf(name, type) {
   return { "image/png": "png", "image/jpeg": "jpeg", "image/gif": "gif", "image/bmp": "bmp" }[type] || "";
 }
 
+// Why a picture was refused, in the page's language. The C++ words its
+// reasons in English; another language gets its line for a picture that
+// cannot be read, as its import reports say it.
+function pictureReason(reason) {
+  return state.language === "en" && reason ? reason : text(103);
+}
+
 async function takeInPicture(blob, name) {
   const Document = state.Document;
+  const format = formatOf(name, blob.type);
+  const refuse = (reason) => showError(15, pictureReason(reason), name);
   const bytes = new Uint8Array(await blob.arrayBuffer());
-  const header = Document.peekPicture(formatOf(name, blob.type), bytes);
+  const header = Document.peekPicture(format, bytes);
   if (header.kind !== "ok") {
-    await showError(15, header.reason);
+    await refuse(header.reason);
     return;
   }
   let decoded;
   try {
     decoded = await decodePicture(blob);
   } catch {
-    await showError(15, `not a valid ${formatOf(name, blob.type)} picture`);
+    await refuse(`not a valid ${format.toUpperCase()} picture`);
     return;
   }
   const taken = state.doc.takeInPixels(decoded.rgba, decoded.width, decoded.height);
@@ -240,11 +266,12 @@ async function takeInPicture(blob, name) {
     return;
   }
   if (!taken.ok) {
-    await showError(15, taken.reason);
+    await refuse(taken.reason);
     return;
   }
-  drawPanel();
+  // A picture that gets cut is shown only once the user has been told.
   if (taken.cut) await ask(text(12), text(11));
+  drawPanel();
 }
 
 function choicesChanged() {
@@ -294,18 +321,37 @@ async function settleChanges() {
   return true;
 }
 
+function showOpened(opened) {
+  state.anchor = state.doc.current();
+  $("list").scrollTop = 0;
+  refresh();
+  if (opened.ok) focusList();
+}
+
 async function openBlob(blob, name, handle) {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   const opened = state.doc.open(name, bytes);
   state.handle = opened.ok ? handle : null;
   state.fileName = opened.ok ? name : "";
-  state.anchor = state.doc.current();
-  $("list").scrollTop = 0;
-  refresh();
-  if (opened.ok) focusList();
-  if (opened.status === "invalidFile") await showError(0, opened.reason);
-  else if (!opened.ok) await showError(17, opened.reason);
+  showOpened(opened);
+  if (opened.status === "invalidFile") await offerWholeGames(bytes, name, opened.reason);
+  else if (!opened.ok) await showError(17, opened.reason, name);
   await closeOutdatedFindings();
+}
+
+// A damaged list usually loses its end, not its beginning: the whole games
+// at its start are offered, opened without a file name so that nothing is
+// saved over the damaged file and Save asks where they go.
+async function offerWholeGames(bytes, name, reason) {
+  const salvage = state.Document.wholeGames(bytes);
+  if (!salvage) {
+    await showError(0, reason, name);
+    return;
+  }
+  const question = `${namingFile(text(0), name, reason)}\n\n${
+    text(126).replace("%1", String(salvage.whole)).replace("%2", String(salvage.listed))}`;
+  if ((await ask(text(1), question, yesNo())) !== 0) return;
+  showOpened(state.doc.openWholeGames(bytes));
 }
 
 const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream": [".dat", ".DAT"] } }];
@@ -772,6 +818,9 @@ function wire() {
   const list = $("list");
   list.addEventListener("scroll", () => requestAnimationFrame(renderRows));
   new ResizeObserver(() => renderRows()).observe(list);
+  const toolbar = $("toolbar");
+  new ResizeObserver(() => document.documentElement.style.setProperty("--toolbar-bottom",
+    `${toolbar.getBoundingClientRect().bottom}px`)).observe(toolbar);
   list.addEventListener("mousedown", (event) => {
     const row = event.target.closest(".row");
     if (!row) return;
