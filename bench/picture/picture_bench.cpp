@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +34,9 @@ const std::vector<std::uint8_t>& Jpeg640x480() {
       for (int x = 0; x < 640; ++x) {
         const int noise = static_cast<int>(random() % 24);
         const int ring = ((x - 320) * (x - 320) + (y - 240) * (y - 240)) / 600 % 64;
-        image.setPixel(x, y, qRgb((x * 255 / 639 + noise) % 256, (y * 255 / 479 + ring) % 256,
-                                  (128 + ring * 2 - noise) % 256));
+        image.setPixel(x, y,
+                       qRgb((x * 255 / 639 + noise) % 256, (y * 255 / 479 + ring) % 256,
+                            (128 + ring * 2 - noise) % 256));
       }
     }
     QByteArray data;

@@ -66,9 +66,9 @@ int RunGetPicture(const std::vector<std::string>& arguments) {
 PictureChoices TakePictureChoices(std::vector<std::string>& args) {
   PictureChoices choices;
   int placements = 0;
-  for (const auto& [flag, placement] : {std::pair{"--crop", Placement::Crop},
-                                        std::pair{"--fit", Placement::Fit},
-                                        std::pair{"--fill", Placement::Fill}}) {
+  for (const auto& [flag, placement] :
+       {std::pair{"--crop", Placement::Crop}, std::pair{"--fit", Placement::Fit},
+        std::pair{"--fill", Placement::Fill}}) {
     if (TakeFlag(args, flag)) {
       choices.placement = placement;
       ++placements;
@@ -76,12 +76,13 @@ PictureChoices TakePictureChoices(std::vector<std::string>& args) {
   }
   if (placements > 1) throw UsageError{"choose one of --crop, --fit and --fill"};
   if (const std::string colour = TakeValueOption(args, "--background"); !colour.empty()) {
-    const bool hex = colour.size() == 6 && colour.find_first_not_of("0123456789abcdefABCDEF") ==
-                                               std::string::npos;
+    const bool hex = colour.size() == 6 &&
+                     colour.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
     if (!hex) throw UsageError{"--background takes a colour as RRGGBB: '" + colour + "'"};
     const unsigned long rgb = std::stoul(colour, nullptr, 16);
-    choices.background = MakeColor(static_cast<std::uint8_t>(rgb >> 16),
-                                   static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
+    choices.background =
+        MakeColor(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                  static_cast<std::uint8_t>(rgb));
   }
   if (const std::string colours = TakeValueOption(args, "--colours"); !colours.empty()) {
     if (colours == "classic") {
@@ -116,7 +117,9 @@ PictureIntake LoadGamePicture(const editor::EditorDocument& document, const std:
 
 std::vector<Command> PictureCommands() {
   return {
-      {"set-picture", "FILE INDEX PICTURE [-o OUT] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] [--dither]",
+      {"set-picture",
+       "FILE INDEX PICTURE [-o OUT] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] "
+       "[--colours classic|best] [--dither]",
        "give the game at INDEX the picture from a BMP, JPEG, GIF or PNG file", RunSetPicture},
       {"get-picture", "FILE INDEX OUT",
        "write the picture of the game at INDEX as BMP, JPEG, GIF or PNG (by OUT's extension)",

@@ -26,8 +26,10 @@ void Bitmap::Resize(int width, int height) {
   const int keptRows = std::min(height, height_);
   const std::size_t newStride = static_cast<std::size_t>(width) * 3;
   for (int y = 0; y < keptRows; ++y) {
-    std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * Stride()), keptRow,
-                pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * newStride));
+    std::copy_n(
+        pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * Stride()),
+        keptRow,
+        pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * newStride));
   }
   pixels_ = std::move(pixels);
   width_ = width;

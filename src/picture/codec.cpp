@@ -41,13 +41,12 @@ void DecodePicture(ConstPictureBytes block, Bitmap& bitmap) {
     for (std::size_t r = 0; r < 8; ++r) {
       const std::uint8_t* b = tile + kRowBytes * r;
       // Three 16-bit words, high byte first, make the 48-bit row; 6 bits per index.
-      const std::uint64_t row = (static_cast<std::uint64_t>(b[0]) << 8 | b[1]) |
-                                (static_cast<std::uint64_t>(b[2]) << 24 |
-                                 static_cast<std::uint64_t>(b[3]) << 16) |
-                                (static_cast<std::uint64_t>(b[4]) << 40 |
-                                 static_cast<std::uint64_t>(b[5]) << 32);
-      std::uint8_t* out = pixels + (8 * std::size_t{place.row} + r) * stride +
-                          8 * std::size_t{place.column} * 3;
+      const std::uint64_t row =
+          (static_cast<std::uint64_t>(b[0]) << 8 | b[1]) |
+          (static_cast<std::uint64_t>(b[2]) << 24 | static_cast<std::uint64_t>(b[3]) << 16) |
+          (static_cast<std::uint64_t>(b[4]) << 40 | static_cast<std::uint64_t>(b[5]) << 32);
+      std::uint8_t* out =
+          pixels + (8 * std::size_t{place.row} + r) * stride + 8 * std::size_t{place.column} * 3;
       for (std::size_t k = 0; k < 8; ++k) {
         const std::uint8_t* colour = colours[(row >> (6 * k)) & 63];
         out[3 * k] = colour[0];
@@ -95,7 +94,8 @@ PictureStoreOutcome EncodePicture(const Bitmap& bitmap, const PaletteTable& pale
       const int y = 8 * place.row + r;
       std::uint64_t row = 0;
       for (int k = 0; k < 8; ++k) {
-        row |= static_cast<std::uint64_t>(indexOf(bitmap.Pixel(8 * place.column + k, y))) << (6 * k);
+        row |= static_cast<std::uint64_t>(indexOf(bitmap.Pixel(8 * place.column + k, y)))
+               << (6 * k);
       }
       std::uint8_t* b = tile + kRowBytes * static_cast<std::size_t>(r);
       for (int word = 0; word < 3; ++word) {

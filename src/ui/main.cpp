@@ -5,9 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "language/language_list.h"
 #include "ui/dialog_service.h"
 #include "ui/editor_windows.h"
-#include "language/language_list.h"
 #include "ui/tessellon_application.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/message_table.h"
 
-
 #include "language/language_list.h"
 
 namespace tessellon::ui {

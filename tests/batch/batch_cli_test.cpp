@@ -50,7 +50,8 @@ TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
 
   const auto quiet = RunCli({"import-pictures", list_, dir_.File("in")});
   EXPECT_EQ(quiet.out, "import-pictures: 1 game added, 1 entry passed over\n");
-  EXPECT_NE(quiet.err.find("passed over two.bmp"), std::string::npos) << "told without --verbose too";
+  EXPECT_NE(quiet.err.find("passed over two.bmp"), std::string::npos)
+      << "told without --verbose too";
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tone\n1\tone\n");
 }
 

@@ -24,8 +24,10 @@ Bitmap Photo(int width, int height, std::uint32_t seed = 1) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int noise = static_cast<int>(random() % 16);
-      bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x * 2 + noise), static_cast<std::uint8_t>(y * 2),
-                                      static_cast<std::uint8_t>((x + y + noise) % 256)));
+      bitmap.SetPixel(
+          x, y,
+          MakeColor(static_cast<std::uint8_t>(x * 2 + noise), static_cast<std::uint8_t>(y * 2),
+                    static_cast<std::uint8_t>((x + y + noise) % 256)));
     }
   }
   return bitmap;
@@ -53,7 +55,9 @@ Bitmap Reduced(Bitmap bitmap) {
   return bitmap;
 }
 
-std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class PictureCli : public ::testing::Test {
  protected:
@@ -98,9 +102,11 @@ TEST_F(PictureCli, SmallPicturesAreRefused) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find("at least 120 x 112"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("warning"), std::string::npos) << "refused only, no warning: " << run.err;
+    EXPECT_EQ(run.err.find("warning"), std::string::npos)
+        << "refused only, no warning: " << run.err;
   }
-  EXPECT_NE(RunCli({"set-picture", file, "0", dir.File("narrow.png")}).err.find("119 x 200"), std::string::npos);
+  EXPECT_NE(RunCli({"set-picture", file, "0", dir.File("narrow.png")}).err.find("119 x 200"),
+            std::string::npos);
   EXPECT_EQ(RunCli({"add", file, "x", "--picture", dir.File("dot.gif")}).status, 1);
   EXPECT_EQ(ReadBytes(file), before);
 }

@@ -220,7 +220,8 @@ TEST(MdbFile, WhatIsNotARegularFileIsARefusedReadThatNeverWaits) {
 
 TEST(MdbFile, MemoryAndFileGiveTheSameBytesAndGames) {
   TempDir dir;
-  const GameLibrary library = SampleLibrary(40);  // more than one staging piece of entries and blocks
+  const GameLibrary library =
+      SampleLibrary(40);  // more than one staging piece of entries and blocks
   const std::string path = dir.File("list.dat");
   ASSERT_TRUE(WriteMdbFile(library, path).Ok());
   const std::vector<std::uint8_t> stored = SerializeMdb(library);
@@ -234,7 +235,8 @@ TEST(MdbFile, MemoryAndFileGiveTheSameBytesAndGames) {
   for (std::size_t i = 0; i < 40; ++i) EXPECT_EQ(parsed.Games[i], read.Games[i]) << i;
 
   std::size_t pieces = 0;
-  EXPECT_FALSE(SerializeMdb(library, [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; }));
+  EXPECT_FALSE(
+      SerializeMdb(library, [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; }));
   EXPECT_EQ(pieces, 2u) << "stops at the first piece the sink refuses";
 }
 
@@ -252,9 +254,9 @@ TEST(MdbFile, HeaderInspectionAndChecksumChecksReadTheStoredFile) {
   EXPECT_EQ(header->firstPictureOffset, 256u + 64 * 3);
   EXPECT_TRUE(header->usualPictureOffset);
 
-  stored[300] ^= 1;                  // game 0's entry
+  stored[300] ^= 1;                       // game 0's entry
   stored[256 + 64 * 3 + 16384 + 9] ^= 1;  // game 1's picture block
-  stored[100] ^= 1;                  // the header
+  stored[100] ^= 1;                       // the header
   EXPECT_FALSE(InspectMdbHeader(stored)->checksumMatches);
   const std::vector<MdbBlockCheck> checks = CheckMdbChecksums(stored);
   ASSERT_EQ(checks.size(), 2u);
@@ -359,8 +361,8 @@ TEST(MdbFile, TheFirstSaveOverAnMdbDatKeepsTheOriginalOnce) {
   const std::string other = dir.File("games.dat");
   const std::string card = dir.File("card/mdb.dat");
   std::filesystem::create_directory(dir.Path() / "card");
-  for (const auto& [target, options] :
-       {std::pair{other, MdbSaveOptions{}}, std::pair{card, MdbSaveOptions{.keepOriginal = false}}}) {
+  for (const auto& [target, options] : {std::pair{other, MdbSaveOptions{}},
+                                        std::pair{card, MdbSaveOptions{.keepOriginal = false}}}) {
     ASSERT_TRUE(WriteMdbFile(SampleLibrary(1), target, options).Ok());
     ASSERT_TRUE(WriteMdbFile(SampleLibrary(2), target, options).Ok());
     EXPECT_FALSE(std::filesystem::exists(OriginalCopyPath(target))) << target;
@@ -374,7 +376,8 @@ TEST(MdbFile, AKeptOriginalThatIsNoPlainFileStopsTheSaveUntouched) {
   WriteBytes(dir.File("elsewhere.txt"), {'k', 'e', 'e', 'p'});
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"folder", [&] { std::filesystem::create_directory(original); }},
-      {"link to a file", [&] { std::filesystem::create_symlink(dir.File("elsewhere.txt"), original); }},
+      {"link to a file",
+       [&] { std::filesystem::create_symlink(dir.File("elsewhere.txt"), original); }},
       {"dangling link", [&] { std::filesystem::create_symlink(dir.File("nowhere"), original); }},
   };
   for (const auto& [label, plant] : cases) {

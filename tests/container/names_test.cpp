@@ -72,7 +72,9 @@ TEST(Names, NameToEntryLayout) {
 TEST(Codepage, Utf8RoundTripAndInvalidBytes) {
   EXPECT_EQ(Utf8ToCp1251("Жук"), "\xC6\xF3\xEA");
   EXPECT_EQ(Cp1251ToUtf8("\xC6\xF3\xEA"), "Жук");
-  EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");
+  EXPECT_EQ(Utf8ToCp1251("a\xFF"
+                         "b"),
+            "a?b");
   EXPECT_EQ(Utf8ToCp1251("\xE2\x82"), "??");
   EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("x\U0001F600y")), "x\U0001F600y");
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // DecodePicture, EncodePicture and TileOrder: the picture block's layout both ways.
+#include "picture/codec.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 
 #include "container/list_ops.h"
 #include "container/names.h"
-#include "picture/codec.h"
 #include "picture/game_picture.h"
 
 namespace tessellon {
@@ -116,7 +117,8 @@ TEST(DecodePicture, EachTilesBytesShowAtItsPlace) {
 }
 
 TEST(RowLayout, DecodesKnownRowsToTheirPixels) {
-  EXPECT_EQ(DecodeRow({0x20, 0x40, 0x44, 0x0C, 0x1C, 0x61}), (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(DecodeRow({0x20, 0x40, 0x44, 0x0C, 0x1C, 0x61}),
+            (std::array<int, 8>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(DecodeRow({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
             (std::array<int, 8>{63, 63, 63, 63, 63, 63, 63, 63}));
   EXPECT_EQ(DecodeRow({0x10, 0, 0, 0, 0, 0}), (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
@@ -246,7 +248,8 @@ TEST(EncodePicture, OneColourPicture) {
   for (std::size_t i = 16; i < 264; ++i) EXPECT_EQ(block[i], 0) << i;
   const std::array<std::uint8_t, 6> ones = {0x10, 0x41, 0x41, 0x04, 0x04, 0x10};
   for (std::size_t row = 0; row < 1680; ++row) {
-    ASSERT_TRUE(std::equal(ones.begin(), ones.end(), block.begin() + 264 + 6 * static_cast<long>(row)));
+    ASSERT_TRUE(
+        std::equal(ones.begin(), ones.end(), block.begin() + 264 + 6 * static_cast<long>(row)));
   }
   for (std::size_t i = kPictureDataLength; i < kPictureBlockSize; ++i) ASSERT_EQ(block[i], 0) << i;
 }
@@ -294,7 +297,10 @@ TEST(EncodePicture, PixelsBeyondThePictureHaveNoEffect) {
   std::mt19937 random(3);
   Bitmap big(200, 150);
   for (int y = 0; y < 150; ++y) {
-    for (int x = 0; x < 200; ++x) big.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(random() % 4)));
+    for (int x = 0; x < 200; ++x)
+      big.SetPixel(x, y,
+                   MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                             static_cast<std::uint8_t>(random() % 4)));
   }
   Bitmap cut = big;
   cut.Resize(120, 112);
@@ -320,7 +326,10 @@ TEST(EncodePicture, RefusesSmallPictures) {
 TEST(EncodePicture, AtMost63ColoursComeBackExactly) {
   std::mt19937 random(11);
   std::vector<TColor> colours;
-  for (int i = 0; i < 63; ++i) colours.push_back(MakeColor(static_cast<std::uint8_t>(random() | 1), static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())));
+  for (int i = 0; i < 63; ++i)
+    colours.push_back(MakeColor(static_cast<std::uint8_t>(random() | 1),
+                                static_cast<std::uint8_t>(random()),
+                                static_cast<std::uint8_t>(random())));
   Bitmap bitmap(120, 112);
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, colours[random() % colours.size()]);
@@ -339,9 +348,10 @@ Bitmap PhotoLike(std::uint32_t seed, int width = 120, int height = 112) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int noise = static_cast<int>(random() % 24);
-      bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>((x * 2 + noise) % 256),
-                                      static_cast<std::uint8_t>((y * 2 + x + noise) % 256),
-                                      static_cast<std::uint8_t>((255 - y + noise / 2) % 256)));
+      bitmap.SetPixel(x, y,
+                      MakeColor(static_cast<std::uint8_t>((x * 2 + noise) % 256),
+                                static_cast<std::uint8_t>((y * 2 + x + noise) % 256),
+                                static_cast<std::uint8_t>((255 - y + noise / 2) % 256)));
     }
   }
   return bitmap;
@@ -362,7 +372,9 @@ TEST(EncodePicture, DecodeOfEncodeIsTheReducedPicture) {
   pictures.push_back(blackAndRed);
   Bitmap gradient(120, 112);
   for (int y = 0; y < 112; ++y) {
-    for (int x = 0; x < 120; ++x) gradient.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
+    for (int x = 0; x < 120; ++x)
+      gradient.SetPixel(x, y,
+                        MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0));
   }
   pictures.push_back(gradient);
   for (Bitmap& picture : pictures) {

@@ -79,7 +79,8 @@ Bitmap BottomRowPicture(const std::vector<TColor>& colours, TColor background) {
 
 std::vector<TColor> Reds(int count, int step) {
   std::vector<TColor> reds;
-  for (int i = 0; i < count; ++i) reds.push_back(MakeColor(static_cast<std::uint8_t>(i * step), 0, 0));
+  for (int i = 0; i < count; ++i)
+    reds.push_back(MakeColor(static_cast<std::uint8_t>(i * step), 0, 0));
   return reds;
 }
 
@@ -93,7 +94,8 @@ std::set<TColor> ColoursOf(const Bitmap& bitmap) {
 
 TEST(BuildPalette, FewColoursInScanOrderBlackAsRedOne) {
   // Bottom row right to left: blue, black, green; everything else white.
-  Bitmap bitmap = BottomRowPicture({MakeColor(0, 0, 255), 0, MakeColor(0, 255, 0)}, MakeColor(255, 255, 255));
+  Bitmap bitmap =
+      BottomRowPicture({MakeColor(0, 0, 255), 0, MakeColor(0, 255, 0)}, MakeColor(255, 255, 255));
   Bitmap copy = bitmap;
   const PaletteTable palette = *BuildPalette(bitmap);
   EXPECT_EQ(palette[0], 0u);
@@ -134,7 +136,8 @@ TEST(BuildPalette, SixtyFourRedsLoseTheDarkestOnly) {
   // stops at 63 colours.
   Bitmap bitmap = BottomRowPicture(Reds(64, 4), 0);
   const PaletteTable palette = *ReducePalette(bitmap);
-  for (std::size_t j = 1; j <= 63; ++j) EXPECT_EQ(palette[j], MakeColor(static_cast<std::uint8_t>(4 * j), 0, 0));
+  for (std::size_t j = 1; j <= 63; ++j)
+    EXPECT_EQ(palette[j], MakeColor(static_cast<std::uint8_t>(4 * j), 0, 0));
   EXPECT_EQ(bitmap.Pixel(0, 0), MakeColor(4, 0, 0)) << "red 0 becomes red 4";
   EXPECT_EQ(bitmap.Pixel(119, 111), MakeColor(4, 0, 0));
   EXPECT_EQ(bitmap.Pixel(118, 111), MakeColor(4, 0, 0));
@@ -199,17 +202,18 @@ TEST(NearestPaletteIndex, AgreesWithTheSlowRewriteAndTheEncoder) {
     // Clustered entries make ties of the truncated distance common.
     const int base = static_cast<int>(random() % 200);
     for (int k = 1; k <= used; ++k) {
-      palette[static_cast<std::size_t>(k)] = MakeColor(static_cast<std::uint8_t>(base + random() % 12),
-                                                        static_cast<std::uint8_t>(base + random() % 12),
-                                                        static_cast<std::uint8_t>(random() % 3));
+      palette[static_cast<std::size_t>(k)] = MakeColor(
+          static_cast<std::uint8_t>(base + random() % 12),
+          static_cast<std::uint8_t>(base + random() % 12), static_cast<std::uint8_t>(random() % 3));
     }
     Bitmap bitmap(120, 112);
     for (int y = 0; y < 112; ++y) {
       for (int x = 0; x < 120; ++x) {
-        const TColor c = round % 2 == 0 ? MakeColor(static_cast<std::uint8_t>(base - 3 + random() % 18),
-                                                    static_cast<std::uint8_t>(base - 3 + random() % 18),
-                                                    static_cast<std::uint8_t>(random() % 5))
-                                        : static_cast<TColor>(random() & 0xFFFFFF);
+        const TColor c = round % 2 == 0
+                             ? MakeColor(static_cast<std::uint8_t>(base - 3 + random() % 18),
+                                         static_cast<std::uint8_t>(base - 3 + random() % 18),
+                                         static_cast<std::uint8_t>(random() % 5))
+                             : static_cast<TColor>(random() & 0xFFFFFF);
         bitmap.SetPixel(x, y, c);
         ASSERT_EQ(NearestPaletteIndex(palette, c), SlowNearest(palette, c));
       }
@@ -220,10 +224,12 @@ TEST(NearestPaletteIndex, AgreesWithTheSlowRewriteAndTheEncoder) {
     for (std::size_t t = 0; t < 210; ++t) {
       const TilePlace place = TileOrder[t];
       const std::uint8_t* b = &block[264 + 48 * t];
-      const std::uint64_t row = (std::uint64_t{b[0]} << 8 | b[1]) | (std::uint64_t{b[2]} << 24 | std::uint64_t{b[3]} << 16) |
+      const std::uint64_t row = (std::uint64_t{b[0]} << 8 | b[1]) |
+                                (std::uint64_t{b[2]} << 24 | std::uint64_t{b[3]} << 16) |
                                 (std::uint64_t{b[4]} << 40 | std::uint64_t{b[5]} << 32);
       for (int k = 0; k < 8; ++k) {
-        ASSERT_EQ((row >> (6 * k)) & 63, SlowNearest(palette, bitmap.Pixel(8 * place.column + k, 8 * place.row)));
+        ASSERT_EQ((row >> (6 * k)) & 63,
+                  SlowNearest(palette, bitmap.Pixel(8 * place.column + k, 8 * place.row)));
       }
     }
   }
@@ -285,12 +291,14 @@ TEST(BuildPalette, AgreesWithTheSlowRewrite) {
         if (kind == 0) {
           c = static_cast<TColor>(random() & 0xFFFFFF);
         } else if (kind == 1) {
-          c = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % spread), static_cast<std::uint8_t>(y + random() % spread),
+          c = MakeColor(static_cast<std::uint8_t>(x * 2 + random() % spread),
+                        static_cast<std::uint8_t>(y + random() % spread),
                         static_cast<std::uint8_t>(random() % 8));
         } else if (kind == 2) {
           c = MakeColor(static_cast<std::uint8_t>(random() % (spread + 63)), 0, 0);
         } else {
-          c = MakeColor(static_cast<std::uint8_t>(random() % 5 * 60), static_cast<std::uint8_t>(random() % 5 * 60),
+          c = MakeColor(static_cast<std::uint8_t>(random() % 5 * 60),
+                        static_cast<std::uint8_t>(random() % 5 * 60),
                         static_cast<std::uint8_t>(random() % 4 * 80));
         }
         bitmap.SetPixel(x, y, c);
@@ -317,7 +325,8 @@ TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
   // anything. The extra rule raises T to 2 after the pass that removed nothing.
   Bitmap bitmap(120, 112);
   for (int y = 0; y < 112; ++y) {
-    for (int x = 0; x < 120; ++x) bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), 0, 0));
+    for (int x = 0; x < 120; ++x)
+      bitmap.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), 0, 0));
   }
   EXPECT_FALSE(SlowBuildPalette(bitmap).has_value()) << "the plain passes would not end";
   const PaletteTable palette = *ReducePalette(bitmap);
@@ -327,8 +336,10 @@ TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
   // (each the first of its pair) until 63 remain: 57 removals, red 119 down
   // to red 7 in steps of 2; then red 6 ... 0 stay.
   std::vector<TColor> expected;
-  for (int red = 118; red >= 6; red -= 2) expected.push_back(MakeColor(static_cast<std::uint8_t>(red), 0, 0));
-  for (int red = 5; red >= 0; --red) expected.push_back(MakeColor(static_cast<std::uint8_t>(red), 0, 0));
+  for (int red = 118; red >= 6; red -= 2)
+    expected.push_back(MakeColor(static_cast<std::uint8_t>(red), 0, 0));
+  for (int red = 5; red >= 0; --red)
+    expected.push_back(MakeColor(static_cast<std::uint8_t>(red), 0, 0));
   ASSERT_EQ(expected.size(), 63u);
   for (std::size_t j = 1; j <= 63; ++j) {
     EXPECT_EQ(palette[j], expected[j - 1] == 0 ? 1u : expected[j - 1]) << j;
@@ -340,7 +351,10 @@ TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
     for (int y = 0; y < 112; ++y) {
       for (int x = 0; x < 120; ++x) {
         const auto v = static_cast<std::uint8_t>((x + y) % 256);
-        ramp.SetPixel(x, y, channel == 0 ? MakeColor(v, 50, 50) : channel == 1 ? MakeColor(50, v, 50) : MakeColor(50, 50, v));
+        ramp.SetPixel(x, y,
+                      channel == 0   ? MakeColor(v, 50, 50)
+                      : channel == 1 ? MakeColor(50, v, 50)
+                                     : MakeColor(50, 50, v));
       }
     }
     ReducePalette(ramp);
@@ -351,7 +365,8 @@ TEST(BuildPalette, GradientThatWouldNeverEndIsReducedTo63Colours) {
 TEST(BuildPalette, LargerPictureIsReducedFromItsTopLeftPart) {
   Bitmap big(200, 150, MakeColor(0, 0, 200));
   for (int y = 0; y < 112; ++y) {
-    for (int x = 0; x < 120; ++x) big.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7));
+    for (int x = 0; x < 120; ++x)
+      big.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7));
   }
   Bitmap cut = big;
   cut.Resize(120, 112);
