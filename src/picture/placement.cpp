@@ -2,8 +2,10 @@
 #include "picture/placement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -93,6 +95,30 @@ AxisTaps MakeAxisTaps(int sourceLength, double span, std::int64_t scaledLength, 
 // tap is one multiply-add of four lanes rather than three of one.
 using Linear4 = float __attribute__((vector_size(16)));
 
+// One row of 8-bit pixels in linear light. The table reads are what this
+// waits on, so four pixels' twelve codes are fetched in two loads rather
+// than twelve (the byte order of x86 and WebAssembly).
+static_assert(std::endian::native == std::endian::little);
+void ToLinear(const std::uint8_t* in, std::vector<Linear4>& line,
+              const std::array<float, 256>& toLinear) {
+  const auto pixel = [&](std::uint64_t codes) {
+    return Linear4{toLinear[codes & 0xFF], toLinear[(codes >> 8) & 0xFF],
+                   toLinear[(codes >> 16) & 0xFF], 0.0f};
+  };
+  std::size_t x = 0;
+  for (; x + 4 <= line.size(); x += 4, in += 12) {
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, in, sizeof low);
+    std::memcpy(&high, in + 8, sizeof high);
+    line[x] = pixel(low);
+    line[x + 1] = pixel(low >> 24);
+    line[x + 2] = pixel((low >> 48) | (std::uint64_t{high} << 16));
+    line[x + 3] = pixel(high >> 8);
+  }
+  for (; x < line.size(); ++x, in += 3) line[x] = pixel(in[0] | in[1] << 8 | in[2] << 16);
+}
+
 // Filters one row of linear pixels along `columns` into `out`. Each output
 // is a chain of additions that waits on the one before, so four outputs are
 // summed side by side; each still adds its taps in their order, so every sum
@@ -157,9 +183,7 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
     const int first = rows.first[static_cast<std::size_t>(y)];
     const int count = rows.Count(y);
     for (int r = std::max(filteredTo, first); r < first + count; ++r) {
-      const std::uint8_t* in = source.Data() + static_cast<std::size_t>(r) * source.Stride();
-      for (std::size_t x = 0; x < line.size(); ++x, in += 3)
-        line[x] = Linear4{toLinear[in[0]], toLinear[in[1]], toLinear[in[2]], 0.0f};
+      ToLinear(source.Data() + static_cast<std::size_t>(r) * source.Stride(), line, toLinear);
       FilterRow(line.data(), columns, ringRow(r));
     }
     filteredTo = std::max(filteredTo, first + count);
