@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding no more than is kept: 200 box-art sized JPEG files (500 x 700)
-// decoded whole on one thread, against decoding them scaled for a 120 x 112
-// box (Fit, Fill) and cut to the top-left corner (Crop) on all cores, and
+// decoded whole on one thread, against decoding them for a 120 x 112 box
+// (Fit, Fill: whole too) and cut to the top-left corner (Crop) on all cores, and
 // against the picture import with Crop and with Fit (Fit also on one thread:
 // the work that more cores would divide). Everything is timed within the
 // same iterations, so a busy machine slows all alike; the ratios are the

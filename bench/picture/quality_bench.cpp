@@ -743,10 +743,10 @@ BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- A JPEG against the same picture saved losslessly. Each photograph is
 // saved as JPEG; the JPEG's own full decode is saved as PNG, so both files
-// hold the same picture. Each is read as Fit reads (the JPEG scaled down in
-// the DCT domain) and placed; the two placements are scored against the
-// placement of that full decode. Also the placement taken from the scaled
-// read's rounded size, the way a reader unaware of the true size places it.
+// hold the same picture. Each is read as Fit reads and placed; the two
+// placements are scored against the placement of that full decode. Also the
+// placement taken from the size of the read bitmap, the way a reader unaware
+// of the true size places it (the same unless the read was DCT-scaled).
 // Last, the JPEG's own loss: the original picture, the JPEG read whole (the
 // best any read of it can do) and the JPEG as Fit reads it, each reduced by
 // Best and scored against the placement of the original.

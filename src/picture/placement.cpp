@@ -2,8 +2,10 @@
 #include "picture/placement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -93,6 +95,70 @@ AxisTaps MakeAxisTaps(int sourceLength, double span, std::int64_t scaledLength, 
 // tap is one multiply-add of four lanes rather than three of one.
 using Linear4 = float __attribute__((vector_size(16)));
 
+// One row of 8-bit pixels in linear light. The table reads are what this
+// waits on, so four pixels' twelve codes are fetched in two loads rather
+// than twelve (the byte order of x86 and WebAssembly).
+static_assert(std::endian::native == std::endian::little);
+void ToLinear(const std::uint8_t* in, std::vector<Linear4>& line,
+              const std::array<float, 256>& toLinear) {
+  const auto pixel = [&](std::uint64_t codes) {
+    return Linear4{toLinear[codes & 0xFF], toLinear[(codes >> 8) & 0xFF],
+                   toLinear[(codes >> 16) & 0xFF], 0.0f};
+  };
+  std::size_t x = 0;
+  for (; x + 4 <= line.size(); x += 4, in += 12) {
+    std::uint64_t low;
+    std::uint32_t high;
+    std::memcpy(&low, in, sizeof low);
+    std::memcpy(&high, in + 8, sizeof high);
+    line[x] = pixel(low);
+    line[x + 1] = pixel(low >> 24);
+    line[x + 2] = pixel((low >> 48) | (std::uint64_t{high} << 16));
+    line[x + 3] = pixel(high >> 8);
+  }
+  for (; x < line.size(); ++x, in += 3) line[x] = pixel(in[0] | in[1] << 8 | in[2] << 16);
+}
+
+// Filters one row of linear pixels along `columns` into `out`. Each output
+// is a chain of additions that waits on the one before, so four outputs are
+// summed side by side; each still adds its taps in their order, so every sum
+// is exactly that of one output at a time.
+void FilterRow(const Linear4* line, const AxisTaps& columns, Linear4* out) {
+  const int outputs = columns.Outputs();
+  const auto pixels = [&](int x) { return line + columns.first[static_cast<std::size_t>(x)]; };
+  int x = 0;
+  for (; x + 4 <= outputs; x += 4) {
+    const float* w[4] = {columns.Weights(x), columns.Weights(x + 1), columns.Weights(x + 2),
+                         columns.Weights(x + 3)};
+    const Linear4* p[4] = {pixels(x), pixels(x + 1), pixels(x + 2), pixels(x + 3)};
+    const int n[4] = {columns.Count(x), columns.Count(x + 1), columns.Count(x + 2),
+                      columns.Count(x + 3)};
+    const int common = std::min(std::min(n[0], n[1]), std::min(n[2], n[3]));
+    Linear4 t0{}, t1{}, t2{}, t3{};
+    for (int k = 0; k < common; ++k) {
+      t0 += w[0][k] * p[0][k];
+      t1 += w[1][k] * p[1][k];
+      t2 += w[2][k] * p[2][k];
+      t3 += w[3][k] * p[3][k];
+    }
+    for (int k = common; k < n[0]; ++k) t0 += w[0][k] * p[0][k];
+    for (int k = common; k < n[1]; ++k) t1 += w[1][k] * p[1][k];
+    for (int k = common; k < n[2]; ++k) t2 += w[2][k] * p[2][k];
+    for (int k = common; k < n[3]; ++k) t3 += w[3][k] * p[3][k];
+    out[x] = t0;
+    out[x + 1] = t1;
+    out[x + 2] = t2;
+    out[x + 3] = t3;
+  }
+  for (; x < outputs; ++x) {
+    const float* weights = columns.Weights(x);
+    const Linear4* pixel = pixels(x);
+    Linear4 total{};
+    for (int k = 0, n = columns.Count(x); k < n; ++k) total += weights[k] * pixel[k];
+    out[x] = total;
+  }
+}
+
 // Writes the scaled window (columns.Outputs() x rows.Outputs() pixels) into
 // `target` at (left, top). Separable: each source row the vertical pass
 // reads is taken to linear light and filtered horizontally once, into a ring
@@ -117,18 +183,8 @@ void Resample(const Bitmap& source, const AxisTaps& columns, const AxisTaps& row
     const int first = rows.first[static_cast<std::size_t>(y)];
     const int count = rows.Count(y);
     for (int r = std::max(filteredTo, first); r < first + count; ++r) {
-      const std::uint8_t* in = source.Data() + static_cast<std::size_t>(r) * source.Stride();
-      for (std::size_t x = 0; x < line.size(); ++x, in += 3)
-        line[x] = Linear4{toLinear[in[0]], toLinear[in[1]], toLinear[in[2]], 0.0f};
-      Linear4* out = ringRow(r);
-      for (int x = 0; x < outWidth; ++x) {
-        const float* weights = columns.Weights(x);
-        const Linear4* pixel =
-            &line[static_cast<std::size_t>(columns.first[static_cast<std::size_t>(x)])];
-        Linear4 total{};
-        for (int k = 0, n = columns.Count(x); k < n; ++k) total += weights[k] * pixel[k];
-        out[x] = total;
-      }
+      ToLinear(source.Data() + static_cast<std::size_t>(r) * source.Stride(), line, toLinear);
+      FilterRow(line.data(), columns, ringRow(r));
     }
     filteredTo = std::max(filteredTo, first + count);
     std::fill(sum.begin(), sum.end(), Linear4{});

@@ -84,9 +84,10 @@ JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRe
   }
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  info.scale_num = 1;
-  info.scale_denom = static_cast<unsigned>(CoverScaleDenominator(
-      static_cast<int>(info.image_width), static_cast<int>(info.image_height), request));
+  // A Cover request is read at full size too: the placement averages in
+  // linear light, while a DCT-scaled read averages each block in the encoded
+  // values, which darkens fine light detail (thin stripes, text) by several
+  // dB at any size, however far above the box the scaled read stays.
   jpeg_start_decompress(&info);
 
   JDIMENSION rows = info.output_height;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG decoding through libjpeg, so that a picture is decoded no further than
-// asked: scaled in the DCT domain for a Cover request, and for a TopLeft
-// request only the rows kept are made into pixels while the rest of the file
-// is still entropy-decoded, so that damage anywhere is found.
+// asked: for a TopLeft request only the rows kept are made into pixels while
+// the rest of the file is still entropy-decoded, so that damage anywhere is
+// found.
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,9 @@
 namespace tessellon {
 
 // What the reader must decode for a picture that will be placed in the
-// 120 x 112 box: the top-left corner for Crop, the whole picture (scaled down
-// by the decoder where it can, never below the box) for Fit and Fill.
+// 120 x 112 box: the top-left corner for Crop, the whole picture for Fit and
+// Fill (which this project's decoders deliver at full size, so that the
+// placement averages the picture's own pixels).
 PictureRequest RequestFor(Placement placement);
 
 // By the extension in any letter case: bmp; jpg, jpeg; gif; png.

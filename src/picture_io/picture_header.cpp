@@ -305,23 +305,6 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
 
 }  // namespace
 
-int CoverScaleDenominator(int width, int height, const PictureRequest& request) {
-  if (request.kind != PictureRequest::Cover) return 1;
-  // Up to twice the target on both sides a picture is read at full size:
-  // such a decode costs less than the colour reduction after it, and the
-  // placement's area average then sees the picture's own pixels instead of
-  // the decoder's reduced blocks, which differ from it by several dB.
-  if (width <= 2 * request.width && height <= 2 * request.height) return 1;
-  const int wantWidth = std::min(width, request.width);
-  const int wantHeight = std::min(height, request.height);
-  int denominator = 1;
-  for (int d : {2, 4, 8}) {
-    // The decoder's scaled size is rounded up.
-    if ((width + d - 1) / d >= wantWidth && (height + d - 1) / d >= wantHeight) denominator = d;
-  }
-  return denominator;
-}
-
 std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request) {
   std::uint64_t width = static_cast<std::uint64_t>(header.width);
   std::uint64_t height = static_cast<std::uint64_t>(header.height);
@@ -329,11 +312,6 @@ std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureReque
     // The JPEG decoder cuts a block wider than asked, widened to whole blocks.
     width = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(request.width) + 64);
     height = std::min<std::uint64_t>(height, static_cast<std::uint64_t>(request.height));
-  } else if (request.kind == PictureRequest::Cover && header.format == PictureFormat::Jpeg) {
-    const auto d =
-        static_cast<std::uint64_t>(CoverScaleDenominator(header.width, header.height, request));
-    width = (width + d - 1) / d;
-    height = (height + d - 1) / d;
   }
   // Our copy at 3 bytes a pixel, and a fixed allowance for the decoder's buffers.
   constexpr std::uint64_t kBuffers = 1u << 20;

@@ -73,9 +73,4 @@ PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureForm
 // `request` takes, so that parallel readers can share a budget.
 std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request);
 
-// The JPEG decoder's scale for a Cover request: 1 for a picture at most
-// twice the target on both sides, otherwise the largest of 1, 2, 4 and 8
-// that keeps both sides at least the target (or at full size when smaller).
-int CoverScaleDenominator(int width, int height, const PictureRequest& request);
-
 }  // namespace tessellon

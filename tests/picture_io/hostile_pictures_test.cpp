@@ -236,65 +236,21 @@ TEST(HostilePictures, NamesThatAreNotUtf8AreUsedAsTheirBytes) {
   EXPECT_EQ(read.bitmap, picture);
 }
 
-double MeanDifference(const Bitmap& a, const Bitmap& b) {
-  long sum = 0;
-  for (int y = 0; y < a.Height(); ++y) {
-    for (int x = 0; x < a.Width(); ++x) {
-      const TColor p = a.Pixel(x, y), q = b.Pixel(x, y);
-      sum += std::abs(RedOf(p) - RedOf(q)) + std::abs(GreenOf(p) - GreenOf(q)) +
-             std::abs(BlueOf(p) - BlueOf(q));
-    }
-  }
-  return static_cast<double>(sum) / (3.0 * a.Width() * a.Height());
-}
-
-// Every fourth pixel's 4 x 4 average: what a scale of 1/4 should come near.
-Bitmap QuarterByAverage(const Bitmap& full) {
-  Bitmap out((full.Width() + 3) / 4, (full.Height() + 3) / 4);
-  for (int y = 0; y < full.Height() / 4; ++y) {
-    for (int x = 0; x < full.Width() / 4; ++x) {
-      unsigned r = 0, g = 0, b = 0;
-      for (int k = 0; k < 16; ++k) {
-        const TColor c = full.Pixel(4 * x + k % 4, 4 * y + k / 4);
-        r += RedOf(c), g += GreenOf(c), b += BlueOf(c);
-      }
-      out.SetPixel(x, y,
-                   MakeColor(static_cast<std::uint8_t>(r / 16), static_cast<std::uint8_t>(g / 16),
-                             static_cast<std::uint8_t>(b / 16)));
-    }
-  }
-  out.Resize(full.Width() / 4, full.Height() / 4);
-  return out;
-}
-
-TEST(DecodeOnlyWhatIsKept, CoverScalesJpegInTheDctDomainToAtLeastTheTarget) {
+// A DCT-scaled read averages blocks in the encoded values, which the
+// linear-light placement cannot undo: Cover reads a JPEG at full size.
+TEST(DecodeOnlyWhatIsKept, CoverReadsJpegWhole) {
   const Bytes jpeg = Jpeg(Photo(500, 700));
   const PictureLoadResult full = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
   ASSERT_EQ(full.kind, PictureLoadResult::Ok);
-  struct Case {
-    PictureRequest request;
-    int width, height;
-  };
-  const Case cases[] = {
-      {{PictureRequest::Cover, 120, 112}, 125, 175},    // 1/4: 1/8 would be 63 wide
-      {{PictureRequest::Cover, 60, 80}, 63, 88},        // 1/8, rounded up
-      {{PictureRequest::Cover, 300, 10}, 500, 700},     // 1/2 would be 250 wide
-      {{PictureRequest::Cover, 250, 350}, 500, 700},    // at most twice the target: whole
-      {{PictureRequest::Cover, 1000, 1000}, 500, 700},  // never scaled up
-  };
-  for (const Case& c : cases) {
-    const PictureLoadResult read = LoadPictureBytes(jpeg, PictureFormat::Jpeg, c.request);
+  for (const PictureRequest request : {PictureRequest{PictureRequest::Cover, 120, 112},
+                                       PictureRequest{PictureRequest::Cover, 8, 8},
+                                       PictureRequest{PictureRequest::Cover, 1000, 1000}}) {
+    const PictureLoadResult read = LoadPictureBytes(jpeg, PictureFormat::Jpeg, request);
     ASSERT_EQ(read.kind, PictureLoadResult::Ok) << read.reason;
-    EXPECT_EQ(read.bitmap.Width(), c.width);
-    EXPECT_EQ(read.bitmap.Height(), c.height);
+    EXPECT_EQ(read.bitmap, full.bitmap);
     EXPECT_EQ(read.sourceWidth, 500);
     EXPECT_EQ(read.sourceHeight, 700);
   }
-  Bitmap quarter =
-      LoadPictureBytes(jpeg, PictureFormat::Jpeg, {PictureRequest::Cover, 120, 112}).bitmap;
-  quarter.Resize(125, 175);
-  EXPECT_LT(MeanDifference(quarter, QuarterByAverage(full.bitmap)), 6.0)
-      << "the scaled picture is the picture";
 }
 
 TEST(DecodeOnlyWhatIsKept, TopLeftIsExactAndDamageBelowIsStillFound) {

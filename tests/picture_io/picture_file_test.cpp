@@ -439,79 +439,69 @@ double PlacedPsnr(const Bitmap& one, const Bitmap& two) {
   return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// A JPEG read scaled down for Fit and Fill is placed by its true size: the
-// same as the full-size read of the same file (a size that is no multiple of
-// the decoder's scale, so that the scaled read's size is rounded), with the
-// same width, the same margins and no shift.
-TEST(PictureFiles, ScaledJpegReadIsPlacedLikeTheFullRead) {
-  constexpr int kWidth = 1001, kHeight = 757;
-  Bitmap source(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      // Soft bands and a sharp vertical edge: a shift shows on both.
-      const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 23.0) * std::cos(y / 31.0));
-      source.SetPixel(x, y, x < 500 ? MakeColor(v, 40, 200) : MakeColor(230, v, 30));
-    }
+// The first column of the middle row where the picture's sharp edge (blue
+// 200 on its left, 30 on its right) has been crossed.
+int EdgeColumn(const Bitmap& placed) {
+  for (int x = 0; x < placed.Width(); ++x) {
+    if (BlueOf(placed.Pixel(x, 56)) < 115) return x;
   }
-  Bytes jpeg;
-  ASSERT_TRUE(SavePictureBytes(source, PictureFormat::Jpeg, jpeg).Ok());
-  const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
-  ASSERT_TRUE(whole.Ok_());
-  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
-    const PictureLoadResult scaled =
-        LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
-    ASSERT_TRUE(scaled.Ok_());
-    ASSERT_LT(scaled.bitmap.Width(), kWidth) << "the decoder scaled the read";
-    ASSERT_NE(scaled.bitmap.Width() * (kWidth / scaled.bitmap.Width()), kWidth);
-    const Bitmap fromScaled = PlacePicture(scaled.bitmap, placement, MakeColor(0, 0, 80),
-                                           scaled.sourceWidth, scaled.sourceHeight)
-                                  .bitmap;
-    const Bitmap fromWhole = PlacePicture(whole.bitmap, placement, MakeColor(0, 0, 80)).bitmap;
-    // Placed from the rounded size, the same read comes out near 38 dB.
-    EXPECT_GE(PlacedPsnr(fromScaled, fromWhole), 45.0) << static_cast<int>(placement);
-    for (int x = 0; x < 120; ++x) {
-      EXPECT_EQ(fromScaled.Pixel(x, 0) == MakeColor(0, 0, 80),
-                fromWhole.Pixel(x, 0) == MakeColor(0, 0, 80))
-          << "the same margin at " << x;
-    }
-    for (int y = 0; y < 112; ++y) {
-      EXPECT_EQ(fromScaled.Pixel(0, y) == MakeColor(0, 0, 80),
-                fromWhole.Pixel(0, y) == MakeColor(0, 0, 80))
-          << "the same margin at " << y;
-    }
-  }
+  return -1;
 }
 
-// A picture at most twice the box on both sides (and no multiple of 8) is
-// read whole for Fit and Fill, so that it is placed exactly as the same
-// picture from a lossless file: a half-size read of it, which would still
-// cover the box, differs from the box average by several dB.
-TEST(PictureFiles, SmallJpegIsPlacedExactlyLikeItsLosslessCopy) {
-  constexpr int kWidth = 239, kHeight = 223;
-  Bitmap source(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(x / 5.0) * std::cos(y / 7.0));
-      source.SetPixel(x, y,
-                      (x / 9 + y / 11) % 3 == 0 ? MakeColor(250, 250, 240) : MakeColor(v, 60, 20));
+// A JPEG and its own decode saved as PNG come out of Fit and Fill alike:
+// within 0.3 dB of each other after the colour reduction, the edge on the
+// same column, the same margins. The sizes are no multiple of 8, and all are
+// more than twice the box, so that a DCT-scaled read could serve them; the
+// largest is over eight times the box even at half size. Fine light stripes
+// are what such a read darkens most.
+TEST(PictureFiles, JpegIsPlacedLikeItsLosslessCopy) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{241, 227}, Case{501, 703}, Case{2001, 1795}}) {
+    Bitmap source(c.width, c.height);
+    const int edge = c.width * 37 / 100;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        // Soft bands, fine light stripes and a sharp vertical edge.
+        const double u = x * 240.0 / c.width, w = y * 224.0 / c.height;
+        const auto v = static_cast<std::uint8_t>(128 + 100 * std::sin(u / 5.0) * std::cos(w / 7.0));
+        const bool stripe = x % 7 < 2 && y % 5 < 3;
+        source.SetPixel(x, y,
+                        stripe     ? MakeColor(250, 250, 240)
+                        : x < edge ? MakeColor(v, 40, 200)
+                                   : MakeColor(230, v, 30));
+      }
     }
-  }
-  const Bytes jpeg = Save(source, PictureFormat::Jpeg);
-  const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
-  ASSERT_TRUE(whole.Ok_());
-  const Bytes png = Save(whole.bitmap, PictureFormat::Png);
-  for (const Placement placement : {Placement::Fit, Placement::Fill}) {
-    const PictureLoadResult fromJpeg =
-        LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
-    const PictureLoadResult fromPng =
-        LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
-    ASSERT_TRUE(fromJpeg.Ok_() && fromPng.Ok_());
-    EXPECT_EQ(
-        PlacePicture(fromJpeg.bitmap, placement, 0, fromJpeg.sourceWidth, fromJpeg.sourceHeight)
-            .bitmap,
-        PlacePicture(fromPng.bitmap, placement, 0, fromPng.sourceWidth, fromPng.sourceHeight)
-            .bitmap)
-        << static_cast<int>(placement);
+    const Bytes jpeg = Save(source, PictureFormat::Jpeg);
+    const PictureLoadResult whole = LoadPictureBytes(jpeg, PictureFormat::Jpeg);
+    ASSERT_TRUE(whole.Ok_());
+    const Bytes png = Save(whole.bitmap, PictureFormat::Png);
+    const TColor background = MakeColor(0, 0, 80);
+    for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                   (placement == Placement::Fit ? " Fit" : " Fill"));
+      const PictureLoadResult fromJpeg =
+          LoadPictureBytes(jpeg, PictureFormat::Jpeg, RequestFor(placement));
+      const PictureLoadResult fromPng =
+          LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
+      ASSERT_TRUE(fromJpeg.Ok_() && fromPng.Ok_());
+      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, placement, background,
+                                             fromJpeg.sourceWidth, fromJpeg.sourceHeight)
+                                    .bitmap;
+      const Bitmap pngPlaced = PlacePicture(fromPng.bitmap, placement, background,
+                                            fromPng.sourceWidth, fromPng.sourceHeight)
+                                   .bitmap;
+      EXPECT_EQ(EdgeColumn(jpegPlaced), EdgeColumn(pngPlaced));
+      for (int y = 0; y < 112; ++y) {
+        EXPECT_EQ(jpegPlaced.Pixel(0, y) == background, pngPlaced.Pixel(0, y) == background)
+            << "the same margin at row " << y;
+      }
+      Bitmap jpegReduced = jpegPlaced, pngReduced = pngPlaced;
+      ASSERT_TRUE(ReduceColours(jpegReduced, ColourReduction::Best));
+      ASSERT_TRUE(ReduceColours(pngReduced, ColourReduction::Best));
+      EXPECT_LT(PlacedPsnr(pngPlaced, pngReduced) - PlacedPsnr(pngPlaced, jpegReduced), 0.3);
+    }
   }
 }
 
