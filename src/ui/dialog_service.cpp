@@ -40,6 +40,8 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
   }
   QMessageBox box(icon, caption, text, buttons, parent);
   box.setWindowModality(Qt::ApplicationModal);
+  // Enter keeps the user's edit; dropping it is always a choice of its own.
+  if (kind == BoxKind::ApplyQuestion) box.setDefaultButton(QMessageBox::Apply);
   // Long texts break between words; the texts keep sizes and names whole
   // with non-breaking spaces.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
@@ -78,10 +80,13 @@ QVariant InterfaceLanguageFileColumns::data(const QModelIndex& index, int role) 
     return QIdentityProxyModel::data(index, role);
   }
   const QModelIndex source = mapToSource(index);
-  if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
   const QLocale language;
-  if (index.column() == kSizeColumn) return language.formattedDataSize(files->size(source));
-  return language.toString(files->lastModified(source), QLocale::ShortFormat);
+  if (index.column() == kDateColumn) {
+    return language.toString(files->lastModified(source), QLocale::ShortFormat);
+  }
+  // A folder has no size of its own.
+  if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+  return language.formattedDataSize(files->size(source));
 }
 
 QString DialogTitle(QString caption) {
@@ -135,7 +140,12 @@ QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& requ
 }
 
 QString QtDialogService::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, title, start);
+  QFileDialog dialog(parent, title, start);
+  UseInterfaceLanguageColumns(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 QColor QtDialogService::ChooseColour(QWidget* parent, const QString& title, const QColor& start) {

@@ -2,6 +2,10 @@
 // A name typed or a picture loaded into the panel and not applied is asked
 // about (Apply, Discard, Cancel) before a command would drop it.
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "window_fixture.h"
 
@@ -133,6 +137,23 @@ TEST_F(UnappliedEditTest, ALoadedPictureCountsAsAnEdit) {
   EXPECT_EQ(document.Current(), 0);
   EXPECT_EQ(PanelColor(), MakeColor(1, 2, 3));
   ASSERT_EQ(dialogs.boxes.size(), 1u);
+}
+
+// Enter in the question keeps what the user typed: Apply is the default
+// button, as Yes is in the save question; dropping the edit takes a choice.
+TEST(UnappliedEditQuestion, EnterApplies) {
+  TestApplication();
+  QString defaultButton;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ui::QtDialogService dialogs;
+  EXPECT_EQ(dialogs.Ask(nullptr, BoxKind::ApplyQuestion, QStringLiteral("t"), QStringLiteral("c")),
+            BoxAnswer::Apply)
+      << "the default button was " << defaultButton.toStdString();
 }
 
 }  // namespace
