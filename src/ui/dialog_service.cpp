@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 namespace tessellon::ui {
 
@@ -65,10 +68,28 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
 
 namespace {
 
+constexpr QSize kFileDialogSize(820, 460);
+
 // The Qt file dialog, with its columns in the interface language.
 void UseInterfaceLanguageColumns(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProxyModel(new InterfaceLanguageFileColumns(&dialog));
+  // Sizes, types and dates are short: their columns take the width their
+  // texts need, in either language, and the name column the rest.
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  // Wide enough that the names keep most of the room, where the screen has it.
+  QSize size = dialog.sizeHint().expandedTo(dialog.size()).expandedTo(kFileDialogSize);
+  if (const QScreen* screen = dialog.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size());
+  }
+  dialog.resize(size);
 }
 
 }  // namespace

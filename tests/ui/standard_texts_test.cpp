@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +179,49 @@ TEST_F(StandardTextsTest, TheFolderChooserWritesDatesInTheInterfaceLanguage) {
                                  QString::fromStdString(dir.Path().string())),
             QString());
   EXPECT_TRUE(checked);
+}
+
+// The size, type and date of a file are read whole in the editor's dialogs,
+// in Russian as in English, without widening a column by hand.
+TEST_F(StandardTextsTest, FileDialogColumnsShowTheirTextsWhole) {
+  TempDir dir;
+  WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
+  std::filesystem::create_directories(dir.Path() / "roms");
+  const QString folder = QString::fromStdString(dir.Path().string());
+  for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+    SCOPED_TRACE(language.toStdString());
+    App().UseLanguage(language);
+    QStringList clipped;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(folder);
+      dialog->setViewMode(QFileDialog::Detail);
+      auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+      QTest::qWait(50);
+      for (const int column : {ui::InterfaceLanguageFileColumns::kSizeColumn, 2,
+                               ui::InterfaceLanguageFileColumns::kDateColumn}) {
+        for (int row = 0; row < 2; ++row) {
+          const QModelIndex line = view->model()->index(row, column, view->rootIndex());
+          QStyleOptionViewItem option;
+          option.initFrom(view);
+          if (view->header()->sectionSize(column) <
+              view->itemDelegate()->sizeHint(option, line).width()) {
+            clipped << line.data().toString();
+          }
+        }
+      }
+      checked = true;
+      dialog->reject();
+    });
+    ui::QtDialogService dialogs;
+    dialogs.OpenFile(nullptr, {QStringLiteral("MDB.DAT (*.dat *.DAT)"), {}});
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(clipped.join(u' ').toStdString(), "") << "columns too narrow for their texts";
+  }
 }
 
 // Answers nothing and notes every text Qt asked for that the translators
