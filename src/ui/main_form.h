@@ -215,6 +215,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The question before the panel's unapplied name or picture would be lost:
   // Apply stores it, Discard drops it. True when the asking command may go on.
   bool PendingEditQuery();
+  // The same question, saying what came of it.
+  enum class EditQuery { NoEdit, Applied, Discarded, Cancelled };
+  EditQuery AskAboutPendingEdit();
   // Apply: stores the panel's edit, and says why when a ROM file refused the new name.
   editor::Outcome ApplyPanel();
   // The question before unsaved changes would be lost. True when the asking

@@ -118,6 +118,41 @@ TEST_F(UnappliedEditTest, SortAsksFirstSinceItLeavesNoGameToApplyTo) {
   }
 }
 
+// Undo and Redo show the stored game again, so they ask first too. An edit
+// applied at the question is the newest step: the Undo that asked stops
+// there rather than take it back at once.
+TEST_F(UnappliedEditTest, UndoAndRedoAskFirst) {
+  struct Case {
+    const char* command;
+    BoxAnswer answer;
+    Names stored;
+    QString shown;  // the name box afterwards
+  };
+  const Case cases[] = {
+      {"NUndo", BoxAnswer::Apply, {"Beta", "Typed"}, QStringLiteral("Typed")},
+      {"NUndo", BoxAnswer::Discard, {"Alpha", "Beta"}, QStringLiteral("Alpha")},
+      {"NUndo", BoxAnswer::Cancel, {"Beta", "Alpha"}, QStringLiteral("Typed")},
+      {"NRedo", BoxAnswer::Discard, {"Beta", "Alpha"}, QStringLiteral("Alpha")},
+      {"NRedo", BoxAnswer::Cancel, {"Alpha", "Beta"}, QStringLiteral("Typed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.answer)));
+    OpenGames({"Alpha", "Beta"});
+    Trigger("NMoveDown");  // Alpha moves below Beta and stays the shown game
+    if (std::string_view(c.command) == "NRedo") Trigger("NUndo");
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    dialogs.answers = {c.answer};
+    Trigger(c.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(LibraryNames(), c.stored);
+    EXPECT_EQ(form->nameEdit()->text(), c.shown);
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
 TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
   OpenGames({"Alpha", "Beta"});
   // Typed back to the stored name: nothing to lose.
