@@ -606,9 +606,14 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() { document_.Add(); }
+// The new game becomes the shown one: an unapplied edit is asked about first.
+void MainForm::AddButtonClick() {
+  if (PendingEditQuery()) document_.Add();
+}
 
-void MainForm::InsertButtonClick() { document_.Insert(); }
+void MainForm::InsertButtonClick() {
+  if (PendingEditQuery()) document_.Insert();
+}
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.

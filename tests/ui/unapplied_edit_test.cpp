@@ -153,6 +153,38 @@ TEST_F(UnappliedEditTest, UndoAndRedoAskFirst) {
   }
 }
 
+// Add and Insert make the new game the shown one.
+TEST_F(UnappliedEditTest, AddAndInsertAskFirst) {
+  struct Case {
+    const char* command;
+    BoxAnswer answer;
+    Names stored;
+  };
+  const Case cases[] = {
+      {"NAddGame", BoxAnswer::Apply, {"Typed", "Beta", "NewGame"}},
+      {"NAddGame", BoxAnswer::Discard, {"Alpha", "Beta", "NewGame"}},
+      {"NAddGame", BoxAnswer::Cancel, {"Alpha", "Beta"}},
+      {"NInsertGame", BoxAnswer::Apply, {"NewGame", "Typed", "Beta"}},
+      {"NInsertGame", BoxAnswer::Cancel, {"Alpha", "Beta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.answer)));
+    OpenGames({"Alpha", "Beta"});
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    dialogs.answers = {c.answer};
+    Trigger(c.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(LibraryNames(), c.stored);
+    const bool wentOn = c.answer != BoxAnswer::Cancel;
+    EXPECT_EQ(form->nameEdit()->text(),
+              wentOn ? QStringLiteral("NewGame") : QStringLiteral("Typed"));
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
 TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
   OpenGames({"Alpha", "Beta"});
   // Typed back to the stored name: nothing to lose.
