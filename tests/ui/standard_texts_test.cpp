@@ -112,9 +112,10 @@ TEST_F(StandardTextsTest, EnglishSpellsColourOneWay) {
                                     QRegularExpression::CaseInsensitiveOption);
   for (const QString& line : english.Lines()) {
     const QRegularExpressionMatch found = american.match(line);
-    if (found.hasMatch())
+    if (found.hasMatch()) {
       EXPECT_TRUE(found.captured().endsWith(QStringLiteral("our"), Qt::CaseInsensitive))
           << line.toStdString();
+    }
   }
   App().UseLanguage(InterfaceLanguage(english));
   for (const char* source : {"&Basic colors", "&Custom colors", "&Add to Custom Colors",
@@ -132,7 +133,7 @@ TEST_F(StandardTextsTest, FileDialogSizesAndDatesFollowTheInterfaceLanguage) {
   // A folder has a date but no size; the folder dialog lists nothing else.
   std::filesystem::create_directories(dir.Path() / "roms");
   QStringList shown;
-  for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
     SCOPED_TRACE(language.toStdString());
     App().UseLanguage(language);
     QFileSystemModel files;
@@ -188,7 +189,7 @@ TEST_F(StandardTextsTest, FileDialogColumnsShowTheirTextsWhole) {
   WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
   std::filesystem::create_directories(dir.Path() / "roms");
   const QString folder = QString::fromStdString(dir.Path().string());
-  for (const QString language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
     SCOPED_TRACE(language.toStdString());
     App().UseLanguage(language);
     QStringList clipped;
