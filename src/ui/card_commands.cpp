@@ -239,6 +239,13 @@ void CardCommands::NCheckRomsClick() {
 }
 
 void CardCommands::FixCard(PreferName prefer) {
+  // The fix shows the stored games again: an unapplied edit is asked about
+  // first. Applied, it changed the list the findings were made from: the fix
+  // stops there.
+  if (form_.document().Pending().unapplied &&
+      form_.AskAboutPendingEdit() != MainForm::EditQuery::Discarded) {
+    return;
+  }
   const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   editor::EditorDocument& document = form_.document();
   CardFixPlan plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
