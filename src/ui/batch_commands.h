@@ -48,7 +48,8 @@ class BatchCommands : public QObject {
   void NExportTextClick();
 
  private:
-  // The folder of an import, or false when the user chose none.
+  // The folder of an import, or false when the user chose none or kept an
+  // unapplied edit at the question before it.
   bool ChooseImportFolder(QString& folder);
   // Puts the keyboard focus in the list after an import that left games in it.
   void ShowImported();

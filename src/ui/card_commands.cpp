@@ -162,7 +162,10 @@ CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts tex
 void CardCommands::NImportGamesClick() {
   const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
   QString romFolder;
-  if (!ChooseFolder(form_.dialogs(), &form_, title, romFolder)) return;
+  // The import shows the list's first game: an unapplied edit is asked about first.
+  if (!form_.PendingEditQuery() || !ChooseFolder(form_.dialogs(), &form_, title, romFolder)) {
+    return;
+  }
   // Cancelling the picture folder makes the games without pictures.
   QString pictureFolder = romFolder;
   std::optional<std::string> pictures;
@@ -238,6 +241,13 @@ void CardCommands::NCheckRomsClick() {
 }
 
 void CardCommands::FixCard(PreferName prefer) {
+  // The fix shows the stored games again: an unapplied edit is asked about
+  // first. Applied, it changed the list the findings were made from: the fix
+  // stops there.
+  if (form_.document().Pending().unapplied &&
+      form_.AskAboutPendingEdit() != MainForm::EditQuery::Discarded) {
+    return;
+  }
   const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   editor::EditorDocument& document = form_.document();
   CardFixPlan plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);

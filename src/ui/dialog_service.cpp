@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
 
 namespace tessellon::ui {
 
@@ -40,6 +43,8 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
   }
   QMessageBox box(icon, caption, text, buttons, parent);
   box.setWindowModality(Qt::ApplicationModal);
+  // Enter keeps the user's edit; dropping it is always a choice of its own.
+  if (kind == BoxKind::ApplyQuestion) box.setDefaultButton(QMessageBox::Apply);
   // Long texts break between words; the texts keep sizes and names whole
   // with non-breaking spaces.
   if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
@@ -63,10 +68,28 @@ BoxAnswer QtDialogService::Ask(QWidget* parent, BoxKind kind, const QString& tex
 
 namespace {
 
+constexpr QSize kFileDialogSize(820, 460);
+
 // The Qt file dialog, with its columns in the interface language.
 void UseInterfaceLanguageColumns(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setProxyModel(new InterfaceLanguageFileColumns(&dialog));
+  // Sizes, types and dates are short: their columns take the width their
+  // texts need, in either language, and the name column the rest.
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  // Wide enough that the names keep most of the room, where the screen has it.
+  QSize size = dialog.sizeHint().expandedTo(dialog.size()).expandedTo(kFileDialogSize);
+  if (const QScreen* screen = dialog.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size());
+  }
+  dialog.resize(size);
 }
 
 }  // namespace
@@ -78,10 +101,13 @@ QVariant InterfaceLanguageFileColumns::data(const QModelIndex& index, int role) 
     return QIdentityProxyModel::data(index, role);
   }
   const QModelIndex source = mapToSource(index);
-  if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
   const QLocale language;
-  if (index.column() == kSizeColumn) return language.formattedDataSize(files->size(source));
-  return language.toString(files->lastModified(source), QLocale::ShortFormat);
+  if (index.column() == kDateColumn) {
+    return language.toString(files->lastModified(source), QLocale::ShortFormat);
+  }
+  // A folder has no size of its own.
+  if (files->isDir(source)) return QIdentityProxyModel::data(index, role);
+  return language.formattedDataSize(files->size(source));
 }
 
 QString DialogTitle(QString caption) {
@@ -135,7 +161,12 @@ QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& requ
 }
 
 QString QtDialogService::ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, title, start);
+  QFileDialog dialog(parent, title, start);
+  UseInterfaceLanguageColumns(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 QColor QtDialogService::ChooseColour(QWidget* parent, const QString& title, const QColor& start) {

@@ -604,9 +604,14 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() { document_.Add(); }
+// The new game becomes the shown one: an unapplied edit is asked about first.
+void MainForm::AddButtonClick() {
+  if (PendingEditQuery()) document_.Add();
+}
 
-void MainForm::InsertButtonClick() { document_.Insert(); }
+void MainForm::InsertButtonClick() {
+  if (PendingEditQuery()) document_.Insert();
+}
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.
@@ -660,9 +665,23 @@ void MainForm::NSortClick() {
   document_.SortBy(sortChoices_);
 }
 
-void MainForm::NUndoClick() { document_.Undo(); }
+// Both show the stored game again, so an unapplied edit is asked about first.
+void MainForm::NUndoClick() {
+  switch (AskAboutPendingEdit()) {
+    case EditQuery::NoEdit:
+    case EditQuery::Discarded:
+      document_.Undo();
+      break;
+    // The applied edit is the newest step: undoing now would take it back at once.
+    case EditQuery::Applied:
+    case EditQuery::Cancelled:
+      break;
+  }
+}
 
-void MainForm::NRedoClick() { document_.Redo(); }
+void MainForm::NRedoClick() {
+  if (PendingEditQuery()) document_.Redo();
+}
 
 // --- Picture commands -------------------------------------------------------
 
@@ -796,20 +815,22 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
 
 // --- File commands ----------------------------------------------------------
 
-bool MainForm::PendingEditQuery() {
-  if (!document_.Pending().unapplied) return true;
+MainForm::EditQuery MainForm::AskAboutPendingEdit() {
+  if (!document_.Pending().unapplied) return EditQuery::NoEdit;
   switch (dialogs_.Ask(this, BoxKind::ApplyQuestion, fileTexts_.unappliedEdit,
                        messages_.Text(CapSaveChanges))) {
     case BoxAnswer::Apply:
       // A refused apply has been said; the asking command stops.
-      return ApplyPanel().Ok();
+      return ApplyPanel().Ok() ? EditQuery::Applied : EditQuery::Cancelled;
     case BoxAnswer::Discard:
       document_.DiscardPendingEdit();
-      return true;
+      return EditQuery::Discarded;
     default:
-      return false;
+      return EditQuery::Cancelled;
   }
 }
+
+bool MainForm::PendingEditQuery() { return AskAboutPendingEdit() != EditQuery::Cancelled; }
 
 bool MainForm::FormCloseQuery() {
   if (!document_.Modified()) return true;

@@ -106,6 +106,12 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void OpenLibraryFile(const QString& path);
   // Load picture: nothing when no game is current.
   void LoadPictureFrom(const QString& path);
+  // The question before the panel's unapplied name or picture would be lost:
+  // Apply stores it, Discard drops it. True when the asking command may go on.
+  bool PendingEditQuery();
+  // The same question, saying what came of it.
+  enum class EditQuery { NoEdit, Applied, Discarded, Cancelled };
+  EditQuery AskAboutPendingEdit();
   // The program's one command-line option: the argument after the program's
   // name is a file opened as Open opens it; further arguments are ignored.
   void OpenCommandLineFile(const QStringList& arguments);
@@ -212,9 +218,6 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Before a save writes `file`: true when nothing is there or the user
   // agrees to replace it.
   bool MayReplace(const QString& file);
-  // The question before the panel's unapplied name or picture would be lost:
-  // Apply stores it, Discard drops it. True when the asking command may go on.
-  bool PendingEditQuery();
   // Apply: stores the panel's edit, and says why when a ROM file refused the new name.
   editor::Outcome ApplyPanel();
   // The question before unsaved changes would be lost. True when the asking

@@ -254,6 +254,41 @@ TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
   EXPECT_EQ(positions, (std::vector<int>{0, 100}));
 }
 
+// An import shows its first game: an unapplied edit is asked about before
+// the folder is chosen, and Cancel leaves everything as it was.
+TEST_F(EditorWindowsTest, ImportsAskAboutAnUnappliedEditFirst) {
+  const fs::path pictures = Folder("shots");
+  WritePicture(pictures / "new.png", Solid(120, 112, MakeColor(1, 2, 3)));
+  const fs::path roms = Folder("roms");
+  WriteText(roms / "new.bin");
+  for (const auto& [command, folder] :
+       {std::pair{"NImportImages", pictures}, std::pair{"NImportList", roms},
+        std::pair{"NImportGames", roms}}) {
+    for (const ui::BoxAnswer answer : {ui::BoxAnswer::Apply, ui::BoxAnswer::Cancel}) {
+      SCOPED_TRACE(std::string(command) + " " + std::to_string(static_cast<int>(answer)));
+      AddGames({"Old"});
+      form().nameEdit()->setText(QStringLiteral("Typed"));
+      dialogs.boxes.clear();
+      dialogs.answers = {answer};
+      if (answer != ui::BoxAnswer::Cancel) {
+        ChooseFolder(folder);
+        // Games from ROMs: no picture folder.
+        if (std::string_view(command) == "NImportGames") dialogs.folders.push_back({});
+      }
+      Trigger(command);
+      ASSERT_FALSE(dialogs.boxes.empty());
+      EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+      if (answer == ui::BoxAnswer::Cancel) {
+        EXPECT_EQ(LibraryNames(), Names{"Old"});
+        EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Typed"));
+      } else {
+        EXPECT_EQ(LibraryNames(), (Names{"Typed", "new"}));
+      }
+      form().document().DiscardPendingEdit();
+    }
+  }
+}
+
 TEST_F(EditorWindowsTest, PictureImportWithNothingToTakeChangesNothing) {
   AddGames({"Kept"});
   form().ShowGame(0);

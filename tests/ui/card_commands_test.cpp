@@ -275,6 +275,30 @@ TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAc
   if (auto* again = form().findChild<ui::RomCheckDialog*>()) again->close();
 }
 
+// The fix shows the stored games again, so an unapplied edit is asked about
+// first: Cancel changes nothing, Discard lets the fix go on.
+TEST_F(CardCommandsTest, FixAsksAboutAnUnappliedEditFirst) {
+  OpenGames({"Tetris"});
+  const fs::path card = Folder("card", {"Tetris.bin", "Kontra.bin"});
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  form().nameEdit()->setText(QStringLiteral("Typed"));
+  dialogs.answers = {BoxAnswer::Cancel};
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+  EXPECT_EQ(LibraryNames(), Names{"Tetris"});
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Typed"));
+
+  dialogs.folders.push_back({});
+  dialogs.answers = {BoxAnswer::Discard, BoxAnswer::Yes};
+  report->fixButton()->click();
+  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::ApplyQuestion);
+  EXPECT_EQ(LibraryNames(), (Names{"Tetris", "Kontra"}));
+}
+
 TEST_F(CardCommandsTest, FixAddsGamesWithThePicturesOfTheChosenFolder) {
   OpenGames({"Tetris"});
   const fs::path card = Folder("card", {"Tetris.bin", "Kontra.bin", "Zeta.bin"});

@@ -456,7 +456,10 @@ TEST_F(ListCommandsTest, UndoOfAOneGameCommandHighlightsTheLinesSelectedBefore) 
     click(2, Qt::ControlModifier);
     click(3, Qt::ControlModifier);
     form->nameEdit()->setText(QStringLiteral("Typed"));
+    // Add and Insert ask about the typed name, which Apply stores.
+    dialogs.answers = {BoxAnswer::Discard};
     Trigger(command);
+    dialogs.answers.clear();
     Trigger("NUndo");
     EXPECT_EQ(LibraryNames(), (Names{"A", "B", "C", "D"}));
     EXPECT_EQ(highlighted(), (std::set<int>{0, 2, 3}));
@@ -520,7 +523,10 @@ TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
       OpenGames({"Alpha", "Beta", "Gamma"});
       ClickLine(1);
       form->nameEdit()->setText(QStringLiteral("Typed"));
-      dialogs.answers = {BoxAnswer::Yes};
+      // Add and Insert ask about the typed name first; Delete asks to confirm.
+      const bool showsAnotherGame = std::string_view(pair.action) == "NAddGame" ||
+                                    std::string_view(pair.action) == "NInsertGame";
+      dialogs.answers = {showsAnotherGame ? BoxAnswer::Discard : BoxAnswer::Yes};
       if (viaMenu) {
         Trigger(pair.action);
       } else {

@@ -272,6 +272,7 @@ TEST_F(PictureChoicesTest, ANewPlacementTakesThePastedPictureInAgain) {
   Action(Command::PlaceFit)->trigger();
   ExpectWhole();
   // Another game shown: the paste is dropped, and a placement leaves the panel.
+  dialogs.answers = {BoxAnswer::Discard};
   Trigger("NAddGame");
   const Bitmap blank = form->imageBitmap();
   Action(Command::PlaceCrop)->trigger();

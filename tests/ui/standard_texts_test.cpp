@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -129,25 +130,99 @@ TEST_F(StandardTextsTest, EnglishSpellsColourOneWay) {
 TEST_F(StandardTextsTest, FileDialogSizesAndDatesFollowTheInterfaceLanguage) {
   TempDir dir;
   WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
+  // A folder has a date but no size; the folder dialog lists nothing else.
+  std::filesystem::create_directories(dir.Path() / "roms");
   QStringList shown;
   for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
     SCOPED_TRACE(language.toStdString());
     App().UseLanguage(language);
     QFileSystemModel files;
     const QModelIndex folder = files.setRootPath(QString::fromStdString(dir.Path().string()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount(folder) == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files.rowCount(folder) == 2; }));
     ui::InterfaceLanguageFileColumns columns;
     columns.setSourceModel(&files);
-    const QModelIndex file = columns.mapFromSource(files.index(0, 0, folder));
-    const QString size = file.siblingAtColumn(columns.kSizeColumn).data().toString();
-    const QString date = file.siblingAtColumn(columns.kDateColumn).data().toString();
     const QLocale locale(language);
-    EXPECT_EQ(size, locale.formattedDataSize(123456));
-    EXPECT_EQ(date,
-              locale.toString(files.lastModified(files.index(0, 0, folder)), QLocale::ShortFormat));
-    shown << size;
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex source = files.index(row, 0, folder);
+      SCOPED_TRACE(files.fileName(source).toStdString());
+      const QModelIndex line = columns.mapFromSource(source);
+      const QString size = line.siblingAtColumn(columns.kSizeColumn).data().toString();
+      EXPECT_EQ(line.siblingAtColumn(columns.kDateColumn).data().toString(),
+                locale.toString(files.lastModified(source), QLocale::ShortFormat));
+      if (files.isDir(source)) {
+        EXPECT_EQ(size, QString());
+      } else {
+        EXPECT_EQ(size, locale.formattedDataSize(123456));
+        shown << size;
+      }
+    }
   }
   EXPECT_NE(shown[0], shown[1]);
+}
+
+// The folder chooser lists its folders as the file dialogs list theirs.
+TEST_F(StandardTextsTest, TheFolderChooserWritesDatesInTheInterfaceLanguage) {
+  App().UseLanguage(QStringLiteral("ru"));
+  TempDir dir;
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_NE(dynamic_cast<ui::InterfaceLanguageFileColumns*>(dialog->proxyModel()), nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Выбор папки с картинками"));
+    checked = true;
+    dialog->reject();
+  });
+  ui::QtDialogService dialogs;
+  EXPECT_EQ(dialogs.ChooseFolder(nullptr, QStringLiteral("Выбор папки с картинками"),
+                                 QString::fromStdString(dir.Path().string())),
+            QString());
+  EXPECT_TRUE(checked);
+}
+
+// The size, type and date of a file are read whole in the editor's dialogs,
+// in Russian as in English, without widening a column by hand.
+TEST_F(StandardTextsTest, FileDialogColumnsShowTheirTextsWhole) {
+  TempDir dir;
+  WriteBytes(dir.File("MDB.DAT"), std::vector<unsigned char>(123456, 1));
+  std::filesystem::create_directories(dir.Path() / "roms");
+  const QString folder = QString::fromStdString(dir.Path().string());
+  for (const QString& language : {QStringLiteral("ru"), QStringLiteral("en")}) {
+    SCOPED_TRACE(language.toStdString());
+    App().UseLanguage(language);
+    QStringList clipped;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->setDirectory(folder);
+      dialog->setViewMode(QFileDialog::Detail);
+      auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
+      QTest::qWait(50);
+      for (const int column : {ui::InterfaceLanguageFileColumns::kSizeColumn, 2,
+                               ui::InterfaceLanguageFileColumns::kDateColumn}) {
+        for (int row = 0; row < 2; ++row) {
+          const QModelIndex line = view->model()->index(row, column, view->rootIndex());
+          QStyleOptionViewItem option;
+          option.initFrom(view);
+          if (view->header()->sectionSize(column) <
+              view->itemDelegate()->sizeHint(option, line).width()) {
+            clipped << line.data().toString();
+          }
+        }
+      }
+      checked = true;
+      dialog->reject();
+    });
+    ui::QtDialogService dialogs;
+    dialogs.OpenFile(nullptr, {QStringLiteral("MDB.DAT (*.dat *.DAT)"), {}});
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(clipped.join(u' ').toStdString(), "") << "columns too narrow for their texts";
+  }
 }
 
 // Answers nothing and notes every text Qt asked for that the translators
@@ -186,6 +261,10 @@ TEST_F(StandardTextsTest, EveryStandardTextTheEditorShowsIsRussian) {
   QMessageBox box(QMessageBox::Warning, "c", "t",
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ok);
   box.show();
+  // The question before an unapplied edit is lost.
+  QMessageBox applyBox(QMessageBox::Warning, "c", "t",
+                       QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel);
+  applyBox.show();
   // The ROM check report closes with the standard Close button.
   QDialogButtonBox closeButtons(QDialogButtonBox::Close);
   closeButtons.show();

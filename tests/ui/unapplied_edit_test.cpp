@@ -2,6 +2,10 @@
 // A name typed or a picture loaded into the panel and not applied is asked
 // about (Apply, Discard, Cancel) before a command would drop it.
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "window_fixture.h"
 
@@ -114,6 +118,73 @@ TEST_F(UnappliedEditTest, SortAsksFirstSinceItLeavesNoGameToApplyTo) {
   }
 }
 
+// Undo and Redo show the stored game again, so they ask first too. An edit
+// applied at the question is the newest step: the Undo that asked stops
+// there rather than take it back at once.
+TEST_F(UnappliedEditTest, UndoAndRedoAskFirst) {
+  struct Case {
+    const char* command;
+    BoxAnswer answer;
+    Names stored;
+    QString shown;  // the name box afterwards
+  };
+  const Case cases[] = {
+      {"NUndo", BoxAnswer::Apply, {"Beta", "Typed"}, QStringLiteral("Typed")},
+      {"NUndo", BoxAnswer::Discard, {"Alpha", "Beta"}, QStringLiteral("Alpha")},
+      {"NUndo", BoxAnswer::Cancel, {"Beta", "Alpha"}, QStringLiteral("Typed")},
+      {"NRedo", BoxAnswer::Discard, {"Beta", "Alpha"}, QStringLiteral("Alpha")},
+      {"NRedo", BoxAnswer::Cancel, {"Alpha", "Beta"}, QStringLiteral("Typed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.answer)));
+    OpenGames({"Alpha", "Beta"});
+    Trigger("NMoveDown");  // Alpha moves below Beta and stays the shown game
+    if (std::string_view(c.command) == "NRedo") Trigger("NUndo");
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    dialogs.answers = {c.answer};
+    Trigger(c.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(LibraryNames(), c.stored);
+    EXPECT_EQ(form->nameEdit()->text(), c.shown);
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
+// Add and Insert make the new game the shown one.
+TEST_F(UnappliedEditTest, AddAndInsertAskFirst) {
+  struct Case {
+    const char* command;
+    BoxAnswer answer;
+    Names stored;
+  };
+  const Case cases[] = {
+      {"NAddGame", BoxAnswer::Apply, {"Typed", "Beta", "NewGame"}},
+      {"NAddGame", BoxAnswer::Discard, {"Alpha", "Beta", "NewGame"}},
+      {"NAddGame", BoxAnswer::Cancel, {"Alpha", "Beta"}},
+      {"NInsertGame", BoxAnswer::Apply, {"NewGame", "Typed", "Beta"}},
+      {"NInsertGame", BoxAnswer::Cancel, {"Alpha", "Beta"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.answer)));
+    OpenGames({"Alpha", "Beta"});
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(QStringLiteral("Typed"));
+    dialogs.answers = {c.answer};
+    Trigger(c.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    EXPECT_EQ(LibraryNames(), c.stored);
+    const bool wentOn = c.answer != BoxAnswer::Cancel;
+    EXPECT_EQ(form->nameEdit()->text(),
+              wentOn ? QStringLiteral("NewGame") : QStringLiteral("Typed"));
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
 TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
   OpenGames({"Alpha", "Beta"});
   // Typed back to the stored name: nothing to lose.
@@ -133,6 +204,23 @@ TEST_F(UnappliedEditTest, ALoadedPictureCountsAsAnEdit) {
   EXPECT_EQ(document.Current(), 0);
   EXPECT_EQ(PanelColor(), MakeColor(1, 2, 3));
   ASSERT_EQ(dialogs.boxes.size(), 1u);
+}
+
+// Enter in the question keeps what the user typed: Apply is the default
+// button, as Yes is in the save question; dropping the edit takes a choice.
+TEST(UnappliedEditQuestion, EnterApplies) {
+  TestApplication();
+  QString defaultButton;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (box->defaultButton() != nullptr) defaultButton = box->defaultButton()->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ui::QtDialogService dialogs;
+  EXPECT_EQ(dialogs.Ask(nullptr, BoxKind::ApplyQuestion, QStringLiteral("t"), QStringLiteral("c")),
+            BoxAnswer::Apply)
+      << "the default button was " << defaultButton.toStdString();
 }
 
 }  // namespace

@@ -41,6 +41,14 @@
         <source>Close</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>Apply</source>
+        <translation>Применить</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Не применять</translation>
+    </message>
 </context>
 <context>
     <name>QFileDialog</name>
