@@ -177,8 +177,11 @@ JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRe
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   if (!upright && request.kind == PictureRequest::TopLeft) {
-    const int kept = std::max(request.height, 1);
-    if (kept < d->bitmap.Height()) d->bitmap.Resize(d->bitmap.Width(), kept);
+    // Cut to the corner asked for: a copy that small fits the decoder's
+    // allowance in the memory the read planned.
+    const int width = std::min(d->bitmap.Width(), std::max(request.width, 1));
+    const int height = std::min(d->bitmap.Height(), std::max(request.height, 1));
+    d->bitmap.Resize(width, height);
   }
   result.kind = JpegDecodeResult::Decoded;
   result.bitmap = std::move(d->bitmap);
