@@ -26,6 +26,16 @@ cp "$scratch"/picture.* "$p/"
 printf 'BM\x4a\0\0\0\0\0\0\0\x3e\0\0\0\x28\0\0\0\x04\0\0\0\x02\0\0\0\x01\0\x08\0\x01\0\0\0\x0c\0\0\0\x13\x0b\0\0\x13\x0b\0\0\x02\0\0\0\x02\0\0\0\0\0\xff\0\xff\0\0\0\x04\0\0\0\x02\x01\x02\0\0\0\0\x01' > "$p/rle8.bmp"
 printf 'GIF89a\x0a\0\x0a\0\x80\0\0\0\0\0\xff\xff\xff\x21\xf9\x04\x01\0\0\0\0\x2c\x02\0\x03\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b' > "$p/frame.gif"
 
+# The game's JPEG turned by an EXIF orientation of 6 (little-endian), so that
+# the EXIF reader and the turned decode are reached.
+python3 - "$p/picture.jpg" "$p/exif-6.jpg" <<'PY'
+import struct, sys
+jpeg = open(sys.argv[1], "rb").read()
+ifd = struct.pack("<H", 1) + struct.pack("<HHIHH", 0x0112, 3, 1, 6, 0) + struct.pack("<I", 0)
+payload = b"Exif\0\0II" + struct.pack("<HI", 42, 8) + ifd
+open(sys.argv[2], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:])
+PY
+
 # Files that are no list: no signature (zeros), and a list with bytes after its end.
 head -c 4096 /dev/zero > "$m/zeros.dat"
 cp "$m/one.dat" "$m/trailing.dat"

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Arbitrary bytes as a BMP, JPEG, GIF and PNG file: every reader must return
-// (never crash, hang or overrun), and a picture it returns must be whole and
-// within the pixel limit. A JPEG read for its top-left corner or scaled for
-// a box must agree with the whole read: accepted exactly when the whole file
+// Arbitrary bytes as a BMP, JPEG, GIF and PNG file, and as the EXIF segment
+// of a JPEG: every reader must return (never crash, hang or overrun), and a
+// picture it returns must be whole, upright at the size its header reports
+// and within the pixel limit. A JPEG read for its top-left corner or for a
+// box must agree with the whole read: accepted exactly when the whole file
 // is, with the same corner pixels and the promised size.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "picture_io/exif_orientation.h"
 #include "picture_io/picture_file.h"
 
 namespace {
@@ -34,15 +36,16 @@ void CheckJpegRequests(std::span<const std::uint8_t> bytes, const PictureLoadRes
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) Check(top.bitmap.Pixel(x, y) == all.Pixel(x, y));
   }
-  const int d = CoverScaleDenominator(all.Width(), all.Height(), box);
-  Check(scaled.bitmap.Width() == (all.Width() + d - 1) / d);
-  Check(scaled.bitmap.Height() == (all.Height() + d - 1) / d);
+  // A box is filled from the picture read whole at full size.
+  Check(scaled.bitmap == all);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
+  const int orientation = ExifOrientation(bytes);
+  Check(orientation >= 1 && orientation <= 8);
   for (PictureFormat format :
        {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Png}) {
     const PictureLoadResult read = LoadPictureBytes(bytes, format);

@@ -24,7 +24,11 @@ struct JpegDecodeResult {
 };
 
 // Any libjpeg warning (damaged or truncated data, extraneous bytes) fails the
-// decode: a damaged JPEG is refused, not shown grey.
-JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRequest& request);
+// decode: a damaged JPEG is refused, not shown grey. `orientation` (EXIF, 1
+// to 8) turns the stored pixels upright as they are decoded, into a bitmap
+// of the upright size; a turned or mirrored picture is decoded whole and
+// then cut to the corner a TopLeft request asks for.
+JpegDecodeResult DecodeJpeg(std::span<const std::uint8_t> bytes, const PictureRequest& request,
+                            int orientation = kUprightOrientation);
 
 }  // namespace tessellon

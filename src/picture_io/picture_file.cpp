@@ -244,7 +244,7 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
     return LoadWithQt(picture, format, request);
   }
   if (format != PictureFormat::Jpeg) return LoadWithQt(bytes, format, request);
-  JpegDecodeResult decoded = DecodeJpeg(bytes, request);
+  JpegDecodeResult decoded = DecodeJpeg(bytes, request, header.orientation);
   if (!decoded.Ok()) {
     return Failure(PictureLoadResult::LoadError, "the JPEG file is damaged: " + decoded.reason);
   }

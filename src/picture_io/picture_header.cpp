@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "container/byte_order.h"
 
@@ -237,6 +238,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
   std::uint64_t coefficientUnits =
       0;  // 8 x 8 blocks per Hmax x Vmax pixels, summed over components
   std::uint32_t maxH = 1, maxV = 1;
+  bool exifSeen = false;
   std::size_t at = 2;
   while (at + 1 < b.size()) {
     if (b[at] != 0xFF) {
@@ -255,6 +257,11 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
     const std::size_t length = Be16(b, at);
     const std::size_t end = at + length;
     if (length < 2 || end > b.size()) break;  // truncated: the decoder judges it
+    // The first EXIF segment holds the orientation, as every viewer reads it.
+    if (marker == 0xE1 && !exifSeen && length >= 8 && std::memcmp(&b[at + 2], "Exif", 4) == 0) {
+      exifSeen = true;
+      header.orientation = ExifOrientation(b.subspan(at + 2, length - 2));
+    }
     if (IsStartOfFrame(marker) && header.width == 0 && length >= 8) {
       header.height = static_cast<int>(Be16(b, at + 3));
       header.width = static_cast<int>(Be16(b, at + 5));
@@ -294,6 +301,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
       break;
     }
   }
+  if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
   // A file of several scans keeps 2 bytes per coefficient of the whole
   // picture until the last scan is in; a single scan needs a few rows.
   if (header.jpegScans > 1) {
@@ -308,7 +316,9 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
 std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request) {
   std::uint64_t width = static_cast<std::uint64_t>(header.width);
   std::uint64_t height = static_cast<std::uint64_t>(header.height);
-  if (request.kind == PictureRequest::TopLeft) {
+  // A turned or mirrored JPEG is decoded whole: its top-left corner lies
+  // anywhere in the stored picture.
+  if (request.kind == PictureRequest::TopLeft && header.orientation == kUprightOrientation) {
     // The JPEG decoder cuts a block wider than asked, widened to whole blocks.
     width = std::min<std::uint64_t>(width, static_cast<std::uint64_t>(request.width) + 64);
     height = std::min<std::uint64_t>(height, static_cast<std::uint64_t>(request.height));

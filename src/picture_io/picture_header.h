@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "picture_io/exif_orientation.h"
+
 namespace tessellon {
 
 enum class PictureFormat { Bmp, Jpeg, Gif, Png };
@@ -44,10 +46,14 @@ struct PictureHeader {
   enum Kind { Ok, TooLarge, Damaged };
   Kind kind = Ok;
   std::string reason;  // set unless Ok
-  // The size the header declares; 0 x 0 when the header is too damaged to
-  // tell (the decoder then refuses the file).
+  // The size the header declares, of the upright picture (a JPEG's sides
+  // exchanged when its EXIF orientation turns it by 90 degrees); 0 x 0 when
+  // the header is too damaged to tell (the decoder then refuses the file).
   int width = 0;
   int height = 0;
+  // JPEG: the EXIF orientation (1 to 8) that the decoder applies to the
+  // stored pixels; 1 for every other file.
+  int orientation = kUprightOrientation;
   PictureFormat format = PictureFormat::Png;
   // Memory the decoder itself holds whatever part is asked for: Qt's image of
   // the whole picture, or the coefficients a multi-scan JPEG keeps.

@@ -425,6 +425,77 @@ test("a larger picture is drawn only after the warning that it will be cut", asy
   await page.context().close();
 });
 
+// A JPEG stored `width` x `height` in four quarters of red, green, blue and
+// white (top-left, top-right, bottom-left, bottom-right) that its EXIF
+// orientation turns 90 degrees clockwise, as phone cameras write it.
+function turnedPhoto(name, width, height) {
+  const path = join(work, name);
+  execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from PIL import Image
+width, height = int(sys.argv[2]), int(sys.argv[3])
+quarters = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+image = Image.new("RGB", (width, height))
+image.putdata([quarters[(2 if y >= height // 2 else 0) + (1 if x >= width // 2 else 0)]
+               for y in range(height) for x in range(width)])
+exif = Image.Exif()
+exif[0x0112] = 6
+image.save(sys.argv[1], quality=95, exif=exif)
+`, path, String(width), String(height)]);
+  return path;
+}
+
+// Which quarter colour each corner of a 120 x 112 picture is nearest to.
+const quarterColours = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 255]];
+function cornerQuarters(rgbAt) {
+  return [[5, 5], [114, 5], [5, 106], [114, 106]].map(([x, y]) => {
+    const pixel = rgbAt(x, y);
+    const distance = (colour) => colour.reduce((sum, c, i) => sum + (c - pixel[i]) ** 2, 0);
+    return quarterColours.reduce((best, colour, i) =>
+      (distance(colour) < distance(quarterColours[best]) ? i : best), 0);
+  });
+}
+
+test("a phone photo comes in upright by its EXIF orientation, judged by its upright size as tessellon-cli does", async () => {
+  // Stored 112 x 200, upright 200 x 112: larger than the box, cut to its top-left.
+  const wide = turnedPhoto("wide.jpg", 112, 200);
+  // Stored 200 x 112, upright 112 x 200: too narrow.
+  const narrow = turnedPhoto("narrow.jpg", 200, 112);
+  const expected = join(work, "turned-cli.dat");
+  copyFileSync(sample, expected);
+  execFileSync(cli, ["set-picture", expected, "0", wide, "--crop", "--no-backup"]);
+  const stored = join(work, "turned-cli.png");
+  execFileSync(cli, ["get-picture", expected, "0", stored]);
+  const cliPixels = JSON.parse(execFileSync("/usr/bin/python3", ["-c", `
+import sys, json
+from PIL import Image
+image = Image.open(sys.argv[1]).convert("RGB")
+print(json.dumps([[list(image.getpixel((x, y))) for x in range(120)] for y in range(112)]))
+`, stored], { encoding: "utf8" }));
+  assert.throws(() => execFileSync(cli, ["set-picture", expected, "0", narrow, "--no-backup"],
+    { stdio: "pipe" }));
+  // Turned clockwise: the stored left column becomes the top row.
+  const upright = [2, 0, 3, 1];
+  assert.deepEqual(cornerQuarters((x, y) => cliPixels[y][x]), upright);
+
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await page.selectOption("#placement", "0");
+  const before = await page.$eval("#picture1", (canvas) => canvas.toDataURL());
+  await loadPicture(page, wide);
+  assert.equal(await answer(page, "OK"), english[11]);
+  await page.waitForFunction((before) => document.querySelector("#picture1").toDataURL() !== before, before);
+  const panel = await page.$eval("#picture1", (canvas) =>
+    [...canvas.getContext("2d").getImageData(0, 0, 120, 112).data]);
+  assert.deepEqual(cornerQuarters((x, y) => panel.slice((y * 120 + x) * 4, (y * 120 + x) * 4 + 3)),
+    upright);
+  await loadPicture(page, narrow);
+  assert.equal(await answer(page, "OK"), english[9]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test("the status bar counts the games with the list's label and the title names the file as the desktop's does", async () => {
   const count = cliNames(sample).length;
   for (const [locale, label, caption] of [["en-US", english[54].trim(), english[23]],
