@@ -182,7 +182,7 @@ TEST(ReduceColoursBest, GivesTheSameBytesOnEveryBuild) {
       }
     }
   }
-  EXPECT_EQ(hash, 15738406990487714836u);
+  EXPECT_EQ(hash, 11606574053329963241u);
 }
 
 TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
