@@ -737,6 +737,10 @@ constexpr float kMaxCarry = 6;
 // pixels that the dither gave it, and the dither runs again.
 constexpr int kDitherRefits = 2;
 
+// std::clamp for values that are never NaN, as a minimum and a maximum
+// (no branch for the processor to guess wrong in the dither's chain).
+float Within(float value, float low, float high) { return std::min(std::max(value, low), high); }
+
 // The choice of the kDitherChoices colours (channel by channel, the
 // pixel's nearest first) that a pixel of colour `own` wanting `want` takes:
 // the least cost, the first on a tie. Both paths compute every lane's
@@ -806,14 +810,18 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
   const std::size_t count = points.size();
   std::vector<float> red(count * kDitherChoices), green(red.size()), blue(red.size());
   std::vector<std::uint8_t> index(red.size());
-  std::vector<std::pair<float, std::uint8_t>> order(count);
   for (std::size_t c = 0; c < count; ++c) {
-    for (std::size_t j = 0; j < count; ++j)
-      order[j] = {j == c ? -1.0f : SquaredDistance(points[c], points[j]),
-                  static_cast<std::uint8_t>(j)};
-    const std::size_t kept = std::min(count, kDitherChoices);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept),
-                      order.end());
+    // The least (distance, index) pairs in order, by insertion.
+    std::array<std::pair<float, std::uint8_t>, kDitherChoices> order;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::pair<float, std::uint8_t> entry{
+          j == c ? -1.0f : SquaredDistance(points[c], points[j]), static_cast<std::uint8_t>(j)};
+      if (kept == kDitherChoices && !(entry < order[kept - 1])) continue;
+      std::size_t place = kept < kDitherChoices ? kept++ : kept - 1;
+      for (; place > 0 && entry < order[place - 1]; --place) order[place] = order[place - 1];
+      order[place] = entry;
+    }
     for (std::size_t j = 0; j < kDitherChoices; ++j) {
       const std::uint8_t other = order[j < kept ? j : 0].second;
       index[c * kDitherChoices + j] = other;
@@ -839,17 +847,17 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
       }
       const float* error = &current[static_cast<std::size_t>(x + 1) * 3];
       const Point own = PointOf(census.colours[censusColour]);
-      const Point want{std::clamp(own.red + error[0], 0.0f, 255.0f),
-                       std::clamp(own.green + error[1], 0.0f, 255.0f),
-                       std::clamp(own.blue + error[2], 0.0f, 255.0f)};
+      const Point want{Within(own.red + error[0], 0.0f, 255.0f),
+                       Within(own.green + error[1], 0.0f, 255.0f),
+                       Within(own.blue + error[2], 0.0f, 255.0f)};
       const std::size_t first = plain * kDitherChoices;
       const std::size_t pick = PickChoice(&red[first], &green[first], &blue[first], own, want);
       chosenOf[at] = index[first + pick];
       const float carry = kCarryOfStep[largestSteps[at]];
       const float rest[3] = {
-          std::clamp((want.red - red[first + pick]) * carry, -kMaxCarry, kMaxCarry),
-          std::clamp((want.green - green[first + pick]) * carry, -kMaxCarry, kMaxCarry),
-          std::clamp((want.blue - blue[first + pick]) * carry, -kMaxCarry, kMaxCarry)};
+          Within((want.red - red[first + pick]) * carry, -kMaxCarry, kMaxCarry),
+          Within((want.green - green[first + pick]) * carry, -kMaxCarry, kMaxCarry),
+          Within((want.blue - blue[first + pick]) * carry, -kMaxCarry, kMaxCarry)};
       for (std::size_t c = 0; c < 3; ++c) {
         current[static_cast<std::size_t>(x + 1 + step) * 3 + c] += rest[c] * (7.0f / 16);
         next[static_cast<std::size_t>(x + 1 - step) * 3 + c] += rest[c] * (3.0f / 16);
