@@ -738,8 +738,16 @@ constexpr float kMaxCarry = 6;
 constexpr int kDitherRefits = 2;
 
 // std::clamp for values that are never NaN, as a minimum and a maximum
-// (no branch for the processor to guess wrong in the dither's chain).
-float Within(float value, float low, float high) { return std::min(std::max(value, low), high); }
+// without a branch (the dither's values are often random, and a branch on
+// them is guessed wrong). The two paths may differ only in the sign of a zero.
+float Within(float value, float low, float high) {
+#if defined(__SSE2__)
+  return _mm_cvtss_f32(
+      _mm_min_ss(_mm_max_ss(_mm_set_ss(value), _mm_set_ss(low)), _mm_set_ss(high)));
+#else
+  return std::min(std::max(value, low), high);
+#endif
+}
 
 // The choice of the kDitherChoices colours (channel by channel, the
 // pixel's nearest first) that a pixel of colour `own` wanting `want` takes:
