@@ -843,8 +843,9 @@ struct ThreadClock {
 // each iteration (in this thread's processor time) so that a machine whose
 // speed drifts slows both alike; the ratio is the figure that counts. Pictures: 0 the first placed
 // photograph (a drawn one when the photographs are missing), 1 the 13,440-colour one, 2 every
-// placed picture in turn.
+// placed picture in turn. Best dithers when `dither` is 1 (Classic has no dither).
 void BM_BestAgainstClassic(benchmark::State& state) {
+  const bool dither = state.range(1) != 0;
   std::vector<Bitmap> sources;
   if (state.range(0) == 0) sources.push_back(PlacedPictures().front());
   if (state.range(0) == 1) sources.push_back(DistinctColourPicture());
@@ -857,7 +858,8 @@ void BM_BestAgainstClassic(benchmark::State& state) {
       const auto start = Clock::now();
       for (const Bitmap& source : sources) {
         Bitmap picture = source;
-        const PaletteTable palette = *ReduceColours(picture, reduction);
+        const PaletteTable palette =
+            *ReduceColours(picture, reduction, dither && reduction == ColourReduction::Best);
         EncodePicture(picture, palette, block);
         benchmark::DoNotOptimize(block.data());
       }
@@ -875,8 +877,8 @@ void BM_BestAgainstClassic(benchmark::State& state) {
       perPicture(spent[static_cast<int>(ColourReduction::Classic)]);
 }
 BENCHMARK(BM_BestAgainstClassic)
-    ->ArgName("picture")
-    ->DenseRange(0, 2)
+    ->ArgNames({"picture", "dither"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->MinTime(2)
     ->Unit(benchmark::kMillisecond);
 

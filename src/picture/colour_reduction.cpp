@@ -174,18 +174,10 @@ void PlaneSteps(const std::uint8_t* a, const std::uint8_t* b, std::size_t plane,
   }
 }
 
-// How much an error at each pixel shows. In a flat area a wrong colour is a
-// visible patch; on an edge or in fine texture the eye sees far less of it.
-// So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
-// largest step to its four neighbours.
-std::vector<float> Visibility(const Bitmap& bitmap) {
-  // The weight of each possible step (0..765), worked out once.
-  static const std::array<float, 766> kWeightOfStep = [] {
-    std::array<float, 766> table{};
-    for (std::size_t s = 0; s < table.size(); ++s)
-      table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
-    return table;
-  }();
+// The largest step (summed over the three channels) from each pixel to its
+// four neighbours: 0 where they all match it, small on a smooth ramp, large
+// on an edge.
+std::vector<std::uint16_t> LargestSteps(const Bitmap& bitmap) {
   constexpr std::size_t kWidth = kPictureWidth, kAll = kPixels;
   // The picture as three planes, so that neighbours are neighbouring bytes.
   // Work space left uninitialised: every byte read is written first.
@@ -208,12 +200,26 @@ std::vector<float> Visibility(const Bitmap& bitmap) {
   PlaneSteps(planes.get(), planes.get() + kWidth, kAll, kAll - kWidth, down.get() + kWidth);
   std::fill_n(down.get(), kWidth, std::uint16_t{0});
   std::fill_n(down.get() + kAll, kWidth, std::uint16_t{0});
-  std::vector<float> weight(kAll);
-  for (std::size_t i = 0; i < kAll; ++i) {
-    const std::uint16_t largest =
-        std::max(std::max(across[i], across[i + 1]), std::max(down[i], down[i + kWidth]));
-    weight[i] = kWeightOfStep[largest];
-  }
+  std::vector<std::uint16_t> largest(kAll);
+  for (std::size_t i = 0; i < kAll; ++i)
+    largest[i] = std::max(std::max(across[i], across[i + 1]), std::max(down[i], down[i + kWidth]));
+  return largest;
+}
+
+// How much an error at each pixel shows. In a flat area a wrong colour is a
+// visible patch; on an edge or in fine texture the eye sees far less of it.
+// So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
+// largest step to its four neighbours.
+std::vector<float> Visibility(const std::vector<std::uint16_t>& largestSteps) {
+  // The weight of each possible step (0..765), worked out once.
+  static const std::array<float, 766> kWeightOfStep = [] {
+    std::array<float, 766> table{};
+    for (std::size_t s = 0; s < table.size(); ++s)
+      table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
+    return table;
+  }();
+  std::vector<float> weight(largestSteps.size());
+  for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = kWeightOfStep[largestSteps[i]];
   return weight;
 }
 
@@ -687,75 +693,237 @@ std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& co
   return guesses;
 }
 
-// Error diffusion where the error shows. Serpentine Floyd-Steinberg in sRGB
-// (the values the eye and PSNR compare), with three limits so that it adds no
-// noise of its own:
-// - a pixel whose own colour is in the palette, or within kQuiet of it,
-//   takes that colour and passes nothing on: flat areas and exact colours
-//   stay clean;
-// - the carried error is damped to kStrength and each channel is capped at
-//   kMaxCarry, so a large error (a colour the palette lacks) cannot smear
-//   streaks across the picture;
-// - on an edge (a large step to a neighbour) the carried error is dropped,
-//   since the edge hides it and a dither there only frays it;
-// - a pixel never takes a colour much farther from its own than its
-//   nearest (kGate, in squared distance): the mix is made of near colours.
-void Diffuse(Bitmap& bitmap, const std::vector<TColor>& colours,
-             const std::vector<float>& flatness) {
-  constexpr float kStrength = 0.85f;
-  constexpr float kMaxCarry = 20.0f;
-  constexpr float kGate = 1.15f;
-  constexpr float kQuiet = 2.0f * 2.0f * (kRedWeight + kGreenWeight + kBlueWeight) / 3;
-  const std::vector<Point> points = PointsOf(colours);
-  const PointSearch search(points);
+// Pixels whose 3 x 3 surroundings (as far as the picture goes) are all of
+// their own colour: flat areas, where a dither could only add noise.
+std::vector<std::uint8_t> FlatPixels(const ColourCensus& census) {
+  constexpr int kWidth = kPictureWidth;
+  const auto same = [&](int i, int j) {
+    return census.pixelColour[static_cast<std::size_t>(i)] ==
+           census.pixelColour[static_cast<std::size_t>(j)];
+  };
+  // The pixel matches its left and right neighbours.
+  std::vector<bool> across(kPixels);
+  for (int i = 0; i < kPixels; ++i) {
+    const int x = i % kWidth;
+    across[static_cast<std::size_t>(i)] =
+        (x == 0 || same(i, i - 1)) && (x + 1 == kWidth || same(i, i + 1));
+  }
+  std::vector<std::uint8_t> flat(kPixels);
+  for (int i = 0; i < kPixels; ++i) {
+    const bool above =
+        i < kWidth || (same(i, i - kWidth) && across[static_cast<std::size_t>(i - kWidth)]);
+    const bool below = i + kWidth >= kPixels ||
+                       (same(i, i + kWidth) && across[static_cast<std::size_t>(i + kWidth)]);
+    flat[static_cast<std::size_t>(i)] = above && below && across[static_cast<std::size_t>(i)];
+  }
+  return flat;
+}
+
+// How far a dither may go. A pixel chooses among its nearest palette colour
+// and that colour's kDitherChoices - 1 nearest others, never one more than
+// kMaxDitherReach times as far (squared) from its own colour as its nearest
+// (so a colour the palette holds is kept), and each choice pays kStayNear
+// for each unit of squared distance it adds over the nearest: a small error
+// is carried on rather than spent on a far colour.
+constexpr std::size_t kDitherChoices = 8;
+constexpr float kMaxDitherReach = 100;
+constexpr float kStayNear = 2.5f;
+// The carried error fades with the largest step to a neighbour (half at
+// kEdgeStep): smooth ramps pass it all on, edges hide it and drop it.
+constexpr float kEdgeStep = 96;
+// A bound on each channel of the carried error: the dither's strength.
+constexpr float kMaxCarry = 6;
+// Passes after the first: each palette colour moves to the mean of the
+// pixels that the dither gave it, and the dither runs again.
+constexpr int kDitherRefits = 2;
+
+// std::clamp for values that are never NaN, as a minimum and a maximum
+// without a branch (the dither's values are often random, and a branch on
+// them is guessed wrong). The two paths may differ only in the sign of a zero.
+float Within(float value, float low, float high) {
+#if defined(__SSE2__)
+  return _mm_cvtss_f32(
+      _mm_min_ss(_mm_max_ss(_mm_set_ss(value), _mm_set_ss(low)), _mm_set_ss(high)));
+#else
+  return std::min(std::max(value, low), high);
+#endif
+}
+
+// The choice of the kDitherChoices colours (channel by channel, the
+// pixel's nearest first) that a pixel of colour `own` wanting `want` takes:
+// the least cost, the first on a tie. Both paths compute every lane's
+// distances in the same order, so they agree to the bit.
+std::size_t PickChoice(const float* red, const float* green, const float* blue, const Point& own,
+                       const Point& want) {
+  static_assert(kDitherChoices == 8);
+  constexpr float kBarred = 3.0e38f;
+#if defined(__SSE2__)
+  const auto distance = [](__m128 r, __m128 g, __m128 b, const Point& p) {
+    const __m128 dr = _mm_sub_ps(r, _mm_set1_ps(p.red));
+    const __m128 dg = _mm_sub_ps(g, _mm_set1_ps(p.green));
+    const __m128 db = _mm_sub_ps(b, _mm_set1_ps(p.blue));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), _mm_set1_ps(kRedWeight)),
+                                 _mm_mul_ps(_mm_mul_ps(dg, dg), _mm_set1_ps(kGreenWeight))),
+                      _mm_mul_ps(_mm_mul_ps(db, db), _mm_set1_ps(kBlueWeight)));
+  };
+  __m128 cost[2];
+  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]});
+  const __m128 nearestAway = _mm_set1_ps(nearest);
+  const __m128 reach = _mm_set1_ps(kMaxDitherReach * nearest);
+  for (int half = 0; half < 2; ++half) {
+    const __m128 r = _mm_loadu_ps(red + 4 * half), g = _mm_loadu_ps(green + 4 * half),
+                 b = _mm_loadu_ps(blue + 4 * half);
+    const __m128 away = distance(r, g, b, own);
+    const __m128 c = _mm_add_ps(distance(r, g, b, want),
+                                _mm_mul_ps(_mm_set1_ps(kStayNear), _mm_sub_ps(away, nearestAway)));
+    const __m128 allowed = _mm_cmple_ps(away, reach);
+    cost[half] = _mm_or_ps(_mm_and_ps(allowed, c), _mm_andnot_ps(allowed, _mm_set1_ps(kBarred)));
+  }
+  __m128 least = _mm_min_ps(cost[0], cost[1]);
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+  const int found = _mm_movemask_ps(_mm_cmpeq_ps(cost[0], least)) |
+                    (_mm_movemask_ps(_mm_cmpeq_ps(cost[1], least)) << 4);
+  return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+#else
+  std::array<float, kDitherChoices> cost;
+  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]});
+  const float reach = kMaxDitherReach * nearest;
+  for (std::size_t j = 0; j < kDitherChoices; ++j) {
+    const Point choice{red[j], green[j], blue[j]};
+    const float away = SquaredDistance(own, choice);
+    cost[j] =
+        away <= reach ? SquaredDistance(want, choice) + kStayNear * (away - nearest) : kBarred;
+  }
+  return static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+#endif
+}
+
+// Each pixel's choice by serpentine Floyd-Steinberg diffusion in sRGB (the
+// values a blurred look compares), starting from `nearest`, each census
+// colour's nearest palette colour.
+void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
+                 const std::vector<Point>& points, const std::vector<std::uint8_t>& flat,
+                 const std::vector<std::uint16_t>& largestSteps,
+                 std::vector<std::uint8_t>& chosenOf) {
+  static const std::array<float, 766> kCarryOfStep = [] {
+    std::array<float, 766> table{};
+    for (std::size_t s = 0; s < table.size(); ++s)
+      table[s] = kEdgeStep / (kEdgeStep + static_cast<float>(s));
+    return table;
+  }();
+  // Each colour's choices, itself first and then the nearest others (the
+  // lower index on a tie), channel by channel; a palette of fewer colours
+  // repeats its own.
+  const std::size_t count = points.size();
+  std::vector<float> red(count * kDitherChoices), green(red.size()), blue(red.size());
+  std::vector<std::uint8_t> index(red.size());
+  for (std::size_t c = 0; c < count; ++c) {
+    // The least (distance, index) pairs in order, by insertion.
+    std::array<std::pair<float, std::uint8_t>, kDitherChoices> order;
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      const std::pair<float, std::uint8_t> entry{
+          j == c ? -1.0f : SquaredDistance(points[c], points[j]), static_cast<std::uint8_t>(j)};
+      if (kept == kDitherChoices && !(entry < order[kept - 1])) continue;
+      std::size_t place = kept < kDitherChoices ? kept++ : kept - 1;
+      for (; place > 0 && entry < order[place - 1]; --place) order[place] = order[place - 1];
+      order[place] = entry;
+    }
+    for (std::size_t j = 0; j < kDitherChoices; ++j) {
+      const std::uint8_t other = order[j < kept ? j : 0].second;
+      index[c * kDitherChoices + j] = other;
+      red[c * kDitherChoices + j] = points[other].red;
+      green[c * kDitherChoices + j] = points[other].green;
+      blue[c * kDitherChoices + j] = points[other].blue;
+    }
+  }
   constexpr int kRow = (kPictureWidth + 2) * 3;  // one pixel of margin on each side
-  std::vector<float> current(kRow, 0.0f), next(kRow, 0.0f);
-  const Bitmap source = bitmap;
+  std::array<float, kRow> current{}, next{};
   for (int y = 0; y < kPictureHeight; ++y) {
     const bool forward = y % 2 == 0;
     const int step = forward ? 1 : -1;
-    std::fill(next.begin(), next.end(), 0.0f);
+    next.fill(0.0f);
     for (int i = 0; i < kPictureWidth; ++i) {
       const int x = forward ? i : kPictureWidth - 1 - i;
-      const std::size_t at =
-          static_cast<std::size_t>(y) * bitmap.Stride() + static_cast<std::size_t>(x) * 3;
-      const std::uint8_t* original = source.Data() + at;
-      std::uint8_t* pixel = bitmap.Data() + at;
-      const Point own{static_cast<float>(original[0]), static_cast<float>(original[1]),
-                      static_cast<float>(original[2])};
-      const Nearest plain = search.Find(own);
-      float* error = &current[static_cast<std::size_t>(x + 1) * 3];
-      int chosen = plain.index;
-      float rest[3] = {0, 0, 0};
-      // Flatness 1 in a flat area, falling towards 0 on edges.
-      const float keep = flatness[static_cast<std::size_t>(y * kPictureWidth + x)];
-      if (plain.first > kQuiet) {
-        const Point want{std::clamp(own.red + error[0], 0.0f, 255.0f),
-                         std::clamp(own.green + error[1], 0.0f, 255.0f),
-                         std::clamp(own.blue + error[2], 0.0f, 255.0f)};
-        chosen = search.Find(want).index;
-        // A choice far worse for this pixel than its own nearest is noise.
-        if (SquaredDistance(own, points[static_cast<std::size_t>(chosen)]) > kGate * plain.first)
-          chosen = plain.index;
-        const Point& got = points[static_cast<std::size_t>(chosen)];
-        const float scale = kStrength * keep;
-        rest[0] = std::clamp((want.red - got.red) * scale, -kMaxCarry, kMaxCarry);
-        rest[1] = std::clamp((want.green - got.green) * scale, -kMaxCarry, kMaxCarry);
-        rest[2] = std::clamp((want.blue - got.blue) * scale, -kMaxCarry, kMaxCarry);
+      const std::size_t at = static_cast<std::size_t>(y * kPictureWidth + x);
+      const std::uint16_t censusColour = census.pixelColour[at];
+      const auto plain = static_cast<std::size_t>(nearest[censusColour]);
+      if (flat[at]) {
+        chosenOf[at] = static_cast<std::uint8_t>(plain);
+        continue;  // nothing taken, nothing passed on
       }
-      const TColor colour = colours[static_cast<std::size_t>(chosen)];
-      pixel[0] = RedOf(colour);
-      pixel[1] = GreenOf(colour);
-      pixel[2] = BlueOf(colour);
-      for (std::size_t k = 0; k < 3; ++k) {
-        current[static_cast<std::size_t>(x + 1 + step) * 3 + k] += rest[k] * (7.0f / 16);
-        next[static_cast<std::size_t>(x + 1 - step) * 3 + k] += rest[k] * (3.0f / 16);
-        next[static_cast<std::size_t>(x + 1) * 3 + k] += rest[k] * (5.0f / 16);
-        next[static_cast<std::size_t>(x + 1 + step) * 3 + k] += rest[k] * (1.0f / 16);
+      const float* error = &current[static_cast<std::size_t>(x + 1) * 3];
+      const Point own = PointOf(census.colours[censusColour]);
+      const Point want{Within(own.red + error[0], 0.0f, 255.0f),
+                       Within(own.green + error[1], 0.0f, 255.0f),
+                       Within(own.blue + error[2], 0.0f, 255.0f)};
+      const std::size_t first = plain * kDitherChoices;
+      const std::size_t pick = PickChoice(&red[first], &green[first], &blue[first], own, want);
+      chosenOf[at] = index[first + pick];
+      const float carry = kCarryOfStep[largestSteps[at]];
+      const float rest[3] = {
+          Within((want.red - red[first + pick]) * carry, -kMaxCarry, kMaxCarry),
+          Within((want.green - green[first + pick]) * carry, -kMaxCarry, kMaxCarry),
+          Within((want.blue - blue[first + pick]) * carry, -kMaxCarry, kMaxCarry)};
+      for (std::size_t c = 0; c < 3; ++c) {
+        current[static_cast<std::size_t>(x + 1 + step) * 3 + c] += rest[c] * (7.0f / 16);
+        next[static_cast<std::size_t>(x + 1 - step) * 3 + c] += rest[c] * (3.0f / 16);
+        next[static_cast<std::size_t>(x + 1) * 3 + c] += rest[c] * (5.0f / 16);
+        next[static_cast<std::size_t>(x + 1 + step) * 3 + c] += rest[c] * (1.0f / 16);
       }
     }
     std::swap(current, next);
   }
+}
+
+// Error diffusion where the error shows, on Best's palette: flat areas
+// (3 x 3 of one colour) keep their nearest colour and pass nothing on, the
+// error fades on edges, and each choice stays near the pixel's own colour.
+// The palette is then refitted to the dithered picture. Returns what
+// BuildPalette finds in the painted picture.
+PaletteTable Dither(Bitmap& bitmap, const ColourCensus& census, const std::vector<int>& nearest,
+                    std::vector<TColor> colours, const std::vector<std::uint16_t>& largestSteps,
+                    TColor keptColour) {
+  const std::vector<std::uint8_t> flat = FlatPixels(census);
+  const std::size_t count = colours.size();
+  // Colours that flat areas or Fit's margin show stay exactly as they are.
+  std::vector<bool> fixed(count);
+  for (std::size_t c = 0; c < count; ++c) fixed[c] = colours[c] == keptColour;
+  for (std::size_t i = 0; i < kPixels; ++i) {
+    if (flat[i]) fixed[static_cast<std::size_t>(nearest[census.pixelColour[i]])] = true;
+  }
+  std::vector<std::uint8_t> chosenOf(kPixels);
+  for (int pass = 0;; ++pass) {
+    DiffuseOnce(census, nearest, PointsOf(colours), flat, largestSteps, chosenOf);
+    if (pass == kDitherRefits) break;
+    std::vector<Sums> sums(count);
+    for (std::size_t i = 0; i < kPixels; ++i)
+      sums[chosenOf[i]].Add(PointOf(census.colours[census.pixelColour[i]]), 1.0);
+    for (std::size_t c = 0; c < count; ++c) {
+      if (sums[c].weight <= 0 || fixed[c]) continue;
+      const TColor moved = ToColour(sums[c].Mean());
+      if (std::find(colours.begin(), colours.end(), moved) == colours.end()) colours[c] = moved;
+    }
+  }
+  PaletteTable palette{};
+  std::array<bool, kMaxColours + 1> seen{};
+  std::size_t used = 0;
+  std::uint8_t* p = bitmap.Data();
+  for (std::size_t i = 0; i < kPixels; ++i, p += 3) {
+    const TColor colour = colours[chosenOf[i]];
+    p[0] = RedOf(colour);
+    p[1] = GreenOf(colour);
+    p[2] = BlueOf(colour);
+  }
+  for (int i = kPixels - 1; i >= 0 && used < count; --i) {
+    const std::size_t c = chosenOf[static_cast<std::size_t>(i)];
+    if (!seen[c]) {
+      seen[c] = true;
+      palette[++used] = colours[c];
+    }
+  }
+  return palette;
 }
 
 // Paints each pixel with the colour its census colour maps to.
@@ -820,7 +988,8 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     Paint(bitmap, census, mapped);
     return BuildPalette(bitmap);
   }
-  const std::vector<float> visibility = Visibility(bitmap);
+  const std::vector<std::uint16_t> largestSteps = LargestSteps(bitmap);
+  const std::vector<float> visibility = Visibility(largestSteps);
   // Each colour's weight, its pixels' added in pixel order; a run of one
   // colour adds up in a register instead of through memory.
   census.weights.assign(census.colours.size(), 0.0f);
@@ -874,18 +1043,13 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     const bool changed = colours != before;
     const bool sameCount = colours.size() == before.size();
     const bool last = !changed || round + 1 == kSettleRounds;
-    if (last && dither) {
-      std::vector<float> flatness(kPixels);
-      for (std::size_t i = 0; i < flatness.size(); ++i) flatness[i] = (visibility[i] - 1.0f) / 2.0f;
-      Diffuse(bitmap, colours, flatness);
-      return BuildPalette(bitmap);
-    }
     if (changed) {
       nearest = sameCount ? NearestOfColours(points, colours, nearest, &before)
                           : NearestOfColours(points, colours, GuessesByCell(cells, colours));
     }
     if (last) break;
   }
+  if (dither) return Dither(bitmap, census, nearest, colours, largestSteps, keptColour);
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
     mapped[i] = colours[static_cast<std::size_t>(nearest[i])];

@@ -26,8 +26,10 @@ enum class ColourReduction { Classic, Best };
 // BuildPalette's. A picture of 63 colours or fewer keeps its colours (black
 // becomes red 1). The same input gives the same output, always.
 // `dither` spreads the error where it shows (Floyd-Steinberg, serpentine, in
-// sRGB, damped and capped; pixels whose colour the palette holds, flat
-// areas of such colours and edges pass nothing on). `kept` (Fit's margin)
+// sRGB, capped, fading on edges; each pixel mixes only near palette colours,
+// a pixel whose colour the palette holds keeps it, and flat areas (3 x 3 of
+// one colour) keep their nearest colour and pass nothing on); the palette
+// is then refitted to the dithered picture. `kept` (Fit's margin)
 // is a palette colour exactly, black as red 1. A bitmap smaller than
 // 120 x 112 gets nothing and is left as it was.
 std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false,

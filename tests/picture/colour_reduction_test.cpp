@@ -182,7 +182,7 @@ TEST(ReduceColoursBest, GivesTheSameBytesOnEveryBuild) {
       }
     }
   }
-  EXPECT_EQ(hash, 15738406990487714836u);
+  EXPECT_EQ(hash, 11606574053329963241u);
 }
 
 TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
@@ -279,6 +279,45 @@ TEST(ReduceColoursBest, DitherLeavesAFlatAreaBesideAGradientClean) {
   for (int y = 20; y < 70; ++y) {
     for (int x = 30; x < 80; ++x) ASSERT_EQ(dithered.Pixel(x, y), kPanel) << "at " << x << "," << y;
   }
+}
+
+// A gradient posterized into 4 x 4 blocks of 840 colours: most block
+// colours are not in the palette, yet every pixel whose 3 x 3 surroundings
+// are of its own colour keeps its plain nearest colour under the dither,
+// which works only along the blocks' edges.
+TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
+  Bitmap picture(120, 112);
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const int bx = x / 4, by = y / 4;
+      picture.SetPixel(
+          x, y,
+          MakeColor(static_cast<std::uint8_t>(bx * 8), static_cast<std::uint8_t>(by * 9),
+                    static_cast<std::uint8_t>(255 - bx * 4 - by * 4)));
+    }
+  }
+  Bitmap plain = picture, dithered = picture;
+  ReduceColoursBest(plain, false);
+  ReduceColoursBest(dithered, true);
+  int flat = 0, edgesChanged = 0;
+  for (int y = 0; y < 112; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      bool same = true;
+      for (int k = 0; k < 9; ++k) {
+        const int nx = std::clamp(x + k % 3 - 1, 0, 119), ny = std::clamp(y + k / 3 - 1, 0, 111);
+        same = same && picture.Pixel(nx, ny) == picture.Pixel(x, y);
+      }
+      if (same) {
+        ++flat;
+        EXPECT_EQ(dithered.Pixel(x, y), plain.Pixel(x, y)) << "at " << x << "," << y;
+      } else {
+        edgesChanged += dithered.Pixel(x, y) != plain.Pixel(x, y);
+      }
+    }
+  }
+  // The two middle columns and rows of every block, and the picture's outer ones.
+  EXPECT_EQ(flat, (30 * 2 + 2) * (28 * 2 + 2));
+  EXPECT_GT(edgesChanged, 0) << "the dither works along the edges";
 }
 
 TEST(ReduceColoursBest, RefusesSmallPicturesUntouched) {
