@@ -26,8 +26,8 @@ void CheckJpegRequests(std::span<const std::uint8_t> bytes, const PictureLoadRes
   const PictureLoadResult top = LoadPictureBytes(bytes, PictureFormat::Jpeg, corner);
   Check((top.kind == PictureLoadResult::Ok) == (whole.kind == PictureLoadResult::Ok));
   const PictureRequest box{PictureRequest::Cover, kPictureWidth, kPictureHeight};
-  const PictureLoadResult scaled = LoadPictureBytes(bytes, PictureFormat::Jpeg, box);
-  Check((scaled.kind == PictureLoadResult::Ok) == (whole.kind == PictureLoadResult::Ok));
+  const PictureLoadResult forBox = LoadPictureBytes(bytes, PictureFormat::Jpeg, box);
+  Check((forBox.kind == PictureLoadResult::Ok) == (whole.kind == PictureLoadResult::Ok));
   if (whole.kind != PictureLoadResult::Ok) return;
   const Bitmap& all = whole.bitmap;
   const int width = std::min(all.Width(), kPictureWidth);
@@ -37,7 +37,7 @@ void CheckJpegRequests(std::span<const std::uint8_t> bytes, const PictureLoadRes
     for (int x = 0; x < width; ++x) Check(top.bitmap.Pixel(x, y) == all.Pixel(x, y));
   }
   // A box is filled from the picture read whole at full size.
-  Check(scaled.bitmap == all);
+  Check(forBox.bitmap == all);
 }
 
 }  // namespace

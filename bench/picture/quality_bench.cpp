@@ -744,16 +744,13 @@ BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
 // ---- A JPEG against the same picture saved losslessly. Each photograph is
 // saved as JPEG; the JPEG's own full decode is saved as PNG, so both files
 // hold the same picture. Each is read as Fit reads and placed; the two
-// placements are scored against the placement of that full decode. Also the
-// placement taken from the size of the read bitmap, the way a reader unaware
-// of the true size places it (the same unless the read was DCT-scaled).
-// Last, the JPEG's own loss: the original picture, the JPEG read whole (the
-// best any read of it can do) and the JPEG as Fit reads it, each reduced by
-// Best and scored against the placement of the original.
+// placements are scored against the placement of that full decode. Last, the JPEG's own loss: the
+// original picture, the JPEG read whole (the best any read of it can do) and the JPEG as Fit reads
+// it, each reduced by Best and scored against the placement of the original.
 void BM_JpegAgainstLossless(benchmark::State& state) {
   std::vector<std::string> names;
-  // Placed: JPEG, PNG, JPEG from the rounded size; then reduced by Best: JPEG, PNG.
-  std::vector<std::array<double, 5>> scores;
+  // Placed: JPEG, PNG; then reduced by Best: JPEG, PNG.
+  std::vector<std::array<double, 4>> scores;
   // Against the original, reduced by Best: original, JPEG read whole, JPEG as Fit reads it.
   std::vector<std::array<double, 3>> ownLoss;
   for (auto _ : state) {
@@ -773,13 +770,8 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
       const PictureRequest request = RequestFor(Placement::Fit);
       const PictureLoadResult fromJpeg = LoadPictureBytes(jpeg, PictureFormat::Jpeg, request);
       const PictureLoadResult fromPng = LoadPictureBytes(png, PictureFormat::Png, request);
-      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit, 0,
-                                             fromJpeg.sourceWidth, fromJpeg.sourceHeight)
-                                    .bitmap;
-      const Bitmap pngPlaced =
-          PlacePicture(fromPng.bitmap, Placement::Fit, 0, fromPng.sourceWidth, fromPng.sourceHeight)
-              .bitmap;
-      const Bitmap roundedPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit).bitmap;
+      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, Placement::Fit).bitmap;
+      const Bitmap pngPlaced = PlacePicture(fromPng.bitmap, Placement::Fit).bitmap;
       Bitmap jpegBest = jpegPlaced, pngBest = pngPlaced;
       ReduceColoursBest(jpegBest);
       ReduceColoursBest(pngBest);
@@ -791,22 +783,21 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
                          Psnr(originalPlaced, jpegBest)});
       names.push_back(std::filesystem::path(path).stem().string().substr(0, 22));
       scores.push_back({Psnr(reference, jpegPlaced), Psnr(reference, pngPlaced),
-                        Psnr(reference, roundedPlaced), Psnr(reference, jpegBest),
-                        Psnr(reference, pngBest)});
+                        Psnr(reference, jpegBest), Psnr(reference, pngBest)});
     }
   }
-  std::printf("\n%-24s | %-11s | %-11s | %-18s | %-11s | %-11s\n", "photograph", "JPEG placed",
-              "PNG placed", "JPEG, rounded size", "JPEG + Best", "PNG + Best");
-  double sums[5] = {0, 0, 0, 0, 0}, worstGap = 0;
+  std::printf("\n%-24s | %-11s | %-11s | %-11s | %-11s\n", "photograph", "JPEG placed",
+              "PNG placed", "JPEG + Best", "PNG + Best");
+  double sums[4] = {0, 0, 0, 0}, worstGap = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n", names[i].c_str(),
-                scores[i][0], scores[i][1], scores[i][2], scores[i][3], scores[i][4]);
-    for (std::size_t k = 0; k < 5; ++k) sums[k] += scores[i][k];
-    worstGap = std::max(worstGap, scores[i][4] - scores[i][3]);
+    std::printf("%-24s | %11.2f | %11.2f | %11.2f | %11.2f\n", names[i].c_str(), scores[i][0],
+                scores[i][1], scores[i][2], scores[i][3]);
+    for (std::size_t k = 0; k < 4; ++k) sums[k] += scores[i][k];
+    worstGap = std::max(worstGap, scores[i][3] - scores[i][2]);
   }
   const double n = std::max<double>(1, static_cast<double>(names.size()));
-  std::printf("%-24s | %11.2f | %11.2f | %18.2f | %11.2f | %11.2f\n\n", "mean", sums[0] / n,
-              sums[1] / n, sums[2] / n, sums[3] / n, sums[4] / n);
+  std::printf("%-24s | %11.2f | %11.2f | %11.2f | %11.2f\n\n", "mean", sums[0] / n, sums[1] / n,
+              sums[2] / n, sums[3] / n);
   std::printf("%-24s | %-15s | %-17s | %-17s\n", "against the original", "original + Best",
               "JPEG whole + Best", "JPEG Fit + Best");
   double lossSums[3] = {0, 0, 0};
@@ -820,9 +811,8 @@ void BM_JpegAgainstLossless(benchmark::State& state) {
   state.counters["original_best_db"] = lossSums[0] / n;
   state.counters["jpeg_whole_best_db"] = lossSums[1] / n;
   state.counters["jpeg_placed_db"] = sums[0] / n;
-  state.counters["jpeg_rounded_size_placed_db"] = sums[2] / n;
-  state.counters["jpeg_best_db"] = sums[3] / n;
-  state.counters["png_best_db"] = sums[4] / n;
+  state.counters["jpeg_best_db"] = sums[2] / n;
+  state.counters["png_best_db"] = sums[3] / n;
   state.counters["worst_png_minus_jpeg_best_db"] = worstGap;
 }
 BENCHMARK(BM_JpegAgainstLossless)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "batch/folder_listing.h"
 #include "batch/rom_games.h"
+#include "container/file_names.h"
 
 namespace tessellon {
 namespace {
@@ -26,14 +26,6 @@ FileRenameOutcome FromErrno(int error, const std::string& from) {
   return Outcome(FileRenameOutcome::Failed, std::strerror(error));
 }
 
-bool EqualButCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 // Some FAT drivers (fusefat among them) give each path an inode number of
@@ -41,7 +33,7 @@ bool EqualButCase(std::string_view a, std::string_view b) {
 // is called exactly `to`, the file system found `to` by ignoring case, and
 // it is `from` itself.
 bool FolderRenamer::SameNameButCase(const std::string& from, const std::string& to) const {
-  if (!EqualButCase(from, to)) return false;
+  if (!EqualIgnoringCase(from, to)) return false;
   const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (copy < 0) return false;
   DIR* folder = ::fdopendir(copy);
@@ -117,16 +109,8 @@ std::string FindRomEntry(const std::string& folder, std::string_view fileName) {
 
 std::string EntryTakenIgnoringCase(const std::string& folder, std::string_view entry,
                                    std::string_view except) {
-  const auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             const auto lower = [](char c) {
-               return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-             };
-             return lower(x) == lower(y);
-           });
-  };
   for (const std::string& name : ListFolder(folder).names) {
-    if (name != except && same(name, entry)) return name;
+    if (name != except && EqualIgnoringCase(name, entry)) return name;
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "container/byte_order.h"
+#include "container/file_names.h"
 #include "container/input_file.h"
 #include "container/safe_write.h"
 #include "container/scramble.h"
@@ -332,12 +333,7 @@ std::vector<MdbBlockCheck> CheckChecksums(const Source& source, const MdbHeaderI
 }
 
 bool IsMdbDatName(const std::string& path) {
-  const auto slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  });
-  return name == "MDB.DAT";
+  return EqualIgnoringCase(FileNameOf(path), "MDB.DAT");
 }
 
 // Copies the file at path to its kept original unless one is there.

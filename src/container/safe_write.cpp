@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "container/file_names.h"
+
 namespace tessellon {
 namespace {
 
@@ -61,11 +63,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -321,7 +318,7 @@ class TemporaryFile {
 }  // namespace
 
 std::string TemporaryNamePrefix(const std::string& target) {
-  const std::string base = BaseNameOf(target).substr(0, kMaxBaseInTemporary);
+  const std::string base(FileNameOf(target).substr(0, kMaxBaseInTemporary));
   return "." + base + kTemporaryMark;
 }
 

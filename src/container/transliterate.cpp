@@ -4,7 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "container/codepage.h"
 #include "container/game.h"
 #include "container/names.h"
 
@@ -205,10 +204,6 @@ ProposedName ProposeGameName(std::u16string_view text) {
     name.placeholder = true;
   }
   return name;
-}
-
-ProposedName ProposeGameNameFromUtf8(std::string_view text) {
-  return ProposeGameName(Utf8ToUtf16(text));
 }
 
 }  // namespace tessellon

@@ -27,7 +27,5 @@ struct ProposedName {
   bool placeholder = false;
 };
 ProposedName ProposeGameName(std::u16string_view text);
-// The same for UTF-8 text; bytes that are not UTF-8 count as unknown characters.
-ProposedName ProposeGameNameFromUtf8(std::string_view text);
 
 }  // namespace tessellon

@@ -273,11 +273,11 @@ class EditorDocument {
   CardFixOutcome ApplyCardFix(const CardFixPlan& plan, const ProgressCallback& progress = {});
   // Name order by `choices`; Sort() is the plain order.
   Outcome SortBy(const SortChoices& choices);
-  // A name given as UTF-8 text as the 8-bit name to store: filtered, and
-  // first transliterated when SetTransliterateTyped(true).
+  // A name given as UTF-8 text as the name to store: filtered, and first
+  // transliterated when SetTransliterateTyped(true). Stored names hold
+  // allowed characters only, all of them ASCII, so the result is also the
+  // UTF-8 text of the stored name.
   std::string TypedName(std::string_view text) const;
-  // TypedName as UTF-8 text: the name as it would be stored.
-  std::string StoredFormOf(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 

@@ -192,11 +192,6 @@ std::string EditorDocument::TypedName(std::string_view text) const {
   return NameFromUtf16(TransliterateText(Utf8ToUtf16(text)));
 }
 
-std::string EditorDocument::StoredFormOf(std::string_view text) const {
-  // Stored names hold allowed characters only, and those are all ASCII.
-  return TypedName(text);
-}
-
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {
   if (forward ? !CanRedo() : !CanUndo()) return std::nullopt;
   const UndoStep& step = forward ? undo_.NextToRedo() : undo_.NextToUndo();

@@ -17,8 +17,7 @@ PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices
       (intake.sourceWidth < kPictureWidth || intake.sourceHeight < kPictureHeight)) {
     return intake;
   }
-  PlacementResult placed = PlacePicture(picture, choices.placement, choices.background,
-                                        intake.sourceWidth, intake.sourceHeight);
+  PlacementResult placed = PlacePicture(picture, choices.placement, choices.background);
   if (placed.kind != PlacementResult::Placed) return intake;
   intake.cut = choices.placement == Placement::Crop &&
                (intake.sourceWidth > kPictureWidth || intake.sourceHeight > kPictureHeight);

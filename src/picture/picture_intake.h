@@ -33,7 +33,7 @@ struct PictureIntake {
   // Crop dropped the part beyond 120 x 112: worth a warning.
   bool cut = false;
   // The picture's size as it came in (in its file, when the reader decoded
-  // only part of it or decoded it scaled down).
+  // only part of it).
   int sourceWidth = 0;
   int sourceHeight = 0;
   Bitmap picture;          // 120 x 112, every pixel a palette colour, when Taken
@@ -44,12 +44,11 @@ struct PictureIntake {
 
 // Takes `picture` in by `choices`. `sourceWidth` x `sourceHeight` is the
 // picture's size in its file when `picture` holds only its top-left part
-// (for Crop) or a scaled-down read of it (for Fit and Fill); 0 means the
-// bitmap's own size. Never throws but std::bad_alloc. With the default
-// choices the result is byte-exact with cutting to the top-left part and
-// ReducePalette. With Fit, the margins keep the background colour exactly
-// (black as red 1) whichever reduction runs. Encoding `picture` with `palette` stores exactly the
-// picture shown.
+// (for Crop); 0 means the bitmap's own size. Never throws but std::bad_alloc.
+// With the default choices the result is byte-exact with cutting to the
+// top-left part and ReducePalette. With Fit, the margins keep the background
+// colour exactly (black as red 1) whichever reduction runs. Encoding
+// `picture` with `palette` stores exactly the picture shown.
 PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices = {},
                             int sourceWidth = 0, int sourceHeight = 0);
 

@@ -36,9 +36,8 @@ class PictureReader {
   virtual ~PictureReader() = default;
   // Reads the picture file at `path` (its bytes used as they are) for
   // placing by `placement`: at least the top-left 120 x 112 pixels at full
-  // size for Crop; the whole picture for Fit and Fill, possibly scaled down
-  // but never below 120 x 112. Called from several threads at once. Never
-  // throws but std::bad_alloc.
+  // size for Crop; the whole picture at full size for Fit and Fill. Called
+  // from several threads at once. Never throws but std::bad_alloc.
   virtual PictureRead Read(const std::string& path, Placement placement) const = 0;
 };
 

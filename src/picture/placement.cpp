@@ -41,16 +41,12 @@ double Lanczos3(double x) {
 
 // The source axis of `sourceLength` pixels is scaled to `scaledLength`
 // pixels, of which outputs `offset` .. `offset + outputs - 1` are wanted.
-// `span` is the picture's length in source pixels: sourceLength itself, or
-// less when the decoder read the picture scaled down and rounded its size
-// up (a picture of 1001 pixels read at 1/8 is 125.125 of the 126 read), so
-// that the scaling follows the picture and not the rounded read.
-AxisTaps MakeAxisTaps(int sourceLength, double span, std::int64_t scaledLength, std::int64_t offset,
+AxisTaps MakeAxisTaps(int sourceLength, std::int64_t scaledLength, std::int64_t offset,
                       int outputs) {
   AxisTaps taps;
   taps.first.resize(static_cast<std::size_t>(outputs));
   taps.start.resize(static_cast<std::size_t>(outputs) + 1);
-  const double scale = static_cast<double>(scaledLength) / span;
+  const double scale = static_cast<double>(scaledLength) / sourceLength;
   std::vector<double> row;  // the weights of one output, before they are normalised
   for (int i = 0; i < outputs; ++i) {
     row.clear();
@@ -214,38 +210,18 @@ PlacementResult Crop(const Bitmap& source) {
   return result;
 }
 
-// How many pixels of the picture each pixel of `source` stands for along
-// both axes: 1, or 2, 4 or 8 when a JPEG was read scaled down (its size then
-// rounded up); 0 when the sizes fit no such read.
-int ReadStep(const Bitmap& source, int width, int height) {
-  for (const int step : {1, 2, 4, 8}) {
-    if ((width + step - 1) / step == source.Width() &&
-        (height + step - 1) / step == source.Height())
-      return step;
-  }
-  return 0;
-}
-
 }  // namespace
 
-PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background,
-                             int sourceWidth, int sourceHeight) {
+PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background) {
   if (placement == Placement::Crop) return Crop(source);
   PlacementResult result;
   if (source.Empty()) return result;
   result.kind = PlacementResult::Placed;
-  int step = sourceWidth > 0 && sourceHeight > 0 ? ReadStep(source, sourceWidth, sourceHeight) : 0;
-  if (step == 0) {
-    step = 1;
-    sourceWidth = source.Width();
-    sourceHeight = source.Height();
-  }
-  if (step == 1 && source.Width() == kPictureWidth && source.Height() == kPictureHeight) {
+  if (source.Width() == kPictureWidth && source.Height() == kPictureHeight) {
     result.bitmap = source;
     return result;
   }
-  const double width = sourceWidth, height = sourceHeight;
-  const double spanX = width / step, spanY = height / step;
+  const double width = source.Width(), height = source.Height();
   const double scaleX = kPictureWidth / width, scaleY = kPictureHeight / height;
   if (placement == Placement::Fit) {
     const double scale = std::min(scaleX, scaleY);
@@ -254,8 +230,8 @@ PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor b
         std::clamp<std::int64_t>(std::llround(height * scale), 1, kPictureHeight);
     result.bitmap = Bitmap(kPictureWidth, kPictureHeight, background);
     result.margin = fitWidth < kPictureWidth || fitHeight < kPictureHeight;
-    Resample(source, MakeAxisTaps(source.Width(), spanX, fitWidth, 0, static_cast<int>(fitWidth)),
-             MakeAxisTaps(source.Height(), spanY, fitHeight, 0, static_cast<int>(fitHeight)),
+    Resample(source, MakeAxisTaps(source.Width(), fitWidth, 0, static_cast<int>(fitWidth)),
+             MakeAxisTaps(source.Height(), fitHeight, 0, static_cast<int>(fitHeight)),
              result.bitmap, static_cast<int>((kPictureWidth - fitWidth) / 2),
              static_cast<int>((kPictureHeight - fitHeight) / 2));
     return result;
@@ -265,12 +241,11 @@ PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor b
   const std::int64_t fillHeight =
       std::max<std::int64_t>(std::llround(height * scale), kPictureHeight);
   result.bitmap = Bitmap(kPictureWidth, kPictureHeight);
-  Resample(source,
-           MakeAxisTaps(source.Width(), spanX, fillWidth, (fillWidth - kPictureWidth) / 2,
-                        kPictureWidth),
-           MakeAxisTaps(source.Height(), spanY, fillHeight, (fillHeight - kPictureHeight) / 2,
-                        kPictureHeight),
-           result.bitmap, 0, 0);
+  Resample(
+      source,
+      MakeAxisTaps(source.Width(), fillWidth, (fillWidth - kPictureWidth) / 2, kPictureWidth),
+      MakeAxisTaps(source.Height(), fillHeight, (fillHeight - kPictureHeight) / 2, kPictureHeight),
+      result.bitmap, 0, 0);
   return result;
 }
 

@@ -31,12 +31,6 @@ struct PlacementResult {
 // placement; Crop is byte-exact with cutting to the top-left part; Fit and
 // Fill accept any non-empty size (1 x 1, 1 x 5000, ...), every scaled side
 // being at least one pixel. `background` fills what Fit leaves uncovered.
-// `sourceWidth` x `sourceHeight` is the picture's true size when `source` is
-// a read of it scaled down by 1/2, 1/4 or 1/8 with the size rounded up (a
-// JPEG decoded in the DCT domain): Fit and Fill then place the picture by its
-// true size, exactly where a full-size read would put it. 0 (or a size that
-// fits no such read) means `source` is the whole picture at full size.
-PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background = 0,
-                             int sourceWidth = 0, int sourceHeight = 0);
+PlacementResult PlacePicture(const Bitmap& source, Placement placement, TColor background = 0);
 
 }  // namespace tessellon

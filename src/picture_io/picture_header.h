@@ -29,12 +29,11 @@ inline constexpr std::uint64_t kMaxDecodeBytes = kMaxPicturePixels * 9;
 inline constexpr int kMaxJpegScans = 100;
 
 // How much of a picture the caller needs. The decoders may deliver more (the
-// whole picture, a larger scale); never less.
+// whole picture); never less.
 struct PictureRequest {
   enum Kind {
     Whole,    // every pixel at full size
-    Cover,    // the whole picture, possibly scaled down by 1/2, 1/4 or 1/8 while
-              // both sides stay at least width x height (or the full size if smaller)
+    Cover,    // the whole picture at full size, to be placed in a width x height box
     TopLeft,  // at least the top-left width x height pixels at full size
   };
   Kind kind = Whole;

@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "batch/import_pictures.h"
-#include "container/codepage.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
-#include "container/names.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
@@ -288,10 +286,6 @@ class WebDocument {
   val Redo() { return Command(document_.Redo()); }
   // The name as typed (UTF-8) and the panel's picture into the current game.
   val Apply(const std::string& name) { return Command(document_.Apply(name, panel_)); }
-  // The name as the list will store it.
-  static std::string FilteredName(const std::string& name) {
-    return Cp1251ToUtf8(SanitizeGameName(NameFromUtf8(name)));
-  }
 
   // --- Pictures ---
   void SetChoices(int placement, int background, int reduction, bool dither) {
@@ -459,7 +453,6 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("importRoms", &WebDocument::ImportRoms)
       .function("checkRoms", &WebDocument::CheckRoms)
       .class_function("wholeGames", &WebDocument::WholeGames)
-      .class_function("filteredName", &WebDocument::FilteredName)
       .class_function("pictureFormatOf", &WebDocument::PictureFormatOf)
       .class_function("importsPicture", &WebDocument::ImportsPicture)
       .class_function("isListFile", &WebDocument::IsListFile)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "container/codepage.h"
 #include "container/names.h"
 
 namespace tessellon {
@@ -31,16 +32,16 @@ TEST(ProposeGameName, TransliteratesWhatTheConsoleCannotShow) {
       {"a * b", "a b"},            // what the filter takes out leaves no double space
   };
   for (const auto& c : cases) {
-    const ProposedName name = ProposeGameNameFromUtf8(c.text);
+    const ProposedName name = ProposeGameName(Utf8ToUtf16(c.text));
     EXPECT_EQ(name.stored, c.stored) << c.text;
     EXPECT_FALSE(name.placeholder) << c.text;
   }
 }
 
 TEST(ProposeGameName, NothingLeftGivesThePlaceholder) {
-  EXPECT_EQ(ProposeGameNameFromUtf8("").stored, "");
+  EXPECT_EQ(ProposeGameName(Utf8ToUtf16("")).stored, "");
   for (const char* text : {"★★", "俄罗斯方块", "…", "™"}) {
-    const ProposedName name = ProposeGameNameFromUtf8(text);
+    const ProposedName name = ProposeGameName(Utf8ToUtf16(text));
     EXPECT_EQ(name.stored, kDefaultGameName) << text;
     EXPECT_TRUE(name.placeholder) << text;
   }
@@ -49,7 +50,7 @@ TEST(ProposeGameName, NothingLeftGivesThePlaceholder) {
 TEST(ProposeGameName, LongTransliterationsAreCutTo55) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "щ";  // "shch" each
-  const ProposedName name = ProposeGameNameFromUtf8(text);
+  const ProposedName name = ProposeGameName(Utf8ToUtf16(text));
   EXPECT_EQ(name.stored.size(), kMaxGameNameLength);
   EXPECT_EQ(name.stored.substr(0, 8), "shchshch");
 }

@@ -406,7 +406,7 @@ TEST_F(DocumentTest, NamesCrossTheDocumentsEdgeAsUtf8) {
     EXPECT_EQ(EntryNameBytes(doc.Library().Games.back().Entry()), c.stored) << c.given;
     ASSERT_TRUE(doc.Rename(c.given).Ok());
     EXPECT_EQ(doc.Name(doc.Current()), c.stored) << c.given;
-    EXPECT_EQ(doc.StoredFormOf(c.given), c.stored) << c.given;
+    EXPECT_EQ(doc.TypedName(c.given), c.stored) << c.given;
   }
 }
 

@@ -486,12 +486,8 @@ TEST(PictureFiles, JpegIsPlacedLikeItsLosslessCopy) {
       const PictureLoadResult fromPng =
           LoadPictureBytes(png, PictureFormat::Png, RequestFor(placement));
       ASSERT_TRUE(fromJpeg.Ok_() && fromPng.Ok_());
-      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, placement, background,
-                                             fromJpeg.sourceWidth, fromJpeg.sourceHeight)
-                                    .bitmap;
-      const Bitmap pngPlaced = PlacePicture(fromPng.bitmap, placement, background,
-                                            fromPng.sourceWidth, fromPng.sourceHeight)
-                                   .bitmap;
+      const Bitmap jpegPlaced = PlacePicture(fromJpeg.bitmap, placement, background).bitmap;
+      const Bitmap pngPlaced = PlacePicture(fromPng.bitmap, placement, background).bitmap;
       EXPECT_EQ(EdgeColumn(jpegPlaced), EdgeColumn(pngPlaced));
       for (int y = 0; y < 112; ++y) {
         EXPECT_EQ(jpegPlaced.Pixel(0, y) == background, pngPlaced.Pixel(0, y) == background)
