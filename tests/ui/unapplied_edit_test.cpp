@@ -38,6 +38,17 @@ class UnappliedEditTest : public WindowTest {
     }
     return false;
   }
+
+  // Types `typed` into the name box, answers the question with `answer` and
+  // runs `command`, which must ask that question once.
+  void TypeAndRun(const QString& typed, const char* command, BoxAnswer answer) {
+    dialogs.boxes.clear();
+    form->nameEdit()->setText(typed);
+    dialogs.answers = {answer};
+    Trigger(command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+  }
 };
 
 TEST_F(UnappliedEditTest, LeavingAGameWithAnUnappliedEditAsksFirst) {
@@ -104,12 +115,8 @@ TEST_F(UnappliedEditTest, SortAsksFirstSinceItLeavesNoGameToApplyTo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.answer));
     OpenGames({"Gamma", "Beta"});
-    dialogs.boxes.clear();
-    form->nameEdit()->setText(QStringLiteral("Zed"));
-    dialogs.answers = {c.answer};
-    Trigger("NSort");
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    TypeAndRun(QStringLiteral("Zed"), "NSort", c.answer);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(LibraryNames(), c.stored);
     EXPECT_EQ(document.Current(), c.sorted ? -1 : 0);
     EXPECT_EQ(document.Pending().unapplied, !c.sorted) << "only Cancel keeps an edit to apply";
@@ -140,12 +147,8 @@ TEST_F(UnappliedEditTest, UndoAndRedoAskFirst) {
     OpenGames({"Alpha", "Beta"});
     Trigger("NMoveDown");  // Alpha moves below Beta and stays the shown game
     if (std::string_view(c.command) == "NRedo") Trigger("NUndo");
-    dialogs.boxes.clear();
-    form->nameEdit()->setText(QStringLiteral("Typed"));
-    dialogs.answers = {c.answer};
-    Trigger(c.command);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    TypeAndRun(QStringLiteral("Typed"), c.command, c.answer);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(LibraryNames(), c.stored);
     EXPECT_EQ(form->nameEdit()->text(), c.shown);
     dialogs.answers.clear();
@@ -170,12 +173,8 @@ TEST_F(UnappliedEditTest, AddAndInsertAskFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(static_cast<int>(c.answer)));
     OpenGames({"Alpha", "Beta"});
-    dialogs.boxes.clear();
-    form->nameEdit()->setText(QStringLiteral("Typed"));
-    dialogs.answers = {c.answer};
-    Trigger(c.command);
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::ApplyQuestion);
+    TypeAndRun(QStringLiteral("Typed"), c.command, c.answer);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(LibraryNames(), c.stored);
     const bool wentOn = c.answer != BoxAnswer::Cancel;
     EXPECT_EQ(form->nameEdit()->text(),
