@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/card_fix.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "batch/picture_match.h"
 #include "batch/rom_rename.h"
 #include "container/codepage.h"
+#include "container/mdb_file.h"
 #include "container/names.h"
 
 namespace tessellon {
@@ -65,6 +67,8 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::unordered_set<std::string> namesGivenToRoms;  // games that will find their ROM
   std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
   std::vector<std::size_t> addActions;
+  // Renaming a ROM for a game the list cannot take would only part them.
+  std::uint32_t roomLeft = kMaxGamesInFile - std::min(kMaxGamesInFile, library.Count());
 
   auto leave = [&plan](const RomCheckFinding& finding, CardFixLeft::Why why,
                        std::string file = {}) {
@@ -85,6 +89,10 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
       case CardFixLeft::NameTaken:
         reason = file + " already exists";
         break;
+      case CardFixLeft::NoRoom:
+        reason =
+            "the list is full (a list holds at most " + std::to_string(kMaxGamesInFile) + " games)";
+        break;
     }
     plan.left.push_back({finding, why, std::move(file), std::move(reason)});
   };
@@ -97,6 +105,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     action.name = std::move(name);
     action.placeholder = placeholder;
     picturesFor.emplace_back(WithoutExtension(rom));
+    --roomLeft;
     addActions.push_back(plan.actions.size());
     plan.actions.push_back(std::move(action));
   };
@@ -130,8 +139,12 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
           leave(finding, CardFixLeft::NameTaken, newRom);
           break;
         }
-        taken.Move(finding.name, newRom);
         const std::string fileName = Cp1251ToUtf8(stored);
+        if (!gameNames.contains(fileName) && roomLeft == 0) {
+          leave(finding, CardFixLeft::NoRoom);
+          break;
+        }
+        taken.Move(finding.name, newRom);
         namesGivenToRoms.insert(fileName);
         if (gameNames.contains(fileName)) {
           CardFixAction action;
@@ -197,6 +210,10 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
 
   for (const RomCheckFinding* rom : romsWithoutGame) {
     if (paired.contains(rom)) continue;
+    if (roomLeft == 0) {
+      leave(*rom, CardFixLeft::NoRoom);
+      continue;
+    }
     const RomGameName made = MakeRomGameName(rom->name);
     addGame(rom->name, {}, made.stored, made.change == RomGameName::NothingLeft);
   }

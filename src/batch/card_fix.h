@@ -40,6 +40,7 @@ struct CardFixLeft {
     SeveralLike,   // several games or ROM files have names like this one
     NotAFileName,  // the game's name cannot name a file
     NameTaken,     // another file already carries the new name `file`
+    NoRoom,        // the list holds as many games as its file can count
   };
   RomCheckFinding finding;
   Why why = SharedName;
@@ -64,7 +65,8 @@ struct CardFixPlan {
 //   name from `pictureFolder` when one is given.
 // A new file name that another file of the folder carries (letter case
 // aside) is left out, with the reason; a placeholder name takes the first
-// free number instead ("NewGame 2").
+// free number instead ("NewGame 2"). No more games are added than the list
+// has room for, and a ROM whose game would not fit keeps its name.
 CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
                         const std::optional<std::string>& pictureFolder = std::nullopt,

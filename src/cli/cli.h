@@ -63,12 +63,22 @@ void EndOptions(std::vector<std::string>& args);
 // Throws UsageError for a bad value or two placements at once.
 PictureChoices TakePictureChoices(std::vector<std::string>& args);
 
+// What a command does with a card command that stopped part-way on its list
+// (a card journal beside it): refuse and say so, or finish it or roll it
+// back first (--resume, --roll-back, taken by main for every command).
+enum class StoppedCommandChoice { Refuse, Resume, RollBack };
+void SetStoppedCommandChoice(StoppedCommandChoice choice);
+
 // A document that reads picture files with the host's reader.
 editor::EditorDocument NewDocument();
 // Holds FILE against other tessellon-cli runs from before it is read until
 // it is saved, so that two commands changing one list at once both count.
 FileLock LockList(const std::string& path);
+// What LockList says on standard error while another program holds the lock.
+void SayWaitingForLock(const std::string& path);
 // Opens FILE as the editor does, or throws CommandError with a clear message.
+// A card command that stopped part-way on FILE is settled first as the
+// stopped-command choice says (and the list saved), or refused.
 editor::EditorDocument OpenDocument(const std::string& path);
 // Saves to `path`, or throws CommandError with the system's reason.
 void SaveDocument(editor::EditorDocument& document, const std::string& path);

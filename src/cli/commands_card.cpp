@@ -141,6 +141,11 @@ int FixCard(editor::EditorDocument& document, const RomCheckResult& check,
   // Renamed ROM files alone leave the list as it was: nothing to write.
   if (fixed.outcome.Ok() && (listChanged || !out.empty())) {
     SaveDocument(document, out.empty() ? document.FilePath() : out);
+  } else {
+    document.SettleRenamesWithoutSave();
+  }
+  if (fixed.outcome.status == editor::Status::FileRefused && fixed.lines.empty()) {
+    throw CommandError{Printable(fixed.outcome.reason)};
   }
   std::printf("check --fix: %s done, %zu refused, %s left\n",
               Count(fixed.lines.size() - refused, "action", "actions").c_str(), refused,
@@ -166,6 +171,10 @@ int RunCheck(const std::vector<std::string>& arguments) {
   EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  // A fix changes the list and its card: held against every other writer
+  // from before the list is read until it is saved.
+  std::optional<FileLock> lock;
+  if (fix && !dryRun) lock.emplace(args[0], SayWaitingForLock);
   std::optional<editor::EditorDocument> document;
   try {
     document.emplace(OpenDocument(args[0]));

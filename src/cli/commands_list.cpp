@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
@@ -391,11 +392,66 @@ MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
   return options;
 }
 
+void SayWaitingForLock(const std::string& path) {
+  std::fprintf(stderr, "tessellon-cli: waiting for another program to finish with %s\n",
+               Printable(path).c_str());
+}
+
+namespace {
+
+StoppedCommandChoice stoppedChoice = StoppedCommandChoice::Refuse;
+// The list this run holds the lock of: a second lock on it from the same
+// run would wait for itself.
+std::string lockedList;
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Says what was found beside the list and settles it as the user chose;
+// the list is saved when it took the command's changes again.
+void SettleStoppedCommand(editor::EditorDocument& document, const std::string& path) {
+  const CardJournalRead& found = document.StoppedCommand();
+  const std::string journal = Printable(CardJournalPath(path));
+  if (found.kind != CardJournalRead::Read) {
+    throw CommandError{journal + ": a card command stopped part-way on this list, and its " +
+                       "journal cannot be used (" + Printable(found.reason) +
+                       "); compare the list with its ROM folder, then remove the journal"};
+  }
+  std::size_t renames = 0;
+  for (const CardJournalOp& op : found.journal.ops) renames += op.kind == CardJournalOp::MoveFile;
+  const std::size_t changes = found.journal.ops.size() - renames;
+  if (stoppedChoice == StoppedCommandChoice::Refuse) {
+    throw CommandError{Printable(path) + ": a card command stopped part-way on this list (" +
+                       journal + ": " + Plural(renames, "ROM rename", "ROM renames") + ", " +
+                       Plural(changes, "list change", "list changes") +
+                       "); run again with --resume to finish it or --roll-back to undo it"};
+  }
+  const bool resume = stoppedChoice == StoppedCommandChoice::Resume;
+  const editor::CardSettled settled =
+      resume ? document.FinishStoppedCommand() : document.RollBackStoppedCommand();
+  for (const SettledFile& file : settled.files) {
+    if (!file.reason.empty()) {
+      std::fprintf(stderr, "tessellon-cli: left as it is: %s\n", Printable(file.reason).c_str());
+    }
+  }
+  if (settled.listChanged) SaveDocument(document, path);
+  const char* what = !resume && settled.listWasSaved
+                         ? "the list had been saved with its changes: finished it instead"
+                     : resume ? "finished it"
+                              : "rolled it back";
+  std::fprintf(stderr, "tessellon-cli: %s: a card command had stopped part-way; %s (%s, %s)\n",
+               Printable(path).c_str(), what, Plural(renames, "ROM rename", "ROM renames").c_str(),
+               Plural(changes, "list change", "list changes").c_str());
+}
+
+}  // namespace
+
+void SetStoppedCommandChoice(StoppedCommandChoice choice) { stoppedChoice = choice; }
+
 FileLock LockList(const std::string& path) {
-  return FileLock(path, [](const std::string& locked) {
-    std::fprintf(stderr, "tessellon-cli: waiting for another tessellon-cli to finish with %s\n",
-                 Printable(locked).c_str());
-  });
+  lockedList = path;
+  return FileLock(path, SayWaitingForLock);
 }
 
 editor::EditorDocument NewDocument() {
@@ -415,21 +471,41 @@ editor::EditorDocument OpenDocument(const std::string& path) {
       throw CommandError{path + ": cannot read the file" +
                          (opened.reason.empty() ? "" : " (" + opened.reason + ")")};
     default:
-      return document;
+      break;
   }
+  if (document.StoppedCommand().kind == CardJournalRead::None) return document;
+  if (stoppedChoice == StoppedCommandChoice::Refuse || lockedList == path) {
+    SettleStoppedCommand(document, path);
+    return document;
+  }
+  // Settling renames files and saves the list: under the lock, on the list
+  // as it is once the lock is held.
+  const FileLock lock(path, SayWaitingForLock);
+  const std::string held = std::exchange(lockedList, path);
+  editor::EditorDocument locked = OpenDocument(path);
+  lockedList = held;
+  return locked;
 }
 
 void SaveDocument(editor::EditorDocument& document, const std::string& path) {
   const editor::Outcome saved = document.SaveAs(path);
+  if (saved.Ok()) return;
+  // A list that cannot be saved must not leave its card renamed under it.
+  std::string files;
+  if (!document.UnsavedCardRenames().empty()) {
+    const editor::CardSettled back = document.PutBackCardRenames();
+    files = back.outcome.Ok() ? "; the ROM files renamed for it have their old names again"
+                              : "; ROM files that could not get their old names back: " +
+                                    Printable(back.outcome.reason) + " (the journal " +
+                                    Printable(CardJournalPath(document.FilePath())) + " stays)";
+  }
   switch (saved.status) {
     case editor::Status::CreateFailure:
-      throw CommandError{path + ": cannot create the file: " + saved.reason};
+      throw CommandError{path + ": cannot create the file: " + saved.reason + files};
     case editor::Status::WriteFailure:
-      throw CommandError{path + ": saving failed, the file is unchanged: " + saved.reason};
-    case editor::Status::TooManyGames:
-      throw CommandError{path + ": " + saved.reason};
+      throw CommandError{path + ": saving failed, the file is unchanged: " + saved.reason + files};
     default:
-      return;
+      throw CommandError{path + ": " + (saved.reason.empty() ? "not saved" : saved.reason) + files};
   }
 }
 

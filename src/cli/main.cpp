@@ -38,6 +38,12 @@ void PrintHelp(const std::vector<Command>& commands) {
   for (const Command& command : commands) {
     std::printf("  %s %s\n      %s\n", command.name, command.usage, command.summary);
   }
+  std::printf(
+      "\nA card command (check --fix, rename --rom-dir) that stopped part-way leaves a journal\n"
+      "beside its list (FILE.journal); every command on that list then refuses to run until\n"
+      "it is given one of these (with any command):\n"
+      "    --resume     finish the stopped command first\n"
+      "    --roll-back  give the ROM files their old names again first\n");
   std::printf("\n  --help\n      show this help\n  --version\n      show the version\n");
 }
 
@@ -58,10 +64,19 @@ int main(int argc, char** argv) {
     std::printf("tessellon-cli %s\n", TESSELLON_VERSION);
     return 0;
   }
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& command : commands) {
     if (name != command.name) continue;
     try {
+      const bool resume = tessellon::cli::TakeFlag(args, "--resume");
+      const bool rollBack = tessellon::cli::TakeFlag(args, "--roll-back");
+      if (resume && rollBack) {
+        throw tessellon::cli::UsageError{"--resume and --roll-back exclude each other"};
+      }
+      tessellon::cli::SetStoppedCommandChoice(resume ? tessellon::cli::StoppedCommandChoice::Resume
+                                              : rollBack
+                                                  ? tessellon::cli::StoppedCommandChoice::RollBack
+                                                  : tessellon::cli::StoppedCommandChoice::Refuse);
       return command.run(args);
     } catch (const tessellon::cli::UsageError& error) {
       std::fprintf(stderr, "tessellon-cli %s: %s (usage: %s %s)\n", command.name,

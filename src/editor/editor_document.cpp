@@ -262,6 +262,8 @@ Outcome EditorDocument::New() {
   ClearLibrary(library_);
   library_.FilePath.clear();
   diskIdentity_.reset();
+  journal_.reset();
+  stopped_ = {};
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   TakeStoredEdit();
@@ -285,6 +287,10 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   // The user has let go of the changes before: what is open now is the file.
   library_.Modified = false;
   undo_.Clear(true);
+  journal_.reset();
+  stopped_ = {};
+  // A list read from the host's bytes has no folder of its own to look in.
+  if (read == MdbReadOk && opened.identity) stopped_ = ReadCardJournal(library_.FilePath);
   SetCurrent(read == MdbReadOk ? 0 : -1);
   TakeStoredEdit();
   Outcome outcome = Changed({{ListChange::Reset}});
@@ -321,6 +327,8 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       library_.Modified = false;
       undo_.MarkClean();
       diskIdentity_ = IdentifyFile(path);
+      // The saved list and the card agree again.
+      DropJournal();
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
@@ -702,14 +710,19 @@ Outcome EditorDocument::StepThroughHistory(bool forward) {
   return Changed(std::move(changes));
 }
 
-Outcome EditorDocument::Undo() {
-  if (std::optional<Outcome> refused = MoveStepFiles(false)) return *refused;
-  return StepThroughHistory(false);
-}
+Outcome EditorDocument::Undo() { return Step(false); }
 
-Outcome EditorDocument::Redo() {
-  if (std::optional<Outcome> refused = MoveStepFiles(true)) return *refused;
-  return StepThroughHistory(true);
+Outcome EditorDocument::Redo() { return Step(true); }
+
+Outcome EditorDocument::Step(bool forward) {
+  std::string left;
+  if (std::optional<Outcome> refused = MoveStepFiles(forward, left)) return *refused;
+  Outcome stepped = StepThroughHistory(forward);
+  if (stepped.Ok() && !left.empty()) {
+    stepped.warnings.push_back(Warning::FilesLeft);
+    stepped.reason = std::move(left);
+  }
+  return stepped;
 }
 
 }  // namespace tessellon::editor

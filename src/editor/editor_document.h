@@ -20,6 +20,7 @@
 
 #include "batch/batch_progress.h"
 #include "batch/card_fix.h"
+#include "batch/card_journal.h"
 #include "batch/import_pictures.h"
 #include "batch/import_roms.h"
 #include "batch/rom_check.h"
@@ -106,6 +107,18 @@ struct CardFixLine {
 struct CardFixOutcome {
   Outcome outcome;  // Done when anything changed; one step for Undo
   std::vector<CardFixLine> lines;
+};
+
+// What became of a card command that had stopped part-way, or of the card
+// renames a discarded list had made.
+struct CardSettled {
+  Outcome outcome;  // Done when every file is where it should be; FileRefused names the others
+  std::vector<SettledFile> files;
+  // The list had been saved with the command's changes before it stopped:
+  // there was nothing left to roll back, and the command was finished.
+  bool listWasSaved = false;
+  // The list took the command's changes again (Modified until saved).
+  bool listChanged = false;
 };
 
 // True for a name that a list file has: its extension is "dat" in any case.
@@ -271,6 +284,34 @@ class EditorDocument {
   // Carries out `plan` as one step: every action is tried and reported;
   // one whose file is gone or taken is left out. `progress` hears of each.
   CardFixOutcome ApplyCardFix(const CardFixPlan& plan, const ProgressCallback& progress = {});
+  // Every rename above is first written, with the list changes that go
+  // with it, into the list's card journal beside the list (CardJournalPath)
+  // and synced; a save of the list removes it. A journal that cannot be
+  // written stops the command before any file moves.
+  //
+  // A journal that Open found beside the list: a command stopped part-way.
+  // Card commands are refused until it is finished or rolled back.
+  const CardJournalRead& StoppedCommand() const { return stopped_; }
+  // Finishes it: the files go to their new names and, unless the list was
+  // saved with them already, the list takes the command's changes again
+  // (Modified, and the journal stays until the list is saved).
+  CardSettled FinishStoppedCommand();
+  // Rolls it back: the files get their old names again and the journal goes.
+  // When the list had been saved with the command's changes there is nothing
+  // to roll back: the command is finished instead (listWasSaved).
+  CardSettled RollBackStoppedCommand();
+  // The card's files renamed since the list was last saved, as
+  // "folder/entry" paths by their new names; empty when the card and the
+  // saved list agree.
+  std::vector<std::string> UnsavedCardRenames() const;
+  // For a list whose changes are being let go: renames those files back
+  // and removes the journal. Files that cannot be put back are named, and
+  // the journal then stays for the next open.
+  CardSettled PutBackCardRenames();
+  // The card's renames need nothing from the list (a fix that only renamed
+  // ROM files): the journal goes without a save.
+  void SettleRenamesWithoutSave();
+
   // Name order by `choices`; Sort() is the plain order.
   Outcome SortBy(const SortChoices& choices);
   // A name given as UTF-8 text as the name to store: filtered, and first
@@ -284,6 +325,9 @@ class EditorDocument {
   // --- History ---
   bool CanUndo() const { return undo_.CanUndo(); }
   bool CanRedo() const { return undo_.CanRedo(); }
+  // A step whose renamed files are gone or taken is refused once, naming
+  // the file; the next Undo (Redo) takes its list change alone, with the
+  // FilesLeft warning and the files in `reason`.
   Outcome Undo();
   Outcome Redo();
   // What the history keeps in memory.
@@ -347,9 +391,20 @@ class EditorDocument {
   Outcome MoveSelectedToEnd(bool top);
   // Undoes (forward false) or redoes one step.
   Outcome StepThroughHistory(bool forward);
+  // Undo (forward false) or Redo with the step's files.
+  Outcome Step(bool forward);
   // Moves the files of the next step to undo (forward false) or redo; a
-  // reason when they cannot all be moved, and then none is.
-  std::optional<Outcome> MoveStepFiles(bool forward);
+  // reason when they cannot all be moved, and then none is. Once refused,
+  // the next try moves those it can and names the others in `left`.
+  std::optional<Outcome> MoveStepFiles(bool forward, std::string& left);
+
+  // Adds `ops` to the list's journal and writes it, before any of their
+  // files moves; FileRefused (nothing changed) when it cannot be written or
+  // a stopped command waits.
+  Outcome JournalCardOps(const std::vector<CardJournalOp>& ops);
+  // The journal after the list was written: gone.
+  void DropJournal();
+  CardSettled SettleStopped(bool forward);
 
   GameLibrary library_;
   Selection selection_;
@@ -365,6 +420,12 @@ class EditorDocument {
   std::vector<ListChange> unannounced_;
   // The file at FilePath as this document last read or wrote it.
   std::optional<FileIdentity> diskIdentity_;
+  // What Open found beside the list, until it is finished or rolled back.
+  CardJournalRead stopped_;
+  // The renames since the last save and what the list needs with them, as
+  // written beside the list at `journalList_`.
+  std::optional<CardJournal> journal_;
+  std::string journalList_;
 };
 
 }  // namespace tessellon::editor

@@ -2,7 +2,9 @@
 // The document's commands that keep a card consistent: renames that take the
 // ROM file along, the fix of a check, the chosen sort orders and typed names.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "batch/rom_rename.h"
@@ -17,11 +19,75 @@
 namespace tessellon::editor {
 namespace {
 
+Outcome Done() {
+  Outcome outcome;
+  outcome.status = Status::Done;
+  return outcome;
+}
+
 Outcome Refused(std::string reason) {
   Outcome outcome;
   outcome.status = Status::FileRefused;
   outcome.reason = std::move(reason);
   return outcome;
+}
+
+// Journals name folders in full, so that a later run from elsewhere finds them.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
+}
+
+CardJournalOp FileOp(const std::string& folder, const std::string& from, const std::string& to) {
+  CardJournalOp op;
+  op.kind = CardJournalOp::MoveFile;
+  op.folder = folder;
+  op.from = from;
+  op.to = to;
+  return op;
+}
+
+CardJournalOp GameOp(CardJournalOp::Kind kind, const std::string& folder, const std::string& rom,
+                     const std::string& from, const std::string& to) {
+  CardJournalOp op;
+  op.kind = kind;
+  op.folder = folder;
+  op.rom = rom;
+  op.from = from;
+  op.to = to;
+  return op;
+}
+
+// What takes `ops` back, in the order it must happen.
+std::vector<CardJournalOp> Inverse(const std::vector<CardJournalOp>& ops) {
+  std::vector<CardJournalOp> inverse;
+  for (auto op = ops.rbegin(); op != ops.rend(); ++op) {
+    CardJournalOp back;
+    back.folder = op->folder;
+    switch (op->kind) {
+      case CardJournalOp::MoveFile:
+        back = FileOp(op->folder, op->to, op->from);
+        break;
+      case CardJournalOp::RenameGame:
+        back = GameOp(CardJournalOp::RenameGame, op->folder, {}, op->to, op->from);
+        break;
+      case CardJournalOp::AddGame:
+        back.kind = CardJournalOp::RemoveGame;
+        back.from = op->to;
+        break;
+      case CardJournalOp::RemoveGame:
+        // Undo never removes a game it did not add.
+        continue;
+    }
+    inverse.push_back(std::move(back));
+  }
+  return inverse;
+}
+
+bool MovesFiles(const std::vector<CardJournalOp>& ops) {
+  return std::any_of(ops.begin(), ops.end(),
+                     [](const CardJournalOp& op) { return op.kind == CardJournalOp::MoveFile; });
 }
 
 std::array<std::uint8_t, kEntrySize> EntryWithName(std::string_view name) {
@@ -55,11 +121,17 @@ Outcome EditorDocument::RenameWithRomStored(const std::string& newName,
   if (const std::string taken = EntryTakenIgnoringCase(romFolder, newRom, rom); !taken.empty()) {
     return Refused(taken + " already exists");
   }
+  const std::string fullFolder = FullPath(romFolder);
+  std::vector<CardJournalOp> ops = {
+      FileOp(fullFolder, rom, newRom),
+      GameOp(CardJournalOp::RenameGame, fullFolder, newRom, EntryNameBytes(game.Entry()), newName)};
+  if (Outcome journaled = JournalCardOps(ops); !journaled.Ok()) return journaled;
   const FolderRenamer folder(romFolder);
   const FileRenameOutcome moved = folder.Rename(rom, newRom);
   if (!moved.Ok()) return Refused(moved.reason);
 
   UndoStep step;
+  step.journal = std::move(ops);
   step.kind = UndoStep::CardFix;
   step.currentBefore = row;
   step.first = static_cast<int>(Count());
@@ -101,6 +173,45 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
                                             const ProgressCallback& progress) {
   const Announcement announcement(*this);
   CardFixOutcome fixed;
+  // Every planned change goes into the journal first; a change whose rename
+  // does not happen needs its ROM file under the new name, so finishing the
+  // journal passes it over as the fix does.
+  const std::string fullFolder = FullPath(plan.romFolder);
+  std::vector<std::vector<CardJournalOp>> planned(plan.actions.size());
+  std::vector<CardJournalOp> all;
+  for (std::size_t i = 0; i < plan.actions.size(); ++i) {
+    const CardFixAction& action = plan.actions[i];
+    std::vector<CardJournalOp>& ops = planned[i];
+    switch (action.kind) {
+      case CardFixAction::RenameRom:
+        ops.push_back(FileOp(fullFolder, action.rom, action.newRom));
+        break;
+      case CardFixAction::RenameGame:
+        if (action.game < Count()) {
+          ops.push_back(GameOp(CardJournalOp::RenameGame, fullFolder, action.rom,
+                               EntryNameBytes(library_.Games[action.game].Entry()), action.name));
+        }
+        break;
+      case CardFixAction::AddGame: {
+        if (!action.newRom.empty()) ops.push_back(FileOp(fullFolder, action.rom, action.newRom));
+        CardJournalOp add =
+            GameOp(CardJournalOp::AddGame, fullFolder,
+                   action.newRom.empty() ? action.rom : action.newRom, {}, action.name);
+        if (!action.picture.empty() && plan.pictureFolder) {
+          add.picture = FullPath(*plan.pictureFolder + "/" + action.picture);
+        }
+        ops.push_back(std::move(add));
+        break;
+      }
+    }
+    all.insert(all.end(), ops.begin(), ops.end());
+  }
+  if (MovesFiles(all)) {
+    if (Outcome journaled = JournalCardOps(all); !journaled.Ok()) {
+      fixed.outcome = std::move(journaled);
+      return fixed;
+    }
+  }
   const FolderRenamer folder(plan.romFolder);
   UndoStep step;
   step.kind = UndoStep::CardFix;
@@ -153,6 +264,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         break;
     }
     line.done = moved.Ok();
+    if (line.done) step.journal.insert(step.journal.end(), planned[i].begin(), planned[i].end());
     if (!moved.Ok()) {
       line.refusal = moved.kind;
       line.file = moved.kind == FileRenameOutcome::Exists ? action.newRom : action.rom;
@@ -192,15 +304,20 @@ std::string EditorDocument::TypedName(std::string_view text) const {
   return NameFromUtf16(TransliterateText(Utf8ToUtf16(text)));
 }
 
-std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {
+std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward, std::string& left) {
   if (forward ? !CanRedo() : !CanUndo()) return std::nullopt;
-  const UndoStep& step = forward ? undo_.NextToRedo() : undo_.NextToUndo();
+  UndoStep& step = undo_.NextToChange(forward);
   if (step.files.empty()) return std::nullopt;
+  const std::vector<CardJournalOp> ops = forward ? step.journal : Inverse(step.journal);
+  if (!ops.empty()) {
+    if (Outcome journaled = JournalCardOps(ops); !journaled.Ok()) return journaled;
+  }
   // Undo takes the files back in the opposite order, so a chain of renames
   // unwinds.
   std::vector<FileMove> moves = step.files;
   if (!forward) std::reverse(moves.begin(), moves.end());
   std::vector<FileMove> done;
+  std::string missing;
   for (const FileMove& move : moves) {
     const std::string& from = forward ? move.from : move.to;
     const std::string& to = forward ? move.to : move.from;
@@ -209,15 +326,143 @@ std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {
       done.push_back({move.folder, from, to});
       continue;
     }
-    // Put back what this attempt moved: the step stays as it was.
+    const std::string why = moved.kind == FileRenameOutcome::Missing
+                                ? from + " is no longer where the rename put it"
+                                : moved.reason;
+    missing += (missing.empty() ? "" : "; ") + why;
+    if (step.filesGivenUp) continue;
+    // Put back what this attempt moved: the step stays as it was, and the
+    // journal as it was before it.
     for (auto back = done.rbegin(); back != done.rend(); ++back) {
       FolderRenamer(back->folder).Rename(back->to, back->from);
     }
-    return Refused(moved.kind == FileRenameOutcome::Missing
-                       ? from + " is no longer where the rename put it"
-                       : moved.reason);
+    if (journal_ && !ops.empty()) {
+      journal_->ops.resize(journal_->ops.size() - ops.size());
+      if (journal_->ops.empty()) {
+        DropJournal();
+      } else {
+        WriteCardJournal(journalList_, *journal_);
+      }
+    }
+    // Once said, the step no longer blocks the history: the next try takes
+    // the list's change alone and leaves such files where they are.
+    step.filesGivenUp = true;
+    return Refused(why + ". " + (forward ? "Redo" : "Undo") +
+                   " again to change the list alone and leave the file as it is");
   }
+  left = std::move(missing);
   return std::nullopt;
+}
+
+Outcome EditorDocument::JournalCardOps(const std::vector<CardJournalOp>& ops) {
+  if (stopped_.kind != CardJournalRead::None) {
+    return Refused("a card command on " + library_.FilePath +
+                   " stopped part-way: finish it or roll it back first");
+  }
+  // A list without a file has no card to keep in step with.
+  if (library_.FilePath.empty()) return Done();
+  if (!journal_) {
+    const std::optional<std::uint64_t> digest = ListDigest(library_.FilePath);
+    if (!digest) return Refused("cannot read " + library_.FilePath + " to note its state");
+    journal_.emplace();
+    journal_->listDigest = *digest;
+    journal_->choices = choices_;
+    journalList_ = library_.FilePath;
+  }
+  journal_->ops.insert(journal_->ops.end(), ops.begin(), ops.end());
+  const SafeWriteResult written = WriteCardJournal(journalList_, *journal_);
+  if (!written.Ok()) {
+    journal_->ops.resize(journal_->ops.size() - ops.size());
+    if (journal_->ops.empty()) journal_.reset();
+    return Refused("cannot write " + CardJournalPath(journalList_) +
+                   ", so no file is renamed: " + written.reason);
+  }
+  return Done();
+}
+
+void EditorDocument::DropJournal() {
+  if (!journal_) return;
+  RemoveCardJournal(journalList_);
+  journal_.reset();
+}
+
+std::vector<std::string> EditorDocument::UnsavedCardRenames() const {
+  std::vector<std::string> files;
+  if (!journal_) return files;
+  for (const CardJournalOp& op : journal_->ops) {
+    if (op.kind == CardJournalOp::MoveFile) files.push_back(op.folder + "/" + op.to);
+  }
+  return files;
+}
+
+namespace {
+
+Outcome SettledOutcome(const std::vector<SettledFile>& files) {
+  Outcome outcome;
+  outcome.status = Status::Done;
+  for (const SettledFile& file : files) {
+    if (file.reason.empty()) continue;
+    outcome.status = Status::FileRefused;
+    outcome.reason += (outcome.reason.empty() ? "" : "; ") + file.reason;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+CardSettled EditorDocument::PutBackCardRenames() {
+  CardSettled settled;
+  settled.outcome.status = Status::Done;
+  if (!journal_) return settled;
+  settled.files = SettleCardFiles(journal_->ops, false);
+  settled.outcome = SettledOutcome(settled.files);
+  // Files that stay renamed keep their record for the next open.
+  if (settled.outcome.Ok()) DropJournal();
+  journal_.reset();
+  return settled;
+}
+
+void EditorDocument::SettleRenamesWithoutSave() {
+  if (journal_ && !journal_->ChangesList()) DropJournal();
+}
+
+CardSettled EditorDocument::FinishStoppedCommand() { return SettleStopped(true); }
+
+CardSettled EditorDocument::RollBackStoppedCommand() { return SettleStopped(false); }
+
+CardSettled EditorDocument::SettleStopped(bool forward) {
+  const Announcement announcement(*this);
+  CardSettled settled;
+  if (stopped_.kind != CardJournalRead::Read) {
+    settled.outcome = Refused(stopped_.kind == CardJournalRead::None
+                                  ? "no card command stopped part-way"
+                                  : CardJournalPath(library_.FilePath) + ": " + stopped_.reason);
+    return settled;
+  }
+  CardJournal journal = std::move(stopped_.journal);
+  stopped_ = {};
+  const std::optional<std::uint64_t> digest = ListDigest(library_.FilePath);
+  settled.listWasSaved = journal.ChangesList() && digest && *digest != journal.listDigest;
+  // A list saved with the changes cannot be taken back by renames alone.
+  if (settled.listWasSaved) forward = true;
+  settled.files = SettleCardFiles(journal.ops, forward);
+  settled.outcome = SettledOutcome(settled.files);
+  if (forward && !settled.listWasSaved && ReplayCardGames(journal, library_, *reader_)) {
+    settled.listChanged = true;
+    library_.Modified = true;
+    undo_.Clear(false);
+    SetCurrent(Count() > 0 ? 0 : -1);
+    TakeStoredEdit();
+    Changed({{ListChange::Reset}});
+    // The journal now stands for this document's unsaved changes.
+    journal_ = std::move(journal);
+    journalList_ = library_.FilePath;
+    return settled;
+  }
+  // Files that could not be settled are named in the outcome; the journal
+  // has said all it can.
+  RemoveCardJournal(library_.FilePath);
+  return settled;
 }
 
 }  // namespace tessellon::editor

@@ -56,6 +56,8 @@ enum class Warning {
   RomNotFound,
   // A proposed name had nothing the console can show: a placeholder was used.
   PlaceholderName,
+  // Undo or Redo changed the list but left files it could not move; `reason` names them.
+  FilesLeft,
 };
 
 struct Outcome {

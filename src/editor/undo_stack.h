@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/card_journal.h"
 #include "container/game.h"
 #include "editor/outcome.h"
 
@@ -46,6 +47,12 @@ struct UndoStep {
   std::vector<std::uint32_t> order;
   std::vector<std::array<std::uint8_t, kEntrySize>> entries;
   std::vector<FileMove> files;
+  // The step's file moves and list changes as its card journal records
+  // them, forward; undo journals their inverse.
+  std::vector<CardJournalOp> journal;
+  // An undo or redo found a file gone or taken and was refused once: the
+  // next one moves the files it can and takes the list's change alone.
+  bool filesGivenUp = false;
   // The current row before the command and after it, restored by undo and redo.
   int currentBefore = -1;
   int currentAfter = -1;
@@ -58,6 +65,10 @@ struct UndoStep {
     std::size_t fileBytes = files.capacity() * sizeof(FileMove);
     for (const FileMove& file : files) {
       fileBytes += file.folder.capacity() + file.from.capacity() + file.to.capacity();
+    }
+    for (const CardJournalOp& op : journal) {
+      fileBytes += sizeof op + op.folder.capacity() + op.from.capacity() + op.to.capacity() +
+                   op.rom.capacity() + op.picture.capacity();
     }
     std::size_t pictureBytes = 0;
     for (const Game& game : held) pictureBytes += game.HeldBytes();
@@ -103,6 +114,10 @@ class UndoStack {
   // The step Undo or Redo would take; only when CanUndo or CanRedo.
   const UndoStep& NextToUndo() const { return steps_[position_ - 1].step; }
   const UndoStep& NextToRedo() const { return steps_[position_].step; }
+  // The same, to mark it; what it holds stays as counted.
+  UndoStep& NextToChange(bool forward) {
+    return forward ? steps_[position_].step : steps_[position_ - 1].step;
+  }
 
  private:
   struct Kept {

@@ -335,6 +335,8 @@ QString CardCommands::LeftReason(const CardFixLeft& left) const {
       return form_.passedOverTexts().nameNotFileName;
     case CardFixLeft::NameTaken:
       return texts_.fileExists.arg(FromEntry(left.file));
+    case CardFixLeft::NoRoom:
+      return form_.passedOverTexts().listFull.arg(1);
   }
   return {};
 }
