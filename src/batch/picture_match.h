@@ -79,9 +79,9 @@ struct PictureMatchOptions {
 // match at one step, the one whose name is byte for byte the same wins,
 // then the one whose region comes first in options.regionOrder, then the
 // one with fewer other tags ("(Beta)", "[b1]"; "[!]", a verified dump, is
-// none), then the first in folder
-// order, and the choice is recorded. A name with an empty key gets no loose
-// match. One picture may serve several names.
+// none), then the first in folder order, and the choice is recorded. A
+// name with an empty key gets no loose match. One picture may serve several
+// names.
 PictureMatches MatchPictures(std::span<const MatchName> names,
                              std::span<const std::string> folderEntries,
                              const PictureMatchOptions& options = {});
