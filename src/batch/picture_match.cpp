@@ -10,6 +10,7 @@
 #include "batch/folder_listing.h"
 #include "batch/import_pictures.h"
 #include "container/codepage.h"
+#include "container/name_tags.h"
 #include "container/transliterate.h"
 
 namespace tessellon {
@@ -33,19 +34,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool IsWordByte(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
-}
-
-// The position just past the bracket that closes the one at `open`, or npos
-// when it is never closed (then the bracket is only punctuation).
-std::size_t PastClosingBracket(std::string_view name, std::size_t open) {
-  const char opening = name[open];
-  const char closing = opening == '(' ? ')' : ']';
-  int depth = 0;
-  for (std::size_t i = open; i < name.size(); ++i) {
-    if (name[i] == opening) ++depth;
-    if (name[i] == closing && --depth == 0) return i + 1;
-  }
-  return std::string_view::npos;
 }
 
 struct Word {
@@ -136,65 +124,6 @@ int RomanNumeralValue(std::string_view word) {
   return 0;
 }
 
-struct Region {
-  std::string_view name;
-  char code;  // the letter of older sets' short tags, or 0
-};
-constexpr std::array<Region, 24> kRegions = {{
-    {"World", 'W'},     {"USA", 'U'},     {"Europe", 'E'}, {"Japan", 'J'}, {"Asia", 0},
-    {"Australia", 'A'}, {"Brazil", 'B'},  {"Canada", 0},   {"China", 'C'}, {"France", 'F'},
-    {"Germany", 'G'},   {"Hong Kong", 0}, {"Italy", 'I'},  {"Korea", 'K'}, {"Netherlands", 'H'},
-    {"Russia", 'R'},    {"Spain", 'S'},   {"Sweden", 0},   {"Taiwan", 0},  {"UK", 0},
-    {"Scandinavia", 0}, {"Portugal", 0},  {"Poland", 0},   {"Greece", 0},
-}};
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-// The regions one "(...)" group names, or nothing when it is some other tag.
-std::vector<std::string> RegionsOfGroup(std::string_view inside) {
-  std::vector<std::string> regions;
-  // Short codes: "(U)", "(JUE)"; every letter must be a region's.
-  if (!inside.empty() && inside.size() <= 4 &&
-      std::all_of(inside.begin(), inside.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    for (char c : inside) {
-      const auto region = std::find_if(kRegions.begin(), kRegions.end(),
-                                       [c](const Region& r) { return r.code == c; });
-      if (region == kRegions.end()) return {};
-      regions.emplace_back(region->name);
-    }
-    return regions;
-  }
-  while (!inside.empty()) {
-    const std::size_t comma = inside.find(',');
-    const std::string_view part = Trimmed(inside.substr(0, comma));
-    const auto region = std::find_if(kRegions.begin(), kRegions.end(), [part](const Region& r) {
-      return EqualIgnoringAsciiCase(r.name, part);
-    });
-    if (region == kRegions.end()) return {};
-    regions.emplace_back(region->name);
-    if (comma == std::string_view::npos) break;
-    inside.remove_prefix(comma + 1);
-  }
-  return regions;
-}
-
-// The bracketed groups of a name, as their insides.
-std::vector<std::string_view> TagsOf(std::string_view name) {
-  std::vector<std::string_view> tags;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] != '(' && name[i] != '[') continue;
-    const std::size_t past = PastClosingBracket(name, i);
-    if (past == std::string_view::npos) continue;
-    tags.push_back(name.substr(i + 1, past - i - 2));
-    i = past - 1;
-  }
-  return tags;
-}
-
 // How a picture stands among others that matched the same name: smaller is
 // better.
 struct Standing {
@@ -279,8 +208,8 @@ std::string NumeralMatchKey(std::string_view name) {
 
 std::vector<std::string> PictureRegions(std::string_view name) {
   std::vector<std::string> regions;
-  for (std::string_view tag : TagsOf(name)) {
-    for (std::string& region : RegionsOfGroup(tag)) {
+  for (const TagSpan& tag : TagsOf(name)) {
+    for (std::string& region : RegionsOfTag(tag.inside)) {
       if (std::find(regions.begin(), regions.end(), region) == regions.end()) {
         regions.push_back(std::move(region));
       }
@@ -304,10 +233,10 @@ PictureMatches MatchPictures(std::span<const MatchName> names,
     // Box-art folders are full of ".PNG" and ".Jpg": any case is taken.
     if (!IsPictureFileName(folderEntries[i], LetterCase::Any)) continue;
     Candidate picture{i, WithoutExtension(folderEntries[i]), {}, 0};
-    for (std::string_view tag : TagsOf(picture.stem)) {
-      std::vector<std::string> regions = RegionsOfGroup(tag);
+    for (const TagSpan& tag : TagsOf(picture.stem)) {
+      std::vector<std::string> regions = RegionsOfTag(tag.inside);
       // "[!]" marks a verified dump: nothing against the picture.
-      if (regions.empty() && tag != "!") ++picture.otherTags;
+      if (regions.empty() && tag.inside != "!") ++picture.otherTags;
       for (std::string& region : regions) picture.regions.push_back(std::move(region));
     }
     pictures.push_back(std::move(picture));
