@@ -65,7 +65,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::vector<const RomCheckFinding*> romsWithoutGame;
   std::vector<const RomCheckFinding*> gamesWithoutRom;
   std::unordered_set<std::string> namesGivenToRoms;  // games that will find their ROM
-  std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
+  std::vector<MatchName> picturesFor;  // the added games' ROM stems and names, for their pictures
   std::vector<std::size_t> addActions;
   // Renaming a ROM for a game the list cannot take would only part them.
   std::uint32_t roomLeft = kMaxGamesInFile - std::min(kMaxGamesInFile, library.Count());
@@ -104,7 +104,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     action.newRom = std::move(newRom);
     action.name = std::move(name);
     action.placeholder = placeholder;
-    picturesFor.emplace_back(WithoutExtension(rom));
+    picturesFor.push_back({std::string(WithoutExtension(rom)), Cp1251ToUtf8(action.name)});
     --roomLeft;
     addActions.push_back(plan.actions.size());
     plan.actions.push_back(std::move(action));
