@@ -55,6 +55,14 @@ TEST_F(CardDocument, RenameTakesTheRomAlongAndUndoBringsBothBack) {
   EXPECT_NE(undo.reason.find("Sonic 2.BIN"), std::string::npos) << undo.reason;
   EXPECT_EQ(NamesNow(), (Names{"Sonic 2", "Tetris"}));
   EXPECT_TRUE(doc.CanUndo());
+  // Said once, the step no longer blocks the history: the next Undo takes
+  // the list's change alone and names the file it left.
+  const editor::Outcome listAlone = doc.Undo();
+  ASSERT_TRUE(listAlone.Ok()) << listAlone.reason;
+  EXPECT_TRUE(listAlone.Has(editor::Warning::FilesLeft));
+  EXPECT_NE(listAlone.reason.find("Sonic 2.BIN"), std::string::npos) << listAlone.reason;
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tetris"}));
+  EXPECT_TRUE(RomFiles().contains("elsewhere.bin"));
 }
 
 TEST_F(CardDocument, RenameNeverReplacesAFile) {
