@@ -75,8 +75,8 @@ editor::EditorDocument NewDocument();
 // Holds FILE against other tessellon-cli runs from before it is read until
 // it is saved, so that two commands changing one list at once both count.
 FileLock LockList(const std::string& path);
-// What LockList says on standard error while another program holds the lock.
-void SayWaitingForLock(const std::string& path);
+// LockList where a command locks only sometimes (check, with --fix).
+std::unique_ptr<FileLock> LockListWhen(bool when, const std::string& path);
 // Opens FILE as the editor does, or throws CommandError with a clear message.
 // A card command that stopped part-way on FILE is settled first as the
 // stopped-command choice says (and the list saved), or refused.

@@ -197,8 +197,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   if (args.size() > 2) throw UsageError{"too many arguments"};
   // A fix changes the list and its card: held against every other writer
   // from before the list is read until it is saved.
-  std::optional<FileLock> lock;
-  if (fix && !dryRun) lock.emplace(args[0], SayWaitingForLock);
+  const std::unique_ptr<FileLock> lock = LockListWhen(fix && !dryRun, args[0]);
   std::optional<editor::EditorDocument> document;
   try {
     document.emplace(OpenDocument(args[0]));

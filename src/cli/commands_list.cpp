@@ -392,12 +392,12 @@ MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
   return options;
 }
 
+namespace {
+
 void SayWaitingForLock(const std::string& path) {
   std::fprintf(stderr, "tessellon-cli: waiting for another program to finish with %s\n",
                Printable(path).c_str());
 }
-
-namespace {
 
 StoppedCommandChoice stoppedChoice = StoppedCommandChoice::Refuse;
 // The list this run holds the lock of: a second lock on it from the same
@@ -452,6 +452,12 @@ void SetStoppedCommandChoice(StoppedCommandChoice choice) { stoppedChoice = choi
 FileLock LockList(const std::string& path) {
   lockedList = path;
   return FileLock(path, SayWaitingForLock);
+}
+
+std::unique_ptr<FileLock> LockListWhen(bool when, const std::string& path) {
+  if (!when) return nullptr;
+  lockedList = path;
+  return std::make_unique<FileLock>(path, SayWaitingForLock);
 }
 
 editor::EditorDocument NewDocument() {

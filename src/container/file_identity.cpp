@@ -37,6 +37,12 @@ std::optional<FileIdentity> IdentifyDescriptor(int fd) {
 }
 
 FileLock::FileLock(const std::string& path, void (*waiting)(const std::string& path)) {
+  Take(path, waiting, true);
+}
+
+FileLock::FileLock(const std::string& path, NoWait) { Take(path, nullptr, false); }
+
+void FileLock::Take(const std::string& path, void (*waiting)(const std::string& path), bool wait) {
   bool told = false;
   for (int turn = 0; turn < kMaxLockTurns; ++turn) {
     // O_NONBLOCK: a FIFO must not make the open wait; the reader refuses it later.
@@ -47,6 +53,11 @@ FileLock::FileLock(const std::string& path, void (*waiting)(const std::string& p
     }
     int locked = ::flock(fd, LOCK_EX | LOCK_NB);
     if (locked != 0 && errno == EWOULDBLOCK) {
+      if (!wait) {
+        busy_ = true;
+        ::close(fd);
+        return;
+      }
       if (waiting != nullptr && !told) waiting(path);
       told = true;
       do {

@@ -35,6 +35,10 @@ class FileLock {
  public:
   // `waiting` is called once when another program holds the lock.
   explicit FileLock(const std::string& path, void (*waiting)(const std::string& path) = nullptr);
+  // Without waiting: while another program holds the lock, Busy() and
+  // nothing is held.
+  struct NoWait {};
+  FileLock(const std::string& path, NoWait);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
@@ -42,9 +46,13 @@ class FileLock {
   bool Ok() const { return reason_.empty(); }
   const std::string& Reason() const { return reason_; }
   bool Held() const { return fd_ >= 0; }
+  bool Busy() const { return busy_; }
 
  private:
+  void Take(const std::string& path, void (*waiting)(const std::string& path), bool wait);
+
   int fd_ = -1;
+  bool busy_ = false;
   std::string reason_;
 };
 

@@ -295,6 +295,12 @@ void CardCommands::FixCard(PreferName prefer) {
     fixed = document.ApplyCardFix(
         plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
   }
+  // Refused before any file moved (its journal could not be written).
+  if (fixed.lines.empty() && fixed.outcome.status == editor::Status::FileRefused) {
+    form_.dialogs().Ask(&form_, BoxKind::Warning, QString::fromLocal8Bit(fixed.outcome.reason),
+                        title);
+    return;
+  }
   QStringList done;
   QStringList refused;
   for (const editor::CardFixLine& line : fixed.lines) {

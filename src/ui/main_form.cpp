@@ -675,9 +675,16 @@ editor::Outcome MainForm::ApplyPanel() {
 // The panel keeps what it showed; no game is current until the user picks one.
 void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
-void MainForm::NUndoClick() { document_.Undo(); }
+void MainForm::NUndoClick() { ReportFileSteps(document_.Undo()); }
 
-void MainForm::NRedoClick() { document_.Redo(); }
+void MainForm::NRedoClick() { ReportFileSteps(document_.Redo()); }
+
+void MainForm::ReportFileSteps(const editor::Outcome& outcome) {
+  if (outcome.status == editor::Status::FileRefused || outcome.Has(editor::Warning::FilesLeft)) {
+    dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(outcome.reason),
+                 messages_.Text(CapFileSaveError));
+  }
+}
 
 // --- Picture commands -------------------------------------------------------
 
@@ -846,6 +853,7 @@ bool MainForm::FormCloseQuery() {
   if (!document_.Modified()) return true;
   switch (Ask(BoxKind::SaveQuestion, MsgSaveChanges, CapSaveChanges)) {
     case BoxAnswer::No:
+      LetChangesGo();
       return true;
     case BoxAnswer::Yes:
       // Going on after a save that did not happen would lose the changes the
@@ -856,8 +864,71 @@ bool MainForm::FormCloseQuery() {
   }
 }
 
+void MainForm::LetChangesGo() {
+  if (document_.UnsavedCardRenames().empty()) return;
+  const editor::CardSettled back = document_.PutBackCardRenames();
+  if (!back.outcome.Ok()) {
+    dialogs_.Ask(this, BoxKind::Warning,
+                 QString(fileTexts_.renamesLeft)
+                     .replace(QLatin1String("%1"), QString::fromLocal8Bit(back.outcome.reason)),
+                 QString::fromLatin1(kApplicationTitle));
+  }
+}
+
+std::unique_ptr<FileLock> MainForm::LockForSave(const std::string& path) {
+  auto lock = std::make_unique<FileLock>(path, FileLock::NoWait{});
+  if (!lock->Busy()) return lock;
+  const QString question =
+      QString(fileTexts_.listBusy)
+          .replace(QLatin1String("%1"), QFile::decodeName(QByteArray::fromStdString(path)));
+  if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
+      BoxAnswer::Yes) {
+    return nullptr;
+  }
+  // The other program saves in moments; the window waits with it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  lock = std::make_unique<FileLock>(path);
+  QApplication::restoreOverrideCursor();
+  return lock;
+}
+
+void MainForm::SettleStoppedCommand(const QString& path) {
+  const CardJournalRead& found = document_.StoppedCommand();
+  if (found.kind == CardJournalRead::None) return;
+  if (found.kind != CardJournalRead::Read) {
+    dialogs_.Ask(
+        this, BoxKind::Warning,
+        NamingFile(
+            {}, QFile::decodeName(QByteArray::fromStdString(CardJournalPath(document_.FilePath()))),
+            found.reason),
+        QString::fromLatin1(kApplicationTitle));
+    return;
+  }
+  qsizetype renames = 0;
+  for (const CardJournalOp& op : found.journal.ops) renames += op.kind == CardJournalOp::MoveFile;
+  const QString question = QString(fileTexts_.stoppedCommand)
+                               .replace(QLatin1String("%1"), path)
+                               .replace(QLatin1String("%2"), QString::number(renames));
+  const bool finish = dialogs_.Ask(this, BoxKind::Question, question,
+                                   QString::fromLatin1(kApplicationTitle)) == BoxAnswer::Yes;
+  // The files move under the list's lock, as a save would.
+  const std::unique_ptr<FileLock> lock = LockForSave(document_.FilePath());
+  if (!lock) return;
+  const editor::CardSettled settled =
+      finish ? document_.FinishStoppedCommand() : document_.RollBackStoppedCommand();
+  if (!settled.outcome.Ok()) {
+    dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(settled.outcome.reason),
+                 QString::fromLatin1(kApplicationTitle));
+  }
+}
+
 bool MainForm::Save() {
   const QString file = QFile::decodeName(QByteArray::fromStdString(document_.Library().FilePath));
+  if (document_.FilePath().empty()) return SaveAs();
+  // Held from the check for another program's save to the rename of ours,
+  // so that a save made meanwhile is noticed, never overwritten unseen.
+  const std::unique_ptr<FileLock> lock = LockForSave(document_.FilePath());
+  if (!lock) return false;
   editor::Outcome saved = document_.Save();
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
   if (saved.status == editor::Status::ChangedOnDisk) {
@@ -879,6 +950,8 @@ bool MainForm::SaveAs() {
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
   if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
+  const std::unique_ptr<FileLock> lock = LockForSave(file);
+  if (!lock) return false;
   const editor::Outcome saved = document_.SaveAs(file);
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
   UpdateTitle();
@@ -913,6 +986,7 @@ void MainForm::ReadLibraryFile(const QString& path) {
   if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
   if (opened.status == editor::Status::InvalidFile && OfferWholeGames(path, opened)) return;
   Report(opened, path);
+  if (opened.Ok()) SettleStoppedCommand(path);
 }
 
 bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refused) {

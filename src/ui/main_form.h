@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "editor/editor_document.h"
 #include "picture/bitmap.h"
@@ -226,6 +227,17 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The question before unsaved changes would be lost. True when the asking
   // command may go on: no changes, No, or Yes and the list was written.
   bool FormCloseQuery();
+  // The list's changes are let go: the ROM files renamed with them get
+  // their old names back, and those that cannot are named.
+  void LetChangesGo();
+  // The lock on the list a save writes, held while it saves; null when
+  // another program holds it and the user would rather not wait.
+  std::unique_ptr<FileLock> LockForSave(const std::string& path);
+  // A card command that stopped part-way on the list just opened: finished
+  // or rolled back as the user chooses.
+  void SettleStoppedCommand(const QString& path);
+  // Says why an Undo or Redo of ROM renames could not move a file.
+  void ReportFileSteps(const editor::Outcome& outcome);
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();

@@ -25,6 +25,9 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kUnappliedEditSlot, &T::unappliedEdit},
                                             {kDeleteSeveralSlot, &T::deleteSeveral},
                                             {kPictureChangedOnDiskSlot, &T::pictureChangedOnDisk},
+ {kListBusySlot, &T::listBusy},
+ {kStoppedCommandSlot, &T::stoppedCommand},
+ {kRenamesLeftSlot, &T::renamesLeft},
                                         });
 }
 

@@ -60,6 +60,14 @@ inline constexpr int kDeleteSeveralSlot = 131;
 // Said once per opened file when a game's picture cannot be read because
 // another program changed the file in place; %1 is the file.
 inline constexpr int kPictureChangedOnDiskSlot = 136;
+// Save's question while another program holds the list's lock; %1 is the file.
+inline constexpr int kListBusySlot = 137;
+// Open's question about a card command that stopped part-way; %1 is the
+// list, %2 how many ROM files it renames.
+inline constexpr int kStoppedCommandSlot = 138;
+// Said when letting a list's changes go could not rename its ROM files
+// back; %1 names them.
+inline constexpr int kRenamesLeftSlot = 139;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
 
@@ -71,6 +79,9 @@ struct FileTexts {
   QString unappliedEdit = RussianDefault(kUnappliedEditSlot);
   QString deleteSeveral = RussianDefault(kDeleteSeveralSlot);
   QString pictureChangedOnDisk = RussianDefault(kPictureChangedOnDiskSlot);
+  QString listBusy = RussianDefault(kListBusySlot);
+  QString stoppedCommand = RussianDefault(kStoppedCommandSlot);
+  QString renamesLeft = RussianDefault(kRenamesLeftSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

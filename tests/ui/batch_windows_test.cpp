@@ -639,6 +639,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kFileGoneSlot, card.fileGone},
       {ui::kPlaceholderNamesSlot, passed.placeholderNames},
       {ui::kPictureChangedOnDiskSlot, file.pictureChangedOnDisk},
+      {ui::kListBusySlot, file.listBusy},
+      {ui::kStoppedCommandSlot, file.stoppedCommand},
+      {ui::kRenamesLeftSlot, file.renamesLeft},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

@@ -2,7 +2,12 @@
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
 #include <filesystem>
+#include <optional>
+#include <set>
 
+#include "batch/card_fix.h"
+#include "batch/card_journal.h"
+#include "container/file_identity.h"
 #include "language/language_list.h"
 #include "support/block_in_place.h"
 #include "support/file_size_limit.h"
@@ -486,6 +491,110 @@ TEST_F(FileCommandsTest, ClosingAfterAFailedSaveKeepsTheWindowOpen) {
   EXPECT_EQ(dialogs.boxes[1].caption, QStringLiteral("Tessellon"));
   EXPECT_TRUE(library().Modified);
   EXPECT_EQ(library().Count(), 1u);
+}
+
+TEST_F(FileCommandsTest, SaveWaitsForAnotherProgramsLockAndNoticesWhatItSaved) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  ModifiedFrom(path);
+  std::optional<FileLock> theirs(std::in_place, path);
+  ASSERT_TRUE(theirs->Held());
+
+  // Not waiting: nothing is written.
+  const auto before = ReadBytes(path);
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NSave");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_TRUE(library().Modified);
+
+  // Waiting: the other program saves and lets go while the window waits;
+  // the window then sees that save instead of writing over it.
+  dialogs.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  dialogs.onAsk = [&] {
+    if (!theirs) return;
+    WriteLibraryFile({"Theirs"});
+    theirs.reset();
+  };
+  Trigger("NSave");
+  ASSERT_EQ(dialogs.boxes.size(), 3u);
+  EXPECT_TRUE(dialogs.boxes[2].text.startsWith(QStringLiteral("Другая программа изменила файл")))
+      << dialogs.boxes[2].text.toStdString();
+  EXPECT_EQ(NamesInFile(path), Names{"Theirs"});
+  EXPECT_TRUE(library().Modified);
+  EXPECT_EQ(dialogs.unscripted, 0);
+}
+
+class CardFileCommandsTest : public FileCommandsTest {
+ protected:
+  void SetUp() override {
+    FileCommandsTest::SetUp();
+    MakeCard();
+  }
+  // Also run again for each case of a table: the card as it was at first.
+  void MakeCard() {
+    std::filesystem::remove_all(Roms());
+    std::filesystem::create_directory(Roms());
+    for (const char* rom : {"Alpha.bin", "Caf\xC3\xA9 Racer.bin"})
+      WriteBytes(Roms() + "/" + rom, {1});
+    list = WriteLibraryFile({"Alpha"});
+  }
+  std::string Roms() const { return dir.File("roms"); }
+  std::set<std::string> RomFiles() const {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Roms())) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  }
+  void Fix(editor::EditorDocument& on) {
+    ASSERT_TRUE(
+        on.ApplyCardFix(PlanCardFix(on.Library(), on.CheckRoms(Roms()), Roms())).outcome.Ok());
+  }
+  const std::set<std::string> before{"Alpha.bin", "Caf\xC3\xA9 Racer.bin"};
+  const std::set<std::string> fixed{"Alpha.bin", "Cafe Racer.bin"};
+  std::string list;
+};
+
+TEST_F(CardFileCommandsTest, LettingTheChangesGoPutsTheRenamedRomFilesBack) {
+  dialogs.openPaths.push_back(QString::fromStdString(list));
+  Trigger("NOpen");
+  Fix(document);
+  ASSERT_EQ(RomFiles(), fixed);
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NNew");
+  EXPECT_EQ(RomFiles(), before);
+  EXPECT_FALSE(std::filesystem::exists(CardJournalPath(list)));
+  EXPECT_EQ(dialogs.boxes.size(), 1u) << "all went back: nothing more to say";
+}
+
+TEST_F(CardFileCommandsTest, OpenAsksWhetherToFinishOrRollBackAStoppedCardCommand) {
+  for (const bool finish : {true, false}) {
+    SCOPED_TRACE(finish ? "finished" : "rolled back");
+    MakeCard();
+    {
+      // Another run that renamed the files and died before its save.
+      editor::EditorDocument stopped;
+      ASSERT_TRUE(stopped.Open(list).Ok());
+      Fix(stopped);
+    }
+    dialogs.boxes.clear();
+    dialogs.answers = {finish ? BoxAnswer::Yes : BoxAnswer::No};
+    dialogs.openPaths.push_back(QString::fromStdString(list));
+    Trigger("NOpen");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(list)));
+    EXPECT_EQ(RomFiles(), finish ? fixed : before);
+    EXPECT_EQ(ListLines(), finish ? (Names{"Alpha", "Cafe Racer"}) : Names{"Alpha"});
+    EXPECT_EQ(library().Modified, finish) << "a finished command's changes wait for Save";
+    if (finish) {
+      Trigger("NSave");
+      EXPECT_EQ(NamesInFile(list), (Names{"Alpha", "Cafe Racer"}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(CardJournalPath(list)));
+    EXPECT_EQ(dialogs.unscripted, 0);
+  }
 }
 
 TEST_F(FileCommandsTest, UnmodifiedWindowClosesWithoutAQuestion) {
