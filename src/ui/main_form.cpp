@@ -609,12 +609,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdString(document_.TypedName(text.toStdString()));
+  const QString stored = QString::fromStdString(document_.TypedNamePreview(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
       QString::fromStdString(
-          document_.TypedName(text.left(nameEdit_->cursorPosition()).toStdString()))
+          document_.TypedNamePreview(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
