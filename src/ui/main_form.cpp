@@ -131,6 +131,7 @@ std::optional<Box> BoxFor(editor::Status status) {
     case Status::ReadError:
       return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
+    case Status::ChangedOnDisk:
       return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError, true};
     case Status::PictureUnreadable:
       return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError, true};
@@ -852,7 +853,10 @@ bool MainForm::Save() {
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
   if (saved.status == editor::Status::ChangedOnDisk) {
     // Replacing would throw away what the other program saved: only on a Yes.
-    const QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    if (const QString changed = ChangedPicturesText(); !changed.isEmpty()) {
+      question += QStringLiteral("\n\n") + changed;
+    }
     if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
         BoxAnswer::Yes) {
       return false;
@@ -869,10 +873,41 @@ bool MainForm::SaveAs() {
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
   if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
-  const editor::Outcome saved = document_.SaveAs(file);
+  editor::Outcome saved = document_.SaveAs(file);
+  if (saved.status == editor::Status::ChangedOnDisk) {
+    // Pictures the list still had in its file changed there: the user
+    // decides whether the list is saved with what can be had of them.
+    const QString opened = QFile::decodeName(QByteArray::fromStdString(document_.FilePath()));
+    const QString question =
+        QString(fileTexts_.saveChangedPictures).replace(QLatin1String("%1"), opened) +
+        QStringLiteral("\n\n") + ChangedPicturesText();
+    if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
+        BoxAnswer::Yes) {
+      return false;
+    }
+    saved = document_.SaveAs(file, true);
+  }
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
   UpdateTitle();
   return saved.Ok();
+}
+
+QString MainForm::ChangedPicturesText() const {
+  const std::vector<ChangedPicture> changed = document_.ChangedPictures();
+  if (changed.empty()) return {};
+  QStringList lines;
+  for (std::size_t i = 0; i < changed.size() && i < kNamedChangedPictures; ++i) {
+    const QString& line =
+        changed[i].takenAsNow ? fileTexts_.changedPictureTaken : fileTexts_.changedPictureBlack;
+    lines << QString(line).replace(QLatin1String("%1"),
+                                   FromUtf8(document_.Name(static_cast<int>(changed[i].game))));
+  }
+  if (changed.size() > kNamedChangedPictures) {
+    lines << QString(fileTexts_.changedPicturesMore)
+                 .replace(QLatin1String("%1"),
+                          QString::number(changed.size() - kNamedChangedPictures));
+  }
+  return fileTexts_.changedPictures + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 void MainForm::NNewClick() {

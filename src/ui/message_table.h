@@ -64,6 +64,19 @@ inline constexpr int kDeleteSeveralSlot = 131;
 inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
+// Added to a save's question when another program changed pictures of games
+// that the list still had in its file, followed by one line per game, each
+// made from one of the next two texts with %1 the game's name, the last line
+// from the third (%1 how many more) when there are more than
+// kNamedChangedPictures.
+inline constexpr int kChangedPicturesSlot = 137;
+inline constexpr int kChangedPictureTakenSlot = 138;
+inline constexpr int kChangedPictureBlackSlot = 139;
+inline constexpr int kChangedPicturesMoreSlot = 140;
+inline constexpr std::size_t kNamedChangedPictures = 10;
+// Save As's question when such pictures stop it, followed by them; %1 is
+// the opened file.
+inline constexpr int kSaveChangedPicturesSlot = 141;
 
 struct FileTexts {
   QString changedOnDisk = QStringLiteral(
@@ -81,6 +94,15 @@ struct FileTexts {
       "Изображение игры не удаётся прочитать: другая программа изменила файл %1 после того, как "
       "он был открыт здесь.\n\nВместо него показано чёрное изображение. Откройте файл снова, "
       "чтобы увидеть, что в нём теперь.");
+  QString changedPictures = QStringLiteral(
+      "Изображения этих игр здесь ещё не прочитаны, а другая программа изменила их в файле. "
+      "Будут сохранены:");
+  QString changedPictureTaken = QStringLiteral("%1: изображение, которое теперь в файле");
+  QString changedPictureBlack = QStringLiteral("%1: чёрное изображение");
+  QString changedPicturesMore = QStringLiteral("и ещё игр: %1");
+  QString saveChangedPictures = QStringLiteral(
+      "Другая программа изменила файл %1 после того, как он был открыт здесь. Сохранить список "
+      "так?");
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);
