@@ -11,7 +11,9 @@
 
 #include "editor/document_fixture.h"
 #include "support/block_in_place.h"
+#ifndef __EMSCRIPTEN__
 #include "support/fat_card.h"
+#endif
 
 namespace tessellon::testing {
 namespace {
@@ -120,6 +122,7 @@ TEST_F(DocumentTest, AFileCutShortOrZeroedInPlaceStillTakesTheListShownUnderAnyN
   }
 }
 
+#ifndef __EMSCRIPTEN__
 // On a FAT card through FUSE a write in place moves neither time: the bytes
 // themselves show the change, both to a list held in memory and to one whose
 // pictures stay on the card.
@@ -155,6 +158,7 @@ TEST_F(DocumentTest, AChangeInPlaceOnACardWhoseTimesStandStillIsNoticed) {
   ASSERT_TRUE(document.Rename("Alpha 4").Ok());
   EXPECT_TRUE(document.Save().Ok());
 }
+#endif
 
 TEST_F(DocumentTest, APictureChangedInPlaceIsReportedWhenShownAndStopsTheSave) {
   const std::string path = WriteFile({"Alpha", "Beta", "Gamma"});
