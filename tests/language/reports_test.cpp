@@ -156,7 +156,8 @@ TEST(ImportReports, ThePlaceholderWarningFollowsTheReportWhenTheOutcomeHasIt) {
 TEST(RomGamesReports, CountEveryKindOfResultAndListTheirNames) {
   RomGamesResult result;
   result.addedWithPicture = 2;
-  result.addedWithout = {{"c.bin", "", ""}};
+  result.addedWithout.resize(1);
+  result.addedWithout[0].rom = "c.bin";
   result.passedOver = {{"long.bin", RomGameName::TooLong}};
   result.renamed = {{"b&w.bin", {RomGameName::CharactersLeftOut, "bw"}}};
   result.picturesNotUsed = {"extra.png"};
