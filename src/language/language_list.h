@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace tessellon {
 
@@ -81,9 +82,9 @@ enum class EmptyLine {
 // `Texts` with its defaults, each of `lines` replaced by its line when the
 // file has it.
 template <typename Texts>
-Texts TextsFromLanguage(const LanguageList& language,
-                        std::initializer_list<LanguageLine<Texts>> lines,
-                        EmptyLine empty = EmptyLine::Replaces) {
+Texts TextsFromLanguageLines(const LanguageList& language,
+                             std::span<const LanguageLine<Texts>> lines,
+                             EmptyLine empty = EmptyLine::Replaces) {
   Texts texts;
   for (const LanguageLine<Texts>& line : lines) {
     std::optional<QString> text = language.Line(line.slot);
@@ -91,6 +92,12 @@ Texts TextsFromLanguage(const LanguageList& language,
     texts.*line.text = std::move(*text);
   }
   return texts;
+}
+template <typename Texts>
+Texts TextsFromLanguage(const LanguageList& language,
+                        std::initializer_list<LanguageLine<Texts>> lines,
+                        EmptyLine empty = EmptyLine::Replaces) {
+  return TextsFromLanguageLines<Texts>(language, std::span(lines.begin(), lines.size()), empty);
 }
 
 // The program's built-in text of a slot (assets/lang/ru.dat); empty for a

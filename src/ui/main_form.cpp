@@ -38,6 +38,7 @@
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "language/reports.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
@@ -144,15 +145,8 @@ std::optional<Box> BoxFor(editor::Status status) {
 
 // A system error names the file it concerns, then the system's own reason.
 QString NamingFile(const QString& text, const QString& file, const std::string& reason) {
-  QString message = text;
-  if (!file.isEmpty()) {
-    if (!message.isEmpty()) message += u'\n';
-    message += QDir::toNativeSeparators(file);
-    if (!reason.empty()) message += QStringLiteral(": ");
-  } else if (!reason.empty() && !message.isEmpty()) {
-    message += u'\n';
-  }
-  return message + QString::fromLocal8Bit(reason);
+  return QString::fromStdString(tessellon::NamingFile(
+      text.toStdString(), QDir::toNativeSeparators(file).toStdString(), reason));
 }
 
 }  // namespace
@@ -385,17 +379,11 @@ void MainForm::FormCreate(const LanguageStep& languageStep) {
 }
 
 void MainForm::UpdateTitle() {
-  const QString& caption = messages_.Text(MsgWindowTitle);
-  const std::string& path = document_.FilePath();
-  if (path.empty() && !document_.Modified()) {
-    setWindowTitle(caption);
-    return;
-  }
-  QString name = path.empty()
-                     ? fileTexts_.untitled
-                     : QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
-  if (document_.Modified()) name += u'*';
-  setWindowTitle(caption.isEmpty() ? name : name + QStringLiteral(" - ") + caption);
+  LanguageTexts texts;
+  texts.Set(kWindowTitleSlot, messages_.Text(MsgWindowTitle).toStdString());
+  texts.Set(kUntitledSlot, fileTexts_.untitled.toStdString());
+  setWindowTitle(
+      QString::fromStdString(WindowTitle(texts, document_.FilePath(), document_.Modified())));
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "language/language_list.h"
+#include "language/text_slots.h"
 
 namespace tessellon::ui {
 
@@ -47,7 +48,7 @@ inline constexpr int kChangedOnDiskSlot = 113;
 // The question before a save replaces a file; %1 is the file.
 inline constexpr int kReplaceFileSlot = 124;
 // The window title's name for a list that has no file yet.
-inline constexpr int kUntitledSlot = 125;
+using tessellon::kUntitledSlot;
 // The offer to open the whole games at the start of a damaged list; %1 is
 // their number, %2 the number the header lists.
 inline constexpr int kOpenWholeGamesSlot = 126;
