@@ -658,6 +658,11 @@ editor::Outcome MainForm::ApplyPanel() {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
   }
+  // Nothing of the typed name could be stored: the game is called NewGame.
+  if (applied.Has(editor::Warning::PlaceholderName)) {
+    dialogs_.Ask(this, BoxKind::Warning, PlaceholderNamesText(passedOverTexts_),
+                 messages_.Text(MsgWindowTitle));
+  }
   return applied;
 }
 
