@@ -173,6 +173,14 @@ class EditorDocument {
   // unless `takeChangedPictures`, which takes it as it is now when it still
   // holds a picture.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
+  // For a host that writes the file itself (a browser writes through a file
+  // handle or hands out a download): the list's stored form in pieces to
+  // `sink`, TooManyGames before a byte when the file could not count the
+  // games, WriteFailure when the sink stopped. The list is not changed.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // The host wrote the stored form completely to the file it calls `path`:
+  // the list is saved there, as after SaveAs.
+  void SavedByHost(const std::string& path);
 
   // --- The list. Names are UTF-8 text, stored as TypedName makes them.
   // Commands that need a current game return NotRun without one.
