@@ -18,6 +18,7 @@
 #include "batch/import_pictures.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
+#include "editor/commands.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
@@ -240,6 +241,42 @@ class WebDocument {
 
   void Listen(const val& callback) { listener_.ForwardTo(callback); }
 
+  // --- Commands, by the names of the editor's command table ---
+  bool CanRun(const std::string& name) const {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command && editor::CanRun(document_, *command);
+  }
+  // Whether the command would leave the panel's unapplied edit behind: the
+  // page asks Apply / Discard / Cancel before it runs it.
+  bool AsksAboutEdit(const std::string& name) const {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command && editor::AsksAboutUnappliedEdit(document_, *command);
+  }
+  bool AsksBeforeSelecting(int row) const { return editor::AsksBeforeSelecting(document_, row); }
+  // The answer to that question (0 Apply, 1 Discard, anything else Cancel)
+  // carried out: {goesOn, applied} with what Apply came to.
+  val AnswerEdit(const std::string& name, int answer) {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    if (!command) return ObjectOf({{"goesOn", val(false)}, {"applied", Result({})}});
+    const editor::EditAnswer chosen = answer == 0   ? editor::EditAnswer::Apply
+                                      : answer == 1 ? editor::EditAnswer::Discard
+                                                    : editor::EditAnswer::Cancel;
+    const editor::EditAnswerOutcome outcome =
+        editor::AnswerUnappliedEdit(document_, *command, chosen);
+    return ObjectOf({{"goesOn", val(outcome.goesOn)}, {"applied", Result(outcome.applied)}});
+  }
+  // The command whose shortcut is `key` (as the table writes keys: "Ctrl+Shift+Z",
+  // "Shift+Ins"); empty for none.
+  static std::string CommandForKey(const std::string& key) {
+    const std::optional<editor::Command> command = editor::CommandForKey(key);
+    return command ? editor::RuleOf(*command).name : "";
+  }
+  static std::string ShortcutOf(const std::string& name) {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command ? std::string(editor::KeyOf(*command)) : "";
+  }
+  static bool IsTextEditingKey(const std::string& key) { return editor::IsTextEditingKey(key); }
+
   // --- Files ---
   // The file's bytes go straight to the parser: one copy into the module's
   // memory, none through a file system. The list is named as the browser
@@ -452,6 +489,13 @@ EMSCRIPTEN_BINDINGS(tessellon) {
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
       .function("listen", &WebDocument::Listen)
+      .function("canRun", &WebDocument::CanRun)
+      .function("asksAboutEdit", &WebDocument::AsksAboutEdit)
+      .function("asksBeforeSelecting", &WebDocument::AsksBeforeSelecting)
+      .function("answerEdit", &WebDocument::AnswerEdit)
+      .class_function("commandForKey", &WebDocument::CommandForKey)
+      .class_function("keyOf", &WebDocument::ShortcutOf)
+      .class_function("isTextEditingKey", &WebDocument::IsTextEditingKey)
       .function("open", &WebDocument::Open)
       .function("openWholeGames", &WebDocument::OpenWholeGames)
       .function("newList", &WebDocument::New)

@@ -165,30 +165,18 @@ function refresh(kinds = everything) {
   if (rowsChanged) closeOutdatedFindings();
 }
 
-// When each command may run, over the document as it stands.
-function canRun(command) {
-  const doc = state.doc;
-  const count = doc.count();
-  const current = doc.current();
-  const hasCurrent = current >= 0;
-  const several = doc.selectedRows().length > 1;
-  const room = count < MAX_GAMES;
-  switch (command) {
-    case "undo": return doc.canUndo();
-    case "redo": return doc.canRedo();
-    case "add": case "insert": return room;
-    case "remove": case "apply": case "loadPicture": case "savePicture": return hasCurrent;
-    case "removeAll": case "catalogue": return count > 0;
-    case "moveUp": case "moveTop": return hasCurrent && (several || current > 0);
-    case "moveDown": case "moveBottom": return hasCurrent && (several || current < count - 1);
-    case "sort": return count > 1;
-    case "importPictures": case "importRoms": case "importGames": return room;
-    default: return true;
-  }
-}
+// The page's buttons by the names of the editor's command table, which says
+// when each may run, whether it asks about an unapplied edit, and its key.
+const tableNames = {
+  new: "New", open: "Open", save: "Save", saveAs: "SaveAs", importPictures: "ImportImages",
+  importRoms: "ImportList", importGames: "ImportGames", checkRoms: "CheckRoms", catalogue: "ExportHtml",
+  undo: "Undo", redo: "Redo", remove: "DeleteGame", removeAll: "DeleteGames", loadPicture: "LoadImage",
+  savePicture: "SaveImage", apply: "Apply", add: "AddGame", insert: "InsertGame", sort: "Sort",
+  moveUp: "MoveUp", moveDown: "MoveDown", moveTop: "MoveTop", moveBottom: "MoveBottom", help: "HelpIndex",
+};
+const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map(([page, table]) => [table, page]));
 
-// A file can count at most this many games.
-const MAX_GAMES = 65535;
+const canRun = (command) => state.doc.canRun(tableNames[command]);
 
 // The panel shows the document's pending edit. The name box is written only
 // when it holds another text, so that typing into it keeps its caret.
@@ -256,7 +244,7 @@ function selectRow(row, { shift = false, toggle = false } = {}) {
   return whileBusy(async () => {
     const doc = state.doc;
     if (row < 0 || row >= doc.count()) return;
-    if (row !== doc.current() && !(await pendingSettled())) return;
+    if (doc.asksBeforeSelecting(row) && !(await editSettled("Open"))) return;
     if (shift && state.anchor >= 0) {
       const rows = [];
       for (let r = Math.min(state.anchor, row); r <= Math.max(state.anchor, row); ++r) rows.push(r);
@@ -406,27 +394,15 @@ async function settleChanges() {
 
 const applyDiscardCancel = () => [own("apply"), own("discard"), own("cancel")];
 
-// Asks about the panel's unapplied name or picture before a command that
-// would lose it: "none" when there is none, else "applied", "discarded" or
-// "cancelled" (also when Apply was refused, which has been said).
-async function settlePending() {
-  if (!state.doc.pending().unapplied) return "none";
+// Asks about the panel's unapplied name or picture before a command (by its
+// name in the command table) that would lose it; true when the command may
+// go on, as the table says after the answer.
+async function editSettled(tableName) {
+  if (!state.doc.asksAboutEdit(tableName)) return true;
   const answer = await ask(text(8), text(130), applyDiscardCancel());
-  if (answer === 0) {
-    const applied = state.doc.applyPending();
-    if (applied.ok) return "applied";
-    await showError(19, applied.reason);
-    return "cancelled";
-  }
-  if (answer === 1) {
-    state.doc.discardPending();
-    return "discarded";
-  }
-  return "cancelled";
-}
-
-async function pendingSettled() {
-  return (await settlePending()) !== "cancelled";
+  const settled = state.doc.answerEdit(tableName, answer);
+  if (settled.applied.status !== "notRun" && !settled.applied.ok) await showError(19, settled.applied.reason);
+  return settled.goesOn;
 }
 
 function showOpened(opened) {
@@ -468,7 +444,7 @@ const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream"
 
 // Named so as not to hide window.open, which Help needs.
 async function openList() {
-  if (!(await pendingSettled()) || !(await settleChanges())) return;
+  if (!(await settleChanges())) return;
   if (window.showOpenFilePicker) {
     let handle;
     try {
@@ -508,7 +484,6 @@ async function mayReplace(handle) {
 // makes the list count as saved; a download's arrival cannot be seen, so
 // the user confirms it.
 async function save(asNew = false) {
-  if (!(await pendingSettled())) return false;
   const stored = state.doc.storedForm();
   if (!stored.ok) {
     await showError(19, stored.reason);
@@ -876,7 +851,7 @@ async function catalogue() {
 
 const commands = {
   async new() {
-    if (!(await pendingSettled()) || !(await settleChanges())) return;
+    if (!(await settleChanges())) return;
     state.doc.newList();
     state.handle = null;
     state.stamp = null;
@@ -884,15 +859,10 @@ const commands = {
   open: openList,
   async save() { await save(false); },
   async saveAs() { await save(true); },
-  async undo() {
-    // An edit applied at the question is the newest step: undoing now would
-    // take it back at once.
-    const settled = await settlePending();
-    if (settled === "none" || settled === "discarded") state.doc.undo();
-  },
-  async redo() { if (await pendingSettled()) state.doc.redo(); },
-  async add() { if (await pendingSettled()) state.doc.add(); },
-  async insert() { if (await pendingSettled()) state.doc.insert(); },
+  undo() { state.doc.undo(); },
+  redo() { state.doc.redo(); },
+  add() { state.doc.add(); },
+  insert() { state.doc.insert(); },
   async remove() {
     if ((await ask(text(4), text(3), yesNo())) === 0) state.doc.remove();
   },
@@ -903,8 +873,7 @@ const commands = {
   moveDown() { state.doc.moveDown(); },
   moveTop() { state.doc.moveTop(); },
   moveBottom() { state.doc.moveBottom(); },
-  // Sort leaves no game current, so an unapplied edit could no longer be stored.
-  async sort() { if (await pendingSettled()) state.doc.sort(false, false); },
+  sort() { state.doc.sort(false, false); },
   async apply() {
     const applied = state.doc.applyPending();
     if (!applied.ok && applied.status !== "notRun") await showError(19, applied.reason);
@@ -912,10 +881,7 @@ const commands = {
   loadPicture() { $("picture-file").click(); },
   savePicture,
   help() { window.open("guide.html", "_blank", "noopener"); },
-  async importPictures() { if (await pendingSettled()) await importPictures(); },
-  async importRoms() { if (await pendingSettled()) await importRoms(); },
-  async importGames() { if (await pendingSettled()) await importGames(); },
-  checkRoms, catalogue,
+  importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
 // Runs one thing at a time: a command that waits on the browser (a file, a
@@ -933,33 +899,29 @@ async function whileBusy(work) {
   scrollToCurrent();
 }
 
+// A command of the page, once the table lets it run and any unapplied edit
+// it would lose has been asked about.
 function run(command) {
   if (!canRun(command)) return Promise.resolve();
   return whileBusy(async () => {
+    if (!(await editSettled(tableNames[command]))) return;
     await commands[command]();
     state.anchor = state.doc.current();
   });
 }
 
-// The window's shortcuts.
-const shortcuts = {
-  "Ctrl+e": "new", "Ctrl+o": "open", "Ctrl+s": "save", "Ctrl+f": "saveAs",
-  "Ctrl+z": "undo", "Ctrl+Shift+z": "redo", "Shift+Delete": "remove", "Ctrl+d": "removeAll",
-  "Ctrl+l": "loadPicture", "Ctrl+p": "savePicture", "Ctrl+r": "apply", "Ctrl+g": "add",
-  "Ctrl+Insert": "insert", "Ctrl+y": "sort", "Shift+ArrowUp": "moveUp",
-  "Shift+ArrowDown": "moveDown", "Ctrl+Home": "moveTop", "Ctrl+End": "moveBottom", "F1": "help",
-};
-
-// Keys a text box uses for its own text: typed there, they edit the text
-// and run no command.
-const textEditingKeys = new Set(["Ctrl+z", "Ctrl+Shift+z", "Ctrl+y", "Ctrl+a", "Ctrl+c", "Ctrl+v", "Ctrl+x",
-  "Ctrl+Home", "Ctrl+End", "Shift+Home", "Shift+End", "Shift+ArrowUp", "Shift+ArrowDown", "Shift+ArrowLeft",
-  "Shift+ArrowRight", "Ctrl+ArrowLeft", "Ctrl+ArrowRight", "Ctrl+Shift+ArrowLeft", "Ctrl+Shift+ArrowRight",
-  "Shift+Delete", "Ctrl+Insert", "Shift+Insert", "Delete", "Backspace", "Ctrl+Delete", "Ctrl+Backspace"]);
+// A key as the command table writes keys: Ctrl, Alt, Shift, then the key
+// by Qt's portable name. Letters and digits by their place on the keyboard,
+// so that the shortcuts work with any layout.
+const keyNames = { ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right", Insert: "Ins",
+  Delete: "Del", PageUp: "PgUp", PageDown: "PgDown", Escape: "Esc", Enter: "Return", " ": "Space" };
 
 function keyName(event) {
-  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  return `${event.ctrlKey || event.metaKey ? "Ctrl+" : ""}${event.shiftKey ? "Shift+" : ""}${key}`;
+  const place = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code || "");
+  const key = place ? place[1] || place[2]
+    : keyNames[event.key] || (event.key.length === 1 ? event.key.toUpperCase() : event.key);
+  const modifiers = `${event.ctrlKey || event.metaKey ? "Ctrl+" : ""}${event.altKey ? "Alt+" : ""}`;
+  return `${modifiers}${event.shiftKey ? "Shift+" : ""}${key}`;
 }
 
 function wire() {
@@ -1004,10 +966,10 @@ function wire() {
   document.addEventListener("keydown", (event) => {
     if ($("message").open || $("progress").open) return;
     const key = keyName(event);
-    const command = shortcuts[key];
+    const command = pageCommandOf[state.Document.commandForKey(key)];
     if (!command) return;
     const inTextBox = event.target instanceof HTMLInputElement && event.target.type === "text";
-    if (inTextBox && (textEditingKeys.has(key) || !canRun(command))) return;
+    if (inTextBox && (state.Document.isTextEditingKey(key) || !canRun(command))) return;
     event.preventDefault();
     run(command);
   });
@@ -1069,7 +1031,7 @@ function wire() {
       const file = dropped || (handle && handle.kind === "file" ? await handle.getFile() : null);
       if (!file) return;
       if (state.Document.isListFile(file.name)) {
-        if ((await pendingSettled()) && (await settleChanges()))
+        if ((await editSettled("Open")) && (await settleChanges()))
           await openBlob(file, file.name, handle && handle.kind === "file" ? handle : null);
       } else if (state.doc.current() >= 0) {
         await takeInPicture(file, file.name);
@@ -1104,7 +1066,7 @@ async function start() {
       const [handle] = params.files || [];
       if (!handle) return;
       await whileBusy(async () => {
-        if ((await pendingSettled()) && (await settleChanges()))
+        if ((await editSettled("Open")) && (await settleChanges()))
           await openBlob(await handle.getFile(), handle.name, handle);
       });
     });
