@@ -261,7 +261,7 @@ Outcome EditorDocument::New() {
   const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
-  diskIdentity_.reset();
+  RememberDisk({}, std::nullopt);
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   TakeStoredEdit();
@@ -271,7 +271,7 @@ Outcome EditorDocument::New() {
 Outcome EditorDocument::Open(const std::string& path) {
   const Announcement announcement(*this);
   library_.FilePath = path;
-  return Opened(ReadMdbFile(path, library_));
+  return Opened(ReadMdbFile(path, library_, readOptions_));
 }
 
 Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -288,24 +288,37 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   SetCurrent(read == MdbReadOk ? 0 : -1);
   TakeStoredEdit();
   Outcome outcome = Changed({{ListChange::Reset}});
-  diskIdentity_ = opened.identity;
-  if (read == MdbReadOk) return outcome;
-  diskIdentity_.reset();
+  if (read == MdbReadOk) {
+    RememberDisk(library_.FilePath, opened.identity);
+    return outcome;
+  }
+  RememberDisk({}, std::nullopt);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
   return outcome;
 }
 
+void EditorDocument::RememberDisk(const std::string& path, std::optional<FileIdentity> identity) {
+  diskIdentity_ = path.empty() ? std::nullopt : identity ? identity : IdentifyFile(path);
+  diskFingerprint_.reset();
+  if (diskIdentity_ && !diskIdentity_->timesTrusted) diskFingerprint_ = FileFingerprint(path);
+}
+
+bool EditorDocument::DiskChanged() const {
+  if (!diskIdentity_) return false;
+  // A file that is gone has nothing to lose; one that differs has.
+  const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
+  if (!now) return false;
+  if (*now != *diskIdentity_) return true;
+  return diskFingerprint_ && FileFingerprint(library_.FilePath) != diskFingerprint_;
+}
+
 Outcome EditorDocument::Save(bool replaceChangedFile) {
   if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
-  if (!replaceChangedFile && diskIdentity_) {
-    // A file that is gone has nothing to lose; one that differs has.
-    const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
-    if (now && *now != *diskIdentity_) {
-      return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
-                                               " after it was opened or last saved here");
-    }
+  if (!replaceChangedFile && DiskChanged()) {
+    return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
+                                             " after it was opened or last saved here");
   }
   return SaveAs(library_.FilePath, replaceChangedFile);
 }
@@ -320,12 +333,12 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
-      diskIdentity_ = IdentifyFile(path);
+      RememberDisk(path, std::nullopt);
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
-      diskIdentity_.reset();
+      RememberDisk({}, std::nullopt);
       return Failed(Status::WriteFailure, std::move(written.reason));
     case MdbWriteOutcome::CreateFailure:
       return Failed(Status::CreateFailure, std::move(written.reason));
@@ -351,7 +364,7 @@ void EditorDocument::SavedByHost(const std::string& path) {
   library_.Modified = false;
   undo_.MarkClean();
   // The host's file is not one this document can look at again.
-  diskIdentity_.reset();
+  RememberDisk({}, std::nullopt);
 }
 
 // --- The list ---------------------------------------------------------------
