@@ -17,6 +17,17 @@
 namespace tessellon::editor {
 namespace {
 
+// A name with nothing left that the console can show would leave the entry
+// as bare as the end-of-list entry: such a game is named NewGame instead.
+std::string Storable(const std::string& stored) {
+  return stored.empty() ? std::string(kDefaultGameName) : stored;
+}
+
+Outcome WithPlaceholderWarning(Outcome outcome, const std::string& stored) {
+  if (stored.empty() && outcome.Ok()) outcome.warnings.push_back(Warning::PlaceholderName);
+  return outcome;
+}
+
 Outcome Done(std::vector<ListChange> changes = {}) {
   Outcome outcome;
   outcome.status = Status::Done;
@@ -388,9 +399,11 @@ Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, TypedName(name));
+  const std::string stored = TypedName(name);
+  AddGame(library_, Storable(stored));
   SetCurrent(row);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
@@ -398,9 +411,11 @@ Outcome EditorDocument::Insert(std::string_view name) {
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
+  const std::string stored = TypedName(name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), Storable(stored));
   SetCurrent(hadCurrent ? row : 0);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Delete() {
@@ -551,11 +566,11 @@ Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& pictu
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
+  NameToEntry(Storable(name), game.Entry());
   if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
-  return Replace(selection_.current, game);
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
@@ -564,8 +579,8 @@ Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
-  return Replace(selection_.current, game);
+  NameToEntry(Storable(name), game.Entry());
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {

@@ -295,6 +295,9 @@ class EditorDocument {
   // allowed characters only, all of them ASCII, so the result is also the
   // UTF-8 text of the stored name.
   std::string TypedName(std::string_view text) const;
+  // What the name box shows of `text` while it is typed: TypedName, except
+  // that a space typed last stays, for the word that follows it.
+  std::string TypedNamePreview(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 

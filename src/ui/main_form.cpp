@@ -598,12 +598,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdString(document_.TypedName(text.toStdString()));
+  const QString stored = QString::fromStdString(document_.TypedNamePreview(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
       QString::fromStdString(
-          document_.TypedName(text.left(nameEdit_->cursorPosition()).toStdString()))
+          document_.TypedNamePreview(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -657,6 +657,11 @@ editor::Outcome MainForm::ApplyPanel() {
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
+  }
+  // Nothing of the typed name could be stored: the game is called NewGame.
+  if (applied.Has(editor::Warning::PlaceholderName)) {
+    dialogs_.Ask(this, BoxKind::Warning, PlaceholderNamesText(passedOverTexts_),
+                 messages_.Text(MsgWindowTitle));
   }
   return applied;
 }
