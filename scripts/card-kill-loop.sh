@@ -30,6 +30,13 @@ examples="$(dirname "$cli")/../../examples/MDB.DAT"
 for k in 0 1 2 3 4 5; do "$cli" get-picture "$examples" "$k" "pics/p$k.png" >/dev/null; done
 
 listing() { (cd "$1" && ls -1 | LC_ALL=C sort); }
+# A copy of a card folder, file by file: cp refuses files whose inode
+# numbers move under it, as they do on fusefat.
+copy_card() {
+  rm -rf "$2" && mkdir -p "$2/roms"
+  cat "$1/MDB.DAT" >"$2/MDB.DAT"
+  (cd "$1/roms" && for f in *; do cat "$f" >"$2/roms/$f"; done)
+}
 
 case "$mode" in
   fix)
@@ -56,7 +63,7 @@ case "$mode" in
 esac
 
 # The whole run, uninterrupted, and how long it takes.
-rm -rf whole && cp -r template whole
+copy_card template "$work/whole"
 start=$(date +%s%N)
 (cd whole && "$cli" "${command[@]}" >/dev/null) || { echo "the whole run failed" >&2; exit 1; }
 took=$((($(date +%s%N) - start) / 1000000))
@@ -69,7 +76,7 @@ lost=0
 asWhole=0
 asNone=0
 for kill in $(seq 1 "$kills"); do
-  rm -rf run && cp -r template run
+  copy_card template "$work/run"
   cd run
   "$cli" "${command[@]}" >/dev/null 2>&1 &
   pid=$!

@@ -25,9 +25,14 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kUnappliedEditSlot, &T::unappliedEdit},
                                             {kDeleteSeveralSlot, &T::deleteSeveral},
                                             {kPictureChangedOnDiskSlot, &T::pictureChangedOnDisk},
- {kListBusySlot, &T::listBusy},
- {kStoppedCommandSlot, &T::stoppedCommand},
- {kRenamesLeftSlot, &T::renamesLeft},
+                                            {kChangedPicturesSlot, &T::changedPictures},
+                                            {kChangedPictureTakenSlot, &T::changedPictureTaken},
+                                            {kChangedPictureBlackSlot, &T::changedPictureBlack},
+                                            {kChangedPicturesMoreSlot, &T::changedPicturesMore},
+                                            {kSaveChangedPicturesSlot, &T::saveChangedPictures},
+                                            {kListBusySlot, &T::listBusy},
+                                            {kStoppedCommandSlot, &T::stoppedCommand},
+                                            {kRenamesLeftSlot, &T::renamesLeft},
                                         });
 }
 
