@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -38,6 +39,7 @@
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "language/language_slots.h"
 #include "language/reports.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
@@ -266,6 +268,11 @@ void MainForm::BuildControls() {
   connect(nameEdit_, &QLineEdit::returnPressed, this,
           [this] { action(Command::Apply)->trigger(); });
   label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
+  romWithName_ = new QCheckBox(DefaultCaption(kRomChoiceCaptionSlot), editGroup_);
+  romWithName_->setObjectName(QStringLiteral("RomWithName"));
+  romWithName_->setGeometry(100, 22, 148, 17);
+  romWithName_->hide();
+  captions_[kRomChoiceCaptionSlot] = [this](const QString& text) { romWithName_->setText(text); };
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
   auto* imgPanel = new QFrame(editGroup_);
@@ -453,7 +460,20 @@ void MainForm::UpdateActions() {
   for (const CommandRow& row : kCommands) {
     action(row.command)->setEnabled(editor::CanRun(document_, row.command));
   }
+  UpdateRomChoice();
   UpdateTitle();
+}
+
+void MainForm::UpdateRomChoice() {
+  if (romWithName_ == nullptr) return;
+  if (document_.FilePath() != romChoiceList_) {
+    romChoiceList_ = document_.FilePath();
+    romWithName_->setChecked(false);
+  }
+  const std::string folder = RememberedRomFolder(document_.FilePath());
+  romWithName_->setVisible(!folder.empty());
+  romWithName_->setToolTip(
+      QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))));
 }
 
 void MainForm::ReportUnhandledError(const QString& message) {
@@ -656,8 +676,11 @@ void MainForm::BottomButtonClick() { document_.MoveBottom(); }
 void MainForm::SaveButtonClick() { ApplyPanel(); }
 
 editor::Outcome MainForm::ApplyPanel() {
-  // With a ROM folder remembered for the list, a new name takes the ROM file along.
-  editor::Outcome applied = document_.ApplyPending(RememberedRomFolder(document_.FilePath()));
+  // A new name takes the ROM file along only when the user chose so.
+  editor::Outcome applied =
+      document_.ApplyPending(!romWithName_->isHidden() && romWithName_->isChecked()
+                                 ? RememberedRomFolder(document_.FilePath())
+                                 : std::string());
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));

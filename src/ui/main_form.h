@@ -20,6 +20,7 @@
 #include "ui/passed_over_report.h"
 
 class QAction;
+class QCheckBox;
 class QActionGroup;
 class QMenu;
 class QDropEvent;
@@ -69,6 +70,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QListView* gameList() const { return gameList_; }
   GameListModel* gameListModel() const { return model_; }
   QLineEdit* nameEdit() const { return nameEdit_; }
+  // Apply renames the game's ROM file with it: shown when a ROM folder is
+  // remembered for the list, and off until the user ticks it.
+  QCheckBox* romWithName() const { return romWithName_; }
   QLabel* imageLabel() const;
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
@@ -83,6 +87,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetPanelPicture(Bitmap bitmap);
   // Sets every action's enabled state from the command table.
   void UpdateActions();
+  // Shows the ROM choice when a folder is remembered for the list.
+  void UpdateRomChoice();
   // Replaces the caption that language slot `slot` names; nothing for a
   // slot that is no caption of this window.
   void SetCaption(int slot, const QString& text);
@@ -264,6 +270,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QGroupBox* editGroup_ = nullptr;
   QListView* gameList_ = nullptr;
   QLineEdit* nameEdit_ = nullptr;
+  QCheckBox* romWithName_ = nullptr;
+  // The list the ROM choice was last shown for: another list starts it off.
+  std::string romChoiceList_;
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};

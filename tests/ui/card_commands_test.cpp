@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -380,9 +381,22 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   OpenGames({"Sonic", "Tetris"});
   const fs::path card = Folder("card", {"Sonic.bin", "Tetris.BIN"});
   Choose(card);
+  EXPECT_TRUE(form().romWithName()->isHidden()) << "no folder remembered yet";
   Trigger("NCheckRoms");  // remembers the folder for this list
   ASSERT_EQ(dialogs.boxes.size(), 1u);
 
+  // The choice shows, off: Apply renames the game alone until it is ticked.
+  ASSERT_FALSE(form().romWithName()->isHidden());
+  EXPECT_FALSE(form().romWithName()->isChecked());
+  EXPECT_TRUE(form().romWithName()->toolTip().contains(QStringLiteral("card")));
+  ClickLine(0);
+  form().nameEdit()->setText(QStringLiteral("Sonic 2"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Sonic 2", "Tetris"}));
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  Trigger("NUndo");
+
+  form().romWithName()->setChecked(true);
   ClickLine(0);
   form().nameEdit()->setText(QStringLiteral("Sonic 2"));
   Trigger("NApply");
