@@ -111,7 +111,7 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
         << texts.addedWithoutPicture.arg(result.addedWithout.size())
         << texts.picturesNotUsed.arg(result.picturesNotUsed.size());
   QString summary = parts.join(QLatin1Char('\n'));
-  if (!result.passedOver.empty()) {
+  if (!result.passedOver.empty() || !result.notRoms.empty()) {
     QStringList roms;
     for (const PassedOverRom& rom : result.passedOver) {
       const QString reason = rom.reason == RomGameName::TooLong
@@ -119,6 +119,7 @@ QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
                                  : QString::fromUtf8(RomNameChangeText(rom.reason));
       roms << FromEntry(rom.rom) + QStringLiteral(": ") + reason;
     }
+    roms << NotARomLines(result.notRoms, passedOver);
     summary += QStringLiteral("\n\n") + texts.romsPassedOver.arg(roms.size()) + QLatin1Char('\n') +
                FirstLinesAndMore(roms, static_cast<std::size_t>(roms.size()), texts.moreEntries);
   }
@@ -207,15 +208,22 @@ void CardCommands::NCheckRomsClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
     return;
   }
+  const QStringList notRoms = NotARomLines(result.notRoms, form_.passedOverTexts());
   if (result.findings.empty()) {
-    form_.dialogs().Ask(&form_, BoxKind::Information, texts_.noFindings, title);
+    QString text = texts_.noFindings;
+    if (!notRoms.isEmpty()) {
+      text +=
+          QStringLiteral("\n\n") + texts_.romsPassedOver.arg(notRoms.size()) + QLatin1Char('\n') +
+          FirstLinesAndMore(notRoms, static_cast<std::size_t>(notRoms.size()), texts_.moreEntries);
+    }
+    form_.dialogs().Ask(&form_, BoxKind::Information, text, title);
     return;
   }
   lastCheck_ = result;
   lastFolder_ = ToPath(folder);
   // Not modal: the user goes through the findings while the list shows them.
   auto* dialog = new RomCheckDialog(
-      result, texts_, [this](int game) { form_.ShowGame(game); }, &form_,
+      result, texts_, notRoms, [this](int game) { form_.ShowGame(game); }, &form_,
       [this](PreferName prefer) {
         try {
           FixCard(prefer);

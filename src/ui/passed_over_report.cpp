@@ -20,6 +20,10 @@ QString PictureReason(PassedOverEntry::Reason reason, const PassedOverTexts& tex
       return texts.smallPicture;
     case PassedOverEntry::NameTooLong:
       return texts.longName;
+    case PassedOverEntry::NoName:
+      return texts.noName;
+    case PassedOverEntry::HiddenFile:
+      return texts.hiddenFile;
     case PassedOverEntry::LoadFailed:
     case PassedOverEntry::NotRegularFile:
       break;
@@ -60,6 +64,9 @@ PassedOverTexts PassedOverTexts::FromLanguage(const LanguageList& language) {
                                             {kNameNotFileNameSlot, &T::nameNotFileName},
                                             {kListFullSlot, &T::listFull},
                                             {kPlaceholderNamesSlot, &T::placeholderNames},
+                                            {kNoNameSlot, &T::noName},
+                                            {kHiddenFileSlot, &T::hiddenFile},
+                                            {kRomNotRegularFileSlot, &T::romNotRegularFile},
                                         });
 }
 
@@ -93,12 +100,36 @@ QString PictureImportReport(const PictureImportResult& result, const PassedOverT
       result.overLimit, texts);
 }
 
+QString NotARomReason(const NotARom& entry, const PassedOverTexts& texts) {
+  switch (entry.why) {
+    case NotARom::NoName:
+      return texts.noName;
+    case NotARom::DotFile:
+      return texts.hiddenFile;
+    case NotARom::NotRegularFile:
+      break;
+  }
+  return texts.romNotRegularFile;
+}
+
+QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts) {
+  QStringList lines;
+  for (const NotARom& entry : entries) {
+    lines << EntryName(entry.entry) + QStringLiteral(": ") + NotARomReason(entry, texts);
+  }
+  return lines;
+}
+
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts) {
   std::vector<PassedOverLine> lines;
   for (std::size_t i = 0; i < result.nameTooLong.size() && i < kListedPassedOver; ++i) {
     lines.push_back({EntryName(result.nameTooLong[i]), texts.longName});
   }
-  const std::size_t count = result.nameTooLong.size();
+  for (const NotARom& entry : result.notRoms) {
+    if (lines.size() == kListedPassedOver) break;
+    lines.push_back({EntryName(entry.entry), NotARomReason(entry, texts)});
+  }
+  const std::size_t count = result.nameTooLong.size() + result.notRoms.size();
   return WithListFull(
       PassedOverMessage(Summary(texts.importSummary, result.added, count), count, lines, texts),
       result.overLimit, texts);

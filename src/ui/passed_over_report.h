@@ -27,6 +27,9 @@ inline constexpr int kLongNameSlot = 105;
 inline constexpr int kNameNotFileNameSlot = 106;
 inline constexpr int kListFullSlot = 112;
 inline constexpr int kPlaceholderNamesSlot = 135;
+inline constexpr int kNoNameSlot = 137;
+inline constexpr int kHiddenFileSlot = 138;
+inline constexpr int kRomNotRegularFileSlot = 139;
 
 // How many passed-over entries the box lists by name; the rest are counted.
 inline constexpr std::size_t kListedPassedOver = 20;
@@ -44,6 +47,10 @@ struct PassedOverTexts {
   QString listFull = RussianDefault(kListFullSlot);
   // %1 is the placeholder name.
   QString placeholderNames = RussianDefault(kPlaceholderNamesSlot);
+  // Why an entry with a ROM or picture extension gives no game.
+  QString noName = RussianDefault(kNoNameSlot);
+  QString hiddenFile = RussianDefault(kHiddenFileSlot);
+  QString romNotRegularFile = RussianDefault(kRomNotRegularFileSlot);
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);
@@ -66,6 +73,9 @@ QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QSt
 // how many more were left out. Empty when nothing was passed over.
 QString PassedOverMessage(const QString& summary, std::size_t count,
                           const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts);
+
+// "entry: reason" for each entry with a ROM extension that is no ROM file.
+QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts);
 
 QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);

@@ -639,6 +639,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kFileGoneSlot, card.fileGone},
       {ui::kPlaceholderNamesSlot, passed.placeholderNames},
       {ui::kPictureChangedOnDiskSlot, file.pictureChangedOnDisk},
+      {ui::kNoNameSlot, passed.noName},
+      {ui::kHiddenFileSlot, passed.hiddenFile},
+      {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
