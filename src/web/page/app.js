@@ -568,9 +568,9 @@ function passedOverReport(added, lines, overLimit, summarySlot = 100) {
   return message;
 }
 
-const pictureReasons = { 1: 104, 2: 105, 4: 137, 5: 138 };
+const pictureReasons = { 1: 104, 2: 105, 4: 142, 5: 143 };
 // The texts of NotARom's reasons (no name, hidden, not a regular file), in order.
-const notRomReasonSlot = 137;
+const notRomReasonSlot = 142;
 
 function showImported() {
   state.anchor = state.doc.current();
