@@ -35,10 +35,11 @@ Outcome Done(std::vector<ListChange> changes = {}) {
   return outcome;
 }
 
-Outcome Failed(Status status, std::string reason = {}) {
+Outcome Failed(Status status, std::string reason = {}, CodedReason coded = {}) {
   Outcome outcome;
   outcome.status = status;
   outcome.reason = std::move(reason);
+  outcome.coded = coded;
   return outcome;
 }
 
@@ -260,7 +261,7 @@ Outcome EditorDocument::ReadPicture(int row, Bitmap& picture) const {
     BlankPictureBlock(block);
     DecodePicture(block, picture);
     return Failed(read.kind == BlockRead::Changed ? Status::ChangedOnDisk : Status::ReadError,
-                  read.reason);
+                  read.reason, read.coded);
   }
   DecodePicture(block, picture);
   return Done();
@@ -307,6 +308,7 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
+  outcome.coded = opened.coded;
   return outcome;
 }
 
@@ -350,11 +352,11 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
       RememberDisk({}, std::nullopt);
-      return Failed(Status::WriteFailure, std::move(written.reason));
+      return Failed(Status::WriteFailure, std::move(written.reason), written.coded);
     case MdbWriteOutcome::CreateFailure:
-      return Failed(Status::CreateFailure, std::move(written.reason));
+      return Failed(Status::CreateFailure, std::move(written.reason), written.coded);
     case MdbWriteOutcome::TooManyGames:
-      return Failed(Status::TooManyGames, std::move(written.reason));
+      return Failed(Status::TooManyGames, std::move(written.reason), written.coded);
     case MdbWriteOutcome::SourceChanged:
       return Failed(Status::ChangedOnDisk, std::move(written.reason));
   }
@@ -587,7 +589,7 @@ PictureOutcome TakenIn(PictureFileIntake taken) {
   if (!taken.Ok()) {
     outcome.outcome = Failed(taken.kind == PictureFileIntake::TooSmall ? Status::PictureTooSmall
                                                                        : Status::PictureUnreadable,
-                             std::move(taken.reason));
+                             std::move(taken.reason), taken.coded);
     return outcome;
   }
   outcome.outcome = Done();

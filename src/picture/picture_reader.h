@@ -28,6 +28,9 @@ struct PictureRead {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::string reason;  // for a person to read; set unless Ok
+  // The system's error number when the file could not be opened or read;
+  // otherwise `kind` says why.
+  int systemError = 0;
   bool Ok_() const { return kind == Ok; }
 };
 

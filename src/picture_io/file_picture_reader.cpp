@@ -16,6 +16,7 @@ PictureRead ToRead(PictureLoadResult loaded) {
   read.sourceWidth = loaded.sourceWidth;
   read.sourceHeight = loaded.sourceHeight;
   read.reason = std::move(loaded.reason);
+  read.systemError = loaded.systemError;
   return read;
 }
 
@@ -36,6 +37,7 @@ PictureRead FilePictureReader::Read(const std::string& path, Placement placement
     PictureRead failed;
     failed.kind = static_cast<PictureRead::Kind>(file.kind);
     failed.reason = std::move(file.reason);
+    failed.systemError = file.systemError;
     return failed;
   }
   const PictureHeader header = PeekPictureHeader(file.bytes, *format);

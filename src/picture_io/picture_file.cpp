@@ -352,12 +352,14 @@ PictureFileBytes ReadPictureFileBytes(const std::string& path) {
   // judged on the opened descriptor, so a file swapped in between cannot pass.
   const Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (in.fd < 0) {
-    file.reason = std::string("cannot open the file: ") + std::strerror(errno);
+    file.systemError = errno;
+    file.reason = std::string("cannot open the file: ") + std::strerror(file.systemError);
     return file;
   }
   struct stat info {};
   if (::fstat(in.fd, &info) != 0) {
-    file.reason = std::string("cannot read the file: ") + std::strerror(errno);
+    file.systemError = errno;
+    file.reason = std::string("cannot read the file: ") + std::strerror(file.systemError);
     return file;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -379,8 +381,9 @@ PictureFileBytes ReadPictureFileBytes(const std::string& path) {
     const ssize_t got = ::read(in.fd, file.bytes.data() + done, file.bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
+      file.systemError = errno;
       file.bytes.clear();
-      file.reason = std::string("cannot read the file: ") + std::strerror(errno);
+      file.reason = std::string("cannot read the file: ") + std::strerror(file.systemError);
       return file;
     }
     if (got == 0) break;
@@ -397,7 +400,11 @@ PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest&
     return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
   }
   const PictureFileBytes file = ReadPictureFileBytes(path);
-  if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
+  if (file.kind != PictureLoadResult::Ok) {
+    PictureLoadResult failed = Failure(file.kind, file.reason);
+    failed.systemError = file.systemError;
+    return failed;
+  }
   return Load(file.bytes, *format, request);
 }
 

@@ -36,6 +36,7 @@ struct PictureLoadResult {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::string reason;
+  int systemError = 0;  // errno, when the file could not be opened or read
 
   bool Ok_() const { return kind == Ok; }
 };
@@ -46,6 +47,7 @@ struct PictureLoadResult {
 struct PictureFileBytes {
   PictureLoadResult::Kind kind = PictureLoadResult::LoadError;
   std::string reason;
+  int systemError = 0;  // errno, when the file could not be opened or read
   std::vector<std::uint8_t> bytes;
 };
 PictureFileBytes ReadPictureFileBytes(const std::string& path);
