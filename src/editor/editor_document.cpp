@@ -35,6 +35,14 @@ Outcome Done(std::vector<ListChange> changes = {}) {
   return outcome;
 }
 
+// Stores `picture` into the game's block with the palette built from its
+// pixels, as Apply and set-picture both do: the same picture gives the same
+// bytes whichever front end stored it. False for anything but a whole frame.
+bool StorePicture(const Bitmap& picture, Game& game) {
+  const std::optional<PaletteTable> palette = BuildPalette(picture);
+  return palette && EncodePicture(picture, *palette, game.NewPicture()).Ok();
+}
+
 Outcome Failed(Status status, std::string reason = {}, CodedReason coded = {}) {
   Outcome outcome;
   outcome.status = status;
@@ -363,6 +371,24 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   return Failed(Status::WriteFailure);
 }
 
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink) const {
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal),
+                  CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
+  }
+  return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+void EditorDocument::SavedByHost(const std::string& path) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  library_.Modified = false;
+  undo_.MarkClean();
+  // The host's file is not one this document can look at again.
+  RememberDisk({}, std::nullopt);
+}
+
 // --- The list ---------------------------------------------------------------
 
 Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, PanelAfter panel) {
@@ -382,6 +408,7 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, P
 
 Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   const std::string stored = TypedName(name);
@@ -393,6 +420,7 @@ Outcome EditorDocument::Add(std::string_view name) {
 
 Outcome EditorDocument::Insert(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
@@ -547,14 +575,9 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
 Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  // The panel's picture is always a whole frame; anything less is refused.
-  const std::optional<PaletteTable> palette = BuildPalette(picture);
-  if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(Storable(name), game.Entry());
-  if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(picture, game)) return Failed(Status::PictureTooSmall);
   return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
@@ -572,9 +595,7 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (!EncodePicture(intake.picture, intake.palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(intake.picture, game)) return Failed(Status::PictureTooSmall);
   return Replace(selection_.current, game);
 }
 
@@ -626,6 +647,14 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 
 std::uint32_t EditorDocument::RoomForGames() const {
   return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
+}
+
+// Refused before the list changes: a game more could not be counted in the
+// file, so the list could no longer be saved.
+Outcome EditorDocument::ListIsFull() {
+  return Failed(Status::ListFull,
+                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games",
+                CodedReason::Of(ReasonCode::ListFull));
 }
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
@@ -714,8 +743,11 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 }
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   const Announcement announcement(*this);
-  if (games.size() > RoomForGames()) games.resize(RoomForGames());
-  return AppendImported(games);
+  const bool overfull = games.size() > RoomForGames();
+  if (overfull) games.resize(RoomForGames());
+  Outcome appended = AppendImported(games);
+  if (overfull) appended.warnings.push_back(Warning::ListFull);
+  return appended;
 }
 
 // --- History ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 // so that every host can supply its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "picture/bitmap.h"
@@ -31,6 +32,9 @@ struct PictureRead {
   // The system's error number when the file could not be opened or read;
   // otherwise `kind` says why.
   int systemError = 0;
+  // What the reader keeps counted for this picture (in memory it shares
+  // among reads running at once) until the read is let go.
+  std::shared_ptr<const void> held;
   bool Ok_() const { return kind == Ok; }
 };
 
