@@ -69,7 +69,7 @@ inline constexpr int kExportTextCaptionSlot = 115;
 inline constexpr int kExportCaptionFirst = kExportCsvCaptionSlot;
 inline constexpr int kExportCaptionLast = kExportTextCaptionSlot;
 // The panel's choice that Apply renames the ROM file too.
-inline constexpr int kRomChoiceCaptionSlot = 145;
+inline constexpr int kRomChoiceCaptionSlot = 176;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "language/reports.h"
 
+#include <cerrno>
+#include <iterator>
+
 #include "container/codepage.h"
 #include "container/file_names.h"
 #include "container/names.h"
@@ -15,6 +18,10 @@ std::string PictureReason(PassedOverEntry::Reason reason, const LanguageTexts& t
       return texts.Text(kSmallPictureSlot);
     case PassedOverEntry::NameTooLong:
       return texts.Text(kLongNameSlot);
+    case PassedOverEntry::NoName:
+      return texts.Text(kNoNameSlot);
+    case PassedOverEntry::HiddenFile:
+      return texts.Text(kHiddenFileSlot);
     case PassedOverEntry::LoadFailed:
     case PassedOverEntry::NotRegularFile:
       break;
@@ -126,12 +133,42 @@ std::string PictureImportReport(const PictureImportResult& result, const Languag
       result.overLimit, texts);
 }
 
+namespace {
+
+std::string NotARomReason(const NotARom& entry, const LanguageTexts& texts) {
+  switch (entry.why) {
+    case NotARom::NoName:
+      return texts.Text(kNoNameSlot);
+    case NotARom::DotFile:
+      return texts.Text(kHiddenFileSlot);
+    case NotARom::NotRegularFile:
+      break;
+  }
+  return texts.Text(kRomNotRegularFileSlot);
+}
+
+}  // namespace
+
+std::vector<std::string> NotARomLines(const std::vector<NotARom>& entries,
+                                      const LanguageTexts& texts) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const NotARom& entry : entries) {
+    lines.push_back(ShownBytes(entry.entry) + ": " + NotARomReason(entry, texts));
+  }
+  return lines;
+}
+
 std::string RomImportReport(const RomImportResult& result, const LanguageTexts& texts) {
   std::vector<PassedOverLine> lines;
   for (std::size_t i = 0; i < result.nameTooLong.size() && i < kListedPassedOver; ++i) {
     lines.push_back({ShownBytes(result.nameTooLong[i]), texts.Text(kLongNameSlot)});
   }
-  const std::size_t count = result.nameTooLong.size();
+  for (const NotARom& entry : result.notRoms) {
+    if (lines.size() == kListedPassedOver) break;
+    lines.push_back({ShownBytes(entry.entry), NotARomReason(entry, texts)});
+  }
+  const std::size_t count = result.nameTooLong.size() + result.notRoms.size();
   return WithListFull(
       PassedOverMessage(Summary(texts.Text(kImportSummarySlot), result.added, count), count, lines,
                         texts),
@@ -164,8 +201,8 @@ std::string RomGamesSummary(const RomGamesResult& result, const LanguageTexts& t
       FillIn(texts.Text(kAddedWithoutPictureSlot), {std::to_string(result.addedWithout.size())}) +
       '\n' +
       FillIn(texts.Text(kPicturesNotUsedSlot), {std::to_string(result.picturesNotUsed.size())});
-  if (!result.passedOver.empty()) {
-    std::vector<std::string> roms;
+  if (!result.passedOver.empty() || !result.notRoms.empty()) {
+    std::vector<std::string> roms = NotARomLines(result.notRoms, texts);
     for (const PassedOverRom& rom : result.passedOver) {
       const std::string reason = rom.reason == RomGameName::TooLong
                                      ? texts.Text(kLongNameSlot)
@@ -273,6 +310,76 @@ FixReportText FixReport(const FixPlanText& plan, const editor::CardFixOutcome& f
     report.text += "\n\n" + PlaceholderNamesText(texts);
   }
   return report;
+}
+
+namespace {
+
+// The system's error numbers that have a text of their own, in slot order
+// after the codes' texts; any other number keeps the system's sentence.
+constexpr int kSystemErrors[] = {ENOENT, EACCES,  EPERM, ENOSPC, EDQUOT, EROFS,        EEXIST,
+                                 EISDIR, ENOTDIR, EIO,   ENOMEM, EFBIG,  ENAMETOOLONG, ELOOP};
+constexpr int kFirstSystemErrorSlot = kLastReasonSlot + 1 - std::size(kSystemErrors);
+
+// The slot of a code's text, or -1 for a code without one.
+int ReasonSlot(const CodedReason& coded) {
+  switch (coded.code) {
+    case ReasonCode::ListShorterThanHeader:
+      return kFirstReasonSlot;
+    case ReasonCode::ListWithoutSignature:
+      return kFirstReasonSlot + 1;
+    case ReasonCode::ListShorterThanCount:
+      return kFirstReasonSlot + 2;
+    case ReasonCode::ListTrailingBytes:
+      return kFirstReasonSlot + 3;
+    case ReasonCode::ListEndsInEntries:
+      return kFirstReasonSlot + 4;
+    case ReasonCode::ListEndsInPictures:
+      return kFirstReasonSlot + 5;
+    case ReasonCode::ListBadPictureBlocks:
+      return kFirstReasonSlot + 6;
+    case ReasonCode::TooManyGames:
+      return kFirstReasonSlot + 7;
+    case ReasonCode::ListFull:
+      return kFirstReasonSlot + 8;
+    case ReasonCode::NotRegularFile:
+      return kFirstReasonSlot + 9;
+    case ReasonCode::HardLinks:
+      return kFirstReasonSlot + 10;
+    case ReasonCode::PictureTooLarge:
+      return kFirstReasonSlot + 11;
+    case ReasonCode::PictureUnreadable:
+      return kFirstReasonSlot + 12;
+    case ReasonCode::PictureUnknownType:
+      return kFirstReasonSlot + 13;
+    case ReasonCode::System:
+      for (std::size_t i = 0; i < std::size(kSystemErrors); ++i) {
+        if (kSystemErrors[i] == coded.systemError) {
+          return kFirstSystemErrorSlot + static_cast<int>(i);
+        }
+      }
+      return -1;
+    case ReasonCode::None:
+    case ReasonCode::PictureTooSmall:  // said by its own message box
+      break;
+  }
+  return -1;
+}
+
+static_assert(kFirstSystemErrorSlot == kFirstReasonSlot + 14,
+              "the error numbers' texts follow the codes' texts");
+
+}  // namespace
+
+std::string ReasonText(const LanguageTexts& texts, const CodedReason& coded,
+                       std::string_view english) {
+  const int slot = ReasonSlot(coded);
+  if (slot < 0 || texts.Text(slot).empty()) return ShownBytes(english);
+  return FillIn(texts.Text(slot),
+                {std::to_string(coded.figures[0]), std::to_string(coded.figures[1])});
+}
+
+void UseEnglishReasons(LanguageTexts& texts) {
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot) texts.Set(slot, {});
 }
 
 std::string WindowTitle(const LanguageTexts& texts, std::string_view filePath, bool modified) {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "language/language_list.h"
+#include "language/language_texts.h"
 #include "language/text_slots.h"
 
 namespace tessellon::ui {
@@ -62,13 +63,13 @@ inline constexpr int kDeleteSeveralSlot = 131;
 // another program changed the file in place; %1 is the file.
 inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Save's question while another program holds the list's lock; %1 is the file.
-inline constexpr int kListBusySlot = 142;
+inline constexpr int kListBusySlot = 173;
 // Open's question about a card command that stopped part-way; %1 is the
 // list, %2 how many ROM files it renames.
-inline constexpr int kStoppedCommandSlot = 143;
+inline constexpr int kStoppedCommandSlot = 174;
 // Said when letting a list's changes go could not rename its ROM files
 // back; %1 names them.
-inline constexpr int kRenamesLeftSlot = 144;
+inline constexpr int kRenamesLeftSlot = 175;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
 // Added to a save's question when another program changed pictures of games
@@ -105,6 +106,11 @@ struct FileTexts {
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);
 };
+
+// The texts of the reason codes: the built-in Russian ones without a
+// language file; with one, its lines, and the core's English sentences for
+// lines it lacks or leaves empty and for every code in an English file.
+LanguageTexts ReasonTextsFromLanguage(const LanguageList& language);
 
 class MessageTable {
  public:

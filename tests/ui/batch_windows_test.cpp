@@ -644,6 +644,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
+      {ui::kNoNameSlot, passed.noName},
+      {ui::kHiddenFileSlot, passed.hiddenFile},
+      {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
       {ui::kListBusySlot, file.listBusy},
       {ui::kStoppedCommandSlot, file.stoppedCommand},
       {ui::kRenamesLeftSlot, file.renamesLeft},
@@ -652,6 +655,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
     shown.emplace(slot, text);
   }
+  const LanguageTexts reasons = ui::ReasonTextsFromLanguage(LanguageList{});
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot)
+    shown.emplace(slot, QString::fromStdString(reasons.Text(slot)));
   for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
     const auto it = shown.find(slot);
     if (RussianText(slot).empty()) {
