@@ -11,6 +11,7 @@
 #include <map>
 
 #include "editor/editor_document.h"
+#include "language/language_texts.h"
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
 #include "ui/dialog_service.h"
@@ -90,6 +91,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Shows an error that no command handled: the message, captioned with the
   // application title.
   void ReportUnhandledError(const QString& message);
+  // An outcome's reason in the window's language.
+  std::string ReasonOf(const editor::Outcome& outcome) const;
   // Shows the message boxes an outcome calls for; nothing for success. An
   // error names `file`, when given, with the system's reason.
   void Report(const editor::Outcome& outcome, const QString& file = {});
@@ -101,6 +104,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetPassedOverTexts(PassedOverTexts texts) { passedOverTexts_ = std::move(texts); }
   const PassedOverTexts& passedOverTexts() const { return passedOverTexts_; }
   void SetFileTexts(FileTexts texts) { fileTexts_ = std::move(texts); }
+  // The texts the reasons of failed commands are said in.
+  void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
   // The texts of the search, the filters and the count of the list.
   void SetListViewTexts(ListViewTexts texts);
   QLineEdit* searchEdit() const { return searchEdit_; }
@@ -275,6 +280,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
+  LanguageTexts reasonTexts_;
   ListViewTexts listTexts_;
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
