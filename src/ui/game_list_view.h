@@ -18,14 +18,14 @@ namespace tessellon::ui {
 
 class GameListModel;
 
-inline constexpr int kListSearchSlot = 170;
-inline constexpr int kListFiltersSlot = 171;
-inline constexpr int kNoPictureFilterSlot = 172;
-inline constexpr int kNoRomFilterSlot = 173;
-inline constexpr int kSameNameFilterSlot = 174;
-inline constexpr int kListPicturesSlot = 175;
-inline constexpr int kGamesShownSlot = 176;
-inline constexpr int kGamesCountSlot = 177;
+inline constexpr int kListSearchSlot = 173;
+inline constexpr int kListFiltersSlot = 174;
+inline constexpr int kNoPictureFilterSlot = 175;
+inline constexpr int kNoRomFilterSlot = 176;
+inline constexpr int kSameNameFilterSlot = 177;
+inline constexpr int kListPicturesSlot = 178;
+inline constexpr int kGamesShownSlot = 179;
+inline constexpr int kGamesCountSlot = 180;
 
 // The texts of the search and filters above the list and of its count.
 struct ListViewTexts {
