@@ -14,6 +14,13 @@
 #include "container/codepage.h"
 
 namespace tessellon::cli {
+
+void ReportNotRoms(const std::vector<NotARom>& entries) {
+  for (const NotARom& entry : entries) {
+    std::printf("passed over %s: %s\n", Printable(entry.entry).c_str(), NotARomText(entry).c_str());
+  }
+}
+
 namespace {
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -82,6 +89,7 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   for (const PassedOverRom& rom : result.passedOver) {
     std::printf("passed over %s: %s\n", Printable(rom.rom).c_str(), RomNameChangeText(rom.reason));
   }
+  ReportNotRoms(result.notRoms);
   if (verbose) {
     for (const RomWithoutPicture& rom : result.addedWithout) {
       if (rom.picture.empty() && !rom.closest.empty()) {
@@ -102,7 +110,7 @@ int RunImportGames(const std::vector<std::string>& arguments) {
               Count(result.addedWithPicture, "game", "games").c_str(),
               static_cast<unsigned>(result.addedWithout.size()),
               Count(result.picturesNotUsed.size(), "picture", "pictures").c_str(),
-              Count(result.passedOver.size(), "ROM", "ROMs").c_str());
+              Count(result.passedOver.size() + result.notRoms.size(), "ROM", "ROMs").c_str());
   if (result.overLimit != 0) {
     std::fprintf(stderr,
                  "tessellon-cli import-games: the list is full (a list holds at most %u games); "
@@ -206,6 +214,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
                  result.outcome.reason.c_str());
     return 2;
   }
+  ReportNotRoms(result.notRoms);
   if (fix) {
     return FixCard(*document, result, args[1],
                    pictures.empty() ? std::nullopt : std::optional<std::string>(pictures),
@@ -249,6 +258,7 @@ int RunExportCsv(const std::vector<std::string>& arguments) {
   if (!romDir.empty()) {
     RomFilesFound found = FindRomFiles(document.Library(), romDir);
     RequireRunThrough(found.outcome, Printable(romDir));
+    ReportNotRoms(found.notRoms);
     roms = std::move(found.presence);
   }
   WriteExport(args[1], ListAsCsv(document.Library(), roms));

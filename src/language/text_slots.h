@@ -16,6 +16,10 @@ inline constexpr int kLongNameSlot = 105;
 inline constexpr int kNameNotFileNameSlot = 106;
 inline constexpr int kListFullSlot = 112;
 inline constexpr int kPlaceholderNamesSlot = 135;
+// Why an entry with a ROM or picture extension gives no game.
+inline constexpr int kNoNameSlot = 142;
+inline constexpr int kHiddenFileSlot = 143;
+inline constexpr int kRomNotRegularFileSlot = 144;
 // The ROM card commands.
 inline constexpr int kAddedWithPictureSlot = 85;
 inline constexpr int kAddedWithoutPictureSlot = 86;
@@ -46,7 +50,7 @@ inline constexpr int kFileGoneSlot = 134;
 inline constexpr int kUntitledSlot = 125;
 // The texts of the reason codes (ReasonCode), from the list reader's
 // refusals to the system's error numbers.
-inline constexpr int kFirstReasonSlot = 142;
-inline constexpr int kLastReasonSlot = 169;
+inline constexpr int kFirstReasonSlot = 145;
+inline constexpr int kLastReasonSlot = 172;
 
 }  // namespace tessellon
