@@ -179,7 +179,8 @@ void BM_ScrollWholeList(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       bar->setValue(std::min(value, bar->maximum()));
       list->viewport()->repaint();
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
       longest = std::max(longest, took.count());
       ++frames;
       if (value >= bar->maximum()) break;
@@ -189,7 +190,12 @@ void BM_ScrollWholeList(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longest;
   state.counters["frames"] = static_cast<double>(frames);
 }
-BENCHMARK(BM_ScrollWholeList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ScrollWholeList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_BareWindowShown(benchmark::State& state) {
   for (auto _ : state) {

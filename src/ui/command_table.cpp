@@ -10,6 +10,7 @@
 #include "ui/batch_commands.h"
 #include "ui/card_commands.h"
 #include "ui/main_form.h"
+#include "ui/name_tools.h"
 
 namespace tessellon::ui {
 
@@ -122,6 +123,10 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
      Run<&MainForm::NameChoiceClick>, Submenu::SortOrder, Check::Toggle},
     {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, Glyph::None,
      Run<&MainForm::NameChoiceClick>, Submenu::None, Check::Toggle},
+    {TidyNames, Menu::Games, true, "NTidyNames", kTidyNamesCaptionSlot, Glyph::Sort,
+     Run<&MainForm::NTidyNamesClick>},
+    {FindDuplicates, Menu::Games, false, "NFindDuplicates", kFindDuplicatesCaptionSlot, Glyph::Copy,
+     Run<&MainForm::NFindDuplicatesClick>},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{

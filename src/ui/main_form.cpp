@@ -790,6 +790,10 @@ void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
 void MainForm::NUndoClick() { document_.Undo(); }
 
+void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
+
+void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
+
 void MainForm::NRedoClick() { document_.Redo(); }
 
 // --- Picture commands -------------------------------------------------------

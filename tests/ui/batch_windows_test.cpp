@@ -599,6 +599,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::HelpTexts help = ui::HelpTexts::FromLanguage(LanguageList{});
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
+  const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -660,6 +661,22 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kListPicturesSlot, ListOption(windows, ui::MainForm::ListOption::Pictures)},
       {ui::kGamesShownSlot, list.gamesShown},
       {ui::kGamesCountSlot, list.gamesCount},
+      {183, tools.tidyTitle},
+      {184, tools.rules[0]},
+      {185, tools.rules[1]},
+      {186, tools.rules[2]},
+      {187, tools.rules[3]},
+      {188, tools.rules[4]},
+      {189, tools.rules[5]},
+      {190, tools.rules[6]},
+      {191, tools.renameRoms},
+      {192, tools.clashes},
+      {193, tools.noChange},
+      {194, tools.duplicatesTitle},
+      {195, tools.sameName},
+      {196, tools.samePicture},
+      {197, tools.noDuplicates},
+      {198, tools.deleteChecked},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
