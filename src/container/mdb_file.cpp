@@ -13,6 +13,7 @@
 #include "container/file_names.h"
 #include "container/input_file.h"
 #include "container/safe_write.h"
+#include "container/save_history.h"
 #include "container/scramble.h"
 
 namespace tessellon {
@@ -645,9 +646,15 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
                                                std::to_string(library.Games.size()) + "."};
   }
   SafeWriteOptions options;
-  if (saveOptions.keepOriginal && IsMdbDatName(path)) {
-    options.prepare = [&path] { return KeepOriginal(path); };
-  }
+  std::string historyNotKept;
+  options.prepare = [&] {
+    if (saveOptions.keepOriginal && IsMdbDatName(path)) {
+      const SafeWriteResult kept = KeepOriginal(path);
+      if (!kept.Ok()) return kept;
+    }
+    historyNotKept = KeepInHistory(saveOptions.historyFolder, path).reason;
+    return SafeWriteResult{};
+  };
   BlockRead failure;
   const SafeWriteResult result = WriteFileAtomically(
       path,
@@ -662,7 +669,7 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
   }
   switch (result.kind) {
     case SafeWriteResult::Written:
-      return {MdbWriteOutcome::Written, {}};
+      return {MdbWriteOutcome::Written, {}, std::move(historyNotKept)};
     case SafeWriteResult::CreateFailure:
       return {MdbWriteOutcome::CreateFailure, result.reason};
     case SafeWriteResult::WriteFailure:
