@@ -17,6 +17,17 @@
 namespace tessellon::editor {
 namespace {
 
+// A name with nothing left that the console can show would leave the entry
+// as bare as the end-of-list entry: such a game is named NewGame instead.
+std::string Storable(const std::string& stored) {
+  return stored.empty() ? std::string(kDefaultGameName) : stored;
+}
+
+Outcome WithPlaceholderWarning(Outcome outcome, const std::string& stored) {
+  if (stored.empty() && outcome.Ok()) outcome.warnings.push_back(Warning::PlaceholderName);
+  return outcome;
+}
+
 Outcome Done(std::vector<ListChange> changes = {}) {
   Outcome outcome;
   outcome.status = Status::Done;
@@ -373,6 +384,23 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   return Failed(Status::WriteFailure);
 }
 
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink) const {
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal));
+  }
+  return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+void EditorDocument::SavedByHost(const std::string& path) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  library_.Modified = false;
+  undo_.MarkClean();
+  // The host's file is not one this document can look at again.
+  RememberDisk({}, std::nullopt);
+}
+
 // --- The list ---------------------------------------------------------------
 
 Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, PanelAfter panel) {
@@ -392,21 +420,27 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, P
 
 Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, TypedName(name));
+  const std::string stored = TypedName(name);
+  AddGame(library_, Storable(stored));
   SetCurrent(row);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
+  const std::string stored = TypedName(name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), Storable(stored));
   SetCurrent(hadCurrent ? row : 0);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Delete() {
@@ -557,11 +591,11 @@ Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& pictu
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
+  NameToEntry(Storable(name), game.Entry());
   if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
-  return Replace(selection_.current, game);
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
@@ -570,8 +604,8 @@ Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
-  return Replace(selection_.current, game);
+  NameToEntry(Storable(name), game.Entry());
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
@@ -632,6 +666,13 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 
 std::uint32_t EditorDocument::RoomForGames() const {
   return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
+}
+
+// Refused before the list changes: a game more could not be counted in the
+// file, so the list could no longer be saved.
+Outcome EditorDocument::ListIsFull() {
+  return Failed(Status::ListFull,
+                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games");
 }
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
@@ -720,8 +761,11 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 }
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   const Announcement announcement(*this);
-  if (games.size() > RoomForGames()) games.resize(RoomForGames());
-  return AppendImported(games);
+  const bool overfull = games.size() > RoomForGames();
+  if (overfull) games.resize(RoomForGames());
+  Outcome appended = AppendImported(games);
+  if (overfull) appended.warnings.push_back(Warning::ListFull);
+  return appended;
 }
 
 // --- History ----------------------------------------------------------------

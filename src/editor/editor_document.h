@@ -187,12 +187,22 @@ class EditorDocument {
   // there by another program, with what a save taking them stores. Always
   // empty for a list that keeps its pictures in memory.
   std::vector<ChangedPicture> ChangedPictures() const { return FindChangedPictures(library_); }
+  // For a host that writes the file itself (a browser writes through a file
+  // handle or hands out a download): the list's stored form in pieces to
+  // `sink`, TooManyGames before a byte when the file could not count the
+  // games, WriteFailure when the sink stopped. The list is not changed.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // The host wrote the stored form completely to the file it calls `path`:
+  // the list is saved there, as after SaveAs.
+  void SavedByHost(const std::string& path);
 
   // --- The list. Names are UTF-8 text, stored as TypedName makes them.
   // Commands that need a current game return NotRun without one.
   // With several rows selected, Delete and the four moves act on all of them
   // in one step; moves keep their order, and a row that meets the end of the
   // list or a selected row that cannot move stays where it is. ---
+  // Add and Insert: ListFull on a list that holds as many games as its file
+  // can count.
   Outcome Add(std::string_view name = kDefaultGameName);
   // At the current row; appended when there is none, and then row 0 becomes current.
   Outcome Insert(std::string_view name = kDefaultGameName);
@@ -264,7 +274,7 @@ class EditorDocument {
                               const BatchOptions& options = {});
   // Games an import made elsewhere (in a page's worker, say), appended as one
   // step as the imports above append theirs; those beyond the list's room are
-  // left out.
+  // left out, with the ListFull warning.
   Outcome AppendGames(std::vector<Game> games);
   // What does not match between the list and the ROM files of `romFolder`.
   RomCheckResult CheckRoms(const std::string& romFolder) const {
@@ -292,6 +302,9 @@ class EditorDocument {
   // allowed characters only, all of them ASCII, so the result is also the
   // UTF-8 text of the stored name.
   std::string TypedName(std::string_view text) const;
+  // What the name box shows of `text` while it is typed: TypedName, except
+  // that a space typed last stays, for the word that follows it.
+  std::string TypedNamePreview(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 
@@ -343,6 +356,7 @@ class EditorDocument {
   Outcome AppendImported(std::vector<Game>& games);
   // Games the list can still take before its file could not count them.
   std::uint32_t RoomForGames() const;
+  static Outcome ListIsFull();
   // Runs an import into a list of its own, with the document's picture
   // choices, and appends what it made as one step (also when an error
   // stopped it part-way).

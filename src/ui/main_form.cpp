@@ -481,6 +481,10 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   } else if (outcome.status == Status::CreateFailure) {
     // The system's own words, as for any error no command handles.
     ReportUnhandledError(NamingFile({}, file, outcome.reason));
+  } else if (outcome.status == Status::ListFull) {
+    // Said as the imports say it, in the window's language: one game not added.
+    dialogs_.Ask(this, BoxKind::Warning, QString(passedOverTexts_.listFull).arg(1),
+                 messages_.Text(MsgWindowTitle));
   } else if (outcome.status == Status::TooManyGames) {
     dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
   }
@@ -600,12 +604,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdString(document_.TypedName(text.toStdString()));
+  const QString stored = QString::fromStdString(document_.TypedNamePreview(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
       QString::fromStdString(
-          document_.TypedName(text.left(nameEdit_->cursorPosition()).toStdString()))
+          document_.TypedNamePreview(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -615,9 +619,9 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() { document_.Add(); }
+void MainForm::AddButtonClick() { Report(document_.Add()); }
 
-void MainForm::InsertButtonClick() { document_.Insert(); }
+void MainForm::InsertButtonClick() { Report(document_.Insert()); }
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.
@@ -659,6 +663,11 @@ editor::Outcome MainForm::ApplyPanel() {
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
+  }
+  // Nothing of the typed name could be stored: the game is called NewGame.
+  if (applied.Has(editor::Warning::PlaceholderName)) {
+    dialogs_.Ask(this, BoxKind::Warning, PlaceholderNamesText(passedOverTexts_),
+                 messages_.Text(MsgWindowTitle));
   }
   return applied;
 }
