@@ -98,7 +98,7 @@ std::string CopyName(std::uint64_t number) {
 }
 
 SafeWriteResult CreateFailure(const std::string& what, const std::string& reason) {
-  return {SafeWriteResult::CreateFailure, "Cannot keep a copy in " + what + ": " + reason};
+  return {SafeWriteResult::CreateFailure, "Cannot keep a copy in " + what + ": " + reason, {}};
 }
 
 // Writes `text` as the whole of the file at path, the safe way.
