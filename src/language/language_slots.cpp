@@ -74,7 +74,7 @@ const std::array<CaptionSlot, 67> kCaptionSlots{{
     {111, Main, "NTransliterateTyped"},
     {114, Main, "NExportCSV"},
     {115, Main, "NExportText"},
-    {173, Main, "NOpenEarlier"},
+    {181, Main, "NOpenEarlier"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {

@@ -33,7 +33,7 @@ struct CaptionSlot {
   QString DefaultText() const { return RussianDefault(slot); }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115 and 173 in slot order. Slot 52
+// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115 and 181 in slot order. Slot 52
 // belongs to no caption and is absent.
 extern const std::array<CaptionSlot, 67> kCaptionSlots;
 
@@ -69,7 +69,7 @@ inline constexpr int kExportTextCaptionSlot = 115;
 inline constexpr int kExportCaptionFirst = kExportCsvCaptionSlot;
 inline constexpr int kExportCaptionLast = kExportTextCaptionSlot;
 // File -> Open an earlier save.
-inline constexpr int kHistoryCaptionSlot = 173;
+inline constexpr int kHistoryCaptionSlot = 181;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;
