@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 68> kCaptionSlots{{
+const std::array<CaptionSlot, 69> kCaptionSlots{{
     {24, Main, "NFile"},
     {25, Main, "NNew"},
     {26, Main, "NOpen"},
@@ -74,8 +74,9 @@ const std::array<CaptionSlot, 68> kCaptionSlots{{
     {111, Main, "NTransliterateTyped"},
     {114, Main, "NExportCSV"},
     {115, Main, "NExportText"},
-    {181, Main, "NTidyNames"},
-    {182, Main, "NFindDuplicates"},
+    {181, Main, "NOpenEarlier"},
+    {182, Main, "NTidyNames"},
+    {183, Main, "NFindDuplicates"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -119,6 +120,7 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
   if (!ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption)) return;
   ApplyCaptionSlots(list, kNameToolCaptionFirst, kNameToolCaptionLast, setCaption);
 }
 

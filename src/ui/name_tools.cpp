@@ -40,16 +40,18 @@ NameToolTexts NameToolTexts::FromLanguage(const LanguageList& language) {
   const auto take = [&language](int slot, QString& text) {
     if (std::optional<QString> line = language.Line(slot)) text = std::move(*line);
   };
-  take(183, texts.tidyTitle);
-  for (int i = 0; i < 7; ++i) take(184 + i, texts.rules[static_cast<std::size_t>(i)]);
-  take(191, texts.renameRoms);
-  take(192, texts.clashes);
-  take(193, texts.noChange);
-  take(194, texts.duplicatesTitle);
-  take(195, texts.sameName);
-  take(196, texts.samePicture);
-  take(197, texts.noDuplicates);
-  take(198, texts.deleteChecked);
+  take(kNameToolsFirstSlot, texts.tidyTitle);
+  for (int i = 0; i < 7; ++i) {
+    take(kNameToolsFirstSlot + 1 + i, texts.rules[static_cast<std::size_t>(i)]);
+  }
+  take(kNameToolsFirstSlot + 8, texts.renameRoms);
+  take(kNameToolsFirstSlot + 9, texts.clashes);
+  take(kNameToolsFirstSlot + 10, texts.noChange);
+  take(kNameToolsFirstSlot + 11, texts.duplicatesTitle);
+  take(kNameToolsFirstSlot + 12, texts.sameName);
+  take(kNameToolsFirstSlot + 13, texts.samePicture);
+  take(kNameToolsFirstSlot + 14, texts.noDuplicates);
+  take(kNameToolsFirstSlot + 15, texts.deleteChecked);
   return texts;
 }
 

@@ -25,23 +25,26 @@ namespace tessellon::ui {
 
 class MainForm;
 
-inline constexpr int kTidyNamesCaptionSlot = 181;
-inline constexpr int kFindDuplicatesCaptionSlot = 182;
-inline constexpr int kNameToolsFirstSlot = 183;
+inline constexpr int kTidyNamesCaptionSlot = 182;
+inline constexpr int kFindDuplicatesCaptionSlot = 183;
+// The dialogs' texts, in the order of NameToolTexts.
+inline constexpr int kNameToolsFirstSlot = 184;
 
 struct NameToolTexts {
-  QString tidyTitle = RussianDefault(183);
-  std::array<QString, 7> rules = {RussianDefault(184), RussianDefault(185), RussianDefault(186),
-                                  RussianDefault(187), RussianDefault(188), RussianDefault(189),
-                                  RussianDefault(190)};
-  QString renameRoms = RussianDefault(191);  // "%1": the folder
-  QString clashes = RussianDefault(192);     // "%1": the games, by name
-  QString noChange = RussianDefault(193);
-  QString duplicatesTitle = RussianDefault(194);
-  QString sameName = RussianDefault(195);
-  QString samePicture = RussianDefault(196);
-  QString noDuplicates = RussianDefault(197);
-  QString deleteChecked = RussianDefault(198);
+  QString tidyTitle = RussianDefault(kNameToolsFirstSlot + 0);
+  std::array<QString, 7> rules = {
+      RussianDefault(kNameToolsFirstSlot + 1), RussianDefault(kNameToolsFirstSlot + 2),
+      RussianDefault(kNameToolsFirstSlot + 3), RussianDefault(kNameToolsFirstSlot + 4),
+      RussianDefault(kNameToolsFirstSlot + 5), RussianDefault(kNameToolsFirstSlot + 6),
+      RussianDefault(kNameToolsFirstSlot + 7)};
+  QString renameRoms = RussianDefault(kNameToolsFirstSlot + 8);  // "%1": the folder
+  QString clashes = RussianDefault(kNameToolsFirstSlot + 9);     // "%1": the games, by name
+  QString noChange = RussianDefault(kNameToolsFirstSlot + 10);
+  QString duplicatesTitle = RussianDefault(kNameToolsFirstSlot + 11);
+  QString sameName = RussianDefault(kNameToolsFirstSlot + 12);
+  QString samePicture = RussianDefault(kNameToolsFirstSlot + 13);
+  QString noDuplicates = RussianDefault(kNameToolsFirstSlot + 14);
+  QString deleteChecked = RussianDefault(kNameToolsFirstSlot + 15);
 
   static NameToolTexts FromLanguage(const LanguageList& language);
 };
