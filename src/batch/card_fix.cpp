@@ -55,10 +55,18 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
                         const std::optional<std::string>& pictureFolder, PreferName prefer,
                         const PictureMatchOptions& matching) {
+  return PlanCardFixFromListing(library, check, ListFolder(romFolder), romFolder, pictureFolder,
+                                prefer, matching);
+}
+
+CardFixPlan PlanCardFixFromListing(const GameLibrary& library, const RomCheckResult& check,
+                                   const FolderListing& romListing, const std::string& romFolder,
+                                   const std::optional<std::string>& pictureFolder,
+                                   PreferName prefer, const PictureMatchOptions& matching) {
   CardFixPlan plan;
   plan.romFolder = romFolder;
   plan.pictureFolder = pictureFolder;
-  TakenNames taken(ListFolder(romFolder).names);
+  TakenNames taken(romListing.names);
 
   std::unordered_set<std::string> gameNames;
   gameNames.reserve(library.Games.size());

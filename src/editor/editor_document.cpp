@@ -302,6 +302,23 @@ Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8
   return Opened(ParseMdb(bytes, library_));
 }
 
+Outcome EditorDocument::OpenEarlierSave(const std::string& copy, const std::string& listPath) {
+  const Announcement announcement(*this);
+  library_.FilePath = copy;
+  MdbReadOptions wholly;
+  wholly.heldPictureBytes = ~std::uint64_t{0};
+  Outcome outcome = Opened(ReadMdbFile(copy, library_, wholly));
+  if (!outcome.Ok()) return outcome;
+  library_.FilePath = listPath;
+  library_.Modified = true;
+  // No step of the history brings back the list as it is on disk.
+  undo_.Clear(false);
+  // The history's own copy is never saved over: what Save replaces is the
+  // list as it is now.
+  RememberDisk(listPath, std::nullopt);
+  return outcome;
+}
+
 Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   const MdbReadResult read = opened.result;
   // The user has let go of the changes before: what is open now is the file.
@@ -356,14 +373,20 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   options.takeChangedPictures = takeChangedPictures;
   MdbWriteOutcome written = WriteMdbFile(library_, path, options);
   switch (written.kind) {
-    case MdbWriteOutcome::Written:
+    case MdbWriteOutcome::Written: {
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
       RememberDisk(path, std::nullopt);
       // The saved list and the card agree again.
       DropJournal();
-      return Done();
+      Outcome done = Done();
+      if (!written.historyNotKept.empty()) {
+        done.warnings.push_back(Warning::HistoryNotKept);
+        done.reason = std::move(written.historyNotKept);
+      }
+      return done;
+    }
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
@@ -531,6 +554,29 @@ Outcome EditorDocument::MoveSelectedToEnd(bool top) {
     for (std::uint32_t i = 0; i < Count(); ++i) {
       if (selected[i] == takeSelected) order.push_back(i);
     }
+  }
+  return ReorderSelected(std::move(order));
+}
+
+Outcome EditorDocument::MoveSelectedBefore(std::uint32_t target) {
+  const Announcement announcement(*this);
+  std::vector<bool> selected(Count(), false);
+  for (const int row : selection_.rows) selected[static_cast<std::size_t>(row)] = true;
+  if (selection_.rows.empty() && HasCurrent()) {
+    selected[static_cast<std::size_t>(selection_.current)] = true;
+  }
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return {};
+  target = std::min(target, Count());
+  std::vector<std::uint32_t> order;
+  order.reserve(Count());
+  for (std::uint32_t i = 0; i < target; ++i) {
+    if (!selected[i]) order.push_back(i);
+  }
+  for (std::uint32_t i = 0; i < Count(); ++i) {
+    if (selected[i]) order.push_back(i);
+  }
+  for (std::uint32_t i = target; i < Count(); ++i) {
+    if (!selected[i]) order.push_back(i);
   }
   return ReorderSelected(std::move(order));
 }

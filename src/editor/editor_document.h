@@ -191,6 +191,11 @@ class EditorDocument {
   // nothing written) unless `takeChangedPictures`, which stores what
   // ChangedPictures says for it.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
+  // Opens `copy`, an earlier save of the list at `listPath` (one that
+  // ListHistory gives), as that list with changes to save: Save puts it back
+  // in place, checking first that the file is still as it is now. The copy
+  // is read whole into memory and let go of.
+  Outcome OpenEarlierSave(const std::string& copy, const std::string& listPath);
   // The games whose pictures are still in the opened file and were changed
   // there by another program, with what a save taking them stores. Always
   // empty for a list that keeps its pictures in memory.
@@ -222,6 +227,10 @@ class EditorDocument {
   Outcome MoveBottom();
   // Moves the current game to `to` (past the end: the last place).
   Outcome MoveTo(std::uint32_t to);
+  // The selected games (the current one when none is selected), in their
+  // order, moved to stand before the game at `target` (Count() or more: at
+  // the end), as a drag in the list drops them; one step, the selection kept.
+  Outcome MoveSelectedBefore(std::uint32_t target);
   // Name order; nothing is current afterwards. Done only when the order changed.
   Outcome Sort();
   // Stores the name and the picture into the current game.

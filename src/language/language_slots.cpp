@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 67> kCaptionSlots{{
+const std::array<CaptionSlot, 70> kCaptionSlots{{
     {24, Main, "NFile"},
     {25, Main, "NNew"},
     {26, Main, "NOpen"},
@@ -74,7 +74,10 @@ const std::array<CaptionSlot, 67> kCaptionSlots{{
     {111, Main, "NTransliterateTyped"},
     {114, Main, "NExportCSV"},
     {115, Main, "NExportText"},
-    {176, Main, "RomWithName"},
+    {181, Main, "NOpenEarlier"},
+    {182, Main, "NTidyNames"},
+    {183, Main, "NFindDuplicates"},
+    {203, Main, "RomWithName"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -118,6 +121,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
   if (!ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kNameToolCaptionFirst, kNameToolCaptionLast, setCaption)) return;
   ApplyCaptionSlots(list, kRomChoiceCaptionSlot, kRomChoiceCaptionSlot, setCaption);
 }
 

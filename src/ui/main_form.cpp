@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -23,22 +25,26 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <cassert>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <variant>
 
+#include "batch/folder_listing.h"
 #include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "container/save_history.h"
 #include "language/language_slots.h"
 #include "language/reports.h"
 #include "picture_io/bitmap_image.h"
@@ -46,6 +52,7 @@
 #include "picture_io/picture_file.h"
 #include "ui/card_commands.h"
 #include "ui/game_list_model.h"
+#include "ui/game_list_view.h"
 #include "ui/picture_box.h"
 #include "ui/speed_button.h"
 #include "ui/window_settings.h"
@@ -111,10 +118,16 @@ bool IsLibraryFileName(const QString& path) { return editor::IsListFileName(ToPa
 // Every line of the game list is exactly 13 pixels high.
 class FixedLineDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  FixedLineDelegate(const GameListModel& model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+  // The designed line height; with pictures in the list, a picture's.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kLineHeight};
+    const int height = model_.Thumbnails() ? GameListModel::kThumbnailHeight + 4 : kLineHeight;
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height};
   }
+
+ private:
+  const GameListModel& model_;
 };
 
 // How an outcome that went wrong is shown: a box with texts from the table.
@@ -174,17 +187,18 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
 
-  // The designed size is the largest; on a smaller screen the window opens
-  // smaller, wholly on the screen, and the controls scroll. No maximise button.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  // The window opens where it was left, else at its designed size (the
+  // client area, below the menu) wholly on the screen; it grows and
+  // maximises like any other.
   const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  setMaximumSize(designed);
   resize(designed);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
+  const QSettings placement;
+  if (!restoreGeometry(placement.value(kWindowGeometryKey).toByteArray())) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
+    }
   }
+  splitter_->restoreState(placement.value(kSplitterStateKey).toByteArray());
 
   TakeStoredSettings();
   FormCreate(languageStep);
@@ -199,46 +213,41 @@ MainForm::~MainForm() { document_.SetListener(nullptr); }
 QLabel* MainForm::imageLabel() const { return image_; }
 
 void MainForm::BuildControls() {
-  // The controls keep their designed places; a window smaller than them
-  // scrolls instead of cutting them off.
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("ClientScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* client = new QWidget(scroll);
-  client->setObjectName(QStringLiteral("Client"));
-  client->setFixedSize(kClientWidth, kClientHeight);
-  scroll->setWidget(client);
-  setCentralWidget(scroll);
+  // The list panel and the editing panel share the window through a
+  // splitter and share what the window gains: more lines for the list, a
+  // larger zoom for the picture.
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("MainSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setContentsMargins(8, 8, 6, 8);
+  setCentralWidget(splitter_);
 
-  const auto group = [this, client](const char* name, int slot, const QRect& place) {
-    auto* box = new QGroupBox(DefaultCaption(slot), client);
+  const auto group = [this](const char* name, int slot) {
+    auto* box = new QGroupBox(DefaultCaption(slot), splitter_);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
     captions_[slot] = [box](const QString& text) { box->setTitle(text); };
     return box;
   };
-  // A label grows to the right when its caption needs more room.
-  const auto label = [this](QWidget* parent, const char* name, int slot, const QRect& place) {
+  const auto label = [this](QWidget* parent, const char* name, int slot) {
     auto* text = new QLabel(DefaultCaption(slot), parent);
     text->setObjectName(QString::fromLatin1(name));
-    text->setGeometry(place);
-    captions_[slot] = [text](const QString& caption) {
-      text->setText(caption);
-      text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
-    };
-    captions_[slot](text->text());
+    captions_[slot] = [text](const QString& caption) { text->setText(caption); };
+    return text;
   };
 
-  listGroup_ = group("ListGroup", 54, {8, 8, 406, 333});
+  listGroup_ = group("ListGroup", 54);
   model_ = new GameListModel(document_, this);
-  gameList_ = new QListView(listGroup_);
+  gameList_ = new GameListView(document_, *model_, listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
-  // Below the group's title, however tall the style and font make it; the
-  // bottom edge stays where the buttons under the list expect it.
-  const int listTop = std::max(16, listGroup_->contentsRect().top());
-  gameList_->setGeometry(8, listTop, 354, 254 - listTop);
-  gameList_->setModel(model_);
-  gameList_->setItemDelegate(new FixedLineDelegate(gameList_));
+  gameList_->setItemDelegate(new FixedLineDelegate(*model_, gameList_));
+  gameList_->setIconSize(QSize(GameListModel::kThumbnailWidth, GameListModel::kThumbnailHeight));
+  gameList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  gameList_->setMinimumSize(160, 80);
+  // Lines dragged and dropped move their games, as one step.
+  connect(model_, &GameListModel::GamesDropped, this, [this](int target) {
+    RunCommand(
+        [this, target] { document_.MoveSelectedBefore(static_cast<std::uint32_t>(target)); });
+  });
   gameList_->setUniformItemSizes(true);
   // Shift and Ctrl pick several games for Delete, the moves and Copy name.
   gameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -249,14 +258,38 @@ void MainForm::BuildControls() {
   connect(gameList_, &QListView::clicked, this, [this] { RunCommand(&MainForm::GameListClick); });
   connect(gameList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { RunCommand([this] { ListSelectionChanged(); }); });
+  BuildListTools();
 
-  editGroup_ = group("EditGroup", 59, {421, 8, 256, 333});
-  label(editGroup_, "GameNameLabel", 60, {17, 24, 52, 13});
+  // The search above the list, the moves beside it, the count and the list
+  // commands below it.
+  auto* listLayout = new QGridLayout(listGroup_);
+  listLayout->setContentsMargins(8, 4, 8, 8);
+  listLayout->setSpacing(6);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(searchEdit_, 1);
+  searchRow->addWidget(filterButton_);
+  listLayout->addLayout(searchRow, 0, 0);
+  listLayout->addWidget(gameList_, 1, 0);
+  moveGrid_ = new QGridLayout;
+  moveGrid_->setSpacing(6);
+  moveGrid_->setRowStretch(4, 1);
+  listLayout->addLayout(moveGrid_, 1, 1);
+  auto* bottomRow = new QHBoxLayout;
+  bottomRow->addWidget(countLabel_, 1);
+  listGrid_ = new QGridLayout;
+  listGrid_->setSpacing(6);
+  bottomRow->addLayout(listGrid_);
+  listLayout->addLayout(bottomRow, 2, 0);
+  listLayout->setRowStretch(1, 1);
+  listLayout->setColumnStretch(0, 1);
+
+  editGroup_ = group("EditGroup", 59);
+  auto* nameLabel = label(editGroup_, "GameNameLabel", 60);
   nameEdit_ = new QLineEdit(editGroup_);
   nameEdit_->setObjectName(QStringLiteral("NameEdit"));
-  nameEdit_->setGeometry(8, 43, 240, 21);
   nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
+  nameLabel->setBuddy(nameEdit_);
   // What is typed is the document's pending edit, read by Apply. The box
   // shows the name as it will be stored while the user types: what the
   // console cannot show goes at once. Enter applies.
@@ -267,10 +300,9 @@ void MainForm::BuildControls() {
   connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
   connect(nameEdit_, &QLineEdit::returnPressed, this,
           [this] { action(Command::Apply)->trigger(); });
-  label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
+  auto* imageLabel = label(editGroup_, "ImageNameLabel", 61);
   romWithName_ = new QCheckBox(DefaultCaption(kRomChoiceCaptionSlot), editGroup_);
   romWithName_->setObjectName(QStringLiteral("RomWithName"));
-  romWithName_->setGeometry(100, 22, 148, 17);
   romWithName_->hide();
   captions_[kRomChoiceCaptionSlot] = [this](const QString& text) { romWithName_->setText(text); };
 
@@ -278,7 +310,7 @@ void MainForm::BuildControls() {
   auto* imgPanel = new QFrame(editGroup_);
   imgPanel_ = imgPanel;
   imgPanel->setObjectName(QStringLiteral("ImgPanel"));
-  imgPanel->setGeometry(64, 95, 124, 116);
+  imgPanel->setFixedSize(kPictureWidth + 4, kPictureHeight + 4);
   imgPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
   imgPanel->setLineWidth(2);
   QPalette panelColours = imgPanel->palette();
@@ -291,10 +323,15 @@ void MainForm::BuildControls() {
   image_->setObjectName(QStringLiteral("Image"));
   image_->setGeometry(2, 2, kPictureWidth, kPictureHeight);
   connect(image_, &PictureBox::doubleClicked, this, &MainForm::ImageDblClick);
-  // Pictures may be dropped on the picture or its frame; the window takes
+  // Beside the 1:1 view the same picture enlarged, where there is room.
+  zoomed_ = new ZoomedPicture(editGroup_);
+  zoomed_->setObjectName(QStringLiteral("ZoomedImage"));
+  connect(zoomed_, &ZoomedPicture::doubleClicked, this, &MainForm::ImageDblClick);
+  // Pictures may be dropped on either view or the frame; the window takes
   // list files dropped anywhere else.
   setAcceptDrops(true);
-  for (QWidget* box : {static_cast<QWidget*>(imgPanel), static_cast<QWidget*>(image_)}) {
+  for (QWidget* box : {static_cast<QWidget*>(imgPanel), static_cast<QWidget*>(image_),
+                       static_cast<QWidget*>(zoomed_)}) {
     box->setAcceptDrops(true);
     box->installEventFilter(this);
   }
@@ -302,16 +339,128 @@ void MainForm::BuildControls() {
   // The divider shows its bottom line only.
   auto* bevel = new QFrame(editGroup_);
   bevel->setObjectName(QStringLiteral("Bevel"));
-  bevel->setGeometry(8, 288, 240, 2);
   bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+  auto* editLayout = new QVBoxLayout(editGroup_);
+  editLayout->setContentsMargins(8, 4, 8, 8);
+  editLayout->setSpacing(6);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->addWidget(nameLabel);
+  nameRow->addStretch(1);
+  nameRow->addWidget(romWithName_);
+  editLayout->addLayout(nameRow);
+  editLayout->addWidget(nameEdit_);
+  editLayout->addWidget(imageLabel);
+  auto* pictureRow = new QHBoxLayout;
+  pictureRow->addWidget(imgPanel, 0, Qt::AlignTop);
+  pictureRow->addWidget(zoomed_, 1);
+  editLayout->addLayout(pictureRow, 1);
+  editGrid_ = new QGridLayout;
+  editGrid_->setSpacing(6);
+  editLayout->addLayout(editGrid_);
+  editLayout->addWidget(bevel);
+  applyRow_ = new QVBoxLayout;
+  editLayout->addLayout(applyRow_);
+
+  splitter_->addWidget(listGroup_);
+  splitter_->addWidget(editGroup_);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 1);
+}
+
+void MainForm::BuildListTools() {
+  // The search filters as one types; the button beside it holds the filters
+  // and the pictures' toggle; the count stands in the free corner below.
+  searchEdit_ = new QLineEdit(listGroup_);
+  searchEdit_->setObjectName(QStringLiteral("SearchEdit"));
+  searchEdit_->setClearButtonEnabled(true);
+  connect(searchEdit_, &QLineEdit::textChanged, this, [this] { ApplyListFilter(); });
+
+  // A plain button: the speed buttons are the window's tool buttons.
+  filterButton_ = new QPushButton(listGroup_);
+  filterButton_->setObjectName(QStringLiteral("FilterButton"));
+  filterButton_->setFixedWidth(28);
+  filterButton_->setText(QStringLiteral("\u2261"));  // ≡
+  auto* menu = new QMenu(filterButton_);
+  for (std::size_t i = 0; i < listOptions_.size(); ++i) {
+    if (i == static_cast<std::size_t>(ListOption::Pictures)) menu->addSeparator();
+    listOptions_[i] = menu->addAction(QString());
+    listOptions_[i]->setCheckable(true);
+  }
+  filterButton_->setMenu(menu);
+  for (ListOption option : {ListOption::NoPicture, ListOption::NoRom, ListOption::SameName}) {
+    connect(listOption(option), &QAction::toggled, this, [this] { ApplyListFilter(); });
+  }
+  connect(listOption(ListOption::Pictures), &QAction::toggled, this, [this](bool on) {
+    model_->SetThumbnails(on);
+    gameList_->doItemsLayout();
+    StoreSettings();
+  });
+
+  countLabel_ = new QLabel(listGroup_);
+  countLabel_->setObjectName(QStringLiteral("GameCount"));
+  countLabel_->setWordWrap(true);
+  countLabel_->setMinimumWidth(60);
+  countLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetListViewTexts(listTexts_);
+}
+
+void MainForm::SetListViewTexts(ListViewTexts texts) {
+  listTexts_ = std::move(texts);
+  searchEdit_->setPlaceholderText(listTexts_.search);
+  searchEdit_->setAccessibleName(listTexts_.search);
+  filterButton_->setToolTip(listTexts_.filters);
+  filterButton_->setAccessibleName(listTexts_.filters);
+  listOption(ListOption::NoPicture)->setText(listTexts_.noPicture);
+  listOption(ListOption::NoRom)->setText(listTexts_.noRom);
+  listOption(ListOption::SameName)->setText(listTexts_.sameName);
+  listOption(ListOption::Pictures)->setText(listTexts_.pictures);
+  ShowGameCount();
+}
+
+void MainForm::ApplyListFilter() {
+  ListFilter filter;
+  filter.search = searchEdit_->text().toStdString();
+  filter.noPicture = listOption(ListOption::NoPicture)->isChecked();
+  filter.noRom = listOption(ListOption::NoRom)->isChecked();
+  filter.sameName = listOption(ListOption::SameName)->isChecked();
+  std::vector<std::string> roms;
+  // Games without ROM need the list's card folder, remembered by the check.
+  if (filter.noRom) {
+    const std::string folder = RememberedRomFolder(document_.FilePath());
+    if (!folder.empty()) roms = ListFolder(folder).names;
+  }
+  {
+    const QScopedValueRollback<bool> reflecting(reflecting_, true);
+    model_->SetFilter(filter, std::move(roms));
+  }
+  SyncHighlight();
+  ShowGameCount();
+}
+
+void MainForm::ShowGameCount() {
+  if (countLabel_ == nullptr) return;
+  const QLocale locale;
+  const QString total = locale.toString(static_cast<qulonglong>(document_.Count()));
+  countLabel_->setText(model_->Filtered()
+                           ? listTexts_.gamesShown.arg(locale.toString(model_->rowCount()), total)
+                           : listTexts_.gamesCount.arg(total));
 }
 
 void MainForm::BuildButtons() {
   for (const ButtonRow& row : kButtons) {
-    auto* button = new SpeedButton(row.panel == Panel::List ? listGroup_ : editGroup_);
+    QWidget* panel = row.panel == Panel::Edit ? editGroup_ : listGroup_;
+    auto* button = new SpeedButton(panel);
     button->setObjectName(QString::fromLatin1(row.objectName));
     button->setIcon(CommandIcon(CommandInfo(row.command).glyph));
-    button->setGeometry(row.place);
+    if (row.command == Command::Apply) {
+      applyRow_->addWidget(button);
+    } else {
+      QGridLayout* grid = row.panel == Panel::Moves  ? moveGrid_
+                          : row.panel == Panel::List ? listGrid_
+                                                     : editGrid_;
+      grid->addWidget(button, row.row, row.column);
+    }
     QAction* item = actions_[static_cast<std::size_t>(row.command)];
     if (row.slot >= 0) {
       button->setText(DefaultCaption(row.slot));
@@ -399,7 +548,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     // The name box takes dropped text for itself, but a list file dropped on
     // it opens like anywhere else in the window.
-    if (watched == imgPanel_ || watched == image_ ||
+    if (watched == imgPanel_ || watched == image_ || watched == zoomed_ ||
         (watched == nameEdit_ && IsLibraryFileName(DraggedLocalFile(drop->mimeData())))) {
       HandleDrop(watched, drop);
       return true;
@@ -525,6 +674,7 @@ void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
   }
   // The view moved its highlight with the rows; the document's selection holds.
   SyncHighlight();
+  ShowGameCount();
   UpdateActions();
 }
 
@@ -544,6 +694,7 @@ void MainForm::PendingEditChanged() {
     nameEdit_->setCursorPosition(0);
   }
   image_->setPixmap(QPixmap::fromImage(ToQImage(pending.picture)));
+  zoomed_->SetPixmap(image_->pixmap());
   // A picture that another program changed in the file shows black. Why is
   // said once per opened file, after the command that showed it: a box here
   // would run its own events in the middle of the document's announcement.
@@ -566,13 +717,22 @@ void MainForm::SyncHighlight() {
     selection->clear();
     return;
   }
-  const QModelIndex line = model_->index(document_.Current());
+  // Under a search, a game the view does not show has no line to highlight.
+  const int currentLine = model_->LineOf(document_.Current());
+  if (currentLine < 0) {
+    selection->clear();
+    return;
+  }
+  const QModelIndex line = model_->index(currentLine);
   const std::vector<int>& rows = document_.Selected().rows;
   if (rows.size() <= 1) {
     selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
   } else {
     QItemSelection lines;
-    for (const int row : rows) lines.select(model_->index(row), model_->index(row));
+    for (const int row : rows) {
+      const int shown = model_->LineOf(row);
+      if (shown >= 0) lines.select(model_->index(shown), model_->index(shown));
+    }
     selection->select(lines, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(line, QItemSelectionModel::NoUpdate);
   }
@@ -596,8 +756,10 @@ void MainForm::ListSelectionChanged() {
   // first, and Cancel brings the list back to the game it shows.
   // The panel shows a selected game: the line the keyboard or the mouse is
   // on, or the first selected one when that line was just deselected.
-  int current = rows.empty() ? -1 : rows.front().row();
-  if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
+  int current = rows.empty() ? -1 : model_->DocumentRow(rows.front().row());
+  if (rows.contains(selection->currentIndex())) {
+    current = model_->DocumentRow(selection->currentIndex().row());
+  }
   const bool asked = editor::AsksBeforeSelecting(document_, current);
   if (asked && !PendingEditQuery()) {
     SyncHighlight();
@@ -606,10 +768,10 @@ void MainForm::ListSelectionChanged() {
   if (rows.size() > 1) {
     // Several games: the panel shows the one the keyboard or the mouse is on.
     std::vector<int> selected;
-    for (const QModelIndex& line : rows) selected.push_back(line.row());
+    for (const QModelIndex& line : rows) selected.push_back(model_->DocumentRow(line.row()));
     document_.SelectRows(current, std::move(selected));
   } else if (rows.size() == 1) {
-    document_.Select(rows.front().row());
+    document_.Select(model_->DocumentRow(rows.front().row()));
   } else {
     // The last highlighted line was deselected: no game is current, so no
     // command acts on one the user cannot see selected.
@@ -623,7 +785,9 @@ void MainForm::GameListClick() {
   const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
   // The shown game picked again is shown as stored, unless that would drop
   // an edit the user kept.
-  if (rows.size() == 1 && !document_.Pending().unapplied) ShowGame(rows.front().row());
+  if (rows.size() == 1 && !document_.Pending().unapplied) {
+    ShowGame(model_->DocumentRow(rows.front().row()));
+  }
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
@@ -703,6 +867,10 @@ void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
 void MainForm::NUndoClick() { ReportFileSteps(document_.Undo()); }
 
+void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
+
+void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
+
 void MainForm::NRedoClick() { ReportFileSteps(document_.Redo()); }
 
 void MainForm::ReportFileSteps(const editor::Outcome& outcome) {
@@ -774,7 +942,9 @@ void MainForm::TakeStoredSettings() {
   choices.dither = stored.choices.dither;
   choices.background = stored.choices.background;
   document_.SetChoices(choices);
-  document_.SetSaveOptions(stored.save);
+  MdbSaveOptions save = stored.save;
+  save.historyFolder = DefaultHistoryFolder();
+  document_.SetSaveOptions(save);
 
   const Command placement = choices.placement == Placement::Fit    ? Command::PlaceFit
                             : choices.placement == Placement::Fill ? Command::PlaceFill
@@ -789,12 +959,14 @@ void MainForm::TakeStoredSettings() {
   action(Command::SortIgnoreArticles)->setChecked(stored.sort.ignoreArticles);
   document_.SetTransliterateTyped(stored.transliterateTyped);
   action(Command::TransliterateTyped)->setChecked(stored.transliterateTyped);
+  listOption(ListOption::Pictures)->setChecked(stored.listPictures);
 }
 
 void MainForm::StoreSettings() {
   QSettings settings;
-  WriteWindowSettings(settings, {document_.Choices(), document_.SaveOptions(), sortChoices_,
-                                 document_.TransliterateTyped()});
+  WriteWindowSettings(
+      settings, {document_.Choices(), document_.SaveOptions(), sortChoices_,
+                 document_.TransliterateTyped(), listOption(ListOption::Pictures)->isChecked()});
 }
 
 void MainForm::NameChoiceClick() {
@@ -825,7 +997,9 @@ void MainForm::NPlaceBackgroundClick() {
 }
 
 void MainForm::NKeepOriginalClick() {
-  document_.SetSaveOptions({.keepOriginal = action(Command::KeepOriginal)->isChecked()});
+  MdbSaveOptions save = document_.SaveOptions();
+  save.keepOriginal = action(Command::KeepOriginal)->isChecked();
+  document_.SetSaveOptions(save);
   StoreSettings();
 }
 
@@ -1081,6 +1255,27 @@ void MainForm::NSaveClick() { Save(); }
 
 void MainForm::NSaveAsClick() { SaveAs(); }
 
+void MainForm::NOpenEarlierClick() {
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  // The open list's own copies when it has any, else every list's folder.
+  const std::string root = document_.SaveOptions().historyFolder;
+  std::string start = root;
+  if (const std::vector<HistoryEntry> kept = ListHistory(root, document_.FilePath());
+      !document_.FilePath().empty() && !kept.empty()) {
+    start = std::filesystem::path(kept.front().path).parent_path().string();
+  }
+  const QString path = dialogs_.OpenFile(
+      this, {kOpenMdbFilter, {}, QFile::decodeName(QByteArray::fromStdString(start))});
+  if (path.isEmpty()) return;
+  changedPictureTold_ = false;
+  const std::string copy = ToPath(path);
+  const std::string list = HistoryListPath(copy);
+  const editor::Outcome opened =
+      list.empty() ? document_.Open(copy) : document_.OpenEarlierSave(copy, list);
+  if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
+  Report(opened, path);
+}
+
 void MainForm::NExitClick() { close(); }
 
 void MainForm::closeEvent(QCloseEvent* event) {
@@ -1092,6 +1287,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
   if (canClose) {
+    // The next run opens the window as this one leaves it.
+    QSettings placement;
+    placement.setValue(kWindowGeometryKey, saveGeometry());
+    placement.setValue(kSplitterStateKey, splitter_->saveState());
     event->accept();
   } else {
     event->ignore();
@@ -1106,7 +1305,7 @@ std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeDa
   if (IsLibraryFileName(path)) {
     return [this, path] { OpenLibraryFile(path); };
   }
-  const bool onPictureBox = target == imgPanel_ || target == image_;
+  const bool onPictureBox = target == imgPanel_ || target == image_ || target == zoomed_;
   if (onPictureBox && action(Command::LoadImage)->isEnabled() &&
       PictureFormatFromPath(ToPath(path))) {
     return [this, path] { LoadPictureFrom(path); };

@@ -16,8 +16,10 @@
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
 #include "ui/dialog_service.h"
+#include "ui/game_list_view.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
+#include "ui/name_tools.h"
 #include "ui/passed_over_report.h"
 
 class QAction;
@@ -31,6 +33,10 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMimeData;
+class QPushButton;
+class QGridLayout;
+class QSplitter;
+class QVBoxLayout;
 
 namespace tessellon::ui {
 
@@ -39,6 +45,7 @@ class BatchCommands;
 class CardCommands;
 class GameListModel;
 class PictureBox;
+class ZoomedPicture;
 
 // The parts of the editor that run some of the window's commands; a window
 // without them leaves those commands undone.
@@ -75,6 +82,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // remembered for the list, and off until the user ticks it.
   QCheckBox* romWithName() const { return romWithName_; }
   QLabel* imageLabel() const;
+  // The enlarged copy of the panel's picture beside it.
+  ZoomedPicture* zoomedImage() const { return zoomed_; }
+  QSplitter* splitter() const { return splitter_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -111,6 +121,16 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetFileTexts(FileTexts texts) { fileTexts_ = std::move(texts); }
   // The texts the reasons of failed commands are said in.
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
+  // The texts of the search, the filters and the count of the list.
+  void SetListViewTexts(ListViewTexts texts);
+  void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
+  QLineEdit* searchEdit() const { return searchEdit_; }
+  QLabel* countLabel() const { return countLabel_; }
+  // The filter items and the list pictures' toggle of the filter button's menu.
+  enum class ListOption { NoPicture, NoRom, SameName, Pictures };
+  QAction* listOption(ListOption option) const {
+    return listOptions_[static_cast<std::size_t>(option)];
+  }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -140,11 +160,17 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void NOpenClick();
   void NSaveClick();
   void NSaveAsClick();
+  // File -> Open an earlier save: a copy from the history, opened as its
+  // list with changes to save.
+  void NOpenEarlierClick();
   void NExitClick();
   void NHelpIndexClick();
 
   // Edit menu: the history.
   void NUndoClick();
+  // Games menu: the tools for the names of the whole list.
+  void NTidyNamesClick();
+  void NFindDuplicatesClick();
   void NRedoClick();
 
   // The list and the editing panel.
@@ -252,6 +278,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
+
   // The lines naming the games whose pictures another program changed in
   // the opened file and what a save stores for them; empty when none.
   QString ChangedPicturesText() const;
@@ -280,6 +307,13 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   std::string romChoiceList_;
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
+  ZoomedPicture* zoomed_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  // Where BuildButtons puts the buttons.
+  QGridLayout* moveGrid_ = nullptr;
+  QGridLayout* listGrid_ = nullptr;
+  QGridLayout* editGrid_ = nullptr;
+  QVBoxLayout* applyRow_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};
   std::map<Submenu, QMenu*> submenus_;
   std::map<Submenu, QActionGroup*> choiceGroups_;
@@ -291,6 +325,16 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
   LanguageTexts reasonTexts_;
+  ListViewTexts listTexts_;
+  NameToolTexts nameToolTexts_;
+  QLineEdit* searchEdit_ = nullptr;
+  QPushButton* filterButton_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  std::array<QAction*, 4> listOptions_{};
+  // Shows the games the search and the filters let through, and their count.
+  void ApplyListFilter();
+  void ShowGameCount();
+  void BuildListTools();
   // Set while the list is brought in line with the document: the list view
   // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

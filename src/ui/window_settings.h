@@ -21,7 +21,13 @@ struct WindowSettings {
   SortChoices sort;
   // Names typed into the panel are transliterated like proposed ones.
   bool transliterateTyped = false;
+  // The list shows each game's picture beside its name.
+  bool listPictures = false;
 };
+
+// Where the window's size and place and its splitter's position are kept.
+inline constexpr const char* kWindowGeometryKey = "window/geometry";
+inline constexpr const char* kSplitterStateKey = "window/splitter";
 
 // What `settings` holds; a missing or unknown value keeps its default.
 WindowSettings ReadWindowSettings(const QSettings& settings);

@@ -150,6 +150,8 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
         (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast) ||
         slot == kBackgroundCaptionSlot || (slot >= kNameCaptionFirst && slot <= kNameCaptionLast) ||
         (slot >= kExportCaptionFirst && slot <= kExportCaptionLast) ||
+        slot == kHistoryCaptionSlot ||
+        (slot >= kNameToolCaptionFirst && slot <= kNameToolCaptionLast) ||
         slot == kRomChoiceCaptionSlot;
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {

@@ -578,6 +578,10 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
   }
 }
 
+QString ListOption(ui::EditorWindows& windows, ui::MainForm::ListOption option) {
+  return windows.main.listOption(option)->text();
+}
+
 // Without a language file each window shows ru.dat's line for each of its
 // texts: no line of the built-in file is lost, and none lands on another
 // slot's text.
@@ -594,6 +598,8 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::CardTexts card = ui::CardTexts::FromLanguage(LanguageList{});
   const ui::HelpTexts help = ui::HelpTexts::FromLanguage(LanguageList{});
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
+  const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
+  const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -647,6 +653,30 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kNoNameSlot, passed.noName},
       {ui::kHiddenFileSlot, passed.hiddenFile},
       {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
+      {ui::kListSearchSlot, windows.main.searchEdit()->placeholderText()},
+      {ui::kListFiltersSlot, windows.main.findChild<QWidget*>("FilterButton")->toolTip()},
+      {ui::kNoPictureFilterSlot, ListOption(windows, ui::MainForm::ListOption::NoPicture)},
+      {ui::kNoRomFilterSlot, ListOption(windows, ui::MainForm::ListOption::NoRom)},
+      {ui::kSameNameFilterSlot, ListOption(windows, ui::MainForm::ListOption::SameName)},
+      {ui::kListPicturesSlot, ListOption(windows, ui::MainForm::ListOption::Pictures)},
+      {ui::kGamesShownSlot, list.gamesShown},
+      {ui::kGamesCountSlot, list.gamesCount},
+      {ui::kNameToolsFirstSlot + 0, tools.tidyTitle},
+      {ui::kNameToolsFirstSlot + 1, tools.rules[0]},
+      {ui::kNameToolsFirstSlot + 2, tools.rules[1]},
+      {ui::kNameToolsFirstSlot + 3, tools.rules[2]},
+      {ui::kNameToolsFirstSlot + 4, tools.rules[3]},
+      {ui::kNameToolsFirstSlot + 5, tools.rules[4]},
+      {ui::kNameToolsFirstSlot + 6, tools.rules[5]},
+      {ui::kNameToolsFirstSlot + 7, tools.rules[6]},
+      {ui::kNameToolsFirstSlot + 8, tools.renameRoms},
+      {ui::kNameToolsFirstSlot + 9, tools.clashes},
+      {ui::kNameToolsFirstSlot + 10, tools.noChange},
+      {ui::kNameToolsFirstSlot + 11, tools.duplicatesTitle},
+      {ui::kNameToolsFirstSlot + 12, tools.sameName},
+      {ui::kNameToolsFirstSlot + 13, tools.samePicture},
+      {ui::kNameToolsFirstSlot + 14, tools.noDuplicates},
+      {ui::kNameToolsFirstSlot + 15, tools.deleteChecked},
       {ui::kListBusySlot, file.listBusy},
       {ui::kStoppedCommandSlot, file.stoppedCommand},
       {ui::kRenamesLeftSlot, file.renamesLeft},
