@@ -49,8 +49,8 @@ for kill in $(seq 1 "$kills"); do
     >/dev/null 2>&1 &
   pid=$!
   sleep 2.5
-  xdotool mousemove 826 284 click 1          # and its ROM file
-  xdotool mousemove 846 307 click 1 key ctrl+a  # the name box
+  xdotool mousemove 875 286 click 1          # and its ROM file
+  xdotool mousemove 835 313 click 1 key ctrl+a  # the name box
   xdotool type "Game 1 Renamed"
   # Apply (the ROM file is renamed), then Save; killed anywhere in them.
   xdotool key Return mousemove 400 450 click 1 key ctrl+s &
