@@ -31,7 +31,6 @@ mkdir -p "$site/texts" "$site/icons"
 cp src/web/page/* "$site/"
 cp build-web/src/web/tessellon.js build-web/src/web/tessellon.wasm "$site/"
 cp assets/lang/*.dat "$site/texts/"
-python3 src/web/russian_texts.py . "$site/texts/ru.dat"
 cp assets/help/guide.html "$site/guide.html"
 if [ -d src/web/page/node_modules ]; then rm -rf "$site/node_modules"; fi
 rm -f "$site/package.json" "$site/package-lock.json"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "batch/picture_match.h"
 #include "picture/picture_intake.h"
 
 namespace tessellon {
@@ -44,14 +45,17 @@ struct BatchOptions {
   BatchOptions(unsigned workerCount = 0, const PictureChoices& choices = {})
       : workers(workerCount), pictures(choices) {}
 
-  // Threads that read, reduce and write pictures; 0 = one per core, 1 = all
-  // work on the calling thread. The result is the same for every value.
+  // Threads that read, reduce and write pictures; 0 = one per CPU the process
+  // may use (its affinity), 1 = all work on the calling thread. The result is
+  // the same for every value.
   unsigned workers = 0;
   // How each incoming picture is placed and reduced.
   PictureChoices pictures;
   // Games the list can still take (a list holds at most 65535); an import
   // adds no more and counts the rest as over the limit.
   std::uint32_t room = 65535;
+  // How pictures are paired with games by name (the region order).
+  PictureMatchOptions matching;
 };
 
 // The number of worker threads that `options` asks for on this machine.

@@ -10,6 +10,7 @@
 #include "batch/picture_match.h"
 #include "batch/rom_rename.h"
 #include "container/codepage.h"
+#include "container/file_names.h"
 #include "container/names.h"
 
 namespace tessellon {
@@ -50,7 +51,8 @@ class TakenNames {
 
 CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
-                        const std::optional<std::string>& pictureFolder, PreferName prefer) {
+                        const std::optional<std::string>& pictureFolder, PreferName prefer,
+                        const PictureMatchOptions& matching) {
   CardFixPlan plan;
   plan.romFolder = romFolder;
   plan.pictureFolder = pictureFolder;
@@ -63,7 +65,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::vector<const RomCheckFinding*> romsWithoutGame;
   std::vector<const RomCheckFinding*> gamesWithoutRom;
   std::unordered_set<std::string> namesGivenToRoms;  // games that will find their ROM
-  std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
+  std::vector<MatchName> picturesFor;  // the added games' ROM stems and names, for their pictures
   std::vector<std::size_t> addActions;
 
   auto leave = [&plan](const RomCheckFinding& finding, CardFixLeft::Why why,
@@ -96,10 +98,50 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     action.newRom = std::move(newRom);
     action.name = std::move(name);
     action.placeholder = placeholder;
-    picturesFor.emplace_back(WithoutExtension(rom));
+    picturesFor.push_back({std::string(WithoutExtension(rom)), Cp1251ToUtf8(action.name)});
     addActions.push_back(plan.actions.size());
     plan.actions.push_back(std::move(action));
   };
+
+  // A ROM whose name the rules would change is renamed to the name its game
+  // gets, and that game added when the list has none.
+  auto planChangedRom = [&](const RomCheckFinding& finding) {
+    // The check made the name already; the rules' names are 8-bit
+    // characters, so the text goes back to the same bytes.
+    RomGameName made;
+    made.change = finding.change;
+    made.stored = Utf8ToCp1251(finding.nameItWouldGet);
+    std::string stored = made.stored;
+    std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
+    for (int number = 2;
+         made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
+         ++number) {
+      stored = std::string(kDefaultGameName) + " " + std::to_string(number);
+      newRom = RenamedEntry(finding.name, stored);
+    }
+    if (!taken.FreeFor(finding.name, newRom)) {
+      leave(finding, CardFixLeft::NameTaken, newRom);
+      return;
+    }
+    taken.Move(finding.name, newRom);
+    const std::string fileName = Cp1251ToUtf8(stored);
+    namesGivenToRoms.insert(fileName);
+    if (gameNames.contains(fileName)) {
+      CardFixAction action;
+      action.kind = CardFixAction::RenameRom;
+      action.rom = finding.name;
+      action.newRom = newRom;
+      plan.actions.push_back(std::move(action));
+    } else {
+      addGame(finding.name, newRom, stored, made.change == RomGameName::NothingLeft);
+      gameNames.insert(fileName);
+    }
+  };
+  // The games without ROM by loose key: games come first among the findings.
+  std::unordered_map<std::string, int> gameKeys;
+  for (const RomCheckFinding& finding : check.findings) {
+    if (finding.kind == RomCheckFinding::GameWithoutRom) ++gameKeys[PictureMatchKey(finding.name)];
+  }
 
   for (const RomCheckFinding& finding : check.findings) {
     switch (finding.kind) {
@@ -113,36 +155,16 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         leave(finding, CardFixLeft::SharedName);
         break;
       case RomCheckFinding::RomNameChanged: {
-        // The check made the name already; the rules' names are 8-bit
-        // characters, so the text goes back to the same bytes.
-        RomGameName made;
-        made.change = finding.change;
-        made.stored = Utf8ToCp1251(finding.nameItWouldGet);
-        std::string stored = made.stored;
-        std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
-        for (int number = 2;
-             made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
-             ++number) {
-          stored = std::string(kDefaultGameName) + " " + std::to_string(number);
-          newRom = RenamedEntry(finding.name, stored);
-        }
-        if (!taken.FreeFor(finding.name, newRom)) {
-          leave(finding, CardFixLeft::NameTaken, newRom);
+        // A ROM such as "Stripe  Racer [!].bin" beside the game "Stripe
+        // Racer" is that game's ROM: it waits for the loose pairs below
+        // rather than becoming a game of its own.
+        const std::string key = PictureMatchKey(WithoutExtension(finding.name));
+        if (!key.empty() && gameKeys[key] == 1 &&
+            !gameNames.contains(finding.nameItWouldGet)) {
+          romsWithoutGame.push_back(&finding);
           break;
         }
-        taken.Move(finding.name, newRom);
-        const std::string fileName = Cp1251ToUtf8(stored);
-        namesGivenToRoms.insert(fileName);
-        if (gameNames.contains(fileName)) {
-          CardFixAction action;
-          action.kind = CardFixAction::RenameRom;
-          action.rom = finding.name;
-          action.newRom = newRom;
-          plan.actions.push_back(std::move(action));
-        } else {
-          addGame(finding.name, newRom, stored, made.change == RomGameName::NothingLeft);
-          gameNames.insert(fileName);
-        }
+        planChangedRom(finding);
         break;
       }
     }
@@ -174,7 +196,26 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     const RomCheckFinding* rom = roms->second.front();
     CardFixAction action;
     action.rom = rom->name;
-    if (prefer == PreferName::Rom) {
+    if (rom->kind == RomCheckFinding::RomNameChanged && prefer == PreferName::Rom) {
+      // The file cannot keep its name: it takes the one its game gets, and
+      // the game that name.
+      const std::string stored = Utf8ToCp1251(rom->nameItWouldGet);
+      const std::string newRom = RenamedEntry(rom->name, rom->nameItWouldGet);
+      if (!taken.FreeFor(rom->name, newRom)) {
+        leave(*game, CardFixLeft::NameTaken, newRom);
+        continue;
+      }
+      taken.Move(rom->name, newRom);
+      CardFixAction move;
+      move.kind = CardFixAction::RenameRom;
+      move.rom = rom->name;
+      move.newRom = newRom;
+      plan.actions.push_back(std::move(move));
+      action.kind = CardFixAction::RenameGame;
+      action.game = game->games.front();
+      action.name = stored;
+      action.rom = newRom;
+    } else if (prefer == PreferName::Rom) {
       action.kind = CardFixAction::RenameGame;
       action.game = game->games.front();
       action.name = MakeRomGameName(rom->name).stored;
@@ -197,16 +238,56 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
 
   for (const RomCheckFinding* rom : romsWithoutGame) {
     if (paired.contains(rom)) continue;
+    if (rom->kind == RomCheckFinding::RomNameChanged) {
+      planChangedRom(*rom);
+      continue;
+    }
     const RomGameName made = MakeRomGameName(rom->name);
     addGame(rom->name, {}, made.stored, made.change == RomGameName::NothingLeft);
   }
 
   if (pictureFolder && !addActions.empty()) {
     const FolderListing pictures = ListFolder(*pictureFolder);
-    const PictureMatches matches = MatchPictures(picturesFor, pictures.names);
+    const PictureMatches matches = MatchPictures(picturesFor, pictures.names, matching);
     for (std::size_t i = 0; i < addActions.size(); ++i) {
       if (matches.pictures[i]) plan.actions[addActions[i]].picture = *matches.pictures[i];
     }
+  }
+  return plan;
+}
+
+CardFixPlan PlanTidyRenames(const GameLibrary& library, const TidyPlan& tidy,
+                            const std::string& romFolder) {
+  CardFixPlan plan;
+  plan.romFolder = romFolder;
+  TakenNames taken(romFolder.empty() ? std::vector<std::string>() : ListFolder(romFolder).names);
+  for (const TidyChange& change : tidy.changes) {
+    CardFixAction rename;
+    rename.kind = CardFixAction::RenameGame;
+    rename.game = change.game;
+    rename.name = change.after;
+    const std::string rom =
+        romFolder.empty() ? std::string() : FindRomEntry(romFolder, Cp1251ToUtf8(change.before));
+    if (!rom.empty()) {
+      const std::string newRom = Cp1251ToUtf8(change.after) + std::string(FileExtension(rom));
+      if (!taken.FreeFor(rom, newRom)) {
+        RomCheckFinding finding;
+        finding.kind = RomCheckFinding::GameWithoutRom;
+        finding.name = Cp1251ToUtf8(change.before);
+        finding.games = {change.game};
+        plan.left.push_back(
+            {std::move(finding), CardFixLeft::NameTaken, newRom, newRom + " already exists"});
+        continue;
+      }
+      taken.Move(rom, newRom);
+      CardFixAction move;
+      move.kind = CardFixAction::RenameRom;
+      move.rom = rom;
+      move.newRom = newRom;
+      plan.actions.push_back(std::move(move));
+      rename.rom = newRom;
+    }
+    plan.actions.push_back(std::move(rename));
   }
   return plan;
 }
@@ -218,8 +299,9 @@ std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& libr
     case CardFixAction::RenameGame: {
       const std::string old =
           action.game < library.Count() ? GameFileName(library.Games[action.game]) : std::string();
-      return "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
-             Cp1251ToUtf8(action.name) + "\" (ROM " + action.rom + ")";
+      std::string line = "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
+                         Cp1251ToUtf8(action.name) + "\"";
+      return action.rom.empty() ? line : line + " (ROM " + action.rom + ")";
     }
     case CardFixAction::AddGame: {
       std::string line = "add game \"" + Cp1251ToUtf8(action.name) + "\" for ";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/import_roms.h"
 #include "container/file_identity.h"
 #include "container/mdb_file.h"
 #include "editor/editor_document.h"
@@ -37,6 +38,7 @@ std::vector<Command> ListCommands();     // new, list, info, add, insert, ...
 std::vector<Command> PictureCommands();  // set-picture, get-picture
 std::vector<Command> BatchCommands();    // import-pictures, import-roms, export-html
 std::vector<Command> CardCommands();     // import-games, check
+std::vector<Command> NameCommands();     // tidy, duplicates
 
 // The reader the program's documents take picture files in with; given by
 // the program's main file, so that the commands need no picture decoders.
@@ -88,6 +90,9 @@ void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder);
 // or file name can never move the cursor, recolour the terminal or show
 // itself reordered.
 std::string Printable(std::string_view text);
+
+// "passed over ENTRY: reason" for each entry with a ROM extension that is no ROM file.
+void ReportNotRoms(const std::vector<NotARom>& entries);
 
 // Reads a picture file by the editor's load rules and the document's picture
 // choices: the picture is placed by the chosen placement (crop, fit or fill),

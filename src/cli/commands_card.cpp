@@ -14,6 +14,13 @@
 #include "container/codepage.h"
 
 namespace tessellon::cli {
+
+void ReportNotRoms(const std::vector<NotARom>& entries) {
+  for (const NotARom& entry : entries) {
+    std::printf("passed over %s: %s\n", Printable(entry.entry).c_str(), NotARomText(entry).c_str());
+  }
+}
+
 namespace {
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -26,11 +33,28 @@ std::string JoinEntries(const std::vector<std::string>& entries) {
   return joined;
 }
 
+// "World,USA, Europe" as its parts.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text + ",") {
+    if (c != ',') {
+      if (c != ' ' || !part.empty()) part.push_back(c);
+      continue;
+    }
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) parts.push_back(std::move(part));
+    part.clear();
+  }
+  return parts;
+}
+
 int RunImportGames(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
   const bool verbose = TakeFlag(args, "--verbose");
   const std::string pictures = TakeValueOption(args, "--pictures");
+  const std::string regions = TakeValueOption(args, "--regions");
   const PictureChoices choices = TakePictureChoices(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
   EndOptions(args);
@@ -41,8 +65,12 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   document.SetChoices(choices);
   document.SetSaveOptions(save);
 
+  BatchOptions options;
+  if (!regions.empty()) options.matching.regionOrder = SplitList(regions);
+  // The closest pictures of a game that found none, for the user to rename.
+  if (verbose) options.matching.suggestions = 3;
   const editor::RomGamesOutcome imported = document.ImportGames(
-      args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
+      args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures), {}, options);
   const RomGamesResult& result = imported.result;
   RequireRunThrough(result.outcome, result.failedFolder.empty() ? args[1] : result.failedFolder);
   SaveDocument(document, out.empty() ? args[0] : out);
@@ -61,9 +89,13 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   for (const PassedOverRom& rom : result.passedOver) {
     std::printf("passed over %s: %s\n", Printable(rom.rom).c_str(), RomNameChangeText(rom.reason));
   }
+  ReportNotRoms(result.notRoms);
   if (verbose) {
     for (const RomWithoutPicture& rom : result.addedWithout) {
-      if (rom.picture.empty()) {
+      if (rom.picture.empty() && !rom.closest.empty()) {
+        std::printf("no picture for %s; closest: %s\n", Printable(rom.rom).c_str(),
+                    Printable(JoinEntries(rom.closest)).c_str());
+      } else if (rom.picture.empty()) {
         std::printf("no picture for %s\n", Printable(rom.rom).c_str());
       } else {
         std::printf("picture %s for %s not used: %s\n", Printable(rom.picture).c_str(),
@@ -78,7 +110,7 @@ int RunImportGames(const std::vector<std::string>& arguments) {
               Count(result.addedWithPicture, "game", "games").c_str(),
               static_cast<unsigned>(result.addedWithout.size()),
               Count(result.picturesNotUsed.size(), "picture", "pictures").c_str(),
-              Count(result.passedOver.size(), "ROM", "ROMs").c_str());
+              Count(result.passedOver.size() + result.notRoms.size(), "ROM", "ROMs").c_str());
   if (result.overLimit != 0) {
     std::fprintf(stderr,
                  "tessellon-cli import-games: the list is full (a list holds at most %u games); "
@@ -182,6 +214,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
                  result.outcome.reason.c_str());
     return 2;
   }
+  ReportNotRoms(result.notRoms);
   if (fix) {
     return FixCard(*document, result, args[1],
                    pictures.empty() ? std::nullopt : std::optional<std::string>(pictures),
@@ -225,6 +258,7 @@ int RunExportCsv(const std::vector<std::string>& arguments) {
   if (!romDir.empty()) {
     RomFilesFound found = FindRomFiles(document.Library(), romDir);
     RequireRunThrough(found.outcome, Printable(romDir));
+    ReportNotRoms(found.notRoms);
     roms = std::move(found.presence);
   }
   WriteExport(args[1], ListAsCsv(document.Library(), roms));
@@ -243,9 +277,11 @@ int RunExportText(const std::vector<std::string>& args) {
 std::vector<Command> CardCommands() {
   return {
       {"import-games",
-       "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] "
-       "[--background RRGGBB] [--colours classic|best] [--dither]",
-       "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
+       "FILE ROMDIR [--pictures DIR] [--regions World,USA,Europe,Japan] [-o OUT] [--verbose] "
+       "[--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] "
+       "[--dither]",
+       "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR "
+       "(of several, the one of the first region listed; --verbose proposes close pictures)",
        RunImportGames},
       {"check",
        "FILE ROMDIR [--fix [--dry-run] [--prefer rom|game] [--pictures DIR] [-o OUT] "

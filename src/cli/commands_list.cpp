@@ -218,6 +218,11 @@ int RunInfo(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// Add and Insert on a full list change nothing; the list is not saved.
+void RequireAdded(const editor::Outcome& added) {
+  if (added.status == editor::Status::ListFull) throw CommandError{added.reason};
+}
+
 int RunAdd(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
@@ -233,10 +238,10 @@ int RunAdd(const std::vector<std::string>& args) {
   document.SetSaveOptions(save);
   if (!picturePath.empty()) {
     const PictureIntake picture = LoadGamePicture(document, picturePath);
-    document.Add(rest[1]);
+    RequireAdded(document.Add(rest[1]));
     document.SetPicture(picture);
   } else {
-    for (std::size_t i = 1; i < rest.size(); ++i) document.Add(rest[i]);
+    for (std::size_t i = 1; i < rest.size(); ++i) RequireAdded(document.Add(rest[i]));
   }
   SaveDocument(document, out.empty() ? rest[0] : out);
   return 0;
@@ -245,7 +250,7 @@ int RunAdd(const std::vector<std::string>& args) {
 int RunInsert(const std::vector<std::string>& args) {
   return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
     SelectIndex(document, ParseIndex(a[1]));
-    document.Insert(a[2]);
+    RequireAdded(document.Insert(a[2]));
   });
 }
 
@@ -420,8 +425,14 @@ editor::EditorDocument OpenDocument(const std::string& path) {
 }
 
 void SaveDocument(editor::EditorDocument& document, const std::string& path) {
-  const editor::Outcome saved = document.SaveAs(path);
+  // Over its own list, the command first looks whether another program
+  // changed the file while it ran: there is no one to ask, so nothing is
+  // replaced.
+  const editor::Outcome saved =
+      path == document.FilePath() ? document.Save() : document.SaveAs(path);
   switch (saved.status) {
+    case editor::Status::ChangedOnDisk:
+      throw CommandError{path + ": nothing was saved: " + saved.reason};
     case editor::Status::CreateFailure:
       throw CommandError{path + ": cannot create the file: " + saved.reason};
     case editor::Status::WriteFailure:

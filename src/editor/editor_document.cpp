@@ -17,11 +17,30 @@
 namespace tessellon::editor {
 namespace {
 
+// A name with nothing left that the console can show would leave the entry
+// as bare as the end-of-list entry: such a game is named NewGame instead.
+std::string Storable(const std::string& stored) {
+  return stored.empty() ? std::string(kDefaultGameName) : stored;
+}
+
+Outcome WithPlaceholderWarning(Outcome outcome, const std::string& stored) {
+  if (stored.empty() && outcome.Ok()) outcome.warnings.push_back(Warning::PlaceholderName);
+  return outcome;
+}
+
 Outcome Done(std::vector<ListChange> changes = {}) {
   Outcome outcome;
   outcome.status = Status::Done;
   outcome.changes = std::move(changes);
   return outcome;
+}
+
+// Stores `picture` into the game's block with the palette built from its
+// pixels, as Apply and set-picture both do: the same picture gives the same
+// bytes whichever front end stored it. False for anything but a whole frame.
+bool StorePicture(const Bitmap& picture, Game& game) {
+  const std::optional<PaletteTable> palette = BuildPalette(picture);
+  return palette && EncodePicture(picture, *palette, game.NewPicture()).Ok();
 }
 
 Outcome Failed(Status status, std::string reason = {}) {
@@ -261,7 +280,7 @@ Outcome EditorDocument::New() {
   const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
-  diskIdentity_.reset();
+  RememberDisk({}, std::nullopt);
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   TakeStoredEdit();
@@ -271,7 +290,7 @@ Outcome EditorDocument::New() {
 Outcome EditorDocument::Open(const std::string& path) {
   const Announcement announcement(*this);
   library_.FilePath = path;
-  return Opened(ReadMdbFile(path, library_));
+  return Opened(ReadMdbFile(path, library_, readOptions_));
 }
 
 Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -288,24 +307,37 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   SetCurrent(read == MdbReadOk ? 0 : -1);
   TakeStoredEdit();
   Outcome outcome = Changed({{ListChange::Reset}});
-  diskIdentity_ = opened.identity;
-  if (read == MdbReadOk) return outcome;
-  diskIdentity_.reset();
+  if (read == MdbReadOk) {
+    RememberDisk(library_.FilePath, opened.identity);
+    return outcome;
+  }
+  RememberDisk({}, std::nullopt);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
   return outcome;
 }
 
+void EditorDocument::RememberDisk(const std::string& path, std::optional<FileIdentity> identity) {
+  diskIdentity_ = path.empty() ? std::nullopt : identity ? identity : IdentifyFile(path);
+  diskFingerprint_.reset();
+  if (diskIdentity_ && !diskIdentity_->timesTrusted) diskFingerprint_ = FileFingerprint(path);
+}
+
+bool EditorDocument::DiskChanged() const {
+  if (!diskIdentity_) return false;
+  // A file that is gone has nothing to lose; one that differs has.
+  const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
+  if (!now) return false;
+  if (*now != *diskIdentity_) return true;
+  return diskFingerprint_ && FileFingerprint(library_.FilePath) != diskFingerprint_;
+}
+
 Outcome EditorDocument::Save(bool replaceChangedFile) {
   if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
-  if (!replaceChangedFile && diskIdentity_) {
-    // A file that is gone has nothing to lose; one that differs has.
-    const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
-    if (now && *now != *diskIdentity_) {
-      return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
-                                               " after it was opened or last saved here");
-    }
+  if (!replaceChangedFile && DiskChanged()) {
+    return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
+                                             " after it was opened or last saved here");
   }
   return SaveAs(library_.FilePath, replaceChangedFile);
 }
@@ -320,12 +352,12 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
-      diskIdentity_ = IdentifyFile(path);
+      RememberDisk(path, std::nullopt);
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
-      diskIdentity_.reset();
+      RememberDisk({}, std::nullopt);
       return Failed(Status::WriteFailure, std::move(written.reason));
     case MdbWriteOutcome::CreateFailure:
       return Failed(Status::CreateFailure, std::move(written.reason));
@@ -335,6 +367,23 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       return Failed(Status::ChangedOnDisk, std::move(written.reason));
   }
   return Failed(Status::WriteFailure);
+}
+
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink) const {
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal));
+  }
+  return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+void EditorDocument::SavedByHost(const std::string& path) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  library_.Modified = false;
+  undo_.MarkClean();
+  // The host's file is not one this document can look at again.
+  RememberDisk({}, std::nullopt);
 }
 
 // --- The list ---------------------------------------------------------------
@@ -356,21 +405,27 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, P
 
 Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, TypedName(name));
+  const std::string stored = TypedName(name);
+  AddGame(library_, Storable(stored));
   SetCurrent(row);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
+  const std::string stored = TypedName(name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), Storable(stored));
   SetCurrent(hadCurrent ? row : 0);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Delete() {
@@ -517,15 +572,10 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
 Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  // The panel's picture is always a whole frame; anything less is refused.
-  const std::optional<PaletteTable> palette = BuildPalette(picture);
-  if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
-  if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
-  return Replace(selection_.current, game);
+  NameToEntry(Storable(name), game.Entry());
+  if (!StorePicture(picture, game)) return Failed(Status::PictureTooSmall);
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
@@ -534,17 +584,15 @@ Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
-  return Replace(selection_.current, game);
+  NameToEntry(Storable(name), game.Entry());
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (!EncodePicture(intake.picture, intake.palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(intake.picture, game)) return Failed(Status::PictureTooSmall);
   return Replace(selection_.current, game);
 }
 
@@ -596,6 +644,13 @@ std::string WithDefaultExtension(std::string path, std::string_view extension) {
 
 std::uint32_t EditorDocument::RoomForGames() const {
   return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
+}
+
+// Refused before the list changes: a game more could not be counted in the
+// file, so the list could no longer be saved.
+Outcome EditorDocument::ListIsFull() {
+  return Failed(Status::ListFull,
+                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games");
 }
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
@@ -684,8 +739,11 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 }
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   const Announcement announcement(*this);
-  if (games.size() > RoomForGames()) games.resize(RoomForGames());
-  return AppendImported(games);
+  const bool overfull = games.size() > RoomForGames();
+  if (overfull) games.resize(RoomForGames());
+  Outcome appended = AppendImported(games);
+  if (overfull) appended.warnings.push_back(Warning::ListFull);
+  return appended;
 }
 
 // --- History ----------------------------------------------------------------

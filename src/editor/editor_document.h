@@ -161,24 +161,43 @@ class EditorDocument {
   // hands over the file's contents, not a path): the list is named `path`
   // and has no identity on disk to check before a save.
   Outcome Open(const std::string& path, std::span<const std::uint8_t> bytes);
+  // How Open reads a file: up to which size a list keeps its pictures in
+  // memory rather than in the file.
+  const MdbReadOptions& ReadOptions() const { return readOptions_; }
+  void SetReadOptions(const MdbReadOptions& options) { readOptions_ = options; }
   // How saves treat the file they replace (keeping MDB.DAT.orig or not).
   const MdbSaveOptions& SaveOptions() const { return saveOptions_; }
   void SetSaveOptions(const MdbSaveOptions& options) { saveOptions_ = options; }
   // NeedsPath when the list has no file yet. ChangedOnDisk, writing nothing,
   // when the file is no longer the one this document opened or last saved
-  // (another program saved it meanwhile), unless `replaceChangedFile`.
+  // (another program saved it or wrote into it meanwhile), unless
+  // `replaceChangedFile`, which also takes changed pictures as SaveAs does.
   Outcome Save(bool replaceChangedFile = false);
-  // Pictures are copied from the opened file; one that another program
-  // changed there in place stops the save (ChangedOnDisk, nothing written)
-  // unless `takeChangedPictures`, which takes it as it is now when it still
-  // holds a picture.
+  // Pictures still in the opened file are copied from there; one that
+  // another program changed there in place stops the save (ChangedOnDisk,
+  // nothing written) unless `takeChangedPictures`, which stores what
+  // ChangedPictures says for it.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
+  // The games whose pictures are still in the opened file and were changed
+  // there by another program, with what a save taking them stores. Always
+  // empty for a list that keeps its pictures in memory.
+  std::vector<ChangedPicture> ChangedPictures() const { return FindChangedPictures(library_); }
+  // For a host that writes the file itself (a browser writes through a file
+  // handle or hands out a download): the list's stored form in pieces to
+  // `sink`, TooManyGames before a byte when the file could not count the
+  // games, WriteFailure when the sink stopped. The list is not changed.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // The host wrote the stored form completely to the file it calls `path`:
+  // the list is saved there, as after SaveAs.
+  void SavedByHost(const std::string& path);
 
   // --- The list. Names are UTF-8 text, stored as TypedName makes them.
   // Commands that need a current game return NotRun without one.
   // With several rows selected, Delete and the four moves act on all of them
   // in one step; moves keep their order, and a row that meets the end of the
   // list or a selected row that cannot move stays where it is. ---
+  // Add and Insert: ListFull on a list that holds as many games as its file
+  // can count.
   Outcome Add(std::string_view name = kDefaultGameName);
   // At the current row; appended when there is none, and then row 0 becomes current.
   Outcome Insert(std::string_view name = kDefaultGameName);
@@ -198,7 +217,8 @@ class EditorDocument {
   // pending edit is the stored game again afterwards, also when refused.
   Outcome ApplyPending(const std::string& romFolder = {});
   Outcome Rename(std::string_view name);
-  // Stores a picture that TakeInPicture took in into the current game.
+  // Stores a picture that TakeIn took in into the current game, as Apply
+  // stores the same picture from the panel.
   Outcome SetPicture(const PictureIntake& intake);
 
   // --- The editing panel's pending edit. It follows the current game: a
@@ -250,7 +270,7 @@ class EditorDocument {
                               const BatchOptions& options = {});
   // Games an import made elsewhere (in a page's worker, say), appended as one
   // step as the imports above append theirs; those beyond the list's room are
-  // left out.
+  // left out, with the ListFull warning.
   Outcome AppendGames(std::vector<Game> games);
   // What does not match between the list and the ROM files of `romFolder`.
   RomCheckResult CheckRoms(const std::string& romFolder) const {
@@ -278,6 +298,9 @@ class EditorDocument {
   // allowed characters only, all of them ASCII, so the result is also the
   // UTF-8 text of the stored name.
   std::string TypedName(std::string_view text) const;
+  // What the name box shows of `text` while it is typed: TypedName, except
+  // that a space typed last stays, for the word that follows it.
+  std::string TypedNamePreview(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 
@@ -329,6 +352,7 @@ class EditorDocument {
   Outcome AppendImported(std::vector<Game>& games);
   // Games the list can still take before its file could not count them.
   std::uint32_t RoomForGames() const;
+  static Outcome ListIsFull();
   // Runs an import into a list of its own, with the document's picture
   // choices, and appends what it made as one step (also when an error
   // stopped it part-way).
@@ -355,6 +379,7 @@ class EditorDocument {
   Selection selection_;
   PictureChoices choices_;
   std::shared_ptr<const PictureReader> reader_;
+  MdbReadOptions readOptions_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
   bool transliterateTyped_ = false;
@@ -365,6 +390,13 @@ class EditorDocument {
   std::vector<ListChange> unannounced_;
   // The file at FilePath as this document last read or wrote it.
   std::optional<FileIdentity> diskIdentity_;
+  // Its bytes' fingerprint, taken where its times cannot be trusted.
+  std::optional<std::uint64_t> diskFingerprint_;
+  // Takes the identity (and where needed the fingerprint) of the file at
+  // path, or of `identity` when the file was just read.
+  void RememberDisk(const std::string& path, std::optional<FileIdentity> identity);
+  // Whether the file at FilePath differs from the one remembered.
+  bool DiskChanged() const;
 };
 
 }  // namespace tessellon::editor

@@ -122,7 +122,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
       case CardFixAction::RenameGame:
         if (action.game >= Count()) {
           moved = {FileRenameOutcome::Failed, "the game is no longer in the list"};
-        } else if (!folder.Exists(action.rom)) {
+        } else if (!action.rom.empty() && !folder.Exists(action.rom)) {
           moved = {FileRenameOutcome::Missing, action.rom + " is no longer there"};
         } else {
           step.order.push_back(action.game);
@@ -130,7 +130,11 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         }
         break;
       case CardFixAction::AddGame:
-        if (!action.newRom.empty()) {
+        // A game more than the file can count would make the list unsavable;
+        // its ROM file is left as it is.
+        if (Count() + added.Count() >= kMaxGamesInFile) {
+          moved = {FileRenameOutcome::Failed, "the list is full"};
+        } else if (!action.newRom.empty()) {
           moved = folder.Rename(action.rom, action.newRom);
           if (moved.Ok()) step.files.push_back({plan.romFolder, action.rom, action.newRom});
         } else if (!folder.Exists(action.rom)) {
@@ -190,6 +194,16 @@ Outcome EditorDocument::SortBy(const SortChoices& choices) {
 std::string EditorDocument::TypedName(std::string_view text) const {
   if (!transliterateTyped_) return NameFromUtf8(text);
   return NameFromUtf16(TransliterateText(Utf8ToUtf16(text)));
+}
+
+std::string EditorDocument::TypedNamePreview(std::string_view text) const {
+  std::string shown = TypedName(text);
+  // Transliteration trims the ends; without the space "Sonic 2" could not be typed.
+  if (transliterateTyped_ && !shown.empty() && !text.empty() && text.back() == ' ' &&
+      shown.size() < kMaxGameNameLength) {
+    shown.push_back(' ');
+  }
+  return shown;
 }
 
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {

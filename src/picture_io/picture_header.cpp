@@ -114,6 +114,47 @@ PictureHeader PeekPng(Bytes b, PictureHeader header) {
   return header;
 }
 
+// ---- WebP ---------------------------------------------------------------
+
+// A RIFF file: "RIFF", the size, "WEBP", then chunks. The size is in the
+// first chunk: VP8 (lossy) in its key frame header, VP8L (lossless) in its
+// 14-bit fields, VP8X (extended) as the canvas size.
+PictureHeader PeekWebp(Bytes b, PictureHeader header) {
+  if (b.size() < 30 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WEBP", 4) != 0) {
+    return header;  // the reader refuses it
+  }
+  const std::uint8_t* chunk = b.data() + 12;
+  std::uint64_t width = 0, height = 0;
+  if (std::memcmp(chunk, "VP8X", 4) == 0) {
+    // Animation, flag bit 1: only still pictures come in.
+    if ((b[20] & 0x02) != 0) {
+      return Refused(header, PictureHeader::Damaged, "the WebP file is an animation");
+    }
+    width = 1 + (std::uint64_t{b[24]} | std::uint64_t{b[25]} << 8 | std::uint64_t{b[26]} << 16);
+    height = 1 + (std::uint64_t{b[27]} | std::uint64_t{b[28]} << 8 | std::uint64_t{b[29]} << 16);
+  } else if (std::memcmp(chunk, "VP8L", 4) == 0) {
+    if (b[20] != 0x2F) return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+    const std::uint32_t bits = Le32(b, 21);
+    width = 1 + (bits & 0x3FFF);
+    height = 1 + ((bits >> 14) & 0x3FFF);
+  } else if (std::memcmp(chunk, "VP8 ", 4) == 0) {
+    // The frame tag (3 bytes), then the key frame's start code.
+    if (b[23] != 0x9D || b[24] != 0x01 || b[25] != 0x2A) {
+      return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+    }
+    width = Le16(b, 26) & 0x3FFF;
+    height = Le16(b, 28) & 0x3FFF;
+  } else {
+    return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+  }
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(height);
+  // libwebp decodes into a picture of 4 bytes a pixel.
+  header.decoderBytes = width * height * 4;
+  return header;
+}
+
 // ---- GIF ----------------------------------------------------------------
 
 // The offset just past the data sub-block in which the LZW codes starting at
@@ -177,8 +218,11 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
     return header;  // the reader refuses it
   std::uint32_t width = Le16(b, 6);
   std::uint32_t height = Le16(b, 8);
-  const PictureHeader truncated =
-      Refused(header, PictureHeader::Damaged, "the GIF file is truncated");
+  // The size stays known in a refusal that comes after the first image's
+  // descriptor, so that a reader of the file's head can plan its memory.
+  const auto truncated = [&header] {
+    return Refused(header, PictureHeader::Damaged, "the GIF file is truncated");
+  };
   std::size_t at = 13;
   if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
   auto skipSubBlocks = [&] {
@@ -190,25 +234,28 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
     return false;
   };
   for (;;) {
-    if (at >= b.size()) return truncated;
+    if (at >= b.size()) return truncated();
     const std::uint8_t introducer = b[at];
     if (introducer == 0x21) {  // extension: label, then sub-blocks
       at += 2;
-      if (!skipSubBlocks()) return truncated;
+      if (!skipSubBlocks()) return truncated();
     } else if (introducer == 0x2C) {  // image: descriptor, local table, code size, data
-      if (at + 10 > b.size()) return truncated;
+      if (at + 10 > b.size()) return truncated();
       // The reader's canvas covers the logical screen and the frame.
       width = std::max(width, Le16(b, at + 1) + Le16(b, at + 5));
       height = std::max(height, Le16(b, at + 3) + Le16(b, at + 7));
       const std::uint64_t framePixels = std::uint64_t{Le16(b, at + 5)} * Le16(b, at + 7);
+      header.width = static_cast<int>(width);
+      header.height = static_cast<int>(height);
+      SetQtDecoderBytes(header, 4);
       const std::uint8_t flags = b[at + 9];
       at += 10;
       if (flags & 0x80) at += 3u << ((flags & 7) + 1);
-      if (at >= b.size()) return truncated;
+      if (at >= b.size()) return truncated();
       const unsigned minCodeSize = b[at];
       at += 1;  // LZW minimum code size
       const std::size_t dataStart = at;
-      if (!skipSubBlocks()) return truncated;
+      if (!skipSubBlocks()) return truncated();
       // Codes after the last pixel would still be decoded, at any length.
       if (framePixels > 0) {
         const std::size_t complete = GifPixelsCompleteAt(b, dataStart, minCodeSize, framePixels);
@@ -221,9 +268,11 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
       break;  // the trailer, or something the reader judges
     }
   }
-  header.width = static_cast<int>(width);
-  header.height = static_cast<int>(height);
-  SetQtDecoderBytes(header, 4);
+  if (header.width == 0) {  // no image: the reader's canvas is the logical screen
+    header.width = static_cast<int>(width);
+    header.height = static_cast<int>(height);
+    SetQtDecoderBytes(header, 4);
+  }
   return header;
 }
 
@@ -239,6 +288,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
       0;  // 8 x 8 blocks per Hmax x Vmax pixels, summed over components
   std::uint32_t maxH = 1, maxV = 1;
   bool exifSeen = false;
+  bool progressive = false;
   std::size_t at = 2;
   while (at + 1 < b.size()) {
     if (b[at] != 0xFF) {
@@ -263,6 +313,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
       header.orientation = ExifOrientation(b.subspan(at + 2, length - 2));
     }
     if (IsStartOfFrame(marker) && header.width == 0 && length >= 8) {
+      progressive = (marker & 3) == 2;  // SOF2, SOF6, SOF10, SOF14
       header.height = static_cast<int>(Be16(b, at + 3));
       header.width = static_cast<int>(Be16(b, at + 5));
       const std::uint32_t components = b[at + 7];
@@ -304,10 +355,10 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
   if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
   // A file of several scans keeps 2 bytes per coefficient of the whole
   // picture until the last scan is in; a single scan needs a few rows.
-  if (header.jpegScans > 1) {
-    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
-    header.decoderBytes = pixels * 2 * coefficientUnits / (maxH * maxV);
-  }
+  const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+  const std::uint64_t coefficientBytes = pixels * 2 * coefficientUnits / (maxH * maxV);
+  if (header.jpegScans > 1) header.decoderBytes = coefficientBytes;
+  if (progressive) header.progressiveBytes = coefficientBytes;
   return header;
 }
 
@@ -328,6 +379,20 @@ std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureReque
   return header.decoderBytes + width * height * 3 + kBuffers;
 }
 
+std::uint64_t PlannedDecodeBytesFromHead(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                         PictureFormat format, const PictureRequest& request) {
+  PictureHeader header = PeekPictureHeader(head, format);
+  if (head.size() >= fileSize) {
+    return header.kind == PictureHeader::Ok ? PlannedDecodeBytes(header, request) : 0;
+  }
+  // Refused by the size it declares: the whole file will be refused the same.
+  if (header.kind == PictureHeader::TooLarge) return 0;
+  // Other refusals of a head may be only its end: the size it declares holds.
+  if (header.width <= 0 || header.height <= 0) return kMaxDecodeBytes;
+  header.decoderBytes = std::max(header.decoderBytes, header.progressiveBytes);
+  return PlannedDecodeBytes(header, request);
+}
+
 std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8_t> bytes) {
   static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   const auto startsWith = [bytes](const void* prefix, std::size_t size) {
@@ -337,6 +402,10 @@ std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8
   if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return PictureFormat::Gif;
   if (startsWith("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
   if (startsWith("BM", 2)) return PictureFormat::Bmp;
+  if (bytes.size() >= 12 && startsWith("RIFF", 4) &&
+      std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
+    return PictureFormat::Webp;
+  }
   return std::nullopt;
 }
 
@@ -355,6 +424,9 @@ PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureForm
       break;
     case PictureFormat::Jpeg:
       header = PeekJpeg(bytes, header);
+      break;
+    case PictureFormat::Webp:
+      header = PeekWebp(bytes, header);
       break;
   }
   if (header.kind != PictureHeader::Ok) return header;

@@ -11,10 +11,10 @@
 #include "batch/batch_progress.h"
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
+#include "language/language_list.h"
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
-class LanguageList;
 struct RomGamesResult;
 }  // namespace tessellon
 
@@ -28,69 +28,63 @@ class MainForm;
 class ProgressForm;
 
 // Lines of the language file for the texts of these commands.
-inline constexpr int kAddedWithPictureSlot = 85;
-inline constexpr int kAddedWithoutPictureSlot = 86;
-inline constexpr int kPicturesNotUsedSlot = 87;
-inline constexpr int kAmbiguousPicturesSlot = 88;
-inline constexpr int kShowGameSlot = 89;
-inline constexpr int kGamesWithoutRomSlot = 95;
-inline constexpr int kRomsWithoutGameSlot = 96;
-inline constexpr int kRomNamesChangedSlot = 97;
-inline constexpr int kDuplicateNamesSlot = 98;
-inline constexpr int kNoFindingsSlot = 99;
-inline constexpr int kRomsPassedOverSlot = 127;
-inline constexpr int kReportOutdatedSlot = 128;
-inline constexpr int kNearMatchSlot = 129;
-// The fix of a check's findings.
-inline constexpr int kFixSlot = 116;
-inline constexpr int kPreferRomNameSlot = 117;
-inline constexpr int kPreferGameNameSlot = 118;
-inline constexpr int kFixPlanSlot = 119;
-inline constexpr int kFixLeftSlot = 120;
-inline constexpr int kFixAskSlot = 121;
-inline constexpr int kFixNothingSlot = 122;
-inline constexpr int kFixDoneSlot = 123;
-inline constexpr int kFixRefusedSlot = 132;
-inline constexpr int kFileExistsSlot = 133;
-inline constexpr int kFileGoneSlot = 134;
+using tessellon::kAddedWithoutPictureSlot;
+using tessellon::kAddedWithPictureSlot;
+using tessellon::kAmbiguousPicturesSlot;
+using tessellon::kDuplicateNamesSlot;
+using tessellon::kFileExistsSlot;
+using tessellon::kFileGoneSlot;
+using tessellon::kFixAskSlot;
+using tessellon::kFixDoneSlot;
+using tessellon::kFixLeftSlot;
+using tessellon::kFixNothingSlot;
+using tessellon::kFixPlanSlot;
+using tessellon::kFixRefusedSlot;
+using tessellon::kFixSlot;
+using tessellon::kGamesWithoutRomSlot;
+using tessellon::kNearMatchSlot;
+using tessellon::kNoFindingsSlot;
+using tessellon::kPicturesNotUsedSlot;
+using tessellon::kPreferGameNameSlot;
+using tessellon::kPreferRomNameSlot;
+using tessellon::kReportOutdatedSlot;
+using tessellon::kRomNamesChangedSlot;
+using tessellon::kRomsPassedOverSlot;
+using tessellon::kRomsWithoutGameSlot;
+using tessellon::kShowGameSlot;
 
 struct CardTexts {
-  QString moreEntries = QStringLiteral("…и ещё %1");
-  QString addedWithPicture = QStringLiteral("Добавлено игр с изображением: %1");
-  QString addedWithoutPicture = QStringLiteral("Добавлено игр без изображения: %1");
-  QString picturesNotUsed = QStringLiteral("Не использовано изображений: %1");
-  QString ambiguousPictures =
-      QStringLiteral("Изображения, имена которых подходят к игре так же, как взятое:");
-  QString showGame = QStringLiteral("Показать игру");
-  QString gamesWithoutRom = QStringLiteral("Игры без файла ROM");
-  QString romsWithoutGame = QStringLiteral("Файлы ROM без игры");
-  QString romNamesChanged =
-      QStringLiteral("Имена ROM, которые правила имён меняют (и имя, которое получит игра)");
-  QString duplicateNames = QStringLiteral("Имена, которые носят несколько игр");
-  QString noFindings =
-      QStringLiteral("Расхождений нет: у каждой игры есть файл ROM, у каждого файла ROM - игра.");
+  QString moreEntries = RussianDefault(kMoreEntriesSlot);
+  QString addedWithPicture = RussianDefault(kAddedWithPictureSlot);
+  QString addedWithoutPicture = RussianDefault(kAddedWithoutPictureSlot);
+  QString picturesNotUsed = RussianDefault(kPicturesNotUsedSlot);
+  QString ambiguousPictures = RussianDefault(kAmbiguousPicturesSlot);
+  QString showGame = RussianDefault(kShowGameSlot);
+  QString gamesWithoutRom = RussianDefault(kGamesWithoutRomSlot);
+  QString romsWithoutGame = RussianDefault(kRomsWithoutGameSlot);
+  QString romNamesChanged = RussianDefault(kRomNamesChangedSlot);
+  QString duplicateNames = RussianDefault(kDuplicateNamesSlot);
+  QString noFindings = RussianDefault(kNoFindingsSlot);
   // %1 is the number of ROM files that gave no game.
-  QString romsPassedOver = QStringLiteral("Пропущено файлов ROM (%1):");
+  QString romsPassedOver = RussianDefault(kRomsPassedOverSlot);
   // Said when the list changes under an open check report.
-  QString reportOutdated = QStringLiteral(
-      "Список игр изменился после проверки, поэтому отчёт проверки закрыт.\n"
-      "Чтобы увидеть расхождения списка, каков он сейчас, проверьте папку ROM ещё раз.");
+  QString reportOutdated = RussianDefault(kReportOutdatedSlot);
   // After a game or ROM file whose name differs from the other's only by
   // letter case, "_" for a blank or the extension's case; %1 is the other.
-  QString nearMatch = QStringLiteral("почти совпадает с: %1");
+  QString nearMatch = RussianDefault(kNearMatchSlot);
   // The fix of a check's findings.
-  QString fix = QStringLiteral("Исправить...");
-  QString preferRomName = QStringLiteral("Если имена похожи: имя файла ROM");
-  QString preferGameName = QStringLiteral("Если имена похожи: имя игры");
-  QString fixPlan = QStringLiteral("Будет сделано (файлы не удаляются):");
-  QString fixLeft = QStringLiteral("Останется как есть:");
-  QString fixAsk = QStringLiteral("Выполнить? Отменить можно командой Отменить.");
-  QString fixNothing = QStringLiteral("Исправлять нечего.");
-  QString fixDone = QStringLiteral("Сделано: %1");
-  QString fixRefused = QStringLiteral("Не сделано: %1");
+  QString fix = RussianDefault(kFixSlot);
+  QString preferRomName = RussianDefault(kPreferRomNameSlot);
+  QString preferGameName = RussianDefault(kPreferGameNameSlot);
+  QString fixPlan = RussianDefault(kFixPlanSlot);
+  QString fixLeft = RussianDefault(kFixLeftSlot);
+  QString fixAsk = RussianDefault(kFixAskSlot);
+  QString fixNothing = RussianDefault(kFixNothingSlot);
+  QString fixDone = RussianDefault(kFixDoneSlot);
+  QString fixRefused = RussianDefault(kFixRefusedSlot);
   // %1 is the file in the way, or the file gone.
-  QString fileExists = QStringLiteral("%1 уже есть");
-  QString fileGone = QStringLiteral("%1 больше нет на месте");
+  QString fileExists = RussianDefault(kFileExistsSlot);
+  QString fileGone = RussianDefault(kFileGoneSlot);
 
   // The Russian defaults, each replaced by its line when the file has it and
   // the line is not empty.
@@ -100,15 +94,12 @@ struct CardTexts {
 // The ROM folder last checked for the list file `listPath`, empty when none.
 std::string RememberedRomFolder(const std::string& listPath);
 
-// The summary of games made from ROMs: the three counts, then the ROM files
-// passed over and why, the ROM names the name rules changed (the console
-// looks a ROM up by its game's name), the pictures not used, the ambiguous
-// picture names and the ROM files the full list left out.
+// The report builders' texts: the built-in ones with these in their slots.
+LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedOver);
+
+// The summary of games made from ROMs (tessellon::RomGamesSummary).
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver);
-
-// One line of a fix plan's action, as the window shows it.
-QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library);
 
 class CardCommands : public QObject {
   Q_OBJECT
@@ -125,10 +116,6 @@ class CardCommands : public QObject {
   // Shows the plan for the last check, asks, then applies it with the
   // progress window and reports every action.
   void FixCard(PreferName prefer);
-  // Why the plan leaves a finding, and why the fix did not do an action.
-  QString LeftReason(const CardFixLeft& left) const;
-  QString RefusalReason(const editor::CardFixLine& line) const;
-
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;

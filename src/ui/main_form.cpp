@@ -38,6 +38,7 @@
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "language/reports.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
@@ -131,6 +132,7 @@ std::optional<Box> BoxFor(editor::Status status) {
     case Status::ReadError:
       return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
+    case Status::ChangedOnDisk:
       return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError, true};
     case Status::PictureUnreadable:
       return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError, true};
@@ -143,15 +145,8 @@ std::optional<Box> BoxFor(editor::Status status) {
 
 // A system error names the file it concerns, then the system's own reason.
 QString NamingFile(const QString& text, const QString& file, const std::string& reason) {
-  QString message = text;
-  if (!file.isEmpty()) {
-    if (!message.isEmpty()) message += u'\n';
-    message += QDir::toNativeSeparators(file);
-    if (!reason.empty()) message += QStringLiteral(": ");
-  } else if (!reason.empty() && !message.isEmpty()) {
-    message += u'\n';
-  }
-  return message + QString::fromLocal8Bit(reason);
+  return QString::fromStdString(tessellon::NamingFile(
+      text.toStdString(), QDir::toNativeSeparators(file).toStdString(), reason));
 }
 
 }  // namespace
@@ -340,7 +335,7 @@ void MainForm::BuildMenu() {
   for (const CommandRow& row : kCommands) {
     auto* item = new QAction(CommandIcon(row.glyph), DefaultCaption(row.slot), this);
     item->setObjectName(QString::fromLatin1(row.objectName));
-    item->setShortcut(row.shortcut);
+    item->setShortcut(Shortcut(row.command));
     item->setShortcutContext(Qt::WindowShortcut);
     QMenu* menu = MenuOf(row, menus);
     if (row.separatorBefore) menu->addSeparator();
@@ -352,8 +347,11 @@ void MainForm::BuildMenu() {
       group->addAction(item);
     }
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
-    connect(item, &QAction::triggered, this,
-            [this, handler = row.handler] { RunCommand([this, handler] { handler(*this); }); });
+    connect(item, &QAction::triggered, this, [this, command = row.command, handler = row.handler] {
+      RunCommand([this, command, handler] {
+        if (AskBeforeRunning(command)) handler(*this);
+      });
+    });
     actions_[static_cast<std::size_t>(row.command)] = item;
   }
 }
@@ -381,17 +379,11 @@ void MainForm::FormCreate(const LanguageStep& languageStep) {
 }
 
 void MainForm::UpdateTitle() {
-  const QString& caption = messages_.Text(MsgWindowTitle);
-  const std::string& path = document_.FilePath();
-  if (path.empty() && !document_.Modified()) {
-    setWindowTitle(caption);
-    return;
-  }
-  QString name = path.empty()
-                     ? fileTexts_.untitled
-                     : QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
-  if (document_.Modified()) name += u'*';
-  setWindowTitle(caption.isEmpty() ? name : name + QStringLiteral(" - ") + caption);
+  LanguageTexts texts;
+  texts.Set(kWindowTitleSlot, messages_.Text(MsgWindowTitle).toStdString());
+  texts.Set(kUntitledSlot, fileTexts_.untitled.toStdString());
+  setWindowTitle(
+      QString::fromStdString(WindowTitle(texts, document_.FilePath(), document_.Modified())));
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -406,16 +398,33 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home,
-  // Ctrl+End and Ctrl+Z for itself; the menu's shortcuts come first wherever
-  // their command can run.
-  if (watched == nameEdit_ && event->type() == QEvent::ShortcutOverride) {
+  // In the name box its own editing keys act on the text (Ctrl+Z undoes the
+  // typing, Ctrl+Home moves the caret); every other shortcut runs its command
+  // wherever the command can run, though the box would keep some for itself.
+  if (watched == nameEdit_ && type == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (editor::IsTextEditingKey(pressed.toString(QKeySequence::PortableText).toStdString())) {
+      event->accept();
+      return true;
+    }
     for (const QAction* item : actions_) {
       if (item->isEnabled() && item->shortcut() == pressed) {
         event->ignore();
         return true;
       }
+    }
+  }
+  // A one-line box has no lines above or below: Shift+Up and Shift+Down
+  // select to its start and its end, as in a browser's text field.
+  if (watched == nameEdit_ && type == QEvent::KeyPress) {
+    const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+    if (pressed == QKeyCombination(Qt::SHIFT, Qt::Key_Up)) {
+      nameEdit_->home(true);
+      return true;
+    }
+    if (pressed == QKeyCombination(Qt::SHIFT, Qt::Key_Down)) {
+      nameEdit_->end(true);
+      return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -442,7 +451,7 @@ void MainForm::RunCommand(const std::function<void()>& command) {
 
 void MainForm::UpdateActions() {
   for (const CommandRow& row : kCommands) {
-    action(row.command)->setEnabled(row.enabled(document_));
+    action(row.command)->setEnabled(editor::CanRun(document_, row.command));
   }
   UpdateTitle();
 }
@@ -470,6 +479,10 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   } else if (outcome.status == Status::CreateFailure) {
     // The system's own words, as for any error no command handles.
     ReportUnhandledError(NamingFile({}, file, outcome.reason));
+  } else if (outcome.status == Status::ListFull) {
+    // Said as the imports say it, in the window's language: one game not added.
+    dialogs_.Ask(this, BoxKind::Warning, QString(passedOverTexts_.listFull).arg(1),
+                 messages_.Text(MsgWindowTitle));
   } else if (outcome.status == Status::TooManyGames) {
     dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
   }
@@ -560,7 +573,7 @@ void MainForm::ListSelectionChanged() {
   // on, or the first selected one when that line was just deselected.
   int current = rows.empty() ? -1 : rows.front().row();
   if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
-  const bool asked = current != document_.Current() && document_.Pending().unapplied;
+  const bool asked = editor::AsksBeforeSelecting(document_, current);
   if (asked && !PendingEditQuery()) {
     SyncHighlight();
     return;
@@ -589,12 +602,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdString(document_.TypedName(text.toStdString()));
+  const QString stored = QString::fromStdString(document_.TypedNamePreview(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
       QString::fromStdString(
-          document_.TypedName(text.left(nameEdit_->cursorPosition()).toStdString()))
+          document_.TypedNamePreview(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -604,14 +617,9 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-// The new game becomes the shown one: an unapplied edit is asked about first.
-void MainForm::AddButtonClick() {
-  if (PendingEditQuery()) document_.Add();
-}
+void MainForm::AddButtonClick() { Report(document_.Add()); }
 
-void MainForm::InsertButtonClick() {
-  if (PendingEditQuery()) document_.Insert();
-}
+void MainForm::InsertButtonClick() { Report(document_.Insert()); }
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.
@@ -654,34 +662,20 @@ editor::Outcome MainForm::ApplyPanel() {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
   }
+  // Nothing of the typed name could be stored: the game is called NewGame.
+  if (applied.Has(editor::Warning::PlaceholderName)) {
+    dialogs_.Ask(this, BoxKind::Warning, PlaceholderNamesText(passedOverTexts_),
+                 messages_.Text(MsgWindowTitle));
+  }
   return applied;
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() {
-  // Sort leaves no game current, so an unapplied edit could no longer be
-  // stored: asked about first, as when another game is selected.
-  if (!PendingEditQuery()) return;
-  document_.SortBy(sortChoices_);
-}
+void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
-// Both show the stored game again, so an unapplied edit is asked about first.
-void MainForm::NUndoClick() {
-  switch (AskAboutPendingEdit()) {
-    case EditQuery::NoEdit:
-    case EditQuery::Discarded:
-      document_.Undo();
-      break;
-    // The applied edit is the newest step: undoing now would take it back at once.
-    case EditQuery::Applied:
-    case EditQuery::Cancelled:
-      break;
-  }
-}
+void MainForm::NUndoClick() { document_.Undo(); }
 
-void MainForm::NRedoClick() {
-  if (PendingEditQuery()) document_.Redo();
-}
+void MainForm::NRedoClick() { document_.Redo(); }
 
 // --- Picture commands -------------------------------------------------------
 
@@ -815,6 +809,20 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
 
 // --- File commands ----------------------------------------------------------
 
+bool MainForm::AskBeforeRunning(Command command) {
+  if (!editor::AsksAboutUnappliedEdit(document_, command)) return true;
+  switch (AskAboutPendingEdit()) {
+    case EditQuery::NoEdit:
+    case EditQuery::Discarded:
+      return true;
+    case EditQuery::Applied:
+      return editor::GoesOnAfter(command, editor::EditAnswer::Apply);
+    case EditQuery::Cancelled:
+      return false;
+  }
+  return false;
+}
+
 MainForm::EditQuery MainForm::AskAboutPendingEdit() {
   if (!document_.Pending().unapplied) return EditQuery::NoEdit;
   switch (dialogs_.Ask(this, BoxKind::ApplyQuestion, fileTexts_.unappliedEdit,
@@ -852,7 +860,10 @@ bool MainForm::Save() {
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
   if (saved.status == editor::Status::ChangedOnDisk) {
     // Replacing would throw away what the other program saved: only on a Yes.
-    const QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    if (const QString changed = ChangedPicturesText(); !changed.isEmpty()) {
+      question += QStringLiteral("\n\n") + changed;
+    }
     if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
         BoxAnswer::Yes) {
       return false;
@@ -869,19 +880,50 @@ bool MainForm::SaveAs() {
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
   if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
-  const editor::Outcome saved = document_.SaveAs(file);
+  editor::Outcome saved = document_.SaveAs(file);
+  if (saved.status == editor::Status::ChangedOnDisk) {
+    // Pictures the list still had in its file changed there: the user
+    // decides whether the list is saved with what can be had of them.
+    const QString opened = QFile::decodeName(QByteArray::fromStdString(document_.FilePath()));
+    const QString question =
+        QString(fileTexts_.saveChangedPictures).replace(QLatin1String("%1"), opened) +
+        QStringLiteral("\n\n") + ChangedPicturesText();
+    if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
+        BoxAnswer::Yes) {
+      return false;
+    }
+    saved = document_.SaveAs(file, true);
+  }
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
   UpdateTitle();
   return saved.Ok();
 }
 
+QString MainForm::ChangedPicturesText() const {
+  const std::vector<ChangedPicture> changed = document_.ChangedPictures();
+  if (changed.empty()) return {};
+  QStringList lines;
+  for (std::size_t i = 0; i < changed.size() && i < kNamedChangedPictures; ++i) {
+    const QString& line =
+        changed[i].takenAsNow ? fileTexts_.changedPictureTaken : fileTexts_.changedPictureBlack;
+    lines << QString(line).replace(QLatin1String("%1"),
+                                   FromUtf8(document_.Name(static_cast<int>(changed[i].game))));
+  }
+  if (changed.size() > kNamedChangedPictures) {
+    lines << QString(fileTexts_.changedPicturesMore)
+                 .replace(QLatin1String("%1"),
+                          QString::number(changed.size() - kNamedChangedPictures));
+  }
+  return fileTexts_.changedPictures + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
 void MainForm::NNewClick() {
-  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  if (!FormCloseQuery()) return;
   document_.New();
 }
 
 void MainForm::NOpenClick() {
-  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  if (!FormCloseQuery()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenMdbFilter, {}});
   if (!path.isEmpty()) ReadLibraryFile(path);
 }

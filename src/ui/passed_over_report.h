@@ -13,68 +13,63 @@
 #include "batch/html_export.h"
 #include "batch/import_pictures.h"
 #include "batch/import_roms.h"
-
-namespace tessellon {
-class LanguageList;
-}
+#include "language/language_list.h"
+#include "language/reports.h"
 
 namespace tessellon::ui {
 
 // Lines of the language file for these texts.
-inline constexpr int kImportSummarySlot = 100;
-inline constexpr int kExportSummarySlot = 101;
-inline constexpr int kMoreEntriesSlot = 102;
-inline constexpr int kUnreadablePictureSlot = 103;
-inline constexpr int kSmallPictureSlot = 104;
-inline constexpr int kLongNameSlot = 105;
-inline constexpr int kNameNotFileNameSlot = 106;
-inline constexpr int kListFullSlot = 112;
-inline constexpr int kPlaceholderNamesSlot = 135;
+using tessellon::kExportSummarySlot;
+using tessellon::kHiddenFileSlot;
+using tessellon::kImportSummarySlot;
+using tessellon::kListFullSlot;
+using tessellon::kLongNameSlot;
+using tessellon::kMoreEntriesSlot;
+using tessellon::kNameNotFileNameSlot;
+using tessellon::kNoNameSlot;
+using tessellon::kPlaceholderNamesSlot;
+using tessellon::kRomNotRegularFileSlot;
+using tessellon::kSmallPictureSlot;
+using tessellon::kUnreadablePictureSlot;
 
-// How many passed-over entries the box lists by name; the rest are counted.
-inline constexpr std::size_t kListedPassedOver = 20;
+using tessellon::kListedPassedOver;
 
 struct PassedOverTexts {
   // %1 is the number added or written, %2 the number passed over.
-  QString importSummary = QStringLiteral("Добавлено игр: %1. Пропущено файлов (%2):");
-  QString exportSummary = QStringLiteral("Записано игр: %1. Пропущено игр (%2):");
-  QString moreEntries = QStringLiteral("…и ещё %1");
-  QString unreadablePicture = QStringLiteral("не удалось прочитать изображение");
-  QString smallPicture = QStringLiteral("изображение меньше 120\u00a0x\u00a0112");
-  QString longName = QStringLiteral("название длиннее 55\u00a0символов");
-  QString nameNotFileName = QStringLiteral("название содержит / : или \\");
+  QString importSummary = RussianDefault(kImportSummarySlot);
+  QString exportSummary = RussianDefault(kExportSummarySlot);
+  QString moreEntries = RussianDefault(kMoreEntriesSlot);
+  QString unreadablePicture = RussianDefault(kUnreadablePictureSlot);
+  QString smallPicture = RussianDefault(kSmallPictureSlot);
+  QString longName = RussianDefault(kLongNameSlot);
+  QString nameNotFileName = RussianDefault(kNameNotFileNameSlot);
   // %1 is the number of files left out because the list holds no more games.
-  QString listFull =
-      QStringLiteral("Список заполнен: в нём может быть не больше 65535 игр. Не добавлено: %1.");
+  QString listFull = RussianDefault(kListFullSlot);
   // %1 is the placeholder name.
-  QString placeholderNames = QStringLiteral(
-      "В некоторых именах не осталось ни одного символа, который показывает консоль: такие игры "
-      "названы %1.");
+  QString placeholderNames = RussianDefault(kPlaceholderNamesSlot);
+  // Why an entry with a ROM or picture extension gives no game.
+  QString noName = RussianDefault(kNoNameSlot);
+  QString hiddenFile = RussianDefault(kHiddenFileSlot);
+  QString romNotRegularFile = RussianDefault(kRomNotRegularFileSlot);
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);
 };
 
+// The report builders' texts: the built-in ones with these in their slots.
+LanguageTexts ReportTexts(const PassedOverTexts& texts);
+
 // The warning for games that got the placeholder name.
 QString PlaceholderNamesText(const PassedOverTexts& texts);
-
-// One file or game left out, as the box lists it.
-struct PassedOverLine {
-  QString name;
-  QString reason;
-};
 
 // `lines` one a line, at most kListedPassedOver of them, then `more` with
 // the number of the `total` that were not listed (its %1).
 QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more);
 
-// The summary line, then up to kListedPassedOver lines "name: reason", then
-// how many more were left out. Empty when nothing was passed over.
-QString PassedOverMessage(const QString& summary, std::size_t count,
-                          const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts);
-
 QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);
 QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts);
+// "entry: reason" for each entry with a ROM extension that is no ROM file.
+QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts);
 
 }  // namespace tessellon::ui

@@ -2,6 +2,7 @@
 #include "batch/import_pictures.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <QString>
@@ -110,13 +111,21 @@ TEST(ImportPictures, NamesComeFromTheEntryBeforeItsLastDot) {
   WritePicture(dir.File("a.b.jpg"), PatternPicture(130, 120, 6), PictureFormat::Jpeg);
   WritePicture(dir.File("x:y.gif"), PatternPicture(120, 112, 7), PictureFormat::Gif);
 
-  GameLibrary library;
-  ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
+  WritePicture(dir.File("._x.png"), PatternPicture(120, 112, 8), PictureFormat::Png);
 
-  ASSERT_EQ(library.Count(), 3u);
-  EXPECT_EQ(StoredName(library.Games[0]), "");    // ".png"
-  EXPECT_EQ(StoredName(library.Games[1]), "ab");  // "a.b", filtered like any added name
-  EXPECT_EQ(StoredName(library.Games[2]), "xy");
+  GameLibrary library;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
+
+  ASSERT_EQ(library.Count(), 2u);
+  EXPECT_EQ(StoredName(library.Games[0]), "ab");  // "a.b", filtered like any added name
+  EXPECT_EQ(StoredName(library.Games[1]), "xy");
+  // No game without a name, nor one for a hidden file (macOS's "._" copies).
+  ASSERT_EQ(result.passedOver.size(), 2u);
+  EXPECT_EQ(result.passedOver[0].entry, "._x.png");
+  EXPECT_EQ(result.passedOver[0].reason, PassedOverEntry::HiddenFile);
+  EXPECT_EQ(result.passedOver[1].entry, ".png");
+  EXPECT_EQ(result.passedOver[1].reason, PassedOverEntry::NoName);
 }
 
 TEST(ImportPictures, PassesOverDamagedFilesAndFoldersAndGoesOn) {
@@ -189,6 +198,25 @@ TEST(MemoryBudget, ReservationsWaitWhileTheBudgetIsHeld) {
   waiting->join();
   EXPECT_TRUE(reserved.load());
   EXPECT_EQ(budget.Held(), 0u);
+}
+
+// The workers follow the CPUs the process may run on (taskset, a cpuset), not
+// the machine's: a process on one CPU of many works on one thread.
+TEST(WorkerCount, FollowsTheCpusTheProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned onOne = WorkerCount({});
+  const unsigned asked = WorkerCount(BatchOptions{3});
+  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(onOne, 1u);
+  EXPECT_EQ(asked, 3u);
+  EXPECT_EQ(WorkerCount({}), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
 TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {

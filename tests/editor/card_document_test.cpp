@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "batch/card_fix.h"
 #include "document_fixture.h"
@@ -113,6 +114,35 @@ TEST_F(CardDocument, FixMakesListAndFolderMatchAsOneStep) {
   EXPECT_FALSE(doc.Modified());
 }
 
+// A fix adds games only while the list has room: the rest stay undone, their
+// ROM files as they were, and the list can still be saved.
+TEST_F(CardDocument, AFixAddsNoGameBeyondAFullList) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile - 1);
+  doc = editor::EditorDocument(std::move(games));
+  Touch("Alpha.bin");
+  Touch("beta.bin");
+  CardFixPlan plan;
+  plan.romFolder = Roms();
+  for (const auto& [rom, newRom, name] :
+       {std::tuple{"Alpha.bin", "", "Alpha"}, std::tuple{"beta.bin", "Beta.bin", "Beta"}}) {
+    CardFixAction add;
+    add.kind = CardFixAction::AddGame;
+    add.rom = rom;
+    add.newRom = newRom;
+    add.name = name;
+    plan.actions.push_back(add);
+  }
+  const editor::CardFixOutcome fixed = doc.ApplyCardFix(plan);
+  ASSERT_EQ(fixed.lines.size(), 2u);
+  EXPECT_TRUE(fixed.lines[0].done);
+  EXPECT_FALSE(fixed.lines[1].done);
+  EXPECT_FALSE(fixed.lines[1].reason.empty());
+  EXPECT_EQ(doc.Count(), kMaxGamesInFile);
+  EXPECT_EQ(doc.Name(static_cast<int>(kMaxGamesInFile) - 1), "Alpha");
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Alpha.bin", "beta.bin"}));
+}
+
 TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {
   OpenNames({"sonic", "Zed"});
   Touch("Sonic.bin");
@@ -196,6 +226,73 @@ TEST_F(CardDocument, EveryImportNamesAFileOfUnshowableCharactersWithThePlacehold
     fs::remove(folder + "/" + c.entry);
     EXPECT_FALSE(c.import(folder).Has(editor::Warning::PlaceholderName));
   }
+}
+
+TEST_F(CardDocument, FixPairsAGameWithARomWhoseNameTheRulesWouldChange) {
+  // The ROM's name has two spaces, which no game name keeps: it is still
+  // the game's ROM, not a game of its own.
+  OpenNames({"Stripe Racer", "Cafe Racer"});
+  Touch("Stripe  Racer [!].bin");
+  Touch("Café  Racer.bin");
+  const std::string folder = Roms();
+  for (const PreferName prefer : {PreferName::Rom, PreferName::Game}) {
+    const CardFixPlan plan = PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder,
+                                         std::nullopt, prefer);
+    ASSERT_TRUE(plan.left.empty()) << plan.left.front().finding.name;
+    ASSERT_TRUE(doc.ApplyCardFix(plan).outcome.Ok());
+    EXPECT_TRUE(doc.CheckRoms(folder).findings.empty());
+    EXPECT_EQ(doc.Count(), 2u) << "no game added";
+    if (prefer == PreferName::Rom) {
+      EXPECT_EQ(NamesNow(), (Names{"Stripe Racer [!]", "Cafe Racer"}));
+      EXPECT_EQ(RomFiles(), (std::set<std::string>{"Stripe Racer [!].bin", "Cafe Racer.bin"}));
+    } else {
+      EXPECT_EQ(NamesNow(), (Names{"Stripe Racer", "Cafe Racer"}));
+      EXPECT_EQ(RomFiles(), (std::set<std::string>{"Stripe Racer.bin", "Cafe Racer.bin"}));
+    }
+    ASSERT_TRUE(doc.Undo().Ok());
+  }
+}
+
+TEST_F(CardDocument, TidyNamesRenamesGamesAndTheirRomsAsOneStep) {
+  OpenNames({"Lion King, The (Europe)", "Sonic (USA) [!]", "Aladdin (USA)", "Aladdin (Europe)",
+             "Ecco (Rev A)"});
+  Touch("Lion King, The (Europe).bin");
+  Touch("Sonic (USA) [!].GEN");
+  Touch("Ecco (Rev A).bin");
+  Touch("ecco.txt");  // not a ROM: no reason to leave Ecco alone
+  const TidyPlan tidy = PlanTidyNames(doc.Library(), TidyRules{});
+  ASSERT_EQ(tidy.clashes.size(), 1u) << "the two Aladdins would become one name";
+  const CardFixPlan card = PlanTidyRenames(doc.Library(), tidy, Roms());
+  EXPECT_TRUE(card.left.empty());
+  const editor::CardFixOutcome tidied = doc.ApplyCardFix(card);
+  ASSERT_TRUE(tidied.outcome.Ok()) << tidied.outcome.reason;
+  EXPECT_EQ(NamesNow(),
+            (Names{"The Lion King", "Sonic", "Aladdin (USA)", "Aladdin (Europe)", "Ecco"}));
+  EXPECT_EQ(RomFiles(),
+            (std::set<std::string>{"The Lion King.bin", "Sonic.GEN", "Ecco.bin", "ecco.txt"}));
+
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(NamesNow()[0], "Lion King, The (Europe)");
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Lion King, The (Europe).bin", "Sonic (USA) [!].GEN",
+                                               "Ecco (Rev A).bin", "ecco.txt"}));
+}
+
+TEST_F(CardDocument, TidyNamesLeavesAGameWhoseNewRomNameIsTakenAndRenamesTheRestWithoutFolder) {
+  OpenNames({"Sonic (USA)", "Tails (USA)"});
+  Touch("Sonic (USA).bin");
+  Touch("SONIC.bin");  // another file carries the name Sonic's ROM would get
+  const TidyPlan tidy = PlanTidyNames(doc.Library(), TidyRules{});
+  const CardFixPlan card = PlanTidyRenames(doc.Library(), tidy, Roms());
+  ASSERT_EQ(card.left.size(), 1u);
+  EXPECT_EQ(card.left[0].file, "Sonic.bin");
+  ASSERT_TRUE(doc.ApplyCardFix(card).outcome.Ok());
+  EXPECT_EQ(NamesNow(), (Names{"Sonic (USA)", "Tails"}));
+
+  // Without a ROM folder only the names change.
+  const CardFixPlan names = PlanTidyRenames(doc.Library(), PlanTidyNames(doc.Library(), {}), "");
+  ASSERT_TRUE(doc.ApplyCardFix(names).outcome.Ok());
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tails"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic (USA).bin", "SONIC.bin"}));
 }
 
 }  // namespace

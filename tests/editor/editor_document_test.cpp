@@ -2,6 +2,7 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -95,6 +96,28 @@ TEST_F(DocumentTest, ListCommandsReportTheRowsTheyChanged) {
   }
 }
 
+TEST_F(DocumentTest, ANameWithNothingTheConsoleCanShowIsStoredAsThePlaceholder) {
+  // An empty name would leave the entry as bare as the end of the list.
+  OpenNames({"Sonic"});
+  doc.Select(0);
+  const struct {
+    const char* what;
+    std::function<editor::Outcome()> run;
+  } commands[] = {
+      {"rename", [&] { return doc.Rename("\xe2\x98\x85"); }},  // a star
+      {"apply", [&] { return doc.Apply("", doc.TakePicture(0)); }},
+      {"add", [&] { return doc.Add("***"); }},
+      {"insert", [&] { return doc.Insert("..."); }},
+  };
+  for (const auto& command : commands) {
+    const editor::Outcome done = command.run();
+    ASSERT_TRUE(done.Ok()) << command.what;
+    EXPECT_TRUE(done.Has(editor::Warning::PlaceholderName)) << command.what;
+    EXPECT_EQ(doc.Name(doc.Current()), "NewGame") << command.what;
+  }
+  EXPECT_FALSE(doc.Rename("Sonic 2").Has(editor::Warning::PlaceholderName));
+}
+
 TEST_F(DocumentTest, CommandsThatNeedACurrentGameDoNothingWithoutOne) {
   OpenNames({"B", "A"});
   doc.Select(-1);
@@ -177,6 +200,32 @@ TEST_F(DocumentTest, OpenFromBytesReadsAsTheFileAndRefusesTheSame) {
   EXPECT_FALSE(doc.Modified());
 }
 
+// A full list takes no game more: its file could not count it, and the list
+// could no longer be saved. Nothing changes, so there is nothing to undo.
+TEST_F(DocumentTest, AFullListTakesNoGameMore) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile - 1);
+  editor::EditorDocument full(std::move(games));
+  full.Select(0);
+  ASSERT_TRUE(full.Add("Last").Ok()) << "the last place is still free";
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "add" : "insert");
+    const Outcome refused = add ? full.Add("More") : full.Insert("More");
+    EXPECT_EQ(refused.status, Status::ListFull);
+    EXPECT_NE(refused.reason.find("65535"), std::string::npos) << refused.reason;
+    EXPECT_EQ(full.Count(), kMaxGamesInFile);
+    EXPECT_EQ(full.Name(static_cast<int>(kMaxGamesInFile) - 1), "Last");
+  }
+  ASSERT_TRUE(full.Undo().Ok());
+  EXPECT_FALSE(full.CanUndo()) << "only the accepted Add was a step";
+
+  // Games made elsewhere fill the room that is left and say the rest was left out.
+  const Outcome appended = full.AppendGames(std::vector<Game>(3));
+  EXPECT_TRUE(appended.Ok());
+  EXPECT_TRUE(appended.Has(editor::Warning::ListFull));
+  EXPECT_EQ(full.Count(), kMaxGamesInFile);
+}
+
 TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   doc.Add();
   EXPECT_EQ(doc.Save().status, Status::NeedsPath);
@@ -193,6 +242,41 @@ TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   EXPECT_EQ(doc.FilePath(), path);
   EXPECT_FALSE(doc.Modified());
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A browser writes the file itself: the document gives the bytes and hears
+// when they were written.
+TEST_F(DocumentTest, AHostsSaveTakesTheStoredFormAndCountsOnlyOnceWritten) {
+  OpenNames({"A", "B"});
+  doc.Add("C");
+  std::vector<std::uint8_t> bytes;
+  const auto collect = [&](std::span<const std::uint8_t> piece) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return true;
+  };
+  ASSERT_TRUE(doc.StoredForm(collect).Ok());
+  EXPECT_EQ(bytes, SerializeMdb(doc.Library()));
+  EXPECT_TRUE(doc.Modified()) << "handing out the bytes saves nothing";
+  EXPECT_EQ(doc.StoredForm([](std::span<const std::uint8_t>) { return false; }).status,
+            Status::WriteFailure);
+
+  doc.SavedByHost("copy.dat");
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.FilePath(), "copy.dat");
+  doc.Undo();
+  EXPECT_TRUE(doc.Modified()) << "the saved step is the clean one";
+
+  GameLibrary full;
+  full.Games.resize(kMaxGamesInFile + 1);
+  editor::EditorDocument overfull(std::move(full));
+  bool written = false;
+  const Outcome refused = overfull.StoredForm([&](std::span<const std::uint8_t>) {
+    written = true;
+    return true;
+  });
+  EXPECT_EQ(refused.status, Status::TooManyGames);
+  EXPECT_FALSE(refused.reason.empty());
+  EXPECT_FALSE(written) << "not a byte of a list its file could not count";
 }
 
 TEST_F(DocumentTest, SaveRefusesToReplaceAFileAnotherProgramChanged) {

@@ -289,15 +289,18 @@ TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
     QString typed;
     std::string stored;
   };
-  for (const Case& c :
-       {Case{QStringLiteral("Sonic.2 Спец"), "Sonic2 "}, Case{QStringLiteral("..Тест.."), ""},
-        Case{QStringLiteral("Road Rash [!]"), "Road Rash [!]"}}) {
+  for (const Case& c : {Case{QStringLiteral("Sonic.2 Спец"), "Sonic2 "},
+                        Case{QStringLiteral("..Тест.."), "NewGame"},
+                        Case{QStringLiteral("Road Rash [!]"), "Road Rash [!]"}}) {
     SCOPED_TRACE(c.stored);
     OpenGames({"Alpha", "Beta"});
     ClickLine(1);
     form->nameEdit()->setText(c.typed);
+    dialogs.boxes.clear();
     Trigger("NApply");
     EXPECT_EQ(LibraryNames(), (Names{"Alpha", c.stored}));
+    // Only a name with nothing left is worth a word: it became the placeholder.
+    EXPECT_EQ(dialogs.boxes.size(), c.stored == "NewGame" ? 1u : 0u);
     EXPECT_EQ(ListLines(), LibraryNames());
     EXPECT_EQ(form->nameEdit()->text().toStdString(), c.stored);
     EXPECT_EQ(HighlightedRow(), 1);
@@ -537,6 +540,33 @@ TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
     }
     EXPECT_EQ(outcomes[0], outcomes[1]);
     EXPECT_NE(outcomes[0], std::make_pair(Names{"Alpha", "Beta", "Gamma"}, 1)) << "the command ran";
+  }
+}
+
+// A game more than the file can count would make the list unsavable: Add
+// and Insert cannot run on a full list, and refused they say why in the
+// window's language, changing nothing.
+TEST_F(ListCommandsTest, AFullListRefusesAddAndInsertInTheWindowsLanguage) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile);
+  editor::EditorDocument full(std::move(games));
+  ui::MainForm window(dialogs, full);
+  full.Select(1);
+  EXPECT_FALSE(window.action(ui::Command::AddGame)->isEnabled());
+  EXPECT_FALSE(window.action(ui::Command::InsertGame)->isEnabled());
+  EXPECT_FALSE(window.action(ui::Command::ImportImages)->isEnabled());
+
+  ui::PassedOverTexts texts;
+  texts.listFull = QStringLiteral("Full up, %1 left out");
+  window.SetPassedOverTexts(texts);
+  window.AddButtonClick();
+  window.InsertButtonClick();
+  EXPECT_EQ(full.Count(), kMaxGamesInFile);
+  EXPECT_FALSE(full.Modified());
+  EXPECT_FALSE(full.CanUndo());
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  for (const auto& box : dialogs.boxes) {
+    EXPECT_EQ(box.text, QStringLiteral("Full up, 1 left out"));
   }
 }
 
