@@ -169,7 +169,9 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   // Accepted and ignored: passed-over games are always reported.
   TakeFlag(args, "--verbose");
+  const bool force = TakeFlag(args, "--force");
   RequireFileAndFolder(args);
+  RequireOutputKind(args[1], FileKind::Text, force);
   const editor::EditorDocument document = OpenDocument(args[0]);
   const GameLibrary& library = document.Library();
   if (library.Count() == 0) {
@@ -208,7 +210,7 @@ std::vector<Command> BatchCommands() {
        "add a game for each picture file of FOLDER", RunImportPictures},
       {"import-roms", "FILE FOLDER [-o OUT] [--verbose] [--no-backup]",
        "add a game for each .bin and .gen file of FOLDER", RunImportRoms},
-      {"export-html", "FILE PAGE [--verbose]",
+      {"export-html", "FILE PAGE [--verbose] [--force]",
        "write an HTML catalogue and its images folder beside PAGE", RunExportHtml},
   };
 }

@@ -251,8 +251,11 @@ void WriteExport(const std::string& path, const std::string& text) {
 int RunExportCsv(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string romDir = TakeValueOption(args, "--rom-dir");
+  const bool force = TakeFlag(args, "--force");
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  RequireOutputKind(args[1], FileKind::Text, force);
   const editor::EditorDocument document = OpenDocument(args[0]);
   RomPresence roms;
   if (!romDir.empty()) {
@@ -265,9 +268,13 @@ int RunExportCsv(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-int RunExportText(const std::vector<std::string>& args) {
+int RunExportText(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool force = TakeFlag(args, "--force");
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  RequireOutputKind(args[1], FileKind::Text, force);
   WriteExport(args[1], ListAsText(OpenDocument(args[0]).Library()));
   return 0;
 }
@@ -289,10 +296,11 @@ std::vector<Command> CardCommands() {
        "compare the games with the ROM files of ROMDIR; exit status 1 on any finding; --fix "
        "renames ROM files and games and adds games so that they match (nothing is deleted)",
        RunCheck},
-      {"export-csv", "FILE OUT [--rom-dir DIR]",
+      {"export-csv", "FILE OUT [--rom-dir DIR] [--force]",
        "write the list as CSV in UTF-8: index, name and (with DIR) whether the ROM file is there",
        RunExportCsv},
-      {"export-text", "FILE OUT", "write the game names as UTF-8 text, one a line", RunExportText},
+      {"export-text", "FILE OUT [--force]", "write the game names as UTF-8 text, one a line",
+       RunExportText},
   };
 }
 

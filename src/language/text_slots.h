@@ -17,9 +17,9 @@ inline constexpr int kNameNotFileNameSlot = 106;
 inline constexpr int kListFullSlot = 112;
 inline constexpr int kPlaceholderNamesSlot = 135;
 // Why an entry with a ROM or picture extension gives no game.
-inline constexpr int kNoNameSlot = 142;
-inline constexpr int kHiddenFileSlot = 143;
-inline constexpr int kRomNotRegularFileSlot = 144;
+inline constexpr int kNoNameSlot = 170;
+inline constexpr int kHiddenFileSlot = 171;
+inline constexpr int kRomNotRegularFileSlot = 172;
 // The ROM card commands.
 inline constexpr int kAddedWithPictureSlot = 85;
 inline constexpr int kAddedWithoutPictureSlot = 86;
@@ -48,5 +48,9 @@ inline constexpr int kFileExistsSlot = 133;
 inline constexpr int kFileGoneSlot = 134;
 // The window title's name for a list that has no file yet.
 inline constexpr int kUntitledSlot = 125;
+// The texts of the reason codes (ReasonCode), from the list reader's
+// refusals to the system's error numbers.
+inline constexpr int kFirstReasonSlot = 142;
+inline constexpr int kLastReasonSlot = 169;
 
 }  // namespace tessellon

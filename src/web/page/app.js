@@ -677,9 +677,9 @@ function passedOverReport(added, lines, overLimit, summarySlot = 100) {
   return message;
 }
 
-const pictureReasons = { 1: 104, 2: 105, 4: 142, 5: 143 };
+const pictureReasons = { 1: 104, 2: 105, 4: 170, 5: 171 };
 // The texts of NotARom's reasons (no name, hidden, not a regular file), in order.
-const notRomReasonSlot = 142;
+const notRomReasonSlot = 170;
 
 function showImported() {
   state.anchor = state.doc.current();
