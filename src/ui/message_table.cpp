@@ -30,6 +30,7 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kChangedPictureBlackSlot, &T::changedPictureBlack},
                                             {kChangedPicturesMoreSlot, &T::changedPicturesMore},
                                             {kSaveChangedPicturesSlot, &T::saveChangedPictures},
+                                            {kHistoryNotKeptSlot, &T::historyNotKept},
                                             {kListBusySlot, &T::listBusy},
                                             {kStoppedCommandSlot, &T::stoppedCommand},
                                             {kRenamesLeftSlot, &T::renamesLeft},
