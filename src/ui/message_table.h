@@ -77,6 +77,9 @@ inline constexpr std::size_t kNamedChangedPictures = 10;
 // Save As's question when such pictures stop it, followed by them; %1 is
 // the opened file.
 inline constexpr int kSaveChangedPicturesSlot = 141;
+// An export refused because the file it would replace holds a game list (the
+// open one or another); %1 is the file.
+inline constexpr int kNotReplacedSlot = 182;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -91,6 +94,7 @@ struct FileTexts {
   QString changedPictureBlack = RussianDefault(kChangedPictureBlackSlot);
   QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
   QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
+  QString notReplaced = RussianDefault(kNotReplacedSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);
