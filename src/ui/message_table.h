@@ -79,7 +79,7 @@ inline constexpr std::size_t kNamedChangedPictures = 10;
 inline constexpr int kSaveChangedPicturesSlot = 141;
 // An export refused because the file it would replace holds a game list (the
 // open one or another); %1 is the file.
-inline constexpr int kNotReplacedSlot = 182;
+inline constexpr int kNotReplacedSlot = 200;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
