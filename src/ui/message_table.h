@@ -77,9 +77,12 @@ inline constexpr std::size_t kNamedChangedPictures = 10;
 // Save As's question when such pictures stop it, followed by them; %1 is
 // the opened file.
 inline constexpr int kSaveChangedPicturesSlot = 141;
+// Said after a save that could not keep the list it replaced in the history,
+// followed by the reason.
+inline constexpr int kHistoryNotKeptSlot = 200;
 // An export refused because the file it would replace holds a game list (the
 // open one or another); %1 is the file.
-inline constexpr int kNotReplacedSlot = 200;
+inline constexpr int kNotReplacedSlot = 201;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -94,6 +97,7 @@ struct FileTexts {
   QString changedPictureBlack = RussianDefault(kChangedPictureBlackSlot);
   QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
   QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
+  QString historyNotKept = RussianDefault(kHistoryNotKeptSlot);
   QString notReplaced = RussianDefault(kNotReplacedSlot);
 
   // The Russian default, replaced by its line when the file has it.

@@ -692,6 +692,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
+      {ui::kHistoryNotKeptSlot, file.historyNotKept},
       {ui::kNotReplacedSlot, file.notReplaced},
       {ui::kNoNameSlot, passed.noName},
       {ui::kHiddenFileSlot, passed.hiddenFile},
