@@ -12,8 +12,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 136; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 137;
+// Slots 0 to 137; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 138;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.

@@ -47,6 +47,12 @@ for source in sources:
         for (slot, _), (_, field) in zip(tokens[0::2], tokens[1::2]):
             if slot in slots and field in defaults:
                 lines.setdefault(slots[slot], defaults[field])
+# Texts only the page shows, which the window's code therefore does not hold.
+page_only = {
+    137: 'Откройте MDB.DAT с карты памяти или перетащите его сюда',
+}
+for slot, text in page_only.items():
+    lines.setdefault(slot, text)
 count = max(lines) + 1
 with open(out, 'w', encoding='utf-8') as file:
     for slot in range(count):

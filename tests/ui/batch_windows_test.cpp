@@ -587,7 +587,7 @@ TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerCl
   EXPECT_FALSE(about().windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_EQ(about().windowTitle(), QStringLiteral("  О программе Tessellon"));
   EXPECT_EQ(about().findChild<QLabel*>(QStringLiteral("VantorLabel"))->text(),
-            QStringLiteral("Tessellon v 1.0"));
+            QStringLiteral("Tessellon v " TESSELLON_SHORT_VERSION));
   EXPECT_FALSE(about().findChild<QLabel*>(QStringLiteral("VantorImage"))->pixmap().isNull());
   EXPECT_EQ(about().closeButton()->text(), QStringLiteral("Закрыть"));
   QLabel* text = about().textLabel();

@@ -54,7 +54,7 @@ function applyTexts() {
 async function loadTexts() {
   const read = async (name) => {
     try {
-      const response = await fetch(`texts/${name}.dat`);
+      const response = await TessellonSite.fetch(`texts/${name}.dat`);
       return response.ok ? parseLanguageFile(await response.text()) : [];
     } catch {
       return [];
@@ -500,7 +500,7 @@ function runInWorker(message) {
   const bar = $("progress-bar");
   bar.value = 0;
   bar.removeAttribute("data-stage");
-  const worker = new Worker("worker.js");
+  const worker = new Worker(TessellonSite.workerUrl());
   return new Promise((resolve) => {
     const finish = (result) => {
       worker.terminate();
@@ -779,7 +779,8 @@ const commands = {
   },
   loadPicture() { $("picture-file").click(); },
   savePicture,
-  help() { window.open("guide.html", "_blank", "noopener"); },
+  help() { TessellonSite.openGuide(state.language); },
+  about() { $("about").showModal(); },
   importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
@@ -803,7 +804,7 @@ const shortcuts = {
   "Ctrl+z": "undo", "Ctrl+Shift+z": "redo", "Shift+Delete": "remove", "Ctrl+d": "removeAll",
   "Ctrl+l": "loadPicture", "Ctrl+p": "savePicture", "Ctrl+r": "apply", "Ctrl+g": "add",
   "Ctrl+Insert": "insert", "Ctrl+y": "sort", "Shift+ArrowUp": "moveUp",
-  "Shift+ArrowDown": "moveDown", "Ctrl+Home": "moveTop", "Ctrl+End": "moveBottom", "F1": "help",
+  "Shift+ArrowDown": "moveDown", "Ctrl+Home": "moveTop", "Ctrl+End": "moveBottom", "F1": "help", "F3": "about",
 };
 
 function keyName(event) {
@@ -849,7 +850,7 @@ function wire() {
   // A shortcut whose command cannot run leaves the key to the browser, so
   // that the name box keeps Ctrl+Z, Ctrl+Home and the like for its text.
   document.addEventListener("keydown", (event) => {
-    if ($("message").open || $("progress").open) return;
+    if ($("message").open || $("progress").open || $("about").open) return;
     const command = shortcuts[keyName(event)];
     if (!command || document.querySelector(`button[data-command=${command}]`).disabled) return;
     event.preventDefault();
@@ -910,7 +911,7 @@ function wire() {
 }
 
 async function start() {
-  const module = await TessellonModule();
+  const module = await TessellonModule(TessellonSite.moduleOptions());
   state.module = module;
   state.Document = module.Document;
   state.doc = new module.Document();
@@ -931,4 +932,4 @@ async function start() {
   }
 }
 
-start();
+TessellonSite.start(start);
