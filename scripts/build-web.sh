@@ -31,7 +31,6 @@ mkdir -p "$site/texts" "$site/icons"
 cp src/web/page/* "$site/"
 cp build-web/src/web/tessellon.js build-web/src/web/tessellon.wasm "$site/"
 cp assets/lang/*.dat "$site/texts/"
-python3 src/web/russian_texts.py . "$site/texts/ru.dat"
 # The release the page names in its status bar and About: the project's.
 project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
 sed -i "s/@TESSELLON_VERSION@/$project_version/g" "$site/index.html"

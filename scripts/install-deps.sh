@@ -17,6 +17,7 @@ packages=(
   python3  # a strict JSON parser that checks the command line's --json output
   pngquant python3-pil  # the quality benchmark's baselines, run by hand
   libjxl-testdata libsdl2-image-tests  # the quality benchmark's photographs and damaged pictures
+  mate-backgrounds  # more photographs for the quality benchmark
   emscripten  # the page: the editor compiled to WebAssembly
   chromium  # the page's tests in a real browser (playwright-core from npm)
 )

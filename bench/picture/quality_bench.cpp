@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picture quality of the colour reductions, and the speed of Best against
-// Classic. Quality: real photographs (from Debian's libjxl-testdata and
-// libsdl2-image-tests, skipped with a note when missing) and drawn box-art
-// style pictures, each placed with Fit and reduced by Classic, by Best and by
-// a plain median cut with k-means in RGB (the textbook baseline, below).
-// Counters: mean PSNR (dB) and mean CIEDE2000 against the placed picture
-// (the whole box, so Fit's bands, kept exactly by every method, count too).
-// Speed: reduce + encode of one picture, Best against Classic (goal: <= 2x).
+// Classic. Three sets of pictures: photographs (from Debian's
+// libjxl-testdata, libsdl2-image-tests and mate-backgrounds; a missing file
+// is skipped with a note), drawings and box art (icons, logos, pixel art and
+// box-art style pictures drawn by code), and smooth gradients drawn by code
+// (colour wheels, skies, vignettes). Each is placed with Fill and with Fit
+// as the editor places it and reduced as the editor reduces it (Fit's margin
+// kept), then scored as a picture block stores it: black as red 1, whoever
+// made the picture. BM_Race sets Best against pngquant at its default and at
+// its strongest (--speed 1, with and without its dither) and prints each
+// goal's figure per set. Speed: reduce + encode, Best against Classic.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,15 +57,31 @@ constexpr const char* kPhotographs[] = {
     "/usr/share/libjxl-testdata/jxl/flower/flower.png",
     "/usr/share/libjxl-testdata/jxl/flower/flower_cropped.jpg",
     "/usr/share/libjxl-testdata/jxl/hdr_room.png",
-    "/usr/libexec/installed-tests/SDL2_image/sample.jpg",  // a small pattern, not a photograph
-    // Graphics: icons with soft shading, small logos of 133 and 198 colours,
-    // pixel art of 501 colours, a 64-colour GIF and a 24-colour palette.
+    "/usr/share/backgrounds/mate/nature/Aqua.jpg",
+    "/usr/share/backgrounds/mate/nature/Blinds.jpg",
+    "/usr/share/backgrounds/mate/nature/Dune.jpg",
+    "/usr/share/backgrounds/mate/nature/FreshFlower.jpg",
+    "/usr/share/backgrounds/mate/nature/Garden.jpg",
+    "/usr/share/backgrounds/mate/nature/GreenMeadow.jpg",
+    "/usr/share/backgrounds/mate/nature/LadyBird.jpg",
+    "/usr/share/backgrounds/mate/nature/RainDrops.jpg",
+    "/usr/share/backgrounds/mate/nature/Storm.jpg",
+    "/usr/share/backgrounds/mate/nature/TwoWings.jpg",
+    "/usr/share/backgrounds/mate/nature/Wood.jpg",
+    "/usr/share/backgrounds/mate/nature/YellowFlower.jpg",
+    "/usr/share/backgrounds/mate/abstract/Elephants.jpg",
+};
+
+// Icons with soft shading, small logos of 133 and 198 colours, pixel art of
+// 501 colours, a small pattern, a 64-colour GIF and a 24-colour palette.
+constexpr const char* kDrawings[] = {
     "/usr/share/icons/Adwaita/512x512/places/folder-pictures.png",
     "/usr/share/icons/Adwaita/512x512/mimetypes/image-x-generic.png",
     "/usr/share/icons/Adwaita/512x512/places/user-home.png",
     "/usr/share/pixmaps/chromium.png",
     "/usr/share/pixmaps/debian-logo.png",
     "/usr/libexec/installed-tests/SDL2_image/sample.png",
+    "/usr/libexec/installed-tests/SDL2_image/sample.jpg",
     "/usr/share/libjxl-testdata/jxl/traffic_light.gif",
     "/usr/libexec/installed-tests/SDL2_image/palette.bmp",
 };
@@ -236,69 +255,165 @@ std::vector<Bitmap> DrawnPictures() {
   return pictures;
 }
 
-// A picture no larger than the box is enlarged by the largest whole factor
-// that fits, each pixel repeated (as pixel art is shown), and centred on
-// black: its colours stay exactly its own. Larger pictures are placed with Fit.
-// Black becomes red 1 in every picture, the colour a picture block stores
-// for black, so that every method starts from what the block can hold.
-Bitmap WithoutBlack(Bitmap picture) {
-  for (int y = 0; y < picture.Height(); ++y) {
-    for (int x = 0; x < picture.Width(); ++x) {
-      if (picture.Pixel(x, y) == 0) picture.SetPixel(x, y, 1);
-    }
-  }
-  return picture;
+// ---- Smooth gradients drawn by code, where a reduction's bands show most.
+
+std::uint8_t Round8(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
 }
 
-Bitmap PlaceForTest(const Bitmap& source) {
-  if (source.Width() > kPictureWidth || source.Height() > kPictureHeight)
-    return WithoutBlack(PlacePicture(source, Placement::Fit).bitmap);
-  const int factor = std::min(kPictureWidth / source.Width(), kPictureHeight / source.Height());
-  Bitmap placed(kPictureWidth, kPictureHeight, 0);
-  const int left = (kPictureWidth - factor * source.Width()) / 2;
-  const int top = (kPictureHeight - factor * source.Height()) / 2;
-  for (int y = 0; y < factor * source.Height(); ++y) {
-    for (int x = 0; x < factor * source.Width(); ++x)
-      placed.SetPixel(left + x, top + y, source.Pixel(x / factor, y / factor));
-  }
-  return WithoutBlack(std::move(placed));
+struct Colour {
+  double r, g, b;
+};
+
+Colour Mix(const Colour& x, const Colour& y, double t) {
+  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t};
 }
+
+template <typename Shade>
+Bitmap Drawn(int width, int height, Shade shade) {
+  Bitmap b(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Colour c = shade(x / (width - 1.0), y / (height - 1.0));
+      b.SetPixel(x, y, MakeColor(Round8(c.r), Round8(c.g), Round8(c.b)));
+    }
+  }
+  return b;
+}
+
+// A colour of hue h (0..1 around the wheel), saturation s and value v.
+Colour Hsv(double h, double s, double v) {
+  const double k[3] = {5, 3, 1};
+  double c[3];
+  for (int i = 0; i < 3; ++i) {
+    const double t = std::fmod(k[i] + h * 6, 6.0);
+    c[i] = 255 * v * (1 - s * std::clamp(std::min(t, 4 - t), 0.0, 1.0));
+  }
+  return {c[0], c[1], c[2]};
+}
+
+std::vector<std::pair<std::string, Bitmap>> GradientPictures() {
+  constexpr double kPi = std::numbers::pi;
+  std::vector<std::pair<std::string, Bitmap>> pictures;
+  pictures.emplace_back("colour wheel", Drawn(480, 448, [&](double x, double y) {
+                          const double dx = x - 0.5, dy = (y - 0.5) * 448 / 480;
+                          const double h = std::atan2(dy, dx) / (2 * kPi) + 0.5;
+                          return Hsv(h, std::min(1.0, std::hypot(dx, dy) * 2.2), 1.0);
+                        }));
+  pictures.emplace_back("dark colour wheel", Drawn(512, 384, [&](double x, double y) {
+                          const double dx = x - 0.5, dy = (y - 0.5) * 384 / 512;
+                          const double r = std::hypot(dx, dy) * 2;
+                          return Hsv(std::atan2(dy, dx) / (2 * kPi) + 0.5, 0.8,
+                                     std::clamp(1 - r * 0.7, 0.15, 1.0));
+                        }));
+  pictures.emplace_back("day sky", Drawn(640, 360, [&](double x, double y) {
+                          const Colour top{28, 78, 168}, horizon{196, 218, 238};
+                          const Colour sky = Mix(top, horizon, std::pow(y, 1.4));
+                          const double glow =
+                              std::exp(-(std::pow((x - 0.75) * 3, 2) + std::pow((y - 0.2) * 3, 2)));
+                          return Mix(sky, Colour{255, 250, 228}, 0.7 * glow);
+                        }));
+  pictures.emplace_back(
+      "sunset sky", Drawn(360, 480, [&](double x, double y) {
+        const Colour high{46, 30, 92}, middle{196, 84, 112}, low{252, 186, 92};
+        const Colour sky = y < 0.6 ? Mix(high, middle, y / 0.6) : Mix(middle, low, (y - 0.6) / 0.4);
+        const double sun = std::exp(-(std::pow((x - 0.4) * 4, 2) + std::pow((y - 0.92) * 4, 2)));
+        return Mix(sky, Colour{255, 240, 200}, sun);
+      }));
+  pictures.emplace_back("night sky", Drawn(480, 448, [&](double, double y) {
+                          return Mix(Colour{4, 6, 24}, Colour{30, 52, 96}, y * y);
+                        }));
+  pictures.emplace_back("warm vignette", Drawn(600, 400, [&](double x, double y) {
+                          const double r = std::hypot(x - 0.5, y - 0.5) / 0.7071;
+                          return Mix(Colour{236, 204, 150}, Colour{60, 34, 20}, std::pow(r, 1.8));
+                        }));
+  pictures.emplace_back(
+      "grey vignette", Drawn(400, 560, [&](double x, double y) {
+        const double r = std::hypot(x - 0.45, y - 0.4) / 0.75;
+        return Mix(Colour{212, 214, 216}, Colour{18, 18, 22}, std::min(1.0, r * r));
+      }));
+  pictures.emplace_back("two-colour ramp", Drawn(480, 448, [&](double x, double y) {
+                          return Mix(Colour{0, 150, 160}, Colour{200, 40, 130}, (x + y) / 2);
+                        }));
+  pictures.emplace_back("glows", Drawn(640, 400, [&](double x, double y) {
+                          Colour c{20, 24, 40};
+                          const struct {
+                            double x, y, size;
+                            Colour colour;
+                          } glows[] = {{0.25, 0.3, 0.25, {255, 90, 60}},
+                                       {0.7, 0.35, 0.3, {60, 200, 255}},
+                                       {0.5, 0.8, 0.28, {130, 255, 110}}};
+                          for (const auto& g : glows) {
+                            const double w = std::exp(
+                                -(std::pow(x - g.x, 2) + std::pow(y - g.y, 2)) / (g.size * g.size));
+                            c = {c.r + g.colour.r * w, c.g + g.colour.g * w, c.b + g.colour.b * w};
+                          }
+                          return c;
+                        }));
+  return pictures;
+}
+
+// ---- The sets, each picture placed with Fill and with Fit as the editor
+// places it (on black, Fit's margin kept exactly).
+
+enum class PictureSet { Photographs, Drawings, Gradients };
+constexpr const char* kSetNames[] = {"photographs", "drawings and box art", "gradients"};
+constexpr Placement kPlacements[] = {Placement::Fill, Placement::Fit};
 
 struct NamedPicture {
   std::string name;
+  PictureSet set;
+  Placement placement;
   Bitmap placed;
+  bool margin = false;  // Fit left part of the box black
 };
 
-// Every picture of the set, placed; pictures from files first.
+const char* PlacementName(Placement placement) {
+  return placement == Placement::Fill ? "Fill" : "Fit";
+}
+
+void AddPlaced(std::vector<NamedPicture>& pictures, const std::string& name, PictureSet set,
+               const Bitmap& source) {
+  for (const Placement placement : kPlacements) {
+    PlacementResult placed = PlacePicture(source, placement);
+    pictures.push_back({name, set, placement, std::move(placed.bitmap), placed.margin});
+  }
+}
+
+// Every picture of the three sets, placed both ways; pictures from files first.
 const std::vector<NamedPicture>& NamedPictures() {
   static const std::vector<NamedPicture> pictures = [] {
     std::vector<NamedPicture> placed;
     int missing = 0;
-    for (const char* path : kPhotographs) {
-      if (!std::filesystem::exists(path)) {
-        ++missing;
-        continue;
+    const auto fromFiles = [&](const auto& paths, PictureSet set) {
+      for (const char* path : paths) {
+        if (!std::filesystem::exists(path)) {
+          ++missing;
+          continue;
+        }
+        const PictureLoadResult read = LoadPictureFile(path);
+        if (read.kind != PictureLoadResult::Ok) {
+          std::fprintf(stderr, "note: %s not read: %s\n", path, read.reason.c_str());
+          continue;
+        }
+        AddPlaced(placed, std::filesystem::path(path).stem().string().substr(0, 22), set,
+                  read.bitmap);
       }
-      const PictureLoadResult read = LoadPictureFile(path);
-      if (read.kind != PictureLoadResult::Ok) {
-        std::fprintf(stderr, "note: %s not read: %s\n", path, read.reason.c_str());
-        continue;
-      }
-      placed.push_back(
-          {std::filesystem::path(path).stem().string().substr(0, 22), PlaceForTest(read.bitmap)});
-    }
+    };
+    fromFiles(kPhotographs, PictureSet::Photographs);
+    fromFiles(kDrawings, PictureSet::Drawings);
     if (missing > 0) {
       std::fprintf(stderr,
-                   "note: %d picture files missing (install libjxl-testdata, "
-                   "libsdl2-image-tests, adwaita-icon-theme, chromium); skipped\n",
+                   "note: %d picture files missing (install libjxl-testdata, libsdl2-image-tests, "
+                   "mate-backgrounds, adwaita-icon-theme, chromium); skipped\n",
                    missing);
     }
-    const std::size_t fromFiles = placed.size();
     int drawn = 0;
     for (const Bitmap& picture : DrawnPictures())
-      placed.push_back({"drawn-" + std::to_string(++drawn), PlaceForTest(picture)});
-    std::fprintf(stderr, "note: %zu pictures from files and %zu drawn pictures\n", fromFiles,
-                 placed.size() - fromFiles);
+      AddPlaced(placed, "box art " + std::to_string(++drawn), PictureSet::Drawings, picture);
+    for (const auto& [name, picture] : GradientPictures())
+      AddPlaced(placed, name, PictureSet::Gradients, picture);
+    std::fprintf(stderr, "note: %zu placed pictures\n", placed.size());
     return placed;
   }();
   return pictures;
@@ -311,6 +426,22 @@ const std::vector<Bitmap>& PlacedPictures() {
     return placed;
   }();
   return pictures;
+}
+
+// A picture as a picture block stores it: black, which an entry cannot
+// hold, as red 1.
+Bitmap AsStored(Bitmap picture) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    for (int x = 0; x < picture.Width(); ++x) {
+      if (picture.Pixel(x, y) == 0) picture.SetPixel(x, y, 1);
+    }
+  }
+  return picture;
+}
+
+// The editor's reduction as the picture intake runs it: Fit's margin kept.
+void ReduceAsEditor(Bitmap& picture, ColourReduction reduction, bool dither, bool margin) {
+  ReduceColours(picture, reduction, dither, margin ? std::optional<TColor>(0) : std::nullopt);
 }
 
 // ---- The baseline: Heckbert's median cut in RGB (the box with the most
@@ -533,60 +664,21 @@ Bitmap Blurred(const Bitmap& picture) {
   return blurred;
 }
 
-enum class Method { Classic, Best, BestDithered, MedianCutKMeans };
-
-void Reduce(Bitmap& picture, Method method) {
-  switch (method) {
-    case Method::Classic:
-      ReducePalette(picture);
-      break;
-    case Method::Best:
-      ReduceColoursBest(picture);
-      break;
-    case Method::BestDithered:
-      ReduceColoursBest(picture, true);
-      break;
-    case Method::MedianCutKMeans:
-      MedianCutKMeans(picture);
-      break;
-  }
-}
-
-// One pass over the whole set per iteration; the counters are the means.
-void BM_Quality(benchmark::State& state) {
-  const auto method = static_cast<Method>(state.range(0));
-  const std::vector<Bitmap>& pictures = PlacedPictures();
-  double psnr = 0, ciede = 0;
-  for (auto _ : state) {
-    psnr = ciede = 0;
-    for (const Bitmap& placed : pictures) {
-      Bitmap picture = placed;
-      Reduce(picture, method);
-      psnr += Psnr(placed, picture);
-      ciede += MeanCiede2000(placed, picture);
-    }
-  }
-  state.counters["psnr_db"] = psnr / static_cast<double>(pictures.size());
-  state.counters["ciede2000"] = ciede / static_cast<double>(pictures.size());
-  state.counters["pictures"] = static_cast<double>(pictures.size());
-}
-BENCHMARK(BM_Quality)
-    ->ArgName("method")
-    ->Arg(static_cast<int>(Method::Classic))
-    ->Arg(static_cast<int>(Method::Best))
-    ->Arg(static_cast<int>(Method::BestDithered))
-    ->Arg(static_cast<int>(Method::MedianCutKMeans))
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-
-// ---- The tools a user could pick instead, on exactly the same placed
-// 120 x 112 pictures: pngquant (libimagequant) without and with its dither,
-// and Pillow's median cut refined by k-means. They run as programs from the
-// benchmark only; a missing one is noted and left out of the table.
+// ---- The race: the editor's reductions and the textbook baseline against
+// pngquant (libimagequant) at its default and at its strongest, --speed 1,
+// each without and with its dither, on exactly the same placed pictures.
+// pngquant runs as a program from the benchmark only; when it is missing its
+// columns are left out.
 
 struct Scores {
   double psnr = 0, blurredPsnr = 0, ciede = 0;
 };
+
+Scores Score(const Bitmap& placed, const Bitmap& reduced) {
+  const Bitmap stored = AsStored(reduced);
+  return {Psnr(placed, stored), Psnr(Blurred(placed), Blurred(stored)),
+          MeanCiede2000(placed, stored)};
+}
 
 // Pixels of `placed` whose 3 x 3 neighbourhood is of one colour (flat
 // areas, Fit's margins among them), and how many of those `dithered` paints
@@ -610,19 +702,6 @@ FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& plain, const B
   return counts;
 }
 
-Scores Score(const Bitmap& placed, const Bitmap& reduced) {
-  return {Psnr(placed, reduced), Psnr(Blurred(placed), Blurred(reduced)),
-          MeanCiede2000(placed, reduced)};
-}
-
-constexpr const char* kPillowScript =
-    "import sys\n"
-    "from PIL import Image\n"
-    "for path in sys.argv[1:]:\n"
-    "    picture = Image.open(path).convert('RGB')\n"
-    "    reduced = picture.quantize(63, method=Image.Quantize.MEDIANCUT, kmeans=10)\n"
-    "    reduced.convert('RGB').save(path[:-4] + '.pillow.png')\n";
-
 // Runs `command`; false (with a note) when it fails or is missing.
 bool Run(const std::string& command) {
   if (std::system(command.c_str()) == 0) return true;
@@ -638,7 +717,47 @@ std::optional<Bitmap> ReadBack(const std::filesystem::path& path) {
   return std::move(read.bitmap);
 }
 
-void BM_AgainstOtherTools(benchmark::State& state) {
+enum Column {
+  kClassic,
+  kBest,
+  kBestDither,
+  kMedianCut,
+  kQuantNofs,
+  kQuant,
+  kStrongNofs,
+  kStrong,
+  kColumns
+};
+constexpr const char* kColumnNames[kColumns] = {
+    "Classic",         "Best",     "Best+dither",         "median cut+k-means",
+    "pngquant --nofs", "pngquant", "pngquant -s1 --nofs", "pngquant -s1"};
+// pngquant's options and the suffix of its output for each of its columns.
+struct QuantRun {
+  Column column;
+  const char* options;
+  const char* suffix;
+};
+constexpr QuantRun kQuantRuns[] = {{kQuantNofs, "--nofs", ".nofs.png"},
+                                   {kQuant, "", ".fs.png"},
+                                   {kStrongNofs, "--speed 1 --nofs", ".s1nofs.png"},
+                                   {kStrong, "--speed 1", ".s1fs.png"}};
+
+struct Mean {
+  Scores sum;
+  int count = 0;
+  void Add(const Scores& s) {
+    sum.psnr += s.psnr;
+    sum.blurredPsnr += s.blurredPsnr;
+    sum.ciede += s.ciede;
+    ++count;
+  }
+  Scores Value() const {
+    const double n = std::max(1, count);
+    return {sum.psnr / n, sum.blurredPsnr / n, sum.ciede / n};
+  }
+};
+
+void BM_Race(benchmark::State& state) {
   const std::vector<NamedPicture>& pictures = NamedPictures();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tessellon-quality-" + std::to_string(::getpid()));
@@ -649,97 +768,178 @@ void BM_AgainstOtherTools(benchmark::State& state) {
     SavePictureFile(pictures[i].placed, path, PictureFormat::Png);
     inputs += " '" + path + "'";
   }
-  const std::vector<std::string> columns = {"Classic",         "Best",     "Best+dither",
-                                            "pngquant --nofs", "pngquant", "Pillow"};
-  const bool haveNofs = Run("pngquant --nofs --force --ext .nofs.png 63" + inputs);
-  const bool haveDithered = Run("pngquant --force --ext .fs.png 63" + inputs);
-  const bool havePillow =
-      Run("/usr/bin/python3 -c \"" + std::string(kPillowScript) + "\"" + inputs);
-  std::vector<std::vector<std::optional<Scores>>> scores(pictures.size());
-  FlatChanges bestFlat, pngquantFlat;
+  std::array<bool, kColumns> have{};
+  have[kClassic] = have[kBest] = have[kBestDither] = have[kMedianCut] = true;
+  for (const QuantRun& run : kQuantRuns) {
+    have[run.column] = Run(std::string("OMP_NUM_THREADS=1 pngquant --force ") + run.options +
+                           " --ext " + run.suffix + " 63" + inputs);
+  }
+  using Row = std::array<std::optional<Scores>, kColumns>;
+  std::vector<Row> scores(pictures.size());
+  // Per set and placement.
+  std::array<std::array<FlatChanges, 2>, 3> bestFlat{}, quantFlat{};
   for (auto _ : state) {
-    bestFlat = pngquantFlat = {};
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-      const Bitmap& placed = pictures[i].placed;
-      scores[i].clear();
+      const NamedPicture& picture = pictures[i];
+      const Bitmap& placed = picture.placed;
+      Row& row = scores[i];
+      row = {};
       Bitmap classic = placed;
-      ReducePalette(classic);
-      scores[i].push_back(Score(placed, classic));
+      ReduceAsEditor(classic, ColourReduction::Classic, false, picture.margin);
+      row[kClassic] = Score(placed, classic);
       Bitmap best[2] = {placed, placed};
       for (const bool dither : {false, true}) {
-        ReduceColoursBest(best[dither], dither);
-        scores[i].push_back(Score(placed, best[dither]));
+        ReduceAsEditor(best[dither], ColourReduction::Best, dither, picture.margin);
+        row[dither ? kBestDither : kBest] = Score(placed, best[dither]);
       }
-      const FlatChanges flat = FlatPixelsChanged(placed, best[0], best[1]);
-      bestFlat.flat += flat.flat;
-      bestFlat.changed += flat.changed;
-      const auto read = [&](bool have, const char* suffix) -> std::optional<Bitmap> {
-        if (!have) return std::nullopt;
-        return ReadBack(folder / (std::to_string(i) + suffix));
+      Bitmap medianCut = placed;
+      MedianCutKMeans(medianCut);
+      row[kMedianCut] = Score(placed, medianCut);
+      std::array<std::optional<Bitmap>, kColumns> quant;
+      for (const QuantRun& run : kQuantRuns) {
+        if (!have[run.column]) continue;
+        quant[run.column] = ReadBack(folder / (std::to_string(i) + run.suffix));
+        if (quant[run.column]) row[run.column] = Score(placed, *quant[run.column]);
+      }
+      const auto set = static_cast<std::size_t>(picture.set);
+      const std::size_t way = picture.placement == Placement::Fill ? 0 : 1;
+      const auto count = [](FlatChanges& total, const FlatChanges& more) {
+        total.flat += more.flat;
+        total.changed += more.changed;
       };
-      const std::optional<Bitmap> nofs = read(haveNofs, ".nofs.png");
-      const std::optional<Bitmap> fs = read(haveDithered, ".fs.png");
-      const std::optional<Bitmap> pillow = read(havePillow, ".pillow.png");
-      for (const std::optional<Bitmap>* external : {&nofs, &fs, &pillow}) {
-        scores[i].push_back(*external ? std::optional<Scores>(Score(placed, **external))
-                                      : std::nullopt);
-      }
-      if (nofs && fs) {
-        const FlatChanges quantFlat = FlatPixelsChanged(placed, *nofs, *fs);
-        pngquantFlat.flat += quantFlat.flat;
-        pngquantFlat.changed += quantFlat.changed;
-      }
+      count(bestFlat[set][way], FlatPixelsChanged(placed, best[0], best[1]));
+      if (quant[kStrongNofs] && quant[kStrong])
+        count(quantFlat[set][way], FlatPixelsChanged(placed, *quant[kStrongNofs], *quant[kStrong]));
     }
   }
   std::filesystem::remove_all(folder);
-  // The table: PSNR / PSNR after the blur / mean CIEDE2000 for each method.
-  std::printf("\n%-24s", "picture (colours)");
-  for (const std::string& column : columns) std::printf(" | %-20s", column.c_str());
-  std::printf("\n");
-  std::vector<Scores> sums(columns.size());
-  std::vector<int> counted(columns.size(), 0);
+
+  // Each picture: what the goals compare.
+  std::printf("\n%-22s %-4s | %-20s | %-20s | %-13s | %-13s\n", "picture", "", "Best",
+              "pngquant -s1 --nofs", "Best+dither", "pngquant -s1");
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    std::printf("%-24s", pictures[i].name.c_str());
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const std::optional<Scores>& s = scores[i][c];
-      if (!s) {
-        std::printf(" | %-20s", "-");
-        continue;
-      }
-      std::printf(" | %5.2f %5.2f %6.3f   ", s->psnr, s->blurredPsnr, s->ciede);
-      sums[c].psnr += s->psnr;
-      sums[c].blurredPsnr += s->blurredPsnr;
-      sums[c].ciede += s->ciede;
-      ++counted[c];
+    const Row& row = scores[i];
+    std::printf("%-22s %-4s |", pictures[i].name.c_str(), PlacementName(pictures[i].placement));
+    for (const Column c : {kBest, kStrongNofs}) {
+      if (row[c])
+        std::printf(" %5.2f %5.2f %6.3f |", row[c]->psnr, row[c]->blurredPsnr, row[c]->ciede);
+      else
+        std::printf(" %-20s |", "-");
+    }
+    for (const Column c : {kBestDither, kStrong}) {
+      if (row[c])
+        std::printf(" %5.2f blurred |", row[c]->blurredPsnr);
+      else
+        std::printf(" %-13s |", "-");
     }
     std::printf("\n");
   }
-  std::printf("%-24s", "mean");
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (counted[c] == 0) {
-      std::printf(" | %-20s", "-");
-      continue;
+  std::printf("(PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000; scored as stored)\n\n");
+
+  // Each set and placement: the means of every column.
+  std::printf("%-28s", "means");
+  for (const char* name : kColumnNames) std::printf(" | %-20s", name);
+  std::printf("\n");
+  for (std::size_t set = 0; set < 3; ++set) {
+    for (std::size_t way = 0; way < 2; ++way) {
+      std::array<Mean, kColumns> means;
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (static_cast<std::size_t>(pictures[i].set) != set ||
+            pictures[i].placement != kPlacements[way])
+          continue;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+          if (scores[i][c]) means[c].Add(*scores[i][c]);
+        }
+      }
+      if (means[kBest].count == 0) continue;
+      std::printf("%-21s %-4s %2d", kSetNames[set], PlacementName(kPlacements[way]),
+                  means[kBest].count);
+      for (std::size_t c = 0; c < kColumns; ++c) {
+        if (means[c].count == 0) {
+          std::printf(" | %-20s", "-");
+          continue;
+        }
+        const Scores m = means[c].Value();
+        std::printf(" | %5.2f %5.2f %6.3f   ", m.psnr, m.blurredPsnr, m.ciede);
+      }
+      std::printf("\n");
     }
-    std::printf(" | %5.2f %5.2f %6.3f   ", sums[c].psnr / counted[c],
-                sums[c].blurredPsnr / counted[c], sums[c].ciede / counted[c]);
   }
-  std::printf("\n(each cell: PSNR dB, PSNR dB after a sigma-1 blur, mean CIEDE2000)\n");
+
+  // The goals, each set and placement: Best against pngquant --speed 1
+  // --nofs (means ahead, no picture more than 0.3 dB behind in PSNR), Best +
+  // dither against pngquant --speed 1 after the blur (means ahead; on
+  // gradients every picture within 0.5 dB), and no flat pixel changed by
+  // Best's dither.
+  if (!have[kStrongNofs] || !have[kStrong]) {
+    std::printf("\n(pngquant missing: no goals)\n\n");
+    return;
+  }
+  std::printf("\n%-26s | %-28s | %-16s | %-28s | %-24s\n", "goals (Best - pngquant -s1)",
+              "nofs: PSNR / blurred / dE00", "worst PSNR", "dither: blurred (worst)",
+              "flat changed Best / pq");
+  for (std::size_t set = 0; set < 3; ++set) {
+    for (std::size_t way = 0; way < 2; ++way) {
+      Mean best, nofs, dithered, strong;
+      double worstPsnr = 1e9, worstBlur = 1e9;
+      std::string worstPsnrName, worstBlurName;
+      for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Row& row = scores[i];
+        if (static_cast<std::size_t>(pictures[i].set) != set ||
+            pictures[i].placement != kPlacements[way] || !row[kStrongNofs] || !row[kStrong])
+          continue;
+        best.Add(*row[kBest]);
+        nofs.Add(*row[kStrongNofs]);
+        dithered.Add(*row[kBestDither]);
+        strong.Add(*row[kStrong]);
+        const double psnrGap = row[kBest]->psnr - row[kStrongNofs]->psnr;
+        if (psnrGap < worstPsnr) {
+          worstPsnr = psnrGap;
+          worstPsnrName = pictures[i].name;
+        }
+        const double blurGap = row[kBestDither]->blurredPsnr - row[kStrong]->blurredPsnr;
+        if (blurGap < worstBlur) {
+          worstBlur = blurGap;
+          worstBlurName = pictures[i].name;
+        }
+      }
+      if (best.count == 0) continue;
+      const Scores b = best.Value(), n = nofs.Value(), d = dithered.Value(), s = strong.Value();
+      std::printf(
+          "%-21s %-4s | %+6.2f %+6.2f %+7.3f %-7s | %+5.2f %-11.11s | %+6.2f (%+5.2f %-11.11s) "
+          "%-7s | %ld / %ld of %ld\n",
+          kSetNames[set], PlacementName(kPlacements[way]), b.psnr - n.psnr,
+          b.blurredPsnr - n.blurredPsnr, n.ciede - b.ciede,
+          b.psnr >= n.psnr && b.blurredPsnr >= n.blurredPsnr && b.ciede <= n.ciede &&
+                  worstPsnr >= -0.3
+              ? "met"
+              : "not met",
+          worstPsnr, worstPsnrName.c_str(), d.blurredPsnr - s.blurredPsnr, worstBlur,
+          worstBlurName.c_str(),
+          d.blurredPsnr >= s.blurredPsnr && bestFlat[set][way].changed == 0 &&
+                  (set != 2 || worstBlur >= -0.5)
+              ? "met"
+              : "not met",
+          bestFlat[set][way].changed, quantFlat[set][way].changed, bestFlat[set][way].flat);
+      const std::string key = std::string(set == 0   ? "photo"
+                                          : set == 1 ? "drawn"
+                                                     : "gradient") +
+                              (way == 0 ? "_fill" : "_fit");
+      state.counters[key + "_psnr_gap_db"] = b.psnr - n.psnr;
+      state.counters[key + "_blur_gap_db"] = b.blurredPsnr - n.blurredPsnr;
+      state.counters[key + "_de00_lead"] = n.ciede - b.ciede;
+      state.counters[key + "_worst_psnr_gap_db"] = worstPsnr;
+      state.counters[key + "_dither_blur_gap_db"] = d.blurredPsnr - s.blurredPsnr;
+      state.counters[key + "_dither_worst_blur_gap_db"] = worstBlur;
+      state.counters[key + "_flat_changed"] = static_cast<double>(bestFlat[set][way].changed);
+    }
+  }
   std::printf(
-      "flat pixels (3 x 3 of one colour) the dither paints otherwise: Best %ld of %ld, "
-      "pngquant %ld of %ld\n\n",
-      bestFlat.changed, bestFlat.flat, pngquantFlat.changed, pngquantFlat.flat);
-  state.counters["best_dither_flat_changed"] = static_cast<double>(bestFlat.changed);
-  if (pngquantFlat.flat > 0)
-    state.counters["pngquant_dither_flat_changed"] = static_cast<double>(pngquantFlat.changed);
-  const char* keys[] = {"classic", "best", "best_dither", "pngquant_nofs", "pngquant_fs", "pillow"};
-  for (std::size_t c = 0; c < columns.size(); ++c) {
-    if (counted[c] == 0) continue;
-    state.counters[std::string(keys[c]) + "_psnr"] = sums[c].psnr / counted[c];
-    state.counters[std::string(keys[c]) + "_blur_psnr"] = sums[c].blurredPsnr / counted[c];
-    state.counters[std::string(keys[c]) + "_ciede"] = sums[c].ciede / counted[c];
-  }
+      "(gaps are Best minus pngquant, dB; dE00 is pngquant's minus Best's, so ahead is positive "
+      "everywhere; flat: pixels in 3 x 3 areas of one colour that the dither paints "
+      "otherwise)\n\n");
 }
-BENCHMARK(BM_AgainstOtherTools)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Race)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- A JPEG against the same picture saved losslessly. Each photograph is
 // saved as JPEG; the JPEG's own full decode is saved as PNG, so both files

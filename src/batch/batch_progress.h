@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "batch/picture_match.h"
 #include "picture/picture_intake.h"
 
 namespace tessellon {
@@ -52,6 +53,8 @@ struct BatchOptions {
   // Games the list can still take (a list holds at most 65535); an import
   // adds no more and counts the rest as over the limit.
   std::uint32_t room = 65535;
+  // How pictures are paired with games by name (the region order).
+  PictureMatchOptions matching;
 };
 
 // The number of worker threads that `options` asks for on this machine.

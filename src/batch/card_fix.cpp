@@ -63,7 +63,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
   std::vector<const RomCheckFinding*> romsWithoutGame;
   std::vector<const RomCheckFinding*> gamesWithoutRom;
   std::unordered_set<std::string> namesGivenToRoms;  // games that will find their ROM
-  std::vector<std::string> picturesFor;              // ROM stems the added games' pictures match
+  std::vector<MatchName> picturesFor;  // the added games' ROM stems and names, for their pictures
   std::vector<std::size_t> addActions;
 
   auto leave = [&plan](const RomCheckFinding& finding, CardFixLeft::Why why,
@@ -96,7 +96,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     action.newRom = std::move(newRom);
     action.name = std::move(name);
     action.placeholder = placeholder;
-    picturesFor.emplace_back(WithoutExtension(rom));
+    picturesFor.push_back({std::string(WithoutExtension(rom)), Cp1251ToUtf8(action.name)});
     addActions.push_back(plan.actions.size());
     plan.actions.push_back(std::move(action));
   };

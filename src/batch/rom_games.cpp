@@ -9,6 +9,7 @@
 #include "batch/import_pictures.h"
 #include "batch/ordered_work.h"
 #include "container/caught_error.h"
+#include "container/codepage.h"
 #include "container/list_ops.h"
 #include "picture/codec.h"
 #include "picture/picture_intake.h"
@@ -30,7 +31,7 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
     std::string stored;
   };
   std::vector<Rom> accepted;
-  std::vector<std::string> fileNames;  // what the pictures are matched against
+  std::vector<MatchName> matchNames;  // what the pictures are matched against
   for (const std::string& entry : roms.names) {
     if (!IsRomFileName(entry, LetterCase::Any)) continue;
     RomGameName name = MakeRomGameName(entry);
@@ -39,12 +40,14 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
       continue;
     }
     if (name.change != RomGameName::Unchanged) result.renamed.push_back({entry, name});
+    // The picture may carry the ROM's own name or the one its game gets
+    // ("Astérix" becomes "Asterix").
+    matchNames.push_back({std::string(WithoutExtension(entry)), Cp1251ToUtf8(name.stored)});
     accepted.push_back({&entry, std::move(name.stored)});
-    fileNames.emplace_back(WithoutExtension(entry));
   }
   result.total = static_cast<std::uint32_t>(accepted.size());
 
-  PictureMatches matches = MatchPictures(fileNames, pictureEntries);
+  PictureMatches matches = MatchPictures(matchNames, pictureEntries, options.matching);
   result.picturesNotUsed = std::move(matches.unused);
   result.ambiguous = std::move(matches.ambiguous);
 

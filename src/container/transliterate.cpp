@@ -135,6 +135,14 @@ std::u16string TransliterateText(std::u16string_view text) {
       continue;
     }
     if (IsDropped(c)) continue;
+    if (c == u'&' || c == 0xFF06) {
+      // The console has no "&"; "Sonic & Knuckles" reads as "Sonic and
+      // Knuckles", and "Tom&Jerry" as "Tom and Jerry".
+      if (!out.empty()) out.push_back(u' ');
+      AppendAscii(out, "and");
+      pendingSpace = true;
+      continue;
+    }
     piece.clear();
     bool keep = false;
     if (c >= 0x00C0 && c <= 0x00FF) {

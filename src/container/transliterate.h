@@ -11,7 +11,7 @@ namespace tessellon {
 
 // Latin letters with accents become their base letters (é -> e, ß -> ss,
 // ø -> o, æ -> ae), typographic marks their plain forms (’ -> ', – and — ->
-// -, … -> ...), ™ ® © are dropped, Cyrillic is written in Latin letters by
+// -, … -> ...), "&" becomes the word "and", ™ ® © are dropped, Cyrillic is written in Latin letters by
 // the Russian passport scheme (ICAO Doc 9303: ж -> zh, х -> kh, ц -> ts,
 // щ -> shch, ю -> iu, я -> ia, ъ -> ie, ь dropped), fullwidth forms become
 // ASCII, and every run of white space becomes one space with none at either

@@ -13,6 +13,7 @@
 
 #include "container/codepage.h"
 #include "container/input_file.h"
+#include "language/built_in_texts.h"
 
 namespace tessellon {
 namespace {
@@ -141,6 +142,11 @@ QString ExpandLineBreakEscapes(QString text) {
 
 QString LanguageFilePath(const QString& programFolder) {
   return QDir(programFolder).filePath(QStringLiteral("lang.dat"));
+}
+
+QString RussianDefault(int slot) {
+  const std::string_view text = RussianText(slot);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString InterfaceLanguage(const LanguageList& list) {

@@ -93,6 +93,10 @@ Texts TextsFromLanguage(const LanguageList& language,
   return texts;
 }
 
+// The program's built-in text of a slot (assets/lang/ru.dat); empty for a
+// slot without one.
+QString RussianDefault(int slot);
+
 // The language of the standard texts: the one the file names, else Russian.
 QString InterfaceLanguage(const LanguageList& list);
 

@@ -25,16 +25,12 @@ struct CaptionSlot {
   // The control's name in its window: a menu, menu item, group box, label or
   // button; "AboutForm" and "ProgressForm" stand for the window caption.
   std::string_view control;
-  // The built-in text, UTF-8; blanks are part of it.
-  std::string_view defaultText;
 
-  QString ControlName() const { return FromUtf8(control); }
-  QString DefaultText() const { return FromUtf8(defaultText); }
-
- private:
-  static QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString ControlName() const {
+    return QString::fromUtf8(control.data(), static_cast<qsizetype>(control.size()));
   }
+  // The built-in text (the slot's line of ru.dat); blanks are part of it.
+  QString DefaultText() const { return RussianDefault(slot); }
 };
 
 // Slots 24 to 79, 83, 84, 90, 91, 107 to 111 and 114, 115 in slot order. Slot 52

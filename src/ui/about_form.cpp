@@ -22,6 +22,11 @@ constexpr int kTitleFontPixels = 13;
 constexpr int kEmblemSize = 48;
 constexpr int kTextLabelHeight = 39;
 
+// The window's three texts, in slot order.
+constexpr int kTitleSlot = kAboutCaptionFirst;
+constexpr int kTextSlot = kAboutCaptionFirst + 1;
+constexpr int kCloseSlot = kAboutCaptionLast;
+
 }  // namespace
 
 AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(parent) {
@@ -33,7 +38,7 @@ AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(pa
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);
   setFont(font);
-  setWindowTitle(QStringLiteral("  О программе Tessellon"));
+  setWindowTitle(RussianDefault(kTitleSlot));
 
   // A plain white rectangle with a black line frames the emblem.
   auto* shape = new QFrame(this);
@@ -60,17 +65,13 @@ AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(pa
   title->setFont(titleFont);
   title->setGeometry(88, 8, 127, 16);
 
-  textLabel_ = new QLabel(
-      QStringLiteral("Программа для редактирования содержимого файла MDB.DAT для  карманной  "
-                     "консоли  Sega  Vantor  (добавление записей, замена изображений и подобных "
-                     "операций)."),
-      this);
+  textLabel_ = new QLabel(RussianDefault(kTextSlot), this);
   textLabel_->setObjectName(QStringLiteral("TextLabel"));
   textLabel_->setWordWrap(true);
   textLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   textLabel_->setGeometry(88, 33, 317, kTextLabelHeight);
 
-  closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+  closeButton_ = new QPushButton(RussianDefault(kCloseSlot), this);
   closeButton_->setObjectName(QStringLiteral("CloseButton"));
   closeButton_->setGeometry(336, 104, 84, 25);
   connect(closeButton_, &QPushButton::clicked, this, &AboutForm::CloseButtonClick);

@@ -55,8 +55,6 @@ BatchCommands::BatchCommands(MainForm& form, ProgressForm& progress, BatchOption
 
 bool BatchCommands::ChooseImportFolder(QString& folder) {
   folder.clear();
-  // An import shows its list's first game: an unapplied edit is asked about first.
-  if (!form_.PendingEditQuery()) return false;
   return ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder), folder);
 }
 

@@ -162,10 +162,7 @@ CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts tex
 void CardCommands::NImportGamesClick() {
   const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
   QString romFolder;
-  // The import shows the list's first game: an unapplied edit is asked about first.
-  if (!form_.PendingEditQuery() || !ChooseFolder(form_.dialogs(), &form_, title, romFolder)) {
-    return;
-  }
+  if (!ChooseFolder(form_.dialogs(), &form_, title, romFolder)) return;
   // Cancelling the picture folder makes the games without pictures.
   QString pictureFolder = romFolder;
   std::optional<std::string> pictures;

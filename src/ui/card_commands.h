@@ -11,10 +11,10 @@
 #include "batch/batch_progress.h"
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
+#include "language/language_list.h"
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
-class LanguageList;
 struct RomGamesResult;
 }  // namespace tessellon
 
@@ -55,42 +55,37 @@ inline constexpr int kFileExistsSlot = 133;
 inline constexpr int kFileGoneSlot = 134;
 
 struct CardTexts {
-  QString moreEntries = QStringLiteral("…и ещё %1");
-  QString addedWithPicture = QStringLiteral("Добавлено игр с изображением: %1");
-  QString addedWithoutPicture = QStringLiteral("Добавлено игр без изображения: %1");
-  QString picturesNotUsed = QStringLiteral("Не использовано изображений: %1");
-  QString ambiguousPictures =
-      QStringLiteral("Изображения, имена которых подходят к игре так же, как взятое:");
-  QString showGame = QStringLiteral("Показать игру");
-  QString gamesWithoutRom = QStringLiteral("Игры без файла ROM");
-  QString romsWithoutGame = QStringLiteral("Файлы ROM без игры");
-  QString romNamesChanged =
-      QStringLiteral("Имена ROM, которые правила имён меняют (и имя, которое получит игра)");
-  QString duplicateNames = QStringLiteral("Имена, которые носят несколько игр");
-  QString noFindings =
-      QStringLiteral("Расхождений нет: у каждой игры есть файл ROM, у каждого файла ROM - игра.");
+  QString moreEntries = RussianDefault(kMoreEntriesSlot);
+  QString addedWithPicture = RussianDefault(kAddedWithPictureSlot);
+  QString addedWithoutPicture = RussianDefault(kAddedWithoutPictureSlot);
+  QString picturesNotUsed = RussianDefault(kPicturesNotUsedSlot);
+  QString ambiguousPictures = RussianDefault(kAmbiguousPicturesSlot);
+  QString showGame = RussianDefault(kShowGameSlot);
+  QString gamesWithoutRom = RussianDefault(kGamesWithoutRomSlot);
+  QString romsWithoutGame = RussianDefault(kRomsWithoutGameSlot);
+  QString romNamesChanged = RussianDefault(kRomNamesChangedSlot);
+  QString duplicateNames = RussianDefault(kDuplicateNamesSlot);
+  QString noFindings = RussianDefault(kNoFindingsSlot);
   // %1 is the number of ROM files that gave no game.
-  QString romsPassedOver = QStringLiteral("Пропущено файлов ROM (%1):");
+  QString romsPassedOver = RussianDefault(kRomsPassedOverSlot);
   // Said when the list changes under an open check report.
-  QString reportOutdated = QStringLiteral(
-      "Список игр изменился после проверки, поэтому отчёт проверки закрыт.\n"
-      "Чтобы увидеть расхождения списка, каков он сейчас, проверьте папку ROM ещё раз.");
+  QString reportOutdated = RussianDefault(kReportOutdatedSlot);
   // After a game or ROM file whose name differs from the other's only by
   // letter case, "_" for a blank or the extension's case; %1 is the other.
-  QString nearMatch = QStringLiteral("почти совпадает с: %1");
+  QString nearMatch = RussianDefault(kNearMatchSlot);
   // The fix of a check's findings.
-  QString fix = QStringLiteral("Исправить...");
-  QString preferRomName = QStringLiteral("Если имена похожи: имя файла ROM");
-  QString preferGameName = QStringLiteral("Если имена похожи: имя игры");
-  QString fixPlan = QStringLiteral("Будет сделано (файлы не удаляются):");
-  QString fixLeft = QStringLiteral("Останется как есть:");
-  QString fixAsk = QStringLiteral("Выполнить? Отменить можно командой Отменить.");
-  QString fixNothing = QStringLiteral("Исправлять нечего.");
-  QString fixDone = QStringLiteral("Сделано: %1");
-  QString fixRefused = QStringLiteral("Не сделано: %1");
+  QString fix = RussianDefault(kFixSlot);
+  QString preferRomName = RussianDefault(kPreferRomNameSlot);
+  QString preferGameName = RussianDefault(kPreferGameNameSlot);
+  QString fixPlan = RussianDefault(kFixPlanSlot);
+  QString fixLeft = RussianDefault(kFixLeftSlot);
+  QString fixAsk = RussianDefault(kFixAskSlot);
+  QString fixNothing = RussianDefault(kFixNothingSlot);
+  QString fixDone = RussianDefault(kFixDoneSlot);
+  QString fixRefused = RussianDefault(kFixRefusedSlot);
   // %1 is the file in the way, or the file gone.
-  QString fileExists = QStringLiteral("%1 уже есть");
-  QString fileGone = QStringLiteral("%1 больше нет на месте");
+  QString fileExists = RussianDefault(kFileExistsSlot);
+  QString fileGone = RussianDefault(kFileGoneSlot);
 
   // The Russian defaults, each replaced by its line when the file has it and
   // the line is not empty.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/command_table.h"
 
+#include <QKeySequence>
 #include <cassert>
 
 #include "editor/editor_document.h"
@@ -35,19 +36,6 @@ void ShowAbout(MainForm& window) {
   if (AboutForm* about = window.parts().about) about->NAboutClick();
 }
 
-// When a command may run.
-using editor::EditorDocument;
-constexpr bool Always(const EditorDocument&) { return true; }
-bool HasCurrent(const EditorDocument& document) { return document.HasCurrent(); }
-bool HasGames(const EditorDocument& document) { return document.Count() > 0; }
-bool SeveralGames(const EditorDocument& document) { return document.Count() > 1; }
-bool CanUndo(const EditorDocument& document) { return document.CanUndo(); }
-bool CanRedo(const EditorDocument& document) { return document.CanRedo(); }
-// Dithering is a step of the better colour reduction only.
-bool BestColours(const EditorDocument& document) {
-  return document.Choices().reduction == ColourReduction::Best;
-}
-
 }  // namespace
 
 const std::array<MenuRow, 4> kMenus{{
@@ -64,92 +52,76 @@ const std::array<SubmenuRow, 3> kSubmenus{{
 }};
 
 using enum Command;
-using Key = QKeyCombination;
 
 constexpr std::array<CommandRow, kCommandCount> kCommands{{
-    {New, Menu::File, false, "NNew", 25, Key(Qt::CTRL | Qt::Key_E), Glyph::New,
-     Run<&MainForm::NNewClick>, Always},
-    {Open, Menu::File, false, "NOpen", 26, Key(Qt::CTRL | Qt::Key_O), Glyph::Open,
-     Run<&MainForm::NOpenClick>, Always},
-    {Save, Menu::File, false, "NSave", 27, Key(Qt::CTRL | Qt::Key_S), Glyph::Save,
-     Run<&MainForm::NSaveClick>, Always},
-    {SaveAs, Menu::File, false, "NSaveAs", 28, Key(Qt::CTRL | Qt::Key_F), Glyph::SaveAs,
-     Run<&MainForm::NSaveAsClick>, Always},
-    {ImportImages, Menu::File, true, "NImportImages", 29, Key(Qt::CTRL | Qt::Key_I),
-     Glyph::ImportImages, Batch<&BatchCommands::NImportImagesClick>, Always},
-    {ImportList, Menu::File, false, "NImportList", 30, Key(Qt::CTRL | Qt::Key_T), Glyph::ImportList,
-     Batch<&BatchCommands::NImportListClick>, Always},
-    {ImportGames, Menu::File, false, "NImportGames", 83, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-     Glyph::ImportImages, Card<&CardCommands::NImportGamesClick>, Always},
-    {CheckRoms, Menu::File, false, "NCheckRoms", 84, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-     Glyph::ImportList, Card<&CardCommands::NCheckRomsClick>, Always},
-    {ExportHtml, Menu::File, false, "NExportHTML", 31, Key(Qt::CTRL | Qt::Key_H), Glyph::ExportHtml,
-     Batch<&BatchCommands::NExportHTMLClick>, HasGames},
-    {ExportCsv, Menu::File, false, "NExportCSV", kExportCsvCaptionSlot, kNoShortcut,
-     Glyph::ExportHtml, Batch<&BatchCommands::NExportCSVClick>, HasGames},
-    {ExportText, Menu::File, false, "NExportText", kExportTextCaptionSlot, kNoShortcut,
-     Glyph::ExportHtml, Batch<&BatchCommands::NExportTextClick>, HasGames},
-    {Exit, Menu::File, true, "NExit", 32, Key(Qt::CTRL | Qt::Key_Q), Glyph::Exit,
-     Run<&MainForm::NExitClick>, Always},
-    {Undo, Menu::Edit, false, "NUndo", 71, Key(Qt::CTRL | Qt::Key_Z), Glyph::Undo,
-     Run<&MainForm::NUndoClick>, CanUndo},
-    {Redo, Menu::Edit, false, "NRedo", 72, Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Glyph::Redo,
-     Run<&MainForm::NRedoClick>, CanRedo},
-    {CopyName, Menu::Edit, true, "NCopyName", 34, Key(Qt::CTRL | Qt::Key_N), Glyph::Copy,
-     Run<&MainForm::NCopyNameClick>, HasCurrent},
-    {CopyBitmap, Menu::Edit, false, "NCopyBitmap", 35, Key(Qt::CTRL | Qt::Key_B), Glyph::Copy,
-     Run<&MainForm::CopyButtonClick>, HasCurrent},
-    {PastePic, Menu::Edit, false, "NPastePic", 36, Key(Qt::SHIFT | Qt::Key_Insert), Glyph::Paste,
-     Run<&MainForm::PastePicButtonClick>, HasCurrent},
-    {DeleteGame, Menu::Edit, true, "NDeleteGame", 37, Key(Qt::SHIFT | Qt::Key_Delete),
-     Glyph::Delete, Run<&MainForm::DeleteButtonClick>, HasCurrent},
-    {DeleteGames, Menu::Edit, false, "NDeleteGames", 38, Key(Qt::CTRL | Qt::Key_D),
-     Glyph::DeleteAll, Run<&MainForm::DeleteAllButtonClick>, HasGames},
-    {LoadImage, Menu::Edit, true, "NLoadImage", 39, Key(Qt::CTRL | Qt::Key_L), Glyph::LoadImage,
-     Run<&MainForm::LoadButtonClick>, HasCurrent},
-    {SaveImage, Menu::Edit, false, "NSaveImage", 40, Key(Qt::CTRL | Qt::Key_P), Glyph::SaveImage,
-     Run<&MainForm::SavePicButtonClick>, HasCurrent},
-    {Apply, Menu::Edit, true, "NApply", 41, Key(Qt::CTRL | Qt::Key_R), Glyph::Apply,
-     Run<&MainForm::SaveButtonClick>, HasCurrent},
-    {AddGame, Menu::Games, false, "NAddGame", 43, Key(Qt::CTRL | Qt::Key_G), Glyph::Add,
-     Run<&MainForm::AddButtonClick>, Always},
-    {InsertGame, Menu::Games, false, "NInsertGame", 44, Key(Qt::CTRL | Qt::Key_Insert),
-     Glyph::Insert, Run<&MainForm::InsertButtonClick>, Always},
-    {Sort, Menu::Games, false, "NSort", 45, Key(Qt::CTRL | Qt::Key_Y), Glyph::Sort,
-     Run<&MainForm::NSortClick>, SeveralGames},
-    {MoveUp, Menu::Games, true, "NMoveUp", 46, Key(Qt::SHIFT | Qt::Key_Up), Glyph::Up,
-     Run<&MainForm::UpButtonClick>, HasCurrent},
-    {MoveDown, Menu::Games, false, "NMoveDown", 47, Key(Qt::SHIFT | Qt::Key_Down), Glyph::Down,
-     Run<&MainForm::DownButtonClick>, HasCurrent},
-    {MoveTop, Menu::Games, true, "NMoveTop", 48, Key(Qt::CTRL | Qt::Key_Home), Glyph::Top,
-     Run<&MainForm::TopButtonClick>, HasCurrent},
-    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Key(Qt::CTRL | Qt::Key_End), Glyph::Bottom,
-     Run<&MainForm::BottomButtonClick>, HasCurrent},
-    {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Key(Qt::Key_F1), Glyph::Help,
-     Run<&MainForm::NHelpIndexClick>, Always},
-    {About, Menu::Help, false, "NAbout", 53, Key(Qt::Key_F3), Glyph::About, ShowAbout, Always},
-    {PlaceCrop, Menu::Edit, false, "NPlaceCrop", 74, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
-    {PlaceFit, Menu::Edit, false, "NPlaceFit", 75, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
-    {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Placement, Check::OneOf},
-    {PlaceBackground, Menu::Edit, true, "NPlaceBackground", 107, kNoShortcut, Glyph::None,
-     Run<&MainForm::NPlaceBackgroundClick>, Always, Submenu::Placement},
-    {ReduceClassic, Menu::Edit, false, "NReduceClassic", 78, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Reduction, Check::OneOf},
-    {ReduceBest, Menu::Edit, false, "NReduceBest", 79, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, Always, Submenu::Reduction, Check::OneOf},
-    {Dither, Menu::Edit, true, "NDither", 90, kNoShortcut, Glyph::None,
-     Run<&MainForm::PictureChoiceClick>, BestColours, Submenu::Reduction, Check::Toggle},
-    {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, kNoShortcut, Glyph::None,
-     Run<&MainForm::NKeepOriginalClick>, Always, Submenu::None, Check::Toggle},
-    {SortNatural, Menu::Games, false, "NSortNatural", 109, kNoShortcut, Glyph::None,
-     Run<&MainForm::NameChoiceClick>, Always, Submenu::SortOrder, Check::Toggle},
-    {SortIgnoreArticles, Menu::Games, false, "NSortIgnoreArticles", 110, kNoShortcut, Glyph::None,
-     Run<&MainForm::NameChoiceClick>, Always, Submenu::SortOrder, Check::Toggle},
-    {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, kNoShortcut, Glyph::None,
-     Run<&MainForm::NameChoiceClick>, Always, Submenu::None, Check::Toggle},
+    {New, Menu::File, false, "NNew", 25, Glyph::New, Run<&MainForm::NNewClick>},
+    {Open, Menu::File, false, "NOpen", 26, Glyph::Open, Run<&MainForm::NOpenClick>},
+    {Save, Menu::File, false, "NSave", 27, Glyph::Save, Run<&MainForm::NSaveClick>},
+    {SaveAs, Menu::File, false, "NSaveAs", 28, Glyph::SaveAs, Run<&MainForm::NSaveAsClick>},
+    {ImportImages, Menu::File, true, "NImportImages", 29, Glyph::ImportImages,
+     Batch<&BatchCommands::NImportImagesClick>},
+    {ImportList, Menu::File, false, "NImportList", 30, Glyph::ImportList,
+     Batch<&BatchCommands::NImportListClick>},
+    {ImportGames, Menu::File, false, "NImportGames", 83, Glyph::ImportImages,
+     Card<&CardCommands::NImportGamesClick>},
+    {CheckRoms, Menu::File, false, "NCheckRoms", 84, Glyph::ImportList,
+     Card<&CardCommands::NCheckRomsClick>},
+    {ExportHtml, Menu::File, false, "NExportHTML", 31, Glyph::ExportHtml,
+     Batch<&BatchCommands::NExportHTMLClick>},
+    {ExportCsv, Menu::File, false, "NExportCSV", kExportCsvCaptionSlot, Glyph::ExportHtml,
+     Batch<&BatchCommands::NExportCSVClick>},
+    {ExportText, Menu::File, false, "NExportText", kExportTextCaptionSlot, Glyph::ExportHtml,
+     Batch<&BatchCommands::NExportTextClick>},
+    {Exit, Menu::File, true, "NExit", 32, Glyph::Exit, Run<&MainForm::NExitClick>},
+    {Undo, Menu::Edit, false, "NUndo", 71, Glyph::Undo, Run<&MainForm::NUndoClick>},
+    {Redo, Menu::Edit, false, "NRedo", 72, Glyph::Redo, Run<&MainForm::NRedoClick>},
+    {CopyName, Menu::Edit, true, "NCopyName", 34, Glyph::Copy, Run<&MainForm::NCopyNameClick>},
+    {CopyBitmap, Menu::Edit, false, "NCopyBitmap", 35, Glyph::Copy,
+     Run<&MainForm::CopyButtonClick>},
+    {PastePic, Menu::Edit, false, "NPastePic", 36, Glyph::Paste,
+     Run<&MainForm::PastePicButtonClick>},
+    {DeleteGame, Menu::Edit, true, "NDeleteGame", 37, Glyph::Delete,
+     Run<&MainForm::DeleteButtonClick>},
+    {DeleteGames, Menu::Edit, false, "NDeleteGames", 38, Glyph::DeleteAll,
+     Run<&MainForm::DeleteAllButtonClick>},
+    {LoadImage, Menu::Edit, true, "NLoadImage", 39, Glyph::LoadImage,
+     Run<&MainForm::LoadButtonClick>},
+    {SaveImage, Menu::Edit, false, "NSaveImage", 40, Glyph::SaveImage,
+     Run<&MainForm::SavePicButtonClick>},
+    {Apply, Menu::Edit, true, "NApply", 41, Glyph::Apply, Run<&MainForm::SaveButtonClick>},
+    {AddGame, Menu::Games, false, "NAddGame", 43, Glyph::Add, Run<&MainForm::AddButtonClick>},
+    {InsertGame, Menu::Games, false, "NInsertGame", 44, Glyph::Insert,
+     Run<&MainForm::InsertButtonClick>},
+    {Sort, Menu::Games, false, "NSort", 45, Glyph::Sort, Run<&MainForm::NSortClick>},
+    {MoveUp, Menu::Games, true, "NMoveUp", 46, Glyph::Up, Run<&MainForm::UpButtonClick>},
+    {MoveDown, Menu::Games, false, "NMoveDown", 47, Glyph::Down, Run<&MainForm::DownButtonClick>},
+    {MoveTop, Menu::Games, true, "NMoveTop", 48, Glyph::Top, Run<&MainForm::TopButtonClick>},
+    {MoveBottom, Menu::Games, false, "NMoveBottom", 49, Glyph::Bottom,
+     Run<&MainForm::BottomButtonClick>},
+    {HelpIndex, Menu::Help, false, "NHelpIndex", 51, Glyph::Help, Run<&MainForm::NHelpIndexClick>},
+    {About, Menu::Help, false, "NAbout", 53, Glyph::About, ShowAbout},
+    {PlaceCrop, Menu::Edit, false, "NPlaceCrop", 74, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Submenu::Placement, Check::OneOf},
+    {PlaceFit, Menu::Edit, false, "NPlaceFit", 75, Glyph::None, Run<&MainForm::PictureChoiceClick>,
+     Submenu::Placement, Check::OneOf},
+    {PlaceFill, Menu::Edit, false, "NPlaceFill", 76, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Submenu::Placement, Check::OneOf},
+    {PlaceBackground, Menu::Edit, true, "NPlaceBackground", 107, Glyph::None,
+     Run<&MainForm::NPlaceBackgroundClick>, Submenu::Placement},
+    {ReduceClassic, Menu::Edit, false, "NReduceClassic", 78, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Submenu::Reduction, Check::OneOf},
+    {ReduceBest, Menu::Edit, false, "NReduceBest", 79, Glyph::None,
+     Run<&MainForm::PictureChoiceClick>, Submenu::Reduction, Check::OneOf},
+    {Dither, Menu::Edit, true, "NDither", 90, Glyph::None, Run<&MainForm::PictureChoiceClick>,
+     Submenu::Reduction, Check::Toggle},
+    {KeepOriginal, Menu::Edit, true, "NKeepOriginal", 91, Glyph::None,
+     Run<&MainForm::NKeepOriginalClick>, Submenu::None, Check::Toggle},
+    {SortNatural, Menu::Games, false, "NSortNatural", 109, Glyph::None,
+     Run<&MainForm::NameChoiceClick>, Submenu::SortOrder, Check::Toggle},
+    {SortIgnoreArticles, Menu::Games, false, "NSortIgnoreArticles", 110, Glyph::None,
+     Run<&MainForm::NameChoiceClick>, Submenu::SortOrder, Check::Toggle},
+    {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, Glyph::None,
+     Run<&MainForm::NameChoiceClick>, Submenu::None, Check::Toggle},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{
@@ -178,6 +150,16 @@ static_assert([] {
 
 const CommandRow& CommandInfo(Command command) {
   return kCommands[static_cast<std::size_t>(command)];
+}
+
+QKeyCombination Shortcut(Command command) {
+  const std::string_view key = editor::KeyOf(command);
+  if (key.empty()) return kNoShortcut;
+  const QKeySequence sequence =
+      QKeySequence::fromString(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())),
+                               QKeySequence::PortableText);
+  assert(sequence.count() == 1 && "every key is one key combination");
+  return sequence.count() == 1 ? sequence[0] : kNoShortcut;
 }
 
 QString DefaultCaption(int slot) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every command of the main window in one table: its menu, shortcut, icon,
-// object name, the language slot whose built-in text is its caption, what
-// runs it and when it may run. The menus and the buttons are built from here
-// and nowhere else, and every action's enabled state comes from here.
+// Every command of the main window in one table: its menu, icon, object
+// name, the language slot whose built-in text is its caption and what runs
+// it. The menus and the buttons are built from here and nowhere else; when a
+// command may run and its key come from the document's command table.
 #pragma once
 
 #include <QKeyCombination>
@@ -11,63 +11,18 @@
 #include <array>
 #include <span>
 
+#include "editor/commands.h"
 #include "ui/command_icons.h"
-
-namespace tessellon::editor {
-class EditorDocument;
-}
 
 namespace tessellon::ui {
 
 class MainForm;
 
-enum class Command {
-  New,
-  Open,
-  Save,
-  SaveAs,
-  ImportImages,
-  ImportList,
-  ImportGames,
-  CheckRoms,
-  ExportHtml,
-  ExportCsv,
-  ExportText,
-  Exit,
-  Undo,
-  Redo,
-  CopyName,
-  CopyBitmap,
-  PastePic,
-  DeleteGame,
-  DeleteGames,
-  LoadImage,
-  SaveImage,
-  Apply,
-  AddGame,
-  InsertGame,
-  Sort,
-  MoveUp,
-  MoveDown,
-  MoveTop,
-  MoveBottom,
-  HelpIndex,
-  About,
-  // How pictures come in and how the list is saved: checkable items.
-  PlaceCrop,
-  PlaceFit,
-  PlaceFill,
-  PlaceBackground,
-  ReduceClassic,
-  ReduceBest,
-  Dither,
-  KeepOriginal,
-  // How names are sorted and typed names taken: checkable items.
-  SortNatural,
-  SortIgnoreArticles,
-  TransliterateTyped,
-};
-inline constexpr int kCommandCount = static_cast<int>(Command::TransliterateTyped) + 1;
+// The commands and their rules (when each may run, its question about an
+// unapplied edit, its key) are the document's; this table adds how the
+// window shows and runs them.
+using editor::Command;
+using editor::kCommandCount;
 
 enum class Menu { File, Edit, Games, Help };
 
@@ -101,8 +56,6 @@ inline constexpr QKeyCombination kNoShortcut = QKeyCombination::fromCombined(0);
 // Runs a command in the window; the window reaches the command's other
 // parts (the batch and card commands, About) through itself.
 using CommandHandler = void (*)(MainForm& window);
-// Whether the command may run on the document as it stands.
-using CommandEnabled = bool (*)(const editor::EditorDocument& document);
 
 struct CommandRow {
   Command command;
@@ -110,10 +63,8 @@ struct CommandRow {
   bool separatorBefore;  // a line above the item in its menu
   const char* objectName;
   int slot;
-  QKeyCombination shortcut;
   Glyph glyph;
   CommandHandler handler;
-  CommandEnabled enabled;
   Submenu submenu = Submenu::None;
   Check check = Check::None;
 };
@@ -137,6 +88,8 @@ extern const std::array<CommandRow, kCommandCount> kCommands;
 extern const std::array<ButtonRow, 13> kButtons;
 
 const CommandRow& CommandInfo(Command command);
+// The command's key from the document's table; kNoShortcut for none.
+QKeyCombination Shortcut(Command command);
 
 // The built-in text of a language slot (a caption).
 QString DefaultCaption(int slot);

@@ -7,11 +7,9 @@
 #include <QStringList>
 #include <functional>
 
-class QUrl;
+#include "language/language_list.h"
 
-namespace tessellon {
-class LanguageList;
-}
+class QUrl;
 
 namespace tessellon::ui {
 
@@ -60,11 +58,9 @@ inline constexpr int kHelpNoViewerSlot = 81;
 inline constexpr int kHelpCaptionSlot = 82;
 
 struct HelpTexts {
-  QString notFound = QStringLiteral("Руководство пользователя Help.pdf не найдено. Места поиска:");
-  QString noViewer = QStringLiteral(
-      "Нет программы для просмотра документов PDF, которая открыла бы руководство "
-      "пользователя:");
-  QString caption = QStringLiteral("Справка");
+  QString notFound = RussianDefault(kHelpNotFoundSlot);
+  QString noViewer = RussianDefault(kHelpNoViewerSlot);
+  QString caption = RussianDefault(kHelpCaptionSlot);
 
   // The Russian defaults, each replaced by its line when the file has it.
   static HelpTexts FromLanguage(const LanguageList& language);

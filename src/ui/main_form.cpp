@@ -340,7 +340,7 @@ void MainForm::BuildMenu() {
   for (const CommandRow& row : kCommands) {
     auto* item = new QAction(CommandIcon(row.glyph), DefaultCaption(row.slot), this);
     item->setObjectName(QString::fromLatin1(row.objectName));
-    item->setShortcut(row.shortcut);
+    item->setShortcut(Shortcut(row.command));
     item->setShortcutContext(Qt::WindowShortcut);
     QMenu* menu = MenuOf(row, menus);
     if (row.separatorBefore) menu->addSeparator();
@@ -352,8 +352,11 @@ void MainForm::BuildMenu() {
       group->addAction(item);
     }
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
-    connect(item, &QAction::triggered, this,
-            [this, handler = row.handler] { RunCommand([this, handler] { handler(*this); }); });
+    connect(item, &QAction::triggered, this, [this, command = row.command, handler = row.handler] {
+      RunCommand([this, command, handler] {
+        if (AskBeforeRunning(command)) handler(*this);
+      });
+    });
     actions_[static_cast<std::size_t>(row.command)] = item;
   }
 }
@@ -406,16 +409,33 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // The name box would keep Shift+Ins, Shift+Del, Ctrl+Ins, Ctrl+Home,
-  // Ctrl+End and Ctrl+Z for itself; the menu's shortcuts come first wherever
-  // their command can run.
-  if (watched == nameEdit_ && event->type() == QEvent::ShortcutOverride) {
+  // In the name box its own editing keys act on the text (Ctrl+Z undoes the
+  // typing, Ctrl+Home moves the caret); every other shortcut runs its command
+  // wherever the command can run, though the box would keep some for itself.
+  if (watched == nameEdit_ && type == QEvent::ShortcutOverride) {
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    if (editor::IsTextEditingKey(pressed.toString(QKeySequence::PortableText).toStdString())) {
+      event->accept();
+      return true;
+    }
     for (const QAction* item : actions_) {
       if (item->isEnabled() && item->shortcut() == pressed) {
         event->ignore();
         return true;
       }
+    }
+  }
+  // A one-line box has no lines above or below: Shift+Up and Shift+Down
+  // select to its start and its end, as in a browser's text field.
+  if (watched == nameEdit_ && type == QEvent::KeyPress) {
+    const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+    if (pressed == QKeyCombination(Qt::SHIFT, Qt::Key_Up)) {
+      nameEdit_->home(true);
+      return true;
+    }
+    if (pressed == QKeyCombination(Qt::SHIFT, Qt::Key_Down)) {
+      nameEdit_->end(true);
+      return true;
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -442,7 +462,7 @@ void MainForm::RunCommand(const std::function<void()>& command) {
 
 void MainForm::UpdateActions() {
   for (const CommandRow& row : kCommands) {
-    action(row.command)->setEnabled(row.enabled(document_));
+    action(row.command)->setEnabled(editor::CanRun(document_, row.command));
   }
   UpdateTitle();
 }
@@ -560,7 +580,7 @@ void MainForm::ListSelectionChanged() {
   // on, or the first selected one when that line was just deselected.
   int current = rows.empty() ? -1 : rows.front().row();
   if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
-  const bool asked = current != document_.Current() && document_.Pending().unapplied;
+  const bool asked = editor::AsksBeforeSelecting(document_, current);
   if (asked && !PendingEditQuery()) {
     SyncHighlight();
     return;
@@ -604,14 +624,9 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-// The new game becomes the shown one: an unapplied edit is asked about first.
-void MainForm::AddButtonClick() {
-  if (PendingEditQuery()) document_.Add();
-}
+void MainForm::AddButtonClick() { document_.Add(); }
 
-void MainForm::InsertButtonClick() {
-  if (PendingEditQuery()) document_.Insert();
-}
+void MainForm::InsertButtonClick() { document_.Insert(); }
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.
@@ -658,30 +673,11 @@ editor::Outcome MainForm::ApplyPanel() {
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() {
-  // Sort leaves no game current, so an unapplied edit could no longer be
-  // stored: asked about first, as when another game is selected.
-  if (!PendingEditQuery()) return;
-  document_.SortBy(sortChoices_);
-}
+void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
-// Both show the stored game again, so an unapplied edit is asked about first.
-void MainForm::NUndoClick() {
-  switch (AskAboutPendingEdit()) {
-    case EditQuery::NoEdit:
-    case EditQuery::Discarded:
-      document_.Undo();
-      break;
-    // The applied edit is the newest step: undoing now would take it back at once.
-    case EditQuery::Applied:
-    case EditQuery::Cancelled:
-      break;
-  }
-}
+void MainForm::NUndoClick() { document_.Undo(); }
 
-void MainForm::NRedoClick() {
-  if (PendingEditQuery()) document_.Redo();
-}
+void MainForm::NRedoClick() { document_.Redo(); }
 
 // --- Picture commands -------------------------------------------------------
 
@@ -815,6 +811,20 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
 
 // --- File commands ----------------------------------------------------------
 
+bool MainForm::AskBeforeRunning(Command command) {
+  if (!editor::AsksAboutUnappliedEdit(document_, command)) return true;
+  switch (AskAboutPendingEdit()) {
+    case EditQuery::NoEdit:
+    case EditQuery::Discarded:
+      return true;
+    case EditQuery::Applied:
+      return editor::GoesOnAfter(command, editor::EditAnswer::Apply);
+    case EditQuery::Cancelled:
+      return false;
+  }
+  return false;
+}
+
 MainForm::EditQuery MainForm::AskAboutPendingEdit() {
   if (!document_.Pending().unapplied) return EditQuery::NoEdit;
   switch (dialogs_.Ask(this, BoxKind::ApplyQuestion, fileTexts_.unappliedEdit,
@@ -876,12 +886,12 @@ bool MainForm::SaveAs() {
 }
 
 void MainForm::NNewClick() {
-  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  if (!FormCloseQuery()) return;
   document_.New();
 }
 
 void MainForm::NOpenClick() {
-  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  if (!FormCloseQuery()) return;
   const QString path = dialogs_.OpenFile(this, {kOpenMdbFilter, {}});
   if (!path.isEmpty()) ReadLibraryFile(path);
 }

@@ -112,6 +112,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The same question, saying what came of it.
   enum class EditQuery { NoEdit, Applied, Discarded, Cancelled };
   EditQuery AskAboutPendingEdit();
+  // The question, when the document's table says `command` asks it as the
+  // document stands. True when the command may run.
+  bool AskBeforeRunning(Command command);
   // The program's one command-line option: the argument after the program's
   // name is a file opened as Open opens it; further arguments are ignored.
   void OpenCommandLineFile(const QStringList& arguments);

@@ -7,9 +7,7 @@
 #include <QString>
 #include <array>
 
-namespace tessellon {
-class LanguageList;
-}
+#include "language/language_list.h"
 
 namespace tessellon::ui {
 
@@ -66,21 +64,13 @@ inline constexpr int kPictureChangedOnDiskSlot = 136;
 inline constexpr std::size_t kNamedDeletes = 5;
 
 struct FileTexts {
-  QString changedOnDisk = QStringLiteral(
-      "Другая программа изменила файл %1 после того, как он был открыт или сохранён здесь.\n\n"
-      "Заменить его списком, который показан здесь?");
-  QString replaceFile = QStringLiteral("Файл %1 уже существует.\nЗаменить его?");
-  QString untitled = QStringLiteral("Без имени");
-  QString openWholeGames = QStringLiteral(
-      "Первые %1 из %2 игр файла целы. Открыть их?\n\n"
-      "Список откроется без имени файла: сам файл не изменится, а сохранение спросит новое имя.");
-  QString unappliedEdit =
-      QStringLiteral("Имя или изображение игры изменены, но не применены.\n\nПрименить изменения?");
-  QString deleteSeveral = QStringLiteral("Вы действительно хотите удалить выбранные игры (%1)?");
-  QString pictureChangedOnDisk = QStringLiteral(
-      "Изображение игры не удаётся прочитать: другая программа изменила файл %1 после того, как "
-      "он был открыт здесь.\n\nВместо него показано чёрное изображение. Откройте файл снова, "
-      "чтобы увидеть, что в нём теперь.");
+  QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
+  QString replaceFile = RussianDefault(kReplaceFileSlot);
+  QString untitled = RussianDefault(kUntitledSlot);
+  QString openWholeGames = RussianDefault(kOpenWholeGamesSlot);
+  QString unappliedEdit = RussianDefault(kUnappliedEditSlot);
+  QString deleteSeveral = RussianDefault(kDeleteSeveralSlot);
+  QString pictureChangedOnDisk = RussianDefault(kPictureChangedOnDiskSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

@@ -13,10 +13,7 @@
 #include "batch/html_export.h"
 #include "batch/import_pictures.h"
 #include "batch/import_roms.h"
-
-namespace tessellon {
-class LanguageList;
-}
+#include "language/language_list.h"
 
 namespace tessellon::ui {
 
@@ -36,20 +33,17 @@ inline constexpr std::size_t kListedPassedOver = 20;
 
 struct PassedOverTexts {
   // %1 is the number added or written, %2 the number passed over.
-  QString importSummary = QStringLiteral("Добавлено игр: %1. Пропущено файлов (%2):");
-  QString exportSummary = QStringLiteral("Записано игр: %1. Пропущено игр (%2):");
-  QString moreEntries = QStringLiteral("…и ещё %1");
-  QString unreadablePicture = QStringLiteral("не удалось прочитать изображение");
-  QString smallPicture = QStringLiteral("изображение меньше 120\u00a0x\u00a0112");
-  QString longName = QStringLiteral("название длиннее 55\u00a0символов");
-  QString nameNotFileName = QStringLiteral("название содержит / : или \\");
+  QString importSummary = RussianDefault(kImportSummarySlot);
+  QString exportSummary = RussianDefault(kExportSummarySlot);
+  QString moreEntries = RussianDefault(kMoreEntriesSlot);
+  QString unreadablePicture = RussianDefault(kUnreadablePictureSlot);
+  QString smallPicture = RussianDefault(kSmallPictureSlot);
+  QString longName = RussianDefault(kLongNameSlot);
+  QString nameNotFileName = RussianDefault(kNameNotFileNameSlot);
   // %1 is the number of files left out because the list holds no more games.
-  QString listFull =
-      QStringLiteral("Список заполнен: в нём может быть не больше 65535 игр. Не добавлено: %1.");
+  QString listFull = RussianDefault(kListFullSlot);
   // %1 is the placeholder name.
-  QString placeholderNames = QStringLiteral(
-      "В некоторых именах не осталось ни одного символа, который показывает консоль: такие игры "
-      "названы %1.");
+  QString placeholderNames = RussianDefault(kPlaceholderNamesSlot);
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);

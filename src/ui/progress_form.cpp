@@ -32,7 +32,7 @@ ProgressForm::ProgressForm(const LanguageList& language, QWidget* parent) : QWid
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(kFontPixels);
   setFont(font);
-  setWindowTitle(QStringLiteral("Идёт процесс импорта/экспорта..."));
+  setWindowTitle(RussianDefault(kProgressCaptionSlot));
 
   progressBar_ = new QProgressBar(this);
   progressBar_->setObjectName(QStringLiteral("ProgressBar"));

@@ -30,6 +30,8 @@ TEST(ProposeGameName, TransliteratesWhatTheConsoleCannotShow) {
       {"Ｆｕｌｌ", "Full"},
       {"e\u0301clair", "eclair"},  // a combining accent
       {"a * b", "a b"},            // what the filter takes out leaves no double space
+      {"Sonic & Knuckles", "Sonic and Knuckles"},
+      {"Tom&Jerry ＆ Co", "Tom and Jerry and Co"},
   };
   for (const auto& c : cases) {
     const ProposedName name = ProposeGameName(Utf8ToUtf16(c.text));

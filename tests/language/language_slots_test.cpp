@@ -131,7 +131,7 @@ TEST(LanguageSlots, EmptyLinesAreEmptyTexts) {
 
 TEST(LanguageSlots, Utf8AndWindows1251FilesGiveTheSameTexts) {
   std::string text;
-  for (const CaptionSlot& c : kCaptionSlots) text += std::string(c.defaultText) + "\r\n";
+  for (const CaptionSlot& c : kCaptionSlots) text += c.DefaultText().toStdString() + "\r\n";
   const std::string cp1251 = Utf8ToCp1251(text);
   const std::string utf8 = "\xEF\xBB\xBF" + text;
   const LanguageList fromAnsi = LanguageList::FromBytes(QByteArray(cp1251.data(), cp1251.size()));
@@ -155,7 +155,7 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
       EXPECT_EQ(caption->slot, slot);
     }
   }
-  EXPECT_EQ(FindCaptionSlot(54)->defaultText, " Список игр: ");
+  EXPECT_EQ(FindCaptionSlot(54)->DefaultText(), QStringLiteral(" Список игр: "));
   EXPECT_EQ(FindCaptionSlot(70)->window, CaptionWindow::Progress);
   EXPECT_EQ(FindCaptionSlot(68)->window, CaptionWindow::About);
 }

@@ -18,12 +18,16 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
+#include "language/built_in_texts.h"
 #include "language/language_slots.h"
 #include "picture_io/picture_file.h"
+#include "ui/card_commands.h"
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
+#include "ui/message_table.h"
 #include "ui/passed_over_report.h"
 #include "window_fixture.h"
 
@@ -571,6 +575,83 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
     EXPECT_EQ(windows.main.windowTitle(), lines > ui::MsgWindowTitle
                                               ? QStringLiteral("Line 23")
                                               : QStringLiteral("Tessellon - Редактор MDB.DAT"));
+  }
+}
+
+// Without a language file each window shows ru.dat's line for each of its
+// texts: no line of the built-in file is lost, and none lands on another
+// slot's text.
+TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
+  TestApplication();
+  ScriptedDialogs dialogs;
+  ui::EditorWindows windows(dialogs, LanguageList{});
+  std::map<int, QString> shown;
+  for (int slot = 0; slot < kMessageSlotCount; ++slot)
+    shown[slot] = windows.main.messages().Text(static_cast<ui::MessageId>(slot));
+  for (const CaptionSlot& caption : kCaptionSlots)
+    shown[caption.slot] = CaptionOf(windows, caption);
+  const ui::PassedOverTexts& passed = windows.main.passedOverTexts();
+  const ui::CardTexts card = ui::CardTexts::FromLanguage(LanguageList{});
+  const ui::HelpTexts help = ui::HelpTexts::FromLanguage(LanguageList{});
+  const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
+  const std::pair<int, QString> texts[] = {
+      {ui::kHelpNotFoundSlot, help.notFound},
+      {ui::kHelpNoViewerSlot, help.noViewer},
+      {ui::kHelpCaptionSlot, help.caption},
+      {ui::kAddedWithPictureSlot, card.addedWithPicture},
+      {ui::kAddedWithoutPictureSlot, card.addedWithoutPicture},
+      {ui::kPicturesNotUsedSlot, card.picturesNotUsed},
+      {ui::kAmbiguousPicturesSlot, card.ambiguousPictures},
+      {ui::kShowGameSlot, card.showGame},
+      {ui::kGamesWithoutRomSlot, card.gamesWithoutRom},
+      {ui::kRomsWithoutGameSlot, card.romsWithoutGame},
+      {ui::kRomNamesChangedSlot, card.romNamesChanged},
+      {ui::kDuplicateNamesSlot, card.duplicateNames},
+      {ui::kNoFindingsSlot, card.noFindings},
+      {ui::kImportSummarySlot, passed.importSummary},
+      {ui::kExportSummarySlot, passed.exportSummary},
+      {ui::kMoreEntriesSlot, passed.moreEntries},
+      {ui::kMoreEntriesSlot, card.moreEntries},
+      {ui::kUnreadablePictureSlot, passed.unreadablePicture},
+      {ui::kSmallPictureSlot, passed.smallPicture},
+      {ui::kLongNameSlot, passed.longName},
+      {ui::kNameNotFileNameSlot, passed.nameNotFileName},
+      {ui::kListFullSlot, passed.listFull},
+      {ui::kChangedOnDiskSlot, file.changedOnDisk},
+      {ui::kFixSlot, card.fix},
+      {ui::kPreferRomNameSlot, card.preferRomName},
+      {ui::kPreferGameNameSlot, card.preferGameName},
+      {ui::kFixPlanSlot, card.fixPlan},
+      {ui::kFixLeftSlot, card.fixLeft},
+      {ui::kFixAskSlot, card.fixAsk},
+      {ui::kFixNothingSlot, card.fixNothing},
+      {ui::kFixDoneSlot, card.fixDone},
+      {ui::kReplaceFileSlot, file.replaceFile},
+      {ui::kUntitledSlot, file.untitled},
+      {ui::kOpenWholeGamesSlot, file.openWholeGames},
+      {ui::kRomsPassedOverSlot, card.romsPassedOver},
+      {ui::kReportOutdatedSlot, card.reportOutdated},
+      {ui::kNearMatchSlot, card.nearMatch},
+      {ui::kUnappliedEditSlot, file.unappliedEdit},
+      {ui::kDeleteSeveralSlot, file.deleteSeveral},
+      {ui::kFixRefusedSlot, card.fixRefused},
+      {ui::kFileExistsSlot, card.fileExists},
+      {ui::kFileGoneSlot, card.fileGone},
+      {ui::kPlaceholderNamesSlot, passed.placeholderNames},
+      {ui::kPictureChangedOnDiskSlot, file.pictureChangedOnDisk},
+  };
+  for (const auto& [slot, text] : texts) {
+    EXPECT_EQ(text, RussianDefault(slot)) << slot;
+    shown.emplace(slot, text);
+  }
+  for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    const auto it = shown.find(slot);
+    if (RussianText(slot).empty()) {
+      EXPECT_TRUE(it == shown.end() || it->second.isEmpty()) << slot;
+    } else {
+      ASSERT_NE(it, shown.end()) << "nothing shows line " << slot;
+      EXPECT_EQ(it->second, RussianDefault(slot)) << slot;
+    }
   }
 }
 

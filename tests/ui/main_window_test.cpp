@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's make-up: layout, captions, menus and shortcuts, icons, texts
 // read from the message table, and errors that no command handles.
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,7 +224,7 @@ TEST_F(MainWindowTest, EachShortcutRunsItsOwnCommandAndNoOther) {
   Trigger("NAddGame");
   Trigger("NAddGame");
   Trigger("NUndo");
-  ClickLine(0);
+  ClickLine(1);  // a middle game: it can move both ways
   // Only which action fires is looked at: the commands themselves stay idle.
   std::vector<std::unique_ptr<QSignalSpy>> spies;
   for (int i = 0; i < ui::kCommandCount; ++i) {
@@ -234,12 +235,13 @@ TEST_F(MainWindowTest, EachShortcutRunsItsOwnCommandAndNoOther) {
   int withShortcut = 0;
   for (int i = 0; i < ui::kCommandCount; ++i) {
     const ui::CommandRow& row = ui::CommandInfo(static_cast<ui::Command>(i));
-    if (row.shortcut == ui::kNoShortcut) continue;
+    const QKeyCombination shortcut = ui::Shortcut(row.command);
+    if (shortcut == ui::kNoShortcut) continue;
     SCOPED_TRACE(row.objectName);
     ++withShortcut;
     ASSERT_TRUE(Action(row.command)->isEnabled());
     for (auto& spy : spies) spy->clear();
-    QTest::keyClick(form->gameList(), row.shortcut.key(), row.shortcut.keyboardModifiers());
+    QTest::keyClick(form->gameList(), shortcut.key(), shortcut.keyboardModifiers());
     for (int j = 0; j < ui::kCommandCount; ++j) {
       EXPECT_EQ(spies[static_cast<std::size_t>(j)]->count(), j == i ? 1 : 0)
           << ui::CommandInfo(static_cast<ui::Command>(j)).objectName;
@@ -254,8 +256,13 @@ TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {
     const ui::CommandRow& row = ui::kCommands[static_cast<std::size_t>(i)];
     SCOPED_TRACE(row.objectName);
     EXPECT_EQ(static_cast<int>(row.command), i) << "rows stand in command order";
-    if (row.shortcut != ui::kNoShortcut) {
-      EXPECT_TRUE(shortcuts.insert(row.shortcut.toCombined()).second) << "a shortcut used twice";
+    const QKeyCombination shortcut = ui::Shortcut(row.command);
+    // The document's key is the shortcut's own name: the name box compares
+    // pressed keys by it.
+    EXPECT_EQ(QKeySequence(shortcut).toString(QKeySequence::PortableText).toStdString(),
+              std::string(editor::KeyOf(row.command)));
+    if (shortcut != ui::kNoShortcut) {
+      EXPECT_TRUE(shortcuts.insert(shortcut.toCombined()).second) << "a shortcut used twice";
     }
     EXPECT_NE(FindCaptionSlot(row.slot), nullptr);
   }
@@ -264,19 +271,51 @@ TEST(CommandTable, EveryCommandHasItsRowItsOwnShortcutAndACaption) {
   }
 }
 
-TEST_F(MainWindowTest, MenuShortcutsWinOverTheNameBox) {
+// Keys that are a command's shortcut and also the name box's own editing
+// keys act on the text while the box has the focus; the list is left alone.
+TEST_F(MainWindowTest, InTheNameBoxItsEditingKeysActOnTheText) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-  Trigger("NAddGame");
-  form->nameEdit()->setFocus();
-  dialogs.answers = {ui::BoxAnswer::No};
-  QTest::keyClick(form->nameEdit(), Qt::Key_Insert, Qt::ShiftModifier);
-  ASSERT_EQ(dialogs.boxes.size(), 1u) << "Shift+Ins pastes a picture, not text";
-  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgConfirmReplacePicture));
+  struct Case {
+    QKeyCombination key;
+    QString text;  // the box afterwards, from "Beta" with "xy" typed at its end
+  };
+  const Case cases[] = {
+      {QKeyCombination(Qt::CTRL, Qt::Key_Z), QStringLiteral("Beta")},  // undoes the typing
+      {QKeyCombination(Qt::CTRL, Qt::Key_Home), QStringLiteral("Betaxy")},
+      {QKeyCombination(Qt::CTRL, Qt::Key_End), QStringLiteral("Betaxy")},
+      {QKeyCombination(Qt::SHIFT, Qt::Key_Up), QStringLiteral("Betaxy")},
+      {QKeyCombination(Qt::SHIFT, Qt::Key_Down), QStringLiteral("Betaxy")},
+      {QKeyCombination(Qt::CTRL, Qt::Key_Insert),
+       QStringLiteral("Betaxy")},  // copies nothing selected
+      {QKeyCombination(Qt::SHIFT, Qt::Key_Insert), QStringLiteral("Betaxypasted")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    OpenGames({"Alpha", "Beta", "Gamma"});
+    ClickLine(1);
+    // A step to undo, so that Undo could run too.
+    Trigger("NMoveUp");
+    Trigger("NMoveDown");
+    form->nameEdit()->setFocus();
+    form->nameEdit()->end(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(form->nameEdit(), Qt::Key_X);
+    QTest::keyClick(form->nameEdit(), Qt::Key_Y);
+    dialogs.boxes.clear();
+    QTest::keyClick(form->nameEdit(), c.key.key(), c.key.keyboardModifiers());
+    EXPECT_EQ(form->nameEdit()->text(), c.text);
+    EXPECT_EQ(LibraryNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(document.Current(), 1);
+    EXPECT_TRUE(dialogs.boxes.empty()) << "no command asked anything";
+    document.DiscardPendingEdit();
+  }
+  // Shift+Up selects the text before the caret, as in a browser's text field.
+  form->nameEdit()->end(false);
+  QTest::keyClick(form->nameEdit(), Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(form->nameEdit()->selectedText(), QStringLiteral("Beta"));
 
-  QTest::keyClick(form->nameEdit(), Qt::Key_Insert, Qt::ControlModifier);
-  EXPECT_EQ(library().Count(), 2u) << "Ctrl+Ins inserts a game";
-
+  // A shortcut that is no editing key runs its command from the box too.
   dialogs.answers = {ui::BoxAnswer::No};  // the unsaved changes may go
   QTest::keyClick(form->nameEdit(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(form->isVisible()) << "Ctrl+Q closes like the Exit command";
