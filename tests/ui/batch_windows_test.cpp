@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -645,6 +646,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
     shown.emplace(slot, text);
   }
   for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    if (std::ranges::find(kPageOnlySlots, slot) != kPageOnlySlots.end()) continue;
     const auto it = shown.find(slot);
     if (RussianText(slot).empty()) {
       EXPECT_TRUE(it == shown.end() || it->second.isEmpty()) << slot;
