@@ -10,6 +10,7 @@
 #include "batch/picture_match.h"
 #include "batch/rom_rename.h"
 #include "container/codepage.h"
+#include "container/file_names.h"
 #include "container/names.h"
 
 namespace tessellon {
@@ -50,7 +51,8 @@ class TakenNames {
 
 CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
-                        const std::optional<std::string>& pictureFolder, PreferName prefer) {
+                        const std::optional<std::string>& pictureFolder, PreferName prefer,
+                        const PictureMatchOptions& matching) {
   CardFixPlan plan;
   plan.romFolder = romFolder;
   plan.pictureFolder = pictureFolder;
@@ -203,10 +205,46 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
 
   if (pictureFolder && !addActions.empty()) {
     const FolderListing pictures = ListFolder(*pictureFolder);
-    const PictureMatches matches = MatchPictures(picturesFor, pictures.names);
+    const PictureMatches matches = MatchPictures(picturesFor, pictures.names, matching);
     for (std::size_t i = 0; i < addActions.size(); ++i) {
       if (matches.pictures[i]) plan.actions[addActions[i]].picture = *matches.pictures[i];
     }
+  }
+  return plan;
+}
+
+CardFixPlan PlanTidyRenames(const GameLibrary& library, const TidyPlan& tidy,
+                            const std::string& romFolder) {
+  CardFixPlan plan;
+  plan.romFolder = romFolder;
+  TakenNames taken(romFolder.empty() ? std::vector<std::string>() : ListFolder(romFolder).names);
+  for (const TidyChange& change : tidy.changes) {
+    CardFixAction rename;
+    rename.kind = CardFixAction::RenameGame;
+    rename.game = change.game;
+    rename.name = change.after;
+    const std::string rom =
+        romFolder.empty() ? std::string() : FindRomEntry(romFolder, Cp1251ToUtf8(change.before));
+    if (!rom.empty()) {
+      const std::string newRom = Cp1251ToUtf8(change.after) + std::string(FileExtension(rom));
+      if (!taken.FreeFor(rom, newRom)) {
+        RomCheckFinding finding;
+        finding.kind = RomCheckFinding::GameWithoutRom;
+        finding.name = Cp1251ToUtf8(change.before);
+        finding.games = {change.game};
+        plan.left.push_back(
+            {std::move(finding), CardFixLeft::NameTaken, newRom, newRom + " already exists"});
+        continue;
+      }
+      taken.Move(rom, newRom);
+      CardFixAction move;
+      move.kind = CardFixAction::RenameRom;
+      move.rom = rom;
+      move.newRom = newRom;
+      plan.actions.push_back(std::move(move));
+      rename.rom = newRom;
+    }
+    plan.actions.push_back(std::move(rename));
   }
   return plan;
 }
@@ -218,8 +256,9 @@ std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& libr
     case CardFixAction::RenameGame: {
       const std::string old =
           action.game < library.Count() ? GameFileName(library.Games[action.game]) : std::string();
-      return "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
-             Cp1251ToUtf8(action.name) + "\" (ROM " + action.rom + ")";
+      std::string line = "rename game " + std::to_string(action.game) + " \"" + old + "\" to \"" +
+                         Cp1251ToUtf8(action.name) + "\"";
+      return action.rom.empty() ? line : line + " (ROM " + action.rom + ")";
     }
     case CardFixAction::AddGame: {
       std::string line = "add game \"" + Cp1251ToUtf8(action.name) + "\" for ";

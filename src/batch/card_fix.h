@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/picture_match.h"
 #include "batch/rom_check.h"
 #include "container/game.h"
+#include "container/tidy_names.h"
 
 namespace tessellon {
 
@@ -20,7 +22,7 @@ enum class PreferName { Rom, Game };
 struct CardFixAction {
   enum Kind {
     RenameRom,   // the ROM file `rom` becomes `newRom`; the games stay
-    RenameGame,  // game `game` takes the name `name`, the ROM file `rom` carries
+    RenameGame,  // game `game` takes the name `name`, the ROM file `rom` carries (if any)
     AddGame,     // a game `name` is added for `rom` (renamed to `newRom` first when set)
   };
   Kind kind = RenameRom;
@@ -68,7 +70,18 @@ struct CardFixPlan {
 CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
                         const std::optional<std::string>& pictureFolder = std::nullopt,
-                        PreferName prefer = PreferName::Rom);
+                        PreferName prefer = PreferName::Rom,
+                        const PictureMatchOptions& matching = {});
+
+// The renames of a tidy plan as a card fix: each game takes its new name
+// and the ROM file of its old name (FindRomEntry) is renamed with it, its
+// extension kept. A game without ROM file is only renamed; one whose new
+// file name another file carries (letter case aside) is left, with the
+// reason. An action's `rom` is empty for a game that has no ROM file, and
+// for every game when `romFolder` is empty (names alone). The document's
+// ApplyCardFix then makes it one step for Undo, files included.
+CardFixPlan PlanTidyRenames(const GameLibrary& library, const TidyPlan& tidy,
+                            const std::string& romFolder);
 
 // One line for a planned action, in UTF-8, for reports and the command line.
 std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& library);

@@ -83,7 +83,7 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
     } else {
       result.addedWithout.push_back({*accepted[i].entry,
                                      matches.pictures[i].value_or(std::string()),
-                                     std::move(made.reason)});
+                                     std::move(made.reason), std::move(matches.closest[i])});
     }
     if (progress) {
       const auto done = static_cast<std::uint32_t>(i + 1);

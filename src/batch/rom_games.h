@@ -25,6 +25,9 @@ struct RomWithoutPicture {
   std::string rom;      // the ROM entry
   std::string picture;  // the matched picture entry; empty when none matched
   std::string reason;   // why the picture was not used, when one matched
+  // When none matched: the closest picture entries, closest first, as many
+  // as options.matching.suggestions asks for.
+  std::vector<std::string> closest;
 };
 
 // A ROM added under a name other than its file's.

@@ -37,6 +37,7 @@ std::vector<Command> ListCommands();     // new, list, info, add, insert, ...
 std::vector<Command> PictureCommands();  // set-picture, get-picture
 std::vector<Command> BatchCommands();    // import-pictures, import-roms, export-html
 std::vector<Command> CardCommands();     // import-games, check
+std::vector<Command> NameCommands();     // tidy, duplicates
 
 // The reader the program's documents take picture files in with; given by
 // the program's main file, so that the commands need no picture decoders.

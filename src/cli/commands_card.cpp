@@ -26,11 +26,28 @@ std::string JoinEntries(const std::vector<std::string>& entries) {
   return joined;
 }
 
+// "World,USA, Europe" as its parts.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text + ",") {
+    if (c != ',') {
+      if (c != ' ' || !part.empty()) part.push_back(c);
+      continue;
+    }
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (!part.empty()) parts.push_back(std::move(part));
+    part.clear();
+  }
+  return parts;
+}
+
 int RunImportGames(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string out = TakeOutputOption(args);
   const bool verbose = TakeFlag(args, "--verbose");
   const std::string pictures = TakeValueOption(args, "--pictures");
+  const std::string regions = TakeValueOption(args, "--regions");
   const PictureChoices choices = TakePictureChoices(args);
   const MdbSaveOptions save = TakeSaveOptions(args);
   EndOptions(args);
@@ -41,8 +58,12 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   document.SetChoices(choices);
   document.SetSaveOptions(save);
 
+  BatchOptions options;
+  if (!regions.empty()) options.matching.regionOrder = SplitList(regions);
+  // The closest pictures of a game that found none, for the user to rename.
+  if (verbose) options.matching.suggestions = 3;
   const editor::RomGamesOutcome imported = document.ImportGames(
-      args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures));
+      args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures), {}, options);
   const RomGamesResult& result = imported.result;
   RequireRunThrough(result.outcome, result.failedFolder.empty() ? args[1] : result.failedFolder);
   SaveDocument(document, out.empty() ? args[0] : out);
@@ -63,7 +84,10 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   }
   if (verbose) {
     for (const RomWithoutPicture& rom : result.addedWithout) {
-      if (rom.picture.empty()) {
+      if (rom.picture.empty() && !rom.closest.empty()) {
+        std::printf("no picture for %s; closest: %s\n", Printable(rom.rom).c_str(),
+                    Printable(JoinEntries(rom.closest)).c_str());
+      } else if (rom.picture.empty()) {
         std::printf("no picture for %s\n", Printable(rom.rom).c_str());
       } else {
         std::printf("picture %s for %s not used: %s\n", Printable(rom.picture).c_str(),
@@ -243,9 +267,11 @@ int RunExportText(const std::vector<std::string>& args) {
 std::vector<Command> CardCommands() {
   return {
       {"import-games",
-       "FILE ROMDIR [--pictures DIR] [-o OUT] [--verbose] [--no-backup] [--crop|--fit|--fill] "
-       "[--background RRGGBB] [--colours classic|best] [--dither]",
-       "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR",
+       "FILE ROMDIR [--pictures DIR] [--regions World,USA,Europe,Japan] [-o OUT] [--verbose] "
+       "[--no-backup] [--crop|--fit|--fill] [--background RRGGBB] [--colours classic|best] "
+       "[--dither]",
+       "add a game for each .bin and .gen file (any case) of ROMDIR, with its picture from DIR "
+       "(of several, the one of the first region listed; --verbose proposes close pictures)",
        RunImportGames},
       {"check",
        "FILE ROMDIR [--fix [--dry-run] [--prefer rom|game] [--pictures DIR] [-o OUT] "

@@ -20,7 +20,7 @@ using tessellon::cli::Command;
 std::vector<Command> AllCommands() {
   std::vector<Command> all = tessellon::cli::ListCommands();
   for (auto group : {tessellon::cli::PictureCommands(), tessellon::cli::BatchCommands(),
-                     tessellon::cli::CardCommands()}) {
+                     tessellon::cli::CardCommands(), tessellon::cli::NameCommands()}) {
     all.insert(all.end(), group.begin(), group.end());
   }
   return all;

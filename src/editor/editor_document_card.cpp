@@ -122,7 +122,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
       case CardFixAction::RenameGame:
         if (action.game >= Count()) {
           moved = {FileRenameOutcome::Failed, "the game is no longer in the list"};
-        } else if (!folder.Exists(action.rom)) {
+        } else if (!action.rom.empty() && !folder.Exists(action.rom)) {
           moved = {FileRenameOutcome::Missing, action.rom + " is no longer there"};
         } else {
           step.order.push_back(action.game);

@@ -171,5 +171,50 @@ TEST_F(CardCli, ExportsAndChosenSortOrders) {
   EXPECT_EQ(RunCli({"list", list_}).out, "0\tGame 10\n1\tGame 9\n2\tThe Lion King\n3\tx,y\n");
 }
 
+TEST_F(CardCli, ImportGamesTakesTheRegionAskedForAndProposesClosePictures) {
+  WriteBytes(Rom("Aladdin.bin"), {});
+  WriteBytes(Rom("Sonik.bin"), {});
+  for (const char* name : {"Aladdin (USA).png", "Aladdin (Europe).png", "Sonic (World).png"}) {
+    WritePicture(dir_.File(std::string("art/") + name), PatternPicture(120, 112, 1),
+                 PictureFormat::Png);
+  }
+  const auto run = RunCli({"import-games", list_, Roms(), "--pictures", dir_.File("art"),
+                           "--regions", "Europe, USA", "--verbose"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("several pictures for Aladdin: took Aladdin (Europe).png"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("no picture for Sonik.bin; closest: Sonic (World).png"), std::string::npos)
+      << run.out;
+}
+
+TEST_F(CardCli, TidyShowsItsPlanThenRenamesGamesWithTheirRoms) {
+  for (const char* name : {"Lion King, The (Europe)", "Aladdin (USA)", "Aladdin (Europe)"}) {
+    ASSERT_EQ(RunCli({"add", list_, name}).status, 0);
+  }
+  WriteBytes(Rom("Lion King, The (Europe).bin"), {});
+  const auto before = ReadBytes(list_);
+  const auto dry = RunCli({"tidy", list_, "--rom-dir", Roms(), "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "would rename 0 \"Lion King, The (Europe)\" -> \"The Lion King\"\n"
+            "left as they are: games 1, 2 would all be \"Aladdin\"\n"
+            "tidy --dry-run: 1 to rename, 1 left; nothing changed\n");
+  EXPECT_EQ(ReadBytes(list_), before);
+  EXPECT_TRUE(fs::exists(Rom("Lion King, The (Europe).bin")));
+
+  const auto tidied = RunCli({"tidy", list_, "--rom-dir", Roms(), "--keep", "article"});
+  ASSERT_EQ(tidied.status, 0) << tidied.err;
+  EXPECT_EQ(RunCli({"list", list_}).out,
+            "0\tLion King, The\n1\tAladdin (USA)\n2\tAladdin (Europe)\n");
+  EXPECT_TRUE(fs::exists(Rom("Lion King, The.bin")));
+  EXPECT_EQ(RunCli({"tidy", list_, "--keep", "regions"}).status, 2) << "an unknown rule";
+
+  const auto duplicates = RunCli({"duplicates", list_});
+  EXPECT_EQ(duplicates.status, 1);
+  EXPECT_EQ(duplicates.out,
+            "same name: 1 \"Aladdin (USA)\", 2 \"Aladdin (Europe)\"\nduplicates: 1 group\n");
+}
+
 }  // namespace
 }  // namespace tessellon

@@ -198,5 +198,47 @@ TEST_F(CardDocument, EveryImportNamesAFileOfUnshowableCharactersWithThePlacehold
   }
 }
 
+TEST_F(CardDocument, TidyNamesRenamesGamesAndTheirRomsAsOneStep) {
+  OpenNames({"Lion King, The (Europe)", "Sonic (USA) [!]", "Aladdin (USA)", "Aladdin (Europe)",
+             "Ecco (Rev A)"});
+  Touch("Lion King, The (Europe).bin");
+  Touch("Sonic (USA) [!].GEN");
+  Touch("Ecco (Rev A).bin");
+  Touch("ecco.txt");  // not a ROM: no reason to leave Ecco alone
+  const TidyPlan tidy = PlanTidyNames(doc.Library(), TidyRules{});
+  ASSERT_EQ(tidy.clashes.size(), 1u) << "the two Aladdins would become one name";
+  const CardFixPlan card = PlanTidyRenames(doc.Library(), tidy, Roms());
+  EXPECT_TRUE(card.left.empty());
+  const editor::CardFixOutcome tidied = doc.ApplyCardFix(card);
+  ASSERT_TRUE(tidied.outcome.Ok()) << tidied.outcome.reason;
+  EXPECT_EQ(NamesNow(),
+            (Names{"The Lion King", "Sonic", "Aladdin (USA)", "Aladdin (Europe)", "Ecco"}));
+  EXPECT_EQ(RomFiles(),
+            (std::set<std::string>{"The Lion King.bin", "Sonic.GEN", "Ecco.bin", "ecco.txt"}));
+
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(NamesNow()[0], "Lion King, The (Europe)");
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Lion King, The (Europe).bin", "Sonic (USA) [!].GEN",
+                                               "Ecco (Rev A).bin", "ecco.txt"}));
+}
+
+TEST_F(CardDocument, TidyNamesLeavesAGameWhoseNewRomNameIsTakenAndRenamesTheRestWithoutFolder) {
+  OpenNames({"Sonic (USA)", "Tails (USA)"});
+  Touch("Sonic (USA).bin");
+  Touch("SONIC.bin");  // another file carries the name Sonic's ROM would get
+  const TidyPlan tidy = PlanTidyNames(doc.Library(), TidyRules{});
+  const CardFixPlan card = PlanTidyRenames(doc.Library(), tidy, Roms());
+  ASSERT_EQ(card.left.size(), 1u);
+  EXPECT_EQ(card.left[0].file, "Sonic.bin");
+  ASSERT_TRUE(doc.ApplyCardFix(card).outcome.Ok());
+  EXPECT_EQ(NamesNow(), (Names{"Sonic (USA)", "Tails"}));
+
+  // Without a ROM folder only the names change.
+  const CardFixPlan names = PlanTidyRenames(doc.Library(), PlanTidyNames(doc.Library(), {}), "");
+  ASSERT_TRUE(doc.ApplyCardFix(names).outcome.Ok());
+  EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tails"}));
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Sonic (USA).bin", "SONIC.bin"}));
+}
+
 }  // namespace
 }  // namespace tessellon::testing
