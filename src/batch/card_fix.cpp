@@ -103,6 +103,46 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     plan.actions.push_back(std::move(action));
   };
 
+  // A ROM whose name the rules would change is renamed to the name its game
+  // gets, and that game added when the list has none.
+  auto planChangedRom = [&](const RomCheckFinding& finding) {
+    // The check made the name already; the rules' names are 8-bit
+    // characters, so the text goes back to the same bytes.
+    RomGameName made;
+    made.change = finding.change;
+    made.stored = Utf8ToCp1251(finding.nameItWouldGet);
+    std::string stored = made.stored;
+    std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
+    for (int number = 2;
+         made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
+         ++number) {
+      stored = std::string(kDefaultGameName) + " " + std::to_string(number);
+      newRom = RenamedEntry(finding.name, stored);
+    }
+    if (!taken.FreeFor(finding.name, newRom)) {
+      leave(finding, CardFixLeft::NameTaken, newRom);
+      return;
+    }
+    taken.Move(finding.name, newRom);
+    const std::string fileName = Cp1251ToUtf8(stored);
+    namesGivenToRoms.insert(fileName);
+    if (gameNames.contains(fileName)) {
+      CardFixAction action;
+      action.kind = CardFixAction::RenameRom;
+      action.rom = finding.name;
+      action.newRom = newRom;
+      plan.actions.push_back(std::move(action));
+    } else {
+      addGame(finding.name, newRom, stored, made.change == RomGameName::NothingLeft);
+      gameNames.insert(fileName);
+    }
+  };
+  // The games without ROM by loose key: games come first among the findings.
+  std::unordered_map<std::string, int> gameKeys;
+  for (const RomCheckFinding& finding : check.findings) {
+    if (finding.kind == RomCheckFinding::GameWithoutRom) ++gameKeys[PictureMatchKey(finding.name)];
+  }
+
   for (const RomCheckFinding& finding : check.findings) {
     switch (finding.kind) {
       case RomCheckFinding::GameWithoutRom:
@@ -115,36 +155,16 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         leave(finding, CardFixLeft::SharedName);
         break;
       case RomCheckFinding::RomNameChanged: {
-        // The check made the name already; the rules' names are 8-bit
-        // characters, so the text goes back to the same bytes.
-        RomGameName made;
-        made.change = finding.change;
-        made.stored = Utf8ToCp1251(finding.nameItWouldGet);
-        std::string stored = made.stored;
-        std::string newRom = RenamedEntry(finding.name, Cp1251ToUtf8(stored));
-        for (int number = 2;
-             made.change == RomGameName::NothingLeft && !taken.FreeFor(finding.name, newRom);
-             ++number) {
-          stored = std::string(kDefaultGameName) + " " + std::to_string(number);
-          newRom = RenamedEntry(finding.name, stored);
-        }
-        if (!taken.FreeFor(finding.name, newRom)) {
-          leave(finding, CardFixLeft::NameTaken, newRom);
+        // A ROM such as "Stripe  Racer [!].bin" beside the game "Stripe
+        // Racer" is that game's ROM: it waits for the loose pairs below
+        // rather than becoming a game of its own.
+        const std::string key = PictureMatchKey(WithoutExtension(finding.name));
+        if (!key.empty() && gameKeys[key] == 1 &&
+            !gameNames.contains(finding.nameItWouldGet)) {
+          romsWithoutGame.push_back(&finding);
           break;
         }
-        taken.Move(finding.name, newRom);
-        const std::string fileName = Cp1251ToUtf8(stored);
-        namesGivenToRoms.insert(fileName);
-        if (gameNames.contains(fileName)) {
-          CardFixAction action;
-          action.kind = CardFixAction::RenameRom;
-          action.rom = finding.name;
-          action.newRom = newRom;
-          plan.actions.push_back(std::move(action));
-        } else {
-          addGame(finding.name, newRom, stored, made.change == RomGameName::NothingLeft);
-          gameNames.insert(fileName);
-        }
+        planChangedRom(finding);
         break;
       }
     }
@@ -176,7 +196,26 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
     const RomCheckFinding* rom = roms->second.front();
     CardFixAction action;
     action.rom = rom->name;
-    if (prefer == PreferName::Rom) {
+    if (rom->kind == RomCheckFinding::RomNameChanged && prefer == PreferName::Rom) {
+      // The file cannot keep its name: it takes the one its game gets, and
+      // the game that name.
+      const std::string stored = Utf8ToCp1251(rom->nameItWouldGet);
+      const std::string newRom = RenamedEntry(rom->name, rom->nameItWouldGet);
+      if (!taken.FreeFor(rom->name, newRom)) {
+        leave(*game, CardFixLeft::NameTaken, newRom);
+        continue;
+      }
+      taken.Move(rom->name, newRom);
+      CardFixAction move;
+      move.kind = CardFixAction::RenameRom;
+      move.rom = rom->name;
+      move.newRom = newRom;
+      plan.actions.push_back(std::move(move));
+      action.kind = CardFixAction::RenameGame;
+      action.game = game->games.front();
+      action.name = stored;
+      action.rom = newRom;
+    } else if (prefer == PreferName::Rom) {
       action.kind = CardFixAction::RenameGame;
       action.game = game->games.front();
       action.name = MakeRomGameName(rom->name).stored;
@@ -199,6 +238,10 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
 
   for (const RomCheckFinding* rom : romsWithoutGame) {
     if (paired.contains(rom)) continue;
+    if (rom->kind == RomCheckFinding::RomNameChanged) {
+      planChangedRom(*rom);
+      continue;
+    }
     const RomGameName made = MakeRomGameName(rom->name);
     addGame(rom->name, {}, made.stored, made.change == RomGameName::NothingLeft);
   }

@@ -420,8 +420,14 @@ editor::EditorDocument OpenDocument(const std::string& path) {
 }
 
 void SaveDocument(editor::EditorDocument& document, const std::string& path) {
-  const editor::Outcome saved = document.SaveAs(path);
+  // Over its own list, the command first looks whether another program
+  // changed the file while it ran: there is no one to ask, so nothing is
+  // replaced.
+  const editor::Outcome saved =
+      path == document.FilePath() ? document.Save() : document.SaveAs(path);
   switch (saved.status) {
+    case editor::Status::ChangedOnDisk:
+      throw CommandError{path + ": nothing was saved: " + saved.reason};
     case editor::Status::CreateFailure:
       throw CommandError{path + ": cannot create the file: " + saved.reason};
     case editor::Status::WriteFailure:

@@ -4,19 +4,46 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "container/input_file.h"
 
 namespace tessellon {
 namespace {
 
 FileIdentity FromStat(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
-          static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.size = static_cast<std::uint64_t>(info.st_size);
+  identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  identity.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+  identity.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  return identity;
 }
+
+// Magic numbers of statfs's f_type for the file systems whose times a write
+// in place may leave unmoved.
+constexpr long kFuseMagic = 0x65735546;
+constexpr long kMsdosMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+
+bool TrustedType(const struct statfs& system) {
+  const long type = static_cast<long>(system.f_type);
+  return type != kFuseMagic && type != kMsdosMagic && type != kExfatMagic;
+}
+
+constexpr std::size_t kFingerprintChunk = 1 << 20;
+
+// FNV-1a's constants, taken eight bytes at a time: a word mixes in as one.
+constexpr std::uint64_t kFingerprintSeed = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kFingerprintPrime = 0x100000001b3ull;
 
 // Another program may replace the file a few times in a row; after this
 // many turns the lock on the last file seen is kept.
@@ -27,13 +54,46 @@ constexpr int kMaxLockTurns = 100;
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FromStat(info);
+  FileIdentity identity = FromStat(info);
+  struct statfs system {};
+  identity.timesTrusted = ::statfs(path.c_str(), &system) == 0 && TrustedType(system);
+  return identity;
 }
 
 std::optional<FileIdentity> IdentifyDescriptor(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::nullopt;
-  return FromStat(info);
+  FileIdentity identity = FromStat(info);
+  identity.timesTrusted = TimesTrusted(fd);
+  return identity;
+}
+
+bool TimesTrusted(int fd) {
+  struct statfs system {};
+  return ::fstatfs(fd, &system) == 0 && TrustedType(system);
+}
+
+std::optional<std::uint64_t> FileFingerprint(const std::string& path) {
+  const InputFile file(path);
+  if (!file.Ok()) return std::nullopt;
+  std::vector<std::uint8_t> chunk(kFingerprintChunk);
+  std::uint64_t hash = kFingerprintSeed;
+  for (std::uint64_t offset = 0;;) {
+    const long long got = file.ReadAt(chunk.data(), chunk.size(), offset);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    const std::size_t size = static_cast<std::size_t>(got);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, chunk.data() + i, 8);
+      hash = (hash ^ word) * kFingerprintPrime;
+      hash ^= hash >> 29;
+    }
+    for (; i < size; ++i) hash = (hash ^ chunk[i]) * kFingerprintPrime;
+    offset += size;
+  }
+  return hash;
 }
 
 FileLock::FileLock(const std::string& path, void (*waiting)(const std::string& path)) {

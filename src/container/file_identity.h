@@ -16,6 +16,14 @@ struct FileIdentity {
   std::uint64_t size = 0;
   std::int64_t modifiedSeconds = 0;
   std::int64_t modifiedNanoseconds = 0;
+  // The change time moves on every write and, unlike the modification time,
+  // no program can set it back.
+  std::int64_t changedSeconds = 0;
+  std::int64_t changedNanoseconds = 0;
+  // False where a write in place may leave both times as they were (FAT and
+  // exFAT, whose times are coarse, and anything mounted through FUSE): there
+  // only the bytes themselves tell whether a file was changed.
+  bool timesTrusted = true;
 
   bool operator==(const FileIdentity&) const = default;
 };
@@ -25,6 +33,15 @@ struct FileIdentity {
 std::optional<FileIdentity> IdentifyFile(const std::string& path);
 // The identity of an open file.
 std::optional<FileIdentity> IdentifyDescriptor(int fd);
+
+// Whether the times of the file system that holds the open file `fd` move
+// with every write (see FileIdentity::timesTrusted).
+bool TimesTrusted(int fd);
+
+// A 64-bit hash of every byte of the regular file at path, read through a
+// small buffer; nothing when it cannot be read. For file systems whose times
+// cannot be trusted, where it is the only sign of a change in place.
+std::optional<std::uint64_t> FileFingerprint(const std::string& path);
 
 // An advisory lock (flock) on an existing file for a read-modify-write:
 // every program that takes it on the same file waits for the one holding

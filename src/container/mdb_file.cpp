@@ -39,8 +39,15 @@ class MemorySource {
   // Points `data` at up to `size` bytes from `offset`; returns how many are
   // there, or -1 on an error.
   long long Fetch(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>&,
-                  const std::uint8_t*& data) const {
+                  const std::uint8_t*& data, std::uint8_t* into = nullptr) const {
     if (offset >= bytes_.size()) return 0;
+    if (into != nullptr) {
+      const std::size_t got =
+          static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
+      std::copy_n(bytes_.data() + offset, got, into);
+      data = into;
+      return static_cast<long long>(got);
+    }
     data = bytes_.data() + offset;
     return static_cast<long long>(std::min<std::uint64_t>(size, bytes_.size() - offset));
   }
@@ -55,10 +62,13 @@ class FileSource {
   explicit FileSource(const InputFile& file) : file_(file) {}
   std::uint64_t Size() const { return file_.Size(); }
   long long Fetch(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& scratch,
-                  const std::uint8_t*& data) const {
-    if (scratch.size() < size) scratch.resize(size);
-    data = scratch.data();
-    return file_.ReadAt(scratch.data(), size, offset);
+                  const std::uint8_t*& data, std::uint8_t* into = nullptr) const {
+    if (into == nullptr) {
+      if (scratch.size() < size) scratch.resize(size);
+      into = scratch.data();
+    }
+    data = into;
+    return file_.ReadAt(into, size, offset);
   }
 
  private:
@@ -119,7 +129,8 @@ class FileStore final : public PictureStore {
         path_(std::move(path)),
         first_(first),
         facts_(std::move(facts)),
-        status_(StatusOf(file_->Descriptor())) {}
+        status_(StatusOf(file_->Descriptor())),
+        timesTrusted_(TimesTrusted(file_->Descriptor())) {}
 
   BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
                        bool acceptChanged) const override {
@@ -142,6 +153,7 @@ class FileStore final : public PictureStore {
   // moves the change time, which, unlike the modification time, no program
   // can set back.
   int UnchangedDescriptor() const {
+    if (!timesTrusted_) return -1;
     const std::optional<FileStatus> now = StatusOf(file_->Descriptor());
     return now && status_ && *now == *status_ ? file_->Descriptor() : -1;
   }
@@ -152,16 +164,23 @@ class FileStore final : public PictureStore {
   std::uint64_t first_;
   std::vector<BlockFacts> facts_;
   std::optional<FileStatus> status_;
+  bool timesTrusted_;
 };
 
-// The picture blocks of a list handed over as bytes, copied once.
+// The stored picture blocks, read once, straight into memory of their own.
+struct HeldBlocks {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
+// The picture blocks of a list held in memory.
 class MemoryStore final : public PictureStore {
  public:
-  MemoryStore(std::span<const std::uint8_t> blocks, std::vector<BlockFacts> facts)
-      : blocks_(blocks.begin(), blocks.end()), facts_(std::move(facts)) {}
+  MemoryStore(HeldBlocks blocks, std::vector<BlockFacts> facts)
+      : blocks_(std::move(blocks)), facts_(std::move(facts)) {}
 
   BlockRead ReadStored(std::uint32_t index, PictureBytes stored, bool) const override {
-    std::copy_n(blocks_.data() + kPictureBlockSize * index, kPictureBlockSize, stored.begin());
+    std::copy_n(blocks_.bytes.get() + kPictureBlockSize * index, kPictureBlockSize, stored.begin());
     return {};
   }
   bool StoredChecksumRight(std::uint32_t index) const override {
@@ -169,7 +188,7 @@ class MemoryStore final : public PictureStore {
   }
 
  private:
-  std::vector<std::uint8_t> blocks_;
+  HeldBlocks blocks_;
   std::vector<BlockFacts> facts_;
 };
 
@@ -179,8 +198,10 @@ struct Parsed {
   std::vector<BlockFacts> facts;
 };
 
+// With `held`, the stored picture blocks are read into it and kept.
 template <typename Source>
-MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed& parsed) {
+MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed& parsed,
+                         HeldBlocks* held) {
   std::vector<std::uint8_t> scratch;
   const std::uint8_t* data = nullptr;
 
@@ -236,11 +257,17 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   // left in the file until its game's picture is needed.
   parsed.firstPicture = pictures;
   parsed.facts.resize(count);
+  if (held != nullptr) {
+    // Left unset: every byte is read over before it is used.
+    held->size = kPictureBlockSize * count;
+    held->bytes.reset(new std::uint8_t[held->size]);
+  }
   std::size_t bad = 0;
   for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
     const std::size_t batch = std::min<std::size_t>(kBlocksPerRead, count - first);
-    const long long got = source.Fetch(pictures + first * kPictureBlockSize,
-                                       batch * kPictureBlockSize, scratch, data);
+    const long long got =
+        source.Fetch(pictures + first * kPictureBlockSize, batch * kPictureBlockSize, scratch, data,
+                     held != nullptr ? held->bytes.get() + first * kPictureBlockSize : nullptr);
     if (got < 0) return Unreadable(errno);
     if (static_cast<std::size_t>(got) < batch * kPictureBlockSize) {
       return Invalid("The file ends inside the picture blocks");
@@ -382,24 +409,37 @@ SafeWriteResult KeepOriginal(const std::string& path) {
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library) {
   return Guarded(library, [&] {
     Parsed parsed;
-    MdbReadOutcome outcome = ParseInto(MemorySource(bytes), library.Games, parsed);
+    HeldBlocks held;
+    MdbReadOutcome outcome = ParseInto(MemorySource(bytes), library.Games, parsed, &held);
     if (!outcome.Ok()) return outcome;
-    const std::size_t length = kPictureBlockSize * library.Games.size();
-    KeepPicturesIn(std::make_shared<MemoryStore>(bytes.subspan(parsed.firstPicture, length),
-                                                 std::move(parsed.facts)),
+    KeepPicturesIn(std::make_shared<MemoryStore>(std::move(held), std::move(parsed.facts)),
                    library.Games);
     return outcome;
   });
 }
 
-MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library) {
+MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
+                           const MdbReadOptions& options) {
   return Guarded(library, [&] {
     auto file = std::make_unique<InputFile>(path);
     if (!file->Ok()) return MdbReadOutcome{MdbReadError, file->Reason(), {}};
+    // Taken before the pass: a write during it then shows as a change.
+    const std::optional<FileIdentity> identity = IdentifyDescriptor(file->Descriptor());
+    // The file's size bounds the blocks its header can claim.
+    HeldBlocks held;
+    const bool hold = file->Size() <= MdbFileSize(options.heldPictureBytes / kPictureBlockSize);
     Parsed parsed;
-    MdbReadOutcome outcome = ParseInto(FileSource(*file), library.Games, parsed);
-    outcome.identity = IdentifyDescriptor(file->Descriptor());
+    MdbReadOutcome outcome =
+        ParseInto(FileSource(*file), library.Games, parsed, hold ? &held : nullptr);
+    outcome.identity = identity;
     if (!outcome.Ok()) return outcome;
+    if (hold) {
+      // The file is let go of here: nothing another program does to it can
+      // change what the games show, and the card it is on can be unmounted.
+      KeepPicturesIn(std::make_shared<MemoryStore>(std::move(held), std::move(parsed.facts)),
+                     library.Games);
+      return outcome;
+    }
     KeepPicturesIn(std::make_shared<FileStore>(std::move(file), path, parsed.firstPicture,
                                                std::move(parsed.facts)),
                    library.Games);
@@ -421,12 +461,19 @@ namespace {
 // Puts the stored form of a game's picture block into `out`: a block still in
 // its file as it is there when its checksum is right (the same bytes a
 // writer would make), any other block scrambled anew.
+// With acceptChanged, a block that can no longer be had as a picture is
+// stored black.
 BlockRead StageBlock(const Game& game, PictureBytes out, bool acceptChanged) {
   if (const PictureStore* store = game.Store()) {
-    BlockRead read = store->ReadStored(game.StoreIndex(), out, acceptChanged);
-    if (!read.Ok()) return read;
-    if (ReadLe32(out.data()) == StoredBlockChecksum(out, 4, kPictureBlockSize)) return read;
-    UnscrambleBlock(out, kPictureBlockSize);
+    const BlockRead read = store->ReadStored(game.StoreIndex(), out, acceptChanged);
+    if (read.Ok()) {
+      if (ReadLe32(out.data()) == StoredBlockChecksum(out, 4, kPictureBlockSize)) return read;
+      UnscrambleBlock(out, kPictureBlockSize);
+    } else if (acceptChanged) {
+      BlankPictureBlock(out);
+    } else {
+      return read;
+    }
   } else {
     const ConstPictureBytes picture = game.Picture();
     std::copy(picture.begin(), picture.end(), out.begin());
@@ -511,6 +558,18 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
 }
 
 }  // namespace
+
+std::vector<ChangedPicture> FindChangedPictures(const GameLibrary& library) {
+  std::vector<ChangedPicture> changed;
+  PictureBlock block;
+  for (std::uint32_t i = 0; i < library.Count(); ++i) {
+    const Game& game = library.Games[i];
+    const PictureStore* store = game.Store();
+    if (store == nullptr || store->ReadStored(game.StoreIndex(), block).Ok()) continue;
+    changed.push_back({i, store->ReadStored(game.StoreIndex(), block, true).Ok()});
+  }
+  return changed;
+}
 
 bool SerializeMdb(const GameLibrary& library,
                   const std::function<bool(std::span<const std::uint8_t>)>& sink) {

@@ -57,11 +57,36 @@ struct MdbReadOutcome {
 // file in the library.
 MdbReadOutcome ParseMdb(std::span<const std::uint8_t> bytes, GameLibrary& library);
 
-// Reads the file at path, as ParseMdb, except that the picture blocks pass
-// through a small buffer to be checked and stay in the file, which is kept
-// open for the games to read them from. Anything but a regular file (a FIFO,
-// a device, a folder) is refused without waiting on it (MdbReadError).
-MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library);
+// Picture bytes a list may hold in memory from its open: lists up to this
+// size keep what they show whatever another program does to the file.
+inline constexpr std::uint64_t kHeldPictureBytes = 256ull << 20;
+
+struct MdbReadOptions {
+  // A list whose picture blocks take at most this many bytes keeps them in
+  // memory and lets go of the file; a larger one leaves them in the file.
+  std::uint64_t heldPictureBytes = kHeldPictureBytes;
+};
+
+// Reads the file at path, as ParseMdb. The picture blocks pass through a
+// small buffer to be checked; those of a list above options.heldPictureBytes
+// stay in the file, which is kept open for the games to read them from.
+// Anything but a regular file (a FIFO, a device, a folder) is refused without
+// waiting on it (MdbReadError).
+MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
+                           const MdbReadOptions& options = {});
+
+// A game whose picture is still in the opened file but no longer the one
+// read at open (another program changed the file in place), with what a
+// save that takes changed pictures stores for it.
+struct ChangedPicture {
+  std::uint32_t game = 0;  // its index in the library
+  // True when the block still holds a picture and is taken as it is now;
+  // false when it is gone, unreadable or no picture: a black one is stored.
+  bool takenAsNow = false;
+};
+// Every such game of the library, in list order; reads each picture still
+// in a file.
+std::vector<ChangedPicture> FindChangedPictures(const GameLibrary& library);
 
 // The stored form of the library, handed to `sink` in pieces of at most
 // 512 KiB so that a large list is never held twice; stops and returns false
@@ -127,8 +152,9 @@ struct MdbSaveOptions {
   // beside it, so that the console's own list can always be had back.
   bool keepOriginal = true;
   // Pictures still in the opened file that another program changed in place
-  // are taken as they are now, when they still hold a picture; otherwise
-  // such a picture stops the save.
+  // are taken as they are now when they still hold a picture, and stored
+  // black when not (FindChangedPictures tells which); otherwise such a
+  // picture stops the save.
   bool takeChangedPictures = false;
 };
 
@@ -137,7 +163,8 @@ std::string OriginalCopyPath(const std::string& path);
 
 // Writes the library's games to path without changing the library: pictures
 // still in the opened file are copied from there, unchanged runs of them
-// inside the kernel where the file system can. The new
+// inside the kernel where the file system's times show that no byte was
+// written since open; elsewhere every block is checked as it is copied. The new
 // file is written beside the target and renamed over it only when complete,
 // so a failure leaves any existing file exactly as it was. With keepOriginal,
 // an MDB.DAT (any letter case) that has no MDB.DAT.orig beside it is first

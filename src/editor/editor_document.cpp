@@ -17,6 +17,17 @@
 namespace tessellon::editor {
 namespace {
 
+// A name with nothing left that the console can show would leave the entry
+// as bare as the end-of-list entry: such a game is named NewGame instead.
+std::string Storable(const std::string& stored) {
+  return stored.empty() ? std::string(kDefaultGameName) : stored;
+}
+
+Outcome WithPlaceholderWarning(Outcome outcome, const std::string& stored) {
+  if (stored.empty() && outcome.Ok()) outcome.warnings.push_back(Warning::PlaceholderName);
+  return outcome;
+}
+
 Outcome Done(std::vector<ListChange> changes = {}) {
   Outcome outcome;
   outcome.status = Status::Done;
@@ -261,7 +272,7 @@ Outcome EditorDocument::New() {
   const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
-  diskIdentity_.reset();
+  RememberDisk({}, std::nullopt);
   SetCurrent(-1);
   undo_.Clear(!library_.Modified);
   TakeStoredEdit();
@@ -271,7 +282,7 @@ Outcome EditorDocument::New() {
 Outcome EditorDocument::Open(const std::string& path) {
   const Announcement announcement(*this);
   library_.FilePath = path;
-  return Opened(ReadMdbFile(path, library_));
+  return Opened(ReadMdbFile(path, library_, readOptions_));
 }
 
 Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -288,24 +299,37 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   SetCurrent(read == MdbReadOk ? 0 : -1);
   TakeStoredEdit();
   Outcome outcome = Changed({{ListChange::Reset}});
-  diskIdentity_ = opened.identity;
-  if (read == MdbReadOk) return outcome;
-  diskIdentity_.reset();
+  if (read == MdbReadOk) {
+    RememberDisk(library_.FilePath, opened.identity);
+    return outcome;
+  }
+  RememberDisk({}, std::nullopt);
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
   return outcome;
 }
 
+void EditorDocument::RememberDisk(const std::string& path, std::optional<FileIdentity> identity) {
+  diskIdentity_ = path.empty() ? std::nullopt : identity ? identity : IdentifyFile(path);
+  diskFingerprint_.reset();
+  if (diskIdentity_ && !diskIdentity_->timesTrusted) diskFingerprint_ = FileFingerprint(path);
+}
+
+bool EditorDocument::DiskChanged() const {
+  if (!diskIdentity_) return false;
+  // A file that is gone has nothing to lose; one that differs has.
+  const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
+  if (!now) return false;
+  if (*now != *diskIdentity_) return true;
+  return diskFingerprint_ && FileFingerprint(library_.FilePath) != diskFingerprint_;
+}
+
 Outcome EditorDocument::Save(bool replaceChangedFile) {
   if (library_.FilePath.empty()) return Failed(Status::NeedsPath);
-  if (!replaceChangedFile && diskIdentity_) {
-    // A file that is gone has nothing to lose; one that differs has.
-    const std::optional<FileIdentity> now = IdentifyFile(library_.FilePath);
-    if (now && *now != *diskIdentity_) {
-      return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
-                                               " after it was opened or last saved here");
-    }
+  if (!replaceChangedFile && DiskChanged()) {
+    return Failed(Status::ChangedOnDisk, "Another program changed " + library_.FilePath +
+                                             " after it was opened or last saved here");
   }
   return SaveAs(library_.FilePath, replaceChangedFile);
 }
@@ -320,12 +344,12 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
-      diskIdentity_ = IdentifyFile(path);
+      RememberDisk(path, std::nullopt);
       return Done();
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
-      diskIdentity_.reset();
+      RememberDisk({}, std::nullopt);
       return Failed(Status::WriteFailure, std::move(written.reason));
     case MdbWriteOutcome::CreateFailure:
       return Failed(Status::CreateFailure, std::move(written.reason));
@@ -358,9 +382,11 @@ Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  AddGame(library_, TypedName(name));
+  const std::string stored = TypedName(name);
+  AddGame(library_, Storable(stored));
   SetCurrent(row);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Insert(std::string_view name) {
@@ -368,9 +394,11 @@ Outcome EditorDocument::Insert(std::string_view name) {
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
-  InsertGame(library_, static_cast<std::uint32_t>(row), TypedName(name));
+  const std::string stored = TypedName(name);
+  InsertGame(library_, static_cast<std::uint32_t>(row), Storable(stored));
   SetCurrent(hadCurrent ? row : 0);
-  return Record(std::move(step), {{ListChange::Inserted, row, row}});
+  return WithPlaceholderWarning(Record(std::move(step), {{ListChange::Inserted, row, row}}),
+                                stored);
 }
 
 Outcome EditorDocument::Delete() {
@@ -521,11 +549,11 @@ Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& pictu
   const std::optional<PaletteTable> palette = BuildPalette(picture);
   if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
+  NameToEntry(Storable(name), game.Entry());
   if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
     return Failed(Status::PictureTooSmall);
   }
-  return Replace(selection_.current, game);
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::Rename(std::string_view name) { return RenameStored(TypedName(name)); }
@@ -534,8 +562,8 @@ Outcome EditorDocument::RenameStored(const std::string& name) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  NameToEntry(name, game.Entry());
-  return Replace(selection_.current, game);
+  NameToEntry(Storable(name), game.Entry());
+  return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
 Outcome EditorDocument::SetPicture(const PictureIntake& intake) {

@@ -161,18 +161,27 @@ class EditorDocument {
   // hands over the file's contents, not a path): the list is named `path`
   // and has no identity on disk to check before a save.
   Outcome Open(const std::string& path, std::span<const std::uint8_t> bytes);
+  // How Open reads a file: up to which size a list keeps its pictures in
+  // memory rather than in the file.
+  const MdbReadOptions& ReadOptions() const { return readOptions_; }
+  void SetReadOptions(const MdbReadOptions& options) { readOptions_ = options; }
   // How saves treat the file they replace (keeping MDB.DAT.orig or not).
   const MdbSaveOptions& SaveOptions() const { return saveOptions_; }
   void SetSaveOptions(const MdbSaveOptions& options) { saveOptions_ = options; }
   // NeedsPath when the list has no file yet. ChangedOnDisk, writing nothing,
   // when the file is no longer the one this document opened or last saved
-  // (another program saved it meanwhile), unless `replaceChangedFile`.
+  // (another program saved it or wrote into it meanwhile), unless
+  // `replaceChangedFile`, which also takes changed pictures as SaveAs does.
   Outcome Save(bool replaceChangedFile = false);
-  // Pictures are copied from the opened file; one that another program
-  // changed there in place stops the save (ChangedOnDisk, nothing written)
-  // unless `takeChangedPictures`, which takes it as it is now when it still
-  // holds a picture.
+  // Pictures still in the opened file are copied from there; one that
+  // another program changed there in place stops the save (ChangedOnDisk,
+  // nothing written) unless `takeChangedPictures`, which stores what
+  // ChangedPictures says for it.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
+  // The games whose pictures are still in the opened file and were changed
+  // there by another program, with what a save taking them stores. Always
+  // empty for a list that keeps its pictures in memory.
+  std::vector<ChangedPicture> ChangedPictures() const { return FindChangedPictures(library_); }
 
   // --- The list. Names are UTF-8 text, stored as TypedName makes them.
   // Commands that need a current game return NotRun without one.
@@ -278,6 +287,9 @@ class EditorDocument {
   // allowed characters only, all of them ASCII, so the result is also the
   // UTF-8 text of the stored name.
   std::string TypedName(std::string_view text) const;
+  // What the name box shows of `text` while it is typed: TypedName, except
+  // that a space typed last stays, for the word that follows it.
+  std::string TypedNamePreview(std::string_view text) const;
   bool TransliterateTyped() const { return transliterateTyped_; }
   void SetTransliterateTyped(bool on) { transliterateTyped_ = on; }
 
@@ -355,6 +367,7 @@ class EditorDocument {
   Selection selection_;
   PictureChoices choices_;
   std::shared_ptr<const PictureReader> reader_;
+  MdbReadOptions readOptions_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
   bool transliterateTyped_ = false;
@@ -365,6 +378,13 @@ class EditorDocument {
   std::vector<ListChange> unannounced_;
   // The file at FilePath as this document last read or wrote it.
   std::optional<FileIdentity> diskIdentity_;
+  // Its bytes' fingerprint, taken where its times cannot be trusted.
+  std::optional<std::uint64_t> diskFingerprint_;
+  // Takes the identity (and where needed the fingerprint) of the file at
+  // path, or of `identity` when the file was just read.
+  void RememberDisk(const std::string& path, std::optional<FileIdentity> identity);
+  // Whether the file at FilePath differs from the one remembered.
+  bool DiskChanged() const;
 };
 
 }  // namespace tessellon::editor

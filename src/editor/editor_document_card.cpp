@@ -192,6 +192,16 @@ std::string EditorDocument::TypedName(std::string_view text) const {
   return NameFromUtf16(TransliterateText(Utf8ToUtf16(text)));
 }
 
+std::string EditorDocument::TypedNamePreview(std::string_view text) const {
+  std::string shown = TypedName(text);
+  // Transliteration trims the ends; without the space "Sonic 2" could not be typed.
+  if (transliterateTyped_ && !shown.empty() && !text.empty() && text.back() == ' ' &&
+      shown.size() < kMaxGameNameLength) {
+    shown.push_back(' ');
+  }
+  return shown;
+}
+
 std::optional<Outcome> EditorDocument::MoveStepFiles(bool forward) {
   if (forward ? !CanRedo() : !CanUndo()) return std::nullopt;
   const UndoStep& step = forward ? undo_.NextToRedo() : undo_.NextToUndo();

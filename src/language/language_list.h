@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace tessellon {
 
-// Slots 0 to 137; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 138;
+// Slots 0 to 142; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 143;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.
@@ -81,9 +82,9 @@ enum class EmptyLine {
 // `Texts` with its defaults, each of `lines` replaced by its line when the
 // file has it.
 template <typename Texts>
-Texts TextsFromLanguage(const LanguageList& language,
-                        std::initializer_list<LanguageLine<Texts>> lines,
-                        EmptyLine empty = EmptyLine::Replaces) {
+Texts TextsFromLanguageLines(const LanguageList& language,
+                             std::span<const LanguageLine<Texts>> lines,
+                             EmptyLine empty = EmptyLine::Replaces) {
   Texts texts;
   for (const LanguageLine<Texts>& line : lines) {
     std::optional<QString> text = language.Line(line.slot);
@@ -91,6 +92,12 @@ Texts TextsFromLanguage(const LanguageList& language,
     texts.*line.text = std::move(*text);
   }
   return texts;
+}
+template <typename Texts>
+Texts TextsFromLanguage(const LanguageList& language,
+                        std::initializer_list<LanguageLine<Texts>> lines,
+                        EmptyLine empty = EmptyLine::Replaces) {
+  return TextsFromLanguageLines<Texts>(language, std::span(lines.begin(), lines.size()), empty);
 }
 
 // The program's built-in text of a slot (assets/lang/ru.dat); empty for a

@@ -14,6 +14,7 @@
 #include "batch/import_pictures.h"
 #include "batch/list_export.h"
 #include "editor/editor_document.h"
+#include "language/reports.h"
 #include "ui/card_commands.h"
 #include "ui/dialog_service.h"
 #include "ui/main_form.h"
@@ -34,11 +35,10 @@ const QString kTextSuffix = QStringLiteral("txt");
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // An import's report, with the warning for placeholder names when it made any.
-QString WithPlaceholders(QString report, const editor::Outcome& outcome,
+QString WithPlaceholders(const QString& report, const editor::Outcome& outcome,
                          const PassedOverTexts& texts) {
-  if (!outcome.Has(editor::Warning::PlaceholderName)) return report;
-  const QString warning = PlaceholderNamesText(texts);
-  return report.isEmpty() ? warning : report + QStringLiteral("\n\n") + warning;
+  return QString::fromStdString(
+      WithPlaceholderWarning(report.toStdString(), outcome, ReportTexts(texts)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "language/language_list.h"
+#include "language/reports.h"
 #include "ui/batch_commands.h"
 #include "ui/game_list_model.h"
 #include "ui/main_form.h"
@@ -33,10 +34,6 @@ QString RomFolderKey(const std::string& listPath) {
              QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString FromEntry(const std::string& entry) {
-  return QFile::decodeName(QByteArray::fromStdString(entry));
-}
-
 }  // namespace
 
 std::string RememberedRomFolder(const std::string& listPath) {
@@ -44,115 +41,55 @@ std::string RememberedRomFolder(const std::string& listPath) {
   return ToPath(QSettings().value(RomFolderKey(listPath)).toString());
 }
 
+namespace {
+
+using T = CardTexts;
+constexpr LanguageLine<T> kLines[] = {
+    {kAddedWithPictureSlot, &T::addedWithPicture},
+    {kAddedWithoutPictureSlot, &T::addedWithoutPicture},
+    {kPicturesNotUsedSlot, &T::picturesNotUsed},
+    {kAmbiguousPicturesSlot, &T::ambiguousPictures},
+    {kShowGameSlot, &T::showGame},
+    {kGamesWithoutRomSlot, &T::gamesWithoutRom},
+    {kRomsWithoutGameSlot, &T::romsWithoutGame},
+    {kRomNamesChangedSlot, &T::romNamesChanged},
+    {kDuplicateNamesSlot, &T::duplicateNames},
+    {kNoFindingsSlot, &T::noFindings},
+    {kRomsPassedOverSlot, &T::romsPassedOver},
+    {kReportOutdatedSlot, &T::reportOutdated},
+    {kNearMatchSlot, &T::nearMatch},
+    {kMoreEntriesSlot, &T::moreEntries},
+    {kFixSlot, &T::fix},
+    {kPreferRomNameSlot, &T::preferRomName},
+    {kPreferGameNameSlot, &T::preferGameName},
+    {kFixPlanSlot, &T::fixPlan},
+    {kFixLeftSlot, &T::fixLeft},
+    {kFixAskSlot, &T::fixAsk},
+    {kFixNothingSlot, &T::fixNothing},
+    {kFixDoneSlot, &T::fixDone},
+    {kFixRefusedSlot, &T::fixRefused},
+    {kFileExistsSlot, &T::fileExists},
+    {kFileGoneSlot, &T::fileGone},
+};
+
+}  // namespace
+
 CardTexts CardTexts::FromLanguage(const LanguageList& language) {
-  using T = CardTexts;
-  return TextsFromLanguage<T>(language,
-                              {
-                                  {kAddedWithPictureSlot, &T::addedWithPicture},
-                                  {kAddedWithoutPictureSlot, &T::addedWithoutPicture},
-                                  {kPicturesNotUsedSlot, &T::picturesNotUsed},
-                                  {kAmbiguousPicturesSlot, &T::ambiguousPictures},
-                                  {kShowGameSlot, &T::showGame},
-                                  {kGamesWithoutRomSlot, &T::gamesWithoutRom},
-                                  {kRomsWithoutGameSlot, &T::romsWithoutGame},
-                                  {kRomNamesChangedSlot, &T::romNamesChanged},
-                                  {kDuplicateNamesSlot, &T::duplicateNames},
-                                  {kNoFindingsSlot, &T::noFindings},
-                                  {kRomsPassedOverSlot, &T::romsPassedOver},
-                                  {kReportOutdatedSlot, &T::reportOutdated},
-                                  {kNearMatchSlot, &T::nearMatch},
-                                  {kMoreEntriesSlot, &T::moreEntries},
-                                  {kFixSlot, &T::fix},
-                                  {kPreferRomNameSlot, &T::preferRomName},
-                                  {kPreferGameNameSlot, &T::preferGameName},
-                                  {kFixPlanSlot, &T::fixPlan},
-                                  {kFixLeftSlot, &T::fixLeft},
-                                  {kFixAskSlot, &T::fixAsk},
-                                  {kFixNothingSlot, &T::fixNothing},
-                                  {kFixDoneSlot, &T::fixDone},
-                                  {kFixRefusedSlot, &T::fixRefused},
-                                  {kFileExistsSlot, &T::fileExists},
-                                  {kFileGoneSlot, &T::fileGone},
-                              },
-                              EmptyLine::KeepsDefault);
+  return TextsFromLanguageLines<T>(language, std::span<const LanguageLine<T>>(kLines),
+                                   EmptyLine::KeepsDefault);
 }
 
-QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library) {
-  const auto name = [](const std::string& stored) {
-    return QStringLiteral("\"%1\"").arg(QString::fromStdString(Cp1251ToUtf8(stored)));
-  };
-  const QString rom = action.newRom.empty() ? FromEntry(action.rom)
-                                            : QStringLiteral("%1 → %2").arg(
-                                                  FromEntry(action.rom), FromEntry(action.newRom));
-  switch (action.kind) {
-    case CardFixAction::RenameRom:
-      return QStringLiteral("ROM ") + rom;
-    case CardFixAction::RenameGame: {
-      const QString old = action.game < library.Count()
-                              ? name(EntryNameBytes(library.Games[action.game].Entry()))
-                              : QString();
-      return QStringLiteral("%1. %2 → %3 (ROM %4)")
-          .arg(action.game + 1)
-          .arg(old, name(action.name), rom);
-    }
-    case CardFixAction::AddGame: {
-      QString line = QStringLiteral("+ %1 (ROM %2").arg(name(action.name), rom);
-      if (!action.picture.empty()) line += QStringLiteral(", ") + FromEntry(action.picture);
-      return line + QLatin1Char(')');
-    }
-  }
-  return {};
+LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedOver) {
+  // The card's own list ending (slot 102) wins over the passed-over one.
+  LanguageTexts report = ReportTexts(passedOver);
+  for (const LanguageLine<T>& line : kLines)
+    report.Set(line.slot, (texts.*line.text).toStdString());
+  return report;
 }
 
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver) {
-  QStringList parts;
-  parts << texts.addedWithPicture.arg(result.addedWithPicture)
-        << texts.addedWithoutPicture.arg(result.addedWithout.size())
-        << texts.picturesNotUsed.arg(result.picturesNotUsed.size());
-  QString summary = parts.join(QLatin1Char('\n'));
-  if (!result.passedOver.empty()) {
-    QStringList roms;
-    for (const PassedOverRom& rom : result.passedOver) {
-      const QString reason = rom.reason == RomGameName::TooLong
-                                 ? passedOver.longName
-                                 : QString::fromUtf8(RomNameChangeText(rom.reason));
-      roms << FromEntry(rom.rom) + QStringLiteral(": ") + reason;
-    }
-    summary += QStringLiteral("\n\n") + texts.romsPassedOver.arg(roms.size()) + QLatin1Char('\n') +
-               FirstLinesAndMore(roms, static_cast<std::size_t>(roms.size()), texts.moreEntries);
-  }
-  if (!result.renamed.empty()) {
-    QStringList roms;
-    for (const RenamedRom& rom : result.renamed) {
-      roms << FromEntry(rom.rom) + QStringLiteral(" → ") +
-                  QString::fromStdString(Cp1251ToUtf8(rom.name.stored));
-    }
-    summary += QStringLiteral("\n\n") + texts.romNamesChanged + QLatin1Char('\n') +
-               FirstLinesAndMore(roms, static_cast<std::size_t>(roms.size()), texts.moreEntries);
-  }
-  if (!result.picturesNotUsed.empty()) {
-    QStringList names;
-    for (const std::string& entry : result.picturesNotUsed) names << FromEntry(entry);
-    summary += QStringLiteral("\n") +
-               FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
-  }
-  if (!result.ambiguous.empty()) {
-    QStringList names;
-    for (const AmbiguousPicture& picture : result.ambiguous) {
-      QStringList others;
-      for (const std::string& other : picture.others) others << FromEntry(other);
-      names << QStringLiteral("%1: %2 (%3)")
-                   .arg(FromEntry(picture.name), FromEntry(picture.chosen),
-                        others.join(QStringLiteral(", ")));
-    }
-    summary += QStringLiteral("\n\n") + texts.ambiguousPictures + QLatin1Char('\n') +
-               FirstLinesAndMore(names, static_cast<std::size_t>(names.size()), texts.moreEntries);
-  }
-  if (result.overLimit != 0) {
-    summary += QStringLiteral("\n\n") + QString(passedOver.listFull).arg(result.overLimit);
-  }
-  return summary;
+  return QString::fromStdString(tessellon::RomGamesSummary(result, ReportTexts(texts, passedOver)));
 }
 
 CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts,
@@ -188,11 +125,10 @@ void CardCommands::NImportGamesClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
     return;
   }
-  QString summary = RomGamesSummary(imported.result, texts_, form_.passedOverTexts());
-  if (imported.outcome.Has(editor::Warning::PlaceholderName)) {
-    summary += QStringLiteral("\n\n") + PlaceholderNamesText(form_.passedOverTexts());
-  }
-  form_.dialogs().Ask(&form_, BoxKind::Information, summary, title);
+  const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
+  const std::string summary = WithPlaceholderWarning(
+      tessellon::RomGamesSummary(imported.result, texts), imported.outcome, texts);
+  form_.dialogs().Ask(&form_, BoxKind::Information, QString::fromStdString(summary), title);
 }
 
 void CardCommands::NCheckRomsClick() {
@@ -262,29 +198,10 @@ void CardCommands::FixCard(PreferName prefer) {
                                 pictureFolder)) {
     plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, ToPath(pictureFolder), prefer);
   }
-  const auto listed = [this](const QStringList& lines) {
-    return FirstLinesAndMore(lines, static_cast<std::size_t>(lines.size()), texts_.moreEntries);
-  };
-  const QString placeholder = PlaceholderNamesText(form_.passedOverTexts());
-
   // Described before the fix, while the games still carry the names the plan saw.
-  QStringList described;
-  bool placeholders = false;
-  for (const CardFixAction& action : plan.actions) {
-    described << DescribeFixAction(action, document.Library());
-    placeholders = placeholders || action.placeholder;
-  }
-  QString question = texts_.fixPlan + QLatin1Char('\n') + listed(described);
-  if (placeholders) question += QStringLiteral("\n\n") + placeholder;
-  if (!plan.left.empty()) {
-    QStringList left;
-    for (const CardFixLeft& finding : plan.left) {
-      left << QString::fromStdString(finding.finding.name) + QStringLiteral(" — ") +
-                  LeftReason(finding);
-    }
-    question += QStringLiteral("\n\n") + texts_.fixLeft + QLatin1Char('\n') + listed(left);
-  }
-  question += QStringLiteral("\n\n") + texts_.fixAsk;
+  const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
+  const FixPlanText described = DescribeFixPlan(plan, document.Library(), texts);
+  const QString question = QString::fromStdString(described.question);
   if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
 
   // The fix reports what it did and closes the report itself.
@@ -295,59 +212,11 @@ void CardCommands::FixCard(PreferName prefer) {
     fixed = document.ApplyCardFix(
         plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
   }
-  QStringList done;
-  QStringList refused;
-  for (const editor::CardFixLine& line : fixed.lines) {
-    QString text = described[static_cast<qsizetype>(line.action)];
-    if (!line.done) {
-      text += QStringLiteral(": ") + RefusalReason(line);
-    } else if (!line.pictureNotUsed.empty()) {
-      text += QStringLiteral(": ") + FromEntry(line.pictureNotUsed) + QStringLiteral(" — ") +
-              (line.pictureTooSmall ? form_.passedOverTexts().smallPicture
-                                    : form_.passedOverTexts().unreadablePicture);
-    }
-    (line.done ? done : refused) << text;
-  }
-  QString report = texts_.fixDone.arg(done.size());
-  if (!done.isEmpty()) report += QLatin1Char('\n') + listed(done);
-  report += QStringLiteral("\n\n") + texts_.fixRefused.arg(refused.size());
-  if (!refused.isEmpty()) report += QLatin1Char('\n') + listed(refused);
-  if (fixed.outcome.Has(editor::Warning::PlaceholderName)) {
-    report += QStringLiteral("\n\n") + placeholder;
-  }
-  form_.dialogs().Ask(&form_, refused.isEmpty() ? BoxKind::Information : BoxKind::Warning, report,
-                      title);
+  const FixReportText report = FixReport(described, fixed, texts);
+  form_.dialogs().Ask(&form_, report.refusedAny ? BoxKind::Warning : BoxKind::Information,
+                      QString::fromStdString(report.text), title);
   // The findings shown are those of before the fix.
   if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->close();
-}
-
-QString CardCommands::LeftReason(const CardFixLeft& left) const {
-  switch (left.why) {
-    case CardFixLeft::SharedName:
-      return texts_.duplicateNames;
-    case CardFixLeft::NoLikeName:
-    case CardFixLeft::SeveralLike:
-      return texts_.gamesWithoutRom;
-    case CardFixLeft::NotAFileName:
-      return form_.passedOverTexts().nameNotFileName;
-    case CardFixLeft::NameTaken:
-      return texts_.fileExists.arg(FromEntry(left.file));
-  }
-  return {};
-}
-
-QString CardCommands::RefusalReason(const editor::CardFixLine& line) const {
-  switch (line.refusal) {
-    case FileRenameOutcome::Exists:
-      return texts_.fileExists.arg(FromEntry(line.file));
-    case FileRenameOutcome::Missing:
-      return texts_.fileGone.arg(FromEntry(line.file));
-    case FileRenameOutcome::Done:
-    case FileRenameOutcome::Failed:
-      break;
-  }
-  // The system's own words.
-  return QString::fromLocal8Bit(line.reason);
 }
 
 }  // namespace tessellon::ui

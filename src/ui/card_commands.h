@@ -28,31 +28,30 @@ class MainForm;
 class ProgressForm;
 
 // Lines of the language file for the texts of these commands.
-inline constexpr int kAddedWithPictureSlot = 85;
-inline constexpr int kAddedWithoutPictureSlot = 86;
-inline constexpr int kPicturesNotUsedSlot = 87;
-inline constexpr int kAmbiguousPicturesSlot = 88;
-inline constexpr int kShowGameSlot = 89;
-inline constexpr int kGamesWithoutRomSlot = 95;
-inline constexpr int kRomsWithoutGameSlot = 96;
-inline constexpr int kRomNamesChangedSlot = 97;
-inline constexpr int kDuplicateNamesSlot = 98;
-inline constexpr int kNoFindingsSlot = 99;
-inline constexpr int kRomsPassedOverSlot = 127;
-inline constexpr int kReportOutdatedSlot = 128;
-inline constexpr int kNearMatchSlot = 129;
-// The fix of a check's findings.
-inline constexpr int kFixSlot = 116;
-inline constexpr int kPreferRomNameSlot = 117;
-inline constexpr int kPreferGameNameSlot = 118;
-inline constexpr int kFixPlanSlot = 119;
-inline constexpr int kFixLeftSlot = 120;
-inline constexpr int kFixAskSlot = 121;
-inline constexpr int kFixNothingSlot = 122;
-inline constexpr int kFixDoneSlot = 123;
-inline constexpr int kFixRefusedSlot = 132;
-inline constexpr int kFileExistsSlot = 133;
-inline constexpr int kFileGoneSlot = 134;
+using tessellon::kAddedWithoutPictureSlot;
+using tessellon::kAddedWithPictureSlot;
+using tessellon::kAmbiguousPicturesSlot;
+using tessellon::kDuplicateNamesSlot;
+using tessellon::kFileExistsSlot;
+using tessellon::kFileGoneSlot;
+using tessellon::kFixAskSlot;
+using tessellon::kFixDoneSlot;
+using tessellon::kFixLeftSlot;
+using tessellon::kFixNothingSlot;
+using tessellon::kFixPlanSlot;
+using tessellon::kFixRefusedSlot;
+using tessellon::kFixSlot;
+using tessellon::kGamesWithoutRomSlot;
+using tessellon::kNearMatchSlot;
+using tessellon::kNoFindingsSlot;
+using tessellon::kPicturesNotUsedSlot;
+using tessellon::kPreferGameNameSlot;
+using tessellon::kPreferRomNameSlot;
+using tessellon::kReportOutdatedSlot;
+using tessellon::kRomNamesChangedSlot;
+using tessellon::kRomsPassedOverSlot;
+using tessellon::kRomsWithoutGameSlot;
+using tessellon::kShowGameSlot;
 
 struct CardTexts {
   QString moreEntries = RussianDefault(kMoreEntriesSlot);
@@ -95,15 +94,12 @@ struct CardTexts {
 // The ROM folder last checked for the list file `listPath`, empty when none.
 std::string RememberedRomFolder(const std::string& listPath);
 
-// The summary of games made from ROMs: the three counts, then the ROM files
-// passed over and why, the ROM names the name rules changed (the console
-// looks a ROM up by its game's name), the pictures not used, the ambiguous
-// picture names and the ROM files the full list left out.
+// The report builders' texts: the built-in ones with these in their slots.
+LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedOver);
+
+// The summary of games made from ROMs (tessellon::RomGamesSummary).
 QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver);
-
-// One line of a fix plan's action, as the window shows it.
-QString DescribeFixAction(const CardFixAction& action, const GameLibrary& library);
 
 class CardCommands : public QObject {
   Q_OBJECT
@@ -120,10 +116,6 @@ class CardCommands : public QObject {
   // Shows the plan for the last check, asks, then applies it with the
   // progress window and reports every action.
   void FixCard(PreferName prefer);
-  // Why the plan leaves a finding, and why the fix did not do an action.
-  QString LeftReason(const CardFixLeft& left) const;
-  QString RefusalReason(const editor::CardFixLine& line) const;
-
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;

@@ -38,6 +38,7 @@
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "language/reports.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
@@ -131,6 +132,7 @@ std::optional<Box> BoxFor(editor::Status status) {
     case Status::ReadError:
       return Box{BoxKind::Error, MsgFileLoadError, CapFileLoadError, true};
     case Status::WriteFailure:
+    case Status::ChangedOnDisk:
       return Box{BoxKind::Error, MsgFileSaveError, CapFileSaveError, true};
     case Status::PictureUnreadable:
       return Box{BoxKind::Error, MsgPictureLoadError, CapPictureLoadError, true};
@@ -143,15 +145,8 @@ std::optional<Box> BoxFor(editor::Status status) {
 
 // A system error names the file it concerns, then the system's own reason.
 QString NamingFile(const QString& text, const QString& file, const std::string& reason) {
-  QString message = text;
-  if (!file.isEmpty()) {
-    if (!message.isEmpty()) message += u'\n';
-    message += QDir::toNativeSeparators(file);
-    if (!reason.empty()) message += QStringLiteral(": ");
-  } else if (!reason.empty() && !message.isEmpty()) {
-    message += u'\n';
-  }
-  return message + QString::fromLocal8Bit(reason);
+  return QString::fromStdString(tessellon::NamingFile(
+      text.toStdString(), QDir::toNativeSeparators(file).toStdString(), reason));
 }
 
 }  // namespace
@@ -384,17 +379,11 @@ void MainForm::FormCreate(const LanguageStep& languageStep) {
 }
 
 void MainForm::UpdateTitle() {
-  const QString& caption = messages_.Text(MsgWindowTitle);
-  const std::string& path = document_.FilePath();
-  if (path.empty() && !document_.Modified()) {
-    setWindowTitle(caption);
-    return;
-  }
-  QString name = path.empty()
-                     ? fileTexts_.untitled
-                     : QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
-  if (document_.Modified()) name += u'*';
-  setWindowTitle(caption.isEmpty() ? name : name + QStringLiteral(" - ") + caption);
+  LanguageTexts texts;
+  texts.Set(kWindowTitleSlot, messages_.Text(MsgWindowTitle).toStdString());
+  texts.Set(kUntitledSlot, fileTexts_.untitled.toStdString());
+  setWindowTitle(
+      QString::fromStdString(WindowTitle(texts, document_.FilePath(), document_.Modified())));
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -609,12 +598,12 @@ void MainForm::GameListClick() {
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
-  const QString stored = QString::fromStdString(document_.TypedName(text.toStdString()));
+  const QString stored = QString::fromStdString(document_.TypedNamePreview(text.toStdString()));
   if (stored == text) return;
   // The cursor stays after what was typed before it.
   const qsizetype cursor =
       QString::fromStdString(
-          document_.TypedName(text.left(nameEdit_->cursorPosition()).toStdString()))
+          document_.TypedNamePreview(text.left(nameEdit_->cursorPosition()).toStdString()))
           .size();
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
@@ -668,6 +657,11 @@ editor::Outcome MainForm::ApplyPanel() {
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
+  }
+  // Nothing of the typed name could be stored: the game is called NewGame.
+  if (applied.Has(editor::Warning::PlaceholderName)) {
+    dialogs_.Ask(this, BoxKind::Warning, PlaceholderNamesText(passedOverTexts_),
+                 messages_.Text(MsgWindowTitle));
   }
   return applied;
 }
@@ -862,7 +856,10 @@ bool MainForm::Save() {
   if (saved.status == editor::Status::NeedsPath) return SaveAs();
   if (saved.status == editor::Status::ChangedOnDisk) {
     // Replacing would throw away what the other program saved: only on a Yes.
-    const QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    QString question = QString(fileTexts_.changedOnDisk).replace(QLatin1String("%1"), file);
+    if (const QString changed = ChangedPicturesText(); !changed.isEmpty()) {
+      question += QStringLiteral("\n\n") + changed;
+    }
     if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
         BoxAnswer::Yes) {
       return false;
@@ -879,10 +876,41 @@ bool MainForm::SaveAs() {
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
   if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;
-  const editor::Outcome saved = document_.SaveAs(file);
+  editor::Outcome saved = document_.SaveAs(file);
+  if (saved.status == editor::Status::ChangedOnDisk) {
+    // Pictures the list still had in its file changed there: the user
+    // decides whether the list is saved with what can be had of them.
+    const QString opened = QFile::decodeName(QByteArray::fromStdString(document_.FilePath()));
+    const QString question =
+        QString(fileTexts_.saveChangedPictures).replace(QLatin1String("%1"), opened) +
+        QStringLiteral("\n\n") + ChangedPicturesText();
+    if (dialogs_.Ask(this, BoxKind::Question, question, QString::fromLatin1(kApplicationTitle)) !=
+        BoxAnswer::Yes) {
+      return false;
+    }
+    saved = document_.SaveAs(file, true);
+  }
   Report(saved, QFile::decodeName(QByteArray::fromStdString(file)));
   UpdateTitle();
   return saved.Ok();
+}
+
+QString MainForm::ChangedPicturesText() const {
+  const std::vector<ChangedPicture> changed = document_.ChangedPictures();
+  if (changed.empty()) return {};
+  QStringList lines;
+  for (std::size_t i = 0; i < changed.size() && i < kNamedChangedPictures; ++i) {
+    const QString& line =
+        changed[i].takenAsNow ? fileTexts_.changedPictureTaken : fileTexts_.changedPictureBlack;
+    lines << QString(line).replace(QLatin1String("%1"),
+                                   FromUtf8(document_.Name(static_cast<int>(changed[i].game))));
+  }
+  if (changed.size() > kNamedChangedPictures) {
+    lines << QString(fileTexts_.changedPicturesMore)
+                 .replace(QLatin1String("%1"),
+                          QString::number(changed.size() - kNamedChangedPictures));
+  }
+  return fileTexts_.changedPictures + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 void MainForm::NNewClick() {

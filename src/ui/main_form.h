@@ -229,6 +229,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
+  // The lines naming the games whose pictures another program changed in
+  // the opened file and what a save stores for them; empty when none.
+  QString ChangedPicturesText() const;
   // Open after its question and dialog: reads the file at `path` and shows it.
   void ReadLibraryFile(const QString& path);
   // After `path` was refused as damaged: when the games at its start are

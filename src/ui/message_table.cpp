@@ -25,6 +25,11 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kUnappliedEditSlot, &T::unappliedEdit},
                                             {kDeleteSeveralSlot, &T::deleteSeveral},
                                             {kPictureChangedOnDiskSlot, &T::pictureChangedOnDisk},
+                                            {kChangedPicturesSlot, &T::changedPictures},
+                                            {kChangedPictureTakenSlot, &T::changedPictureTaken},
+                                            {kChangedPictureBlackSlot, &T::changedPictureBlack},
+                                            {kChangedPicturesMoreSlot, &T::changedPicturesMore},
+                                            {kSaveChangedPicturesSlot, &T::saveChangedPictures},
                                         });
 }
 

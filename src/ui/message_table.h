@@ -8,6 +8,7 @@
 #include <array>
 
 #include "language/language_list.h"
+#include "language/text_slots.h"
 
 namespace tessellon::ui {
 
@@ -47,7 +48,7 @@ inline constexpr int kChangedOnDiskSlot = 113;
 // The question before a save replaces a file; %1 is the file.
 inline constexpr int kReplaceFileSlot = 124;
 // The window title's name for a list that has no file yet.
-inline constexpr int kUntitledSlot = 125;
+using tessellon::kUntitledSlot;
 // The offer to open the whole games at the start of a damaged list; %1 is
 // their number, %2 the number the header lists.
 inline constexpr int kOpenWholeGamesSlot = 126;
@@ -62,6 +63,19 @@ inline constexpr int kDeleteSeveralSlot = 131;
 inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
+// Added to a save's question when another program changed pictures of games
+// that the list still had in its file, followed by one line per game, each
+// made from one of the next two texts with %1 the game's name, the last line
+// from the third (%1 how many more) when there are more than
+// kNamedChangedPictures.
+inline constexpr int kChangedPicturesSlot = 137;
+inline constexpr int kChangedPictureTakenSlot = 138;
+inline constexpr int kChangedPictureBlackSlot = 139;
+inline constexpr int kChangedPicturesMoreSlot = 140;
+inline constexpr std::size_t kNamedChangedPictures = 10;
+// Save As's question when such pictures stop it, followed by them; %1 is
+// the opened file.
+inline constexpr int kSaveChangedPicturesSlot = 141;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -71,6 +85,11 @@ struct FileTexts {
   QString unappliedEdit = RussianDefault(kUnappliedEditSlot);
   QString deleteSeveral = RussianDefault(kDeleteSeveralSlot);
   QString pictureChangedOnDisk = RussianDefault(kPictureChangedOnDiskSlot);
+  QString changedPictures = RussianDefault(kChangedPicturesSlot);
+  QString changedPictureTaken = RussianDefault(kChangedPictureTakenSlot);
+  QString changedPictureBlack = RussianDefault(kChangedPictureBlackSlot);
+  QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
+  QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

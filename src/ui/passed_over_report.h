@@ -14,22 +14,22 @@
 #include "batch/import_pictures.h"
 #include "batch/import_roms.h"
 #include "language/language_list.h"
+#include "language/reports.h"
 
 namespace tessellon::ui {
 
 // Lines of the language file for these texts.
-inline constexpr int kImportSummarySlot = 100;
-inline constexpr int kExportSummarySlot = 101;
-inline constexpr int kMoreEntriesSlot = 102;
-inline constexpr int kUnreadablePictureSlot = 103;
-inline constexpr int kSmallPictureSlot = 104;
-inline constexpr int kLongNameSlot = 105;
-inline constexpr int kNameNotFileNameSlot = 106;
-inline constexpr int kListFullSlot = 112;
-inline constexpr int kPlaceholderNamesSlot = 135;
+using tessellon::kExportSummarySlot;
+using tessellon::kImportSummarySlot;
+using tessellon::kListFullSlot;
+using tessellon::kLongNameSlot;
+using tessellon::kMoreEntriesSlot;
+using tessellon::kNameNotFileNameSlot;
+using tessellon::kPlaceholderNamesSlot;
+using tessellon::kSmallPictureSlot;
+using tessellon::kUnreadablePictureSlot;
 
-// How many passed-over entries the box lists by name; the rest are counted.
-inline constexpr std::size_t kListedPassedOver = 20;
+using tessellon::kListedPassedOver;
 
 struct PassedOverTexts {
   // %1 is the number added or written, %2 the number passed over.
@@ -49,23 +49,15 @@ struct PassedOverTexts {
   static PassedOverTexts FromLanguage(const LanguageList& language);
 };
 
+// The report builders' texts: the built-in ones with these in their slots.
+LanguageTexts ReportTexts(const PassedOverTexts& texts);
+
 // The warning for games that got the placeholder name.
 QString PlaceholderNamesText(const PassedOverTexts& texts);
-
-// One file or game left out, as the box lists it.
-struct PassedOverLine {
-  QString name;
-  QString reason;
-};
 
 // `lines` one a line, at most kListedPassedOver of them, then `more` with
 // the number of the `total` that were not listed (its %1).
 QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more);
-
-// The summary line, then up to kListedPassedOver lines "name: reason", then
-// how many more were left out. Empty when nothing was passed over.
-QString PassedOverMessage(const QString& summary, std::size_t count,
-                          const std::vector<PassedOverLine>& lines, const PassedOverTexts& texts);
 
 QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The batch commands of tessellon-cli, run as a user runs them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "batch_fixtures.h"
 #include "container/mdb_file.h"
@@ -36,6 +39,43 @@ class BatchCli : public ::testing::Test {
   TempDir dir_;
   const std::string list_ = dir_.File("MDB.DAT");
 };
+
+// Another program keeps writing into the list while an import runs: the
+// import saves nothing and says so, with a failing status.
+TEST_F(BatchCli, AnImportWhoseListChangedMeanwhileSavesNothingAndFails) {
+  ASSERT_EQ(RunCli({"add", list_, "Alpha"}).status, 0);
+  ASSERT_EQ(RunCli({"add", list_, "Beta"}).status, 0);
+  for (int i = 0; i < 300; ++i) {
+    WritePicture(In("p" + std::to_string(i) + ".png"), PatternPicture(120, 112, i),
+                 PictureFormat::Png);
+  }
+  const auto stored = ReadBytes(list_);
+  // The other program swaps the two stored entries back and forth in place.
+  const std::vector<unsigned char> first(stored.begin() + kHeaderSize,
+                                         stored.begin() + kHeaderSize + kEntrySize);
+  const std::vector<unsigned char> second(stored.begin() + kHeaderSize + kEntrySize,
+                                          stored.begin() + kHeaderSize + 2 * kEntrySize);
+  std::atomic<bool> done = false;
+  testing::CliRun run;
+  std::thread import([&] {
+    run = RunCli({"import-pictures", list_, dir_.File("in")});
+    done = true;
+  });
+  const int fd = ::open(list_.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  for (bool flip = false; !done; flip = !flip) {
+    ASSERT_EQ(::pwrite(fd, (flip ? second : first).data(), kEntrySize, kHeaderSize),
+              static_cast<ssize_t>(kEntrySize));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  import.join();
+  ::close(fd);
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(run.out.find("added"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("nothing was saved"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(list_).size(), MdbFileSize(2)) << "no game was added";
+}
 
 TEST_F(BatchCli, ImportPicturesSavesAndSummarises) {
   WritePicture(In("one.png"), PatternPicture(200, 200, 1), PictureFormat::Png);

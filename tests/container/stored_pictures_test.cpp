@@ -35,6 +35,10 @@ void WriteInPlace(const std::string& path, std::uint64_t offset, const Bytes& by
   ::close(fd);
 }
 
+// A list small enough to hold its pictures, and one that leaves them in its file.
+const MdbReadOptions kHeld{};
+const MdbReadOptions kInFile{0};
+
 // Every picture taken into memory: the games as a list built in memory holds them.
 GameLibrary HeldCopy(const GameLibrary& library) {
   GameLibrary held = library;
@@ -74,27 +78,29 @@ TEST(StoredPictures, SavedBytesAreThoseOfTheSameListHeldInMemory) {
        [](GameLibrary& l) { MoveGame(l, 3, 4); }},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    const std::string path = dir.File("list.dat");
-    Bytes bytes = SerializeMdb(SampleLibrary(kCount, 1));
-    c.file(bytes);
-    WriteBytes(path, bytes);
+    for (const MdbReadOptions read : {kHeld, kInFile}) {
+      TempDir dir;
+      const std::string path = dir.File("list.dat");
+      Bytes bytes = SerializeMdb(SampleLibrary(kCount, 1));
+      c.file(bytes);
+      WriteBytes(path, bytes);
 
-    GameLibrary fromFile;
-    ASSERT_TRUE(ReadMdbFile(path, fromFile).Ok()) << c.name;
-    GameLibrary fromBytes;
-    ASSERT_TRUE(ParseMdb(bytes, fromBytes).Ok()) << c.name;
-    c.change(fromFile);
-    c.change(fromBytes);
-    const std::vector<std::uint8_t> expected = SerializeMdb(HeldCopy(fromFile));
+      GameLibrary fromFile;
+      ASSERT_TRUE(ReadMdbFile(path, fromFile, read).Ok()) << c.name;
+      GameLibrary fromBytes;
+      ASSERT_TRUE(ParseMdb(bytes, fromBytes).Ok()) << c.name;
+      c.change(fromFile);
+      c.change(fromBytes);
+      const std::vector<std::uint8_t> expected = SerializeMdb(HeldCopy(fromFile));
 
-    const std::string saved = dir.File("saved.dat");
-    ASSERT_TRUE(WriteMdbFile(fromFile, saved).Ok()) << c.name;
-    EXPECT_EQ(ReadBytes(saved), Bytes(expected.begin(), expected.end())) << c.name;
-    EXPECT_EQ(SerializeMdb(fromBytes), expected) << c.name;
-    // Saving over the opened file itself reads what it copies from the old one.
-    ASSERT_TRUE(WriteMdbFile(fromFile, path).Ok()) << c.name;
-    EXPECT_EQ(ReadBytes(path), Bytes(expected.begin(), expected.end())) << c.name;
+      const std::string saved = dir.File("saved.dat");
+      ASSERT_TRUE(WriteMdbFile(fromFile, saved).Ok()) << c.name;
+      EXPECT_EQ(ReadBytes(saved), Bytes(expected.begin(), expected.end())) << c.name;
+      EXPECT_EQ(SerializeMdb(fromBytes), expected) << c.name;
+      // Saving over the opened file itself reads what it copies from the old one.
+      ASSERT_TRUE(WriteMdbFile(fromFile, path).Ok()) << c.name;
+      EXPECT_EQ(ReadBytes(path), Bytes(expected.begin(), expected.end())) << c.name;
+    }
   }
 }
 
@@ -105,7 +111,7 @@ TEST(StoredPictures, AFileReplacedMeanwhileIsStillReadAsItWasOpened) {
   ASSERT_TRUE(WriteMdbFile(original, path).Ok());
   const Bytes opened = ReadBytes(path);
   GameLibrary library;
-  ASSERT_TRUE(ReadMdbFile(path, library).Ok());
+  ASSERT_TRUE(ReadMdbFile(path, library, kInFile).Ok());
 
   // Another program saves its own list the safe way: a new file renamed over.
   const std::string other = dir.File("other.dat");
@@ -126,7 +132,7 @@ TEST(StoredPictures, ABlockChangedInPlaceIsReportedAndNotSavedOverUnlessTaken) {
   const GameLibrary original = SampleLibrary(3, 1);
   ASSERT_TRUE(WriteMdbFile(original, path).Ok());
   GameLibrary library;
-  ASSERT_TRUE(ReadMdbFile(path, library).Ok());
+  ASSERT_TRUE(ReadMdbFile(path, library, kInFile).Ok());
 
   // Another program writes game 0's picture over game 1's, in place.
   const Bytes stored = ReadBytes(path);
@@ -158,9 +164,47 @@ TEST(StoredPictures, ABlockChangedInPlaceIsReportedAndNotSavedOverUnlessTaken) {
                          original.Games[0].Picture().begin() + 4));
   EXPECT_EQ(saved.Games[1].Entry()[4], original.Games[1].Entry()[4]);
 
-  // A block that no longer holds a picture is never taken.
+  // A block that no longer holds a picture is never taken: it is stored
+  // black, as the question before such a save says.
   WriteInPlace(path, BlockOffset(3, 2) + 4, Bytes(4, 0xEE));
-  EXPECT_EQ(WriteMdbFile(library, elsewhere, take).kind, MdbWriteOutcome::SourceChanged);
+  const std::vector<ChangedPicture> changedNow = FindChangedPictures(library);
+  ASSERT_EQ(changedNow.size(), 2u);
+  EXPECT_EQ(changedNow[0].game, 1u);
+  EXPECT_TRUE(changedNow[0].takenAsNow);
+  EXPECT_EQ(changedNow[1].game, 2u);
+  EXPECT_FALSE(changedNow[1].takenAsNow);
+  ASSERT_TRUE(WriteMdbFile(library, elsewhere, take).Ok());
+  ASSERT_TRUE(ReadMdbFile(elsewhere, saved).Ok());
+  PictureBlock black;
+  BlankPictureBlock(black);
+  EXPECT_TRUE(std::equal(saved.Games[2].Picture().begin() + 4, saved.Games[2].Picture().end(),
+                         black.begin() + 4));
+}
+
+TEST(StoredPictures, AHeldListSavesThePicturesItOpenedWhateverIsWrittenIntoItsFile) {
+  // Another program copies a same-size list of other games over the file in
+  // place, then cuts it short: nothing of it reaches the opened list.
+  TempDir dir;
+  const std::string path = dir.File("list.dat");
+  const GameLibrary original = SampleLibrary(3, 1);
+  ASSERT_TRUE(WriteMdbFile(original, path).Ok());
+  GameLibrary library;
+  ASSERT_TRUE(ReadMdbFile(path, library, kHeld).Ok());
+  const std::vector<std::uint8_t> opened = SerializeMdb(library);
+
+  const std::vector<std::uint8_t> other = SerializeMdb(SampleLibrary(3, 77));
+  WriteInPlace(path, 0, Bytes(other.begin(), other.end()));
+  EXPECT_TRUE(FindChangedPictures(library).empty());
+  PictureBlock block;
+  EXPECT_TRUE(library.Games[2].ReadPicture(block).Ok());
+  EXPECT_TRUE(std::equal(block.begin() + 4, block.end(), original.Games[2].Picture().begin() + 4));
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(BlockOffset(3, 1))), 0);
+
+  const std::string copy = dir.File("copy.dat");
+  ASSERT_TRUE(WriteMdbFile(library, copy).Ok());
+  EXPECT_EQ(ReadBytes(copy), Bytes(opened.begin(), opened.end()));
+  ASSERT_TRUE(WriteMdbFile(library, path).Ok());
+  EXPECT_EQ(ReadBytes(path), Bytes(opened.begin(), opened.end()));
 }
 
 }  // namespace

@@ -198,6 +198,31 @@ TEST_F(CardDocument, EveryImportNamesAFileOfUnshowableCharactersWithThePlacehold
   }
 }
 
+TEST_F(CardDocument, FixPairsAGameWithARomWhoseNameTheRulesWouldChange) {
+  // The ROM's name has two spaces, which no game name keeps: it is still
+  // the game's ROM, not a game of its own.
+  OpenNames({"Stripe Racer", "Cafe Racer"});
+  Touch("Stripe  Racer [!].bin");
+  Touch("Café  Racer.bin");
+  const std::string folder = Roms();
+  for (const PreferName prefer : {PreferName::Rom, PreferName::Game}) {
+    const CardFixPlan plan = PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder,
+                                         std::nullopt, prefer);
+    ASSERT_TRUE(plan.left.empty()) << plan.left.front().finding.name;
+    ASSERT_TRUE(doc.ApplyCardFix(plan).outcome.Ok());
+    EXPECT_TRUE(doc.CheckRoms(folder).findings.empty());
+    EXPECT_EQ(doc.Count(), 2u) << "no game added";
+    if (prefer == PreferName::Rom) {
+      EXPECT_EQ(NamesNow(), (Names{"Stripe Racer [!]", "Cafe Racer"}));
+      EXPECT_EQ(RomFiles(), (std::set<std::string>{"Stripe Racer [!].bin", "Cafe Racer.bin"}));
+    } else {
+      EXPECT_EQ(NamesNow(), (Names{"Stripe Racer", "Cafe Racer"}));
+      EXPECT_EQ(RomFiles(), (std::set<std::string>{"Stripe Racer.bin", "Cafe Racer.bin"}));
+    }
+    ASSERT_TRUE(doc.Undo().Ok());
+  }
+}
+
 TEST_F(CardDocument, TidyNamesRenamesGamesAndTheirRomsAsOneStep) {
   OpenNames({"Lion King, The (Europe)", "Sonic (USA) [!]", "Aladdin (USA)", "Aladdin (Europe)",
              "Ecco (Rev A)"});

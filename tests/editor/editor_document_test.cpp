@@ -95,6 +95,28 @@ TEST_F(DocumentTest, ListCommandsReportTheRowsTheyChanged) {
   }
 }
 
+TEST_F(DocumentTest, ANameWithNothingTheConsoleCanShowIsStoredAsThePlaceholder) {
+  // An empty name would leave the entry as bare as the end of the list.
+  OpenNames({"Sonic"});
+  doc.Select(0);
+  const struct {
+    const char* what;
+    std::function<editor::Outcome()> run;
+  } commands[] = {
+      {"rename", [&] { return doc.Rename("\xe2\x98\x85"); }},  // a star
+      {"apply", [&] { return doc.Apply("", doc.TakePicture(0)); }},
+      {"add", [&] { return doc.Add("***"); }},
+      {"insert", [&] { return doc.Insert("..."); }},
+  };
+  for (const auto& command : commands) {
+    const editor::Outcome done = command.run();
+    ASSERT_TRUE(done.Ok()) << command.what;
+    EXPECT_TRUE(done.Has(editor::Warning::PlaceholderName)) << command.what;
+    EXPECT_EQ(doc.Name(doc.Current()), "NewGame") << command.what;
+  }
+  EXPECT_FALSE(doc.Rename("Sonic 2").Has(editor::Warning::PlaceholderName));
+}
+
 TEST_F(DocumentTest, CommandsThatNeedACurrentGameDoNothingWithoutOne) {
   OpenNames({"B", "A"});
   doc.Select(-1);

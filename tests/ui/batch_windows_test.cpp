@@ -640,6 +640,11 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kFileGoneSlot, card.fileGone},
       {ui::kPlaceholderNamesSlot, passed.placeholderNames},
       {ui::kPictureChangedOnDiskSlot, file.pictureChangedOnDisk},
+      {ui::kChangedPicturesSlot, file.changedPictures},
+      {ui::kChangedPictureTakenSlot, file.changedPictureTaken},
+      {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
+      {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
+      {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

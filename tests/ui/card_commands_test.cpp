@@ -4,8 +4,10 @@
 #include "ui/card_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -446,6 +448,22 @@ TEST_F(CardCommandsTest, TypedNamesAreTransliteratedOnlyWhenChosen) {
   EXPECT_EQ(LibraryNames(), (Names{"Pokemon - Blue"}));
   Trigger("NTransliterateTyped");
   EXPECT_FALSE(doc().TransliterateTyped());
+}
+
+TEST_F(CardCommandsTest, TransliteratedTypingKeepsTheSpaceBeforeTheNextWord) {
+  OpenGames({"One"});
+  ClickLine(0);
+  Trigger("NTransliterateTyped");
+  form().nameEdit()->clear();
+  // Typed key by key, as a user types: each key's text, Cyrillic too.
+  for (const QChar c : QStringLiteral("Соник 2")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(form().nameEdit(), &press);
+  }
+  EXPECT_EQ(form().nameEdit()->text(), QStringLiteral("Sonik 2"));
+  Trigger("NApply");
+  EXPECT_EQ(LibraryNames(), (Names{"Sonik 2"}));
+  Trigger("NTransliterateTyped");
 }
 
 // --- Several games at once --------------------------------------------------

@@ -2,6 +2,8 @@
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "language/language_list.h"
 #include "support/block_in_place.h"
@@ -294,7 +296,103 @@ TEST_F(FileCommandsTest, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
   EXPECT_EQ(dialogs.unscripted, 0);
 }
 
+// Another program cuts the open list short or zeroes a block in place. Save
+// (after its question), Save As to a new name and Exit -> Save all store the
+// list the window shows, and the title loses its mark only then.
+TEST_F(FileCommandsTest, EverySaveAfterAnotherProgramDamagedTheFileStoresTheListShown) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
+      {"cut short", [](const std::string& path) { std::filesystem::resize_file(path, 5000); }},
+      {"a block zeroed", [](const std::string& path) {
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(static_cast<std::streamoff>(MdbFileSize(2) - kPictureBlockSize));
+         file.write(std::string(kPictureBlockSize, '\0').data(), kPictureBlockSize);
+       }}};
+  enum Way { Save, SaveAsNewName, ExitAndSave };
+  for (const auto& [name, damage] : damages) {
+    for (const Way way : {Save, SaveAsNewName, ExitAndSave}) {
+      const std::string what = std::string(name) + ", way " + std::to_string(way);
+      form->show();
+      dialogs.boxes.clear();
+      const std::string path = WriteLibraryFile({"Alpha", "Beta"});
+      ModifiedFrom(path);
+      ASSERT_TRUE(form->windowTitle().contains(u'*'));
+      damage(path);
+      const auto damaged = ReadBytes(path);
+
+      std::string saved = path;
+      switch (way) {
+        case Save:
+          dialogs.answers = {BoxAnswer::No};
+          Trigger("NSave");
+          EXPECT_EQ(ReadBytes(path), damaged) << what;
+          EXPECT_TRUE(form->windowTitle().contains(u'*')) << what;
+          dialogs.answers = {BoxAnswer::Yes};
+          Trigger("NSave");
+          break;
+        case SaveAsNewName:
+          saved = dir.File("elsewhere.dat");
+          std::filesystem::remove(saved);
+          dialogs.savePaths.push_back({QString::fromStdString(saved), 1});
+          Trigger("NSaveAs");
+          EXPECT_EQ(ReadBytes(path), damaged) << what;
+          break;
+        case ExitAndSave:
+          dialogs.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+          Trigger("NExit");
+          EXPECT_FALSE(form->isVisible()) << what;
+          break;
+      }
+      EXPECT_EQ(NamesInFile(saved), (Names{"Alpha", "Beta", "NewGame"})) << what;
+      EXPECT_FALSE(form->windowTitle().contains(u'*')) << what;
+      for (const auto& box : dialogs.boxes) {
+        EXPECT_TRUE(box.kind == BoxKind::Question || box.kind == BoxKind::SaveQuestion)
+            << what << ": " << box.text.toStdString();
+      }
+      EXPECT_EQ(dialogs.unscripted, 0) << what;
+    }
+  }
+}
+
+// A list too large to hold its pictures reads them from the file; the
+// question before replacing the file names the games another program changed
+// there and what is stored for each, and Save As asks the same.
+TEST_F(FileCommandsTest, ReplacingAFileWithChangedPicturesNamesThemAndWhatIsStored) {
+  document.SetReadOptions(MdbReadOptions{0});
+  const std::string path = WriteLibraryFile({"Red", "Green", "Blue"});
+  dialogs.openPaths.push_back(QString::fromStdString(path));
+  Trigger("NOpen");
+  document.Rename("Rouge");
+  CopyBlockInPlace(path, 3, 2, 0);
+  std::filesystem::resize_file(path, MdbFileSize(3) - 100);
+
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NSave");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  const QString question = dialogs.boxes[0].text;
+  EXPECT_TRUE(question.contains(QStringLiteral("Rouge: изображение, которое теперь в файле")))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("Blue: чёрное изображение")))
+      << question.toStdString();
+  EXPECT_FALSE(question.contains(QStringLiteral("Green"))) << question.toStdString();
+
+  const std::string elsewhere = dir.File("elsewhere.dat");
+  dialogs.savePaths.push_back({QString::fromStdString(elsewhere), 1});
+  dialogs.answers = {BoxAnswer::No};
+  Trigger("NSaveAs");
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("Blue: чёрное изображение")));
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+
+  dialogs.savePaths.push_back({QString::fromStdString(elsewhere), 1});
+  dialogs.answers = {BoxAnswer::Yes};
+  Trigger("NSaveAs");
+  EXPECT_EQ(NamesInFile(elsewhere), (Names{"Rouge", "Green", "Blue"}));
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(dialogs.unscripted, 0);
+}
+
 TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOpen) {
+  document.SetReadOptions(MdbReadOptions{0});
   const std::string path = WriteLibraryFile({"Alpha", "Beta", "Gamma"});
   dialogs.openPaths.push_back(QString::fromStdString(path));
   Trigger("NOpen");

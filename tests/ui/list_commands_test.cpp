@@ -289,15 +289,18 @@ TEST_F(ListCommandsTest, ApplyStoresTheFilteredNameAndShowsIt) {
     QString typed;
     std::string stored;
   };
-  for (const Case& c :
-       {Case{QStringLiteral("Sonic.2 Спец"), "Sonic2 "}, Case{QStringLiteral("..Тест.."), ""},
-        Case{QStringLiteral("Road Rash [!]"), "Road Rash [!]"}}) {
+  for (const Case& c : {Case{QStringLiteral("Sonic.2 Спец"), "Sonic2 "},
+                        Case{QStringLiteral("..Тест.."), "NewGame"},
+                        Case{QStringLiteral("Road Rash [!]"), "Road Rash [!]"}}) {
     SCOPED_TRACE(c.stored);
     OpenGames({"Alpha", "Beta"});
     ClickLine(1);
     form->nameEdit()->setText(c.typed);
+    dialogs.boxes.clear();
     Trigger("NApply");
     EXPECT_EQ(LibraryNames(), (Names{"Alpha", c.stored}));
+    // Only a name with nothing left is worth a word: it became the placeholder.
+    EXPECT_EQ(dialogs.boxes.size(), c.stored == "NewGame" ? 1u : 0u);
     EXPECT_EQ(ListLines(), LibraryNames());
     EXPECT_EQ(form->nameEdit()->text().toStdString(), c.stored);
     EXPECT_EQ(HighlightedRow(), 1);

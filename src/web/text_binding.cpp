@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's side of the texts: a language's texts from the file the page
+// fetched (texts/ru.dat, texts/en.dat), and the titles and messages built
+// over them by the same code as the window's. Kept apart from the document's
+// binding: texts are no state of the list.
+#include <emscripten/bind.h>
+
+#include <string>
+
+#include "language/reports.h"
+
+namespace tessellon::web {
+
+namespace {
+
+// Over the built-in Russian texts, or the English ones for an English file,
+// so that a slot the file lacks still reads in the file's language.
+LanguageTexts TextsOfFile(const std::string& text, bool english) {
+  return LanguageTexts::FromFileText(text,
+                                     english ? BuiltInLanguage::English : BuiltInLanguage::Russian);
+}
+
+std::string TextOf(const LanguageTexts& texts, int slot) { return texts.Text(slot); }
+
+std::string TitleOf(const LanguageTexts& texts, const std::string& filePath, bool modified) {
+  return WindowTitle(texts, filePath, modified);
+}
+
+std::string PlaceholderWarningOf(const LanguageTexts& texts) { return PlaceholderNamesText(texts); }
+
+std::string FileMessage(const std::string& text, const std::string& file,
+                        const std::string& reason) {
+  return NamingFile(text, file, reason);
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tessellon_texts) {
+  emscripten::class_<LanguageTexts>("LanguageTexts")
+      .class_function("fromFileText", &TextsOfFile)
+      .function("text", &TextOf)
+      .function("windowTitle", &TitleOf)
+      .function("placeholderNames", &PlaceholderWarningOf);
+  emscripten::function("namingFile", &FileMessage);
+}
+
+}  // namespace tessellon::web
