@@ -45,8 +45,9 @@ struct BatchOptions {
   BatchOptions(unsigned workerCount = 0, const PictureChoices& choices = {})
       : workers(workerCount), pictures(choices) {}
 
-  // Threads that read, reduce and write pictures; 0 = one per core, 1 = all
-  // work on the calling thread. The result is the same for every value.
+  // Threads that read, reduce and write pictures; 0 = one per CPU the process
+  // may use (its affinity), 1 = all work on the calling thread. The result is
+  // the same for every value.
   unsigned workers = 0;
   // How each incoming picture is placed and reduced.
   PictureChoices pictures;

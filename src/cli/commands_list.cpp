@@ -218,6 +218,11 @@ int RunInfo(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// Add and Insert on a full list change nothing; the list is not saved.
+void RequireAdded(const editor::Outcome& added) {
+  if (added.status == editor::Status::ListFull) throw CommandError{added.reason};
+}
+
 int RunAdd(const std::vector<std::string>& args) {
   std::vector<std::string> rest = args;
   const std::string out = TakeOutputOption(rest);
@@ -233,10 +238,10 @@ int RunAdd(const std::vector<std::string>& args) {
   document.SetSaveOptions(save);
   if (!picturePath.empty()) {
     const PictureIntake picture = LoadGamePicture(document, picturePath);
-    document.Add(rest[1]);
+    RequireAdded(document.Add(rest[1]));
     document.SetPicture(picture);
   } else {
-    for (std::size_t i = 1; i < rest.size(); ++i) document.Add(rest[i]);
+    for (std::size_t i = 1; i < rest.size(); ++i) RequireAdded(document.Add(rest[i]));
   }
   SaveDocument(document, out.empty() ? rest[0] : out);
   return 0;
@@ -245,7 +250,7 @@ int RunAdd(const std::vector<std::string>& args) {
 int RunInsert(const std::vector<std::string>& args) {
   return EditFile(args, 3, [](editor::EditorDocument& document, const std::vector<std::string>& a) {
     SelectIndex(document, ParseIndex(a[1]));
-    document.Insert(a[2]);
+    RequireAdded(document.Insert(a[2]));
   });
 }
 

@@ -380,6 +380,7 @@ Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, P
 
 Outcome EditorDocument::Add(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const int row = static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
   const std::string stored = TypedName(name);
@@ -391,6 +392,7 @@ Outcome EditorDocument::Add(std::string_view name) {
 
 Outcome EditorDocument::Insert(std::string_view name) {
   const Announcement announcement(*this);
+  if (RoomForGames() == 0) return ListIsFull();
   const bool hadCurrent = HasCurrent();
   const int row = hadCurrent ? selection_.current : static_cast<int>(Count());
   UndoStep step = MakeStep(UndoStep::RowsIn, selection_, row, 1);
@@ -626,6 +628,13 @@ std::uint32_t EditorDocument::RoomForGames() const {
   return Count() < kMaxGamesInFile ? kMaxGamesInFile - Count() : 0;
 }
 
+// Refused before the list changes: a game more could not be counted in the
+// file, so the list could no longer be saved.
+Outcome EditorDocument::ListIsFull() {
+  return Failed(Status::ListFull,
+                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games");
+}
+
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {
   const Selection before = selection_;
   Outcome outcome;
@@ -712,8 +721,11 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
 }
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   const Announcement announcement(*this);
-  if (games.size() > RoomForGames()) games.resize(RoomForGames());
-  return AppendImported(games);
+  const bool overfull = games.size() > RoomForGames();
+  if (overfull) games.resize(RoomForGames());
+  Outcome appended = AppendImported(games);
+  if (overfull) appended.warnings.push_back(Warning::ListFull);
+  return appended;
 }
 
 // --- History ----------------------------------------------------------------

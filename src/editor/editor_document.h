@@ -188,6 +188,8 @@ class EditorDocument {
   // With several rows selected, Delete and the four moves act on all of them
   // in one step; moves keep their order, and a row that meets the end of the
   // list or a selected row that cannot move stays where it is. ---
+  // Add and Insert: ListFull on a list that holds as many games as its file
+  // can count.
   Outcome Add(std::string_view name = kDefaultGameName);
   // At the current row; appended when there is none, and then row 0 becomes current.
   Outcome Insert(std::string_view name = kDefaultGameName);
@@ -259,7 +261,7 @@ class EditorDocument {
                               const BatchOptions& options = {});
   // Games an import made elsewhere (in a page's worker, say), appended as one
   // step as the imports above append theirs; those beyond the list's room are
-  // left out.
+  // left out, with the ListFull warning.
   Outcome AppendGames(std::vector<Game> games);
   // What does not match between the list and the ROM files of `romFolder`.
   RomCheckResult CheckRoms(const std::string& romFolder) const {
@@ -341,6 +343,7 @@ class EditorDocument {
   Outcome AppendImported(std::vector<Game>& games);
   // Games the list can still take before its file could not count them.
   std::uint32_t RoomForGames() const;
+  static Outcome ListIsFull();
   // Runs an import into a list of its own, with the document's picture
   // choices, and appends what it made as one step (also when an error
   // stopped it part-way).

@@ -130,7 +130,11 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
         }
         break;
       case CardFixAction::AddGame:
-        if (!action.newRom.empty()) {
+        // A game more than the file can count would make the list unsavable;
+        // its ROM file is left as it is.
+        if (Count() + added.Count() >= kMaxGamesInFile) {
+          moved = {FileRenameOutcome::Failed, "the list is full"};
+        } else if (!action.newRom.empty()) {
           moved = folder.Rename(action.rom, action.newRom);
           if (moved.Ok()) step.files.push_back({plan.romFolder, action.rom, action.newRom});
         } else if (!folder.Exists(action.rom)) {

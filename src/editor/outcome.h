@@ -31,6 +31,8 @@ struct ListChange {
 enum class Status {
   Done,
   NotRun,  // the command's condition did not hold (no selected game, an empty list, ...)
+  // Add, Insert: the list holds as many games as its file can count; nothing added
+  ListFull,
   // Open
   InvalidFile,  // not an MDB.DAT
   ReadError,    // the file could not be read
@@ -56,6 +58,8 @@ enum class Warning {
   RomNotFound,
   // A proposed name had nothing the console can show: a placeholder was used.
   PlaceholderName,
+  // The list filled up: games beyond the most its file can count were left out.
+  ListFull,
 };
 
 struct Outcome {

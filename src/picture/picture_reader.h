@@ -5,6 +5,7 @@
 // so that every host can supply its own.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "picture/bitmap.h"
@@ -28,6 +29,9 @@ struct PictureRead {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::string reason;  // for a person to read; set unless Ok
+  // What the reader keeps counted for this picture (in memory it shares
+  // among reads running at once) until the read is let go.
+  std::shared_ptr<const void> held;
   bool Ok_() const { return kind == Ok; }
 };
 

@@ -19,15 +19,30 @@ class MemoryBudget {
   MemoryBudget(const MemoryBudget&) = delete;
   MemoryBudget& operator=(const MemoryBudget&) = delete;
 
+  // Bytes held until the reservation ends (or is moved on): a read keeps
+  // what its picture still takes counted after the decoder's part is done.
   class Reservation {
    public:
-    Reservation(MemoryBudget& budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
-    ~Reservation() { budget_.Release(bytes_); }
+    Reservation(MemoryBudget& budget, std::uint64_t bytes) : budget_(&budget), bytes_(bytes) {}
+    ~Reservation() {
+      if (budget_ != nullptr) budget_->Release(bytes_);
+    }
+    Reservation(Reservation&& other) noexcept : budget_(other.budget_), bytes_(other.bytes_) {
+      other.budget_ = nullptr;
+    }
     Reservation(const Reservation&) = delete;
     Reservation& operator=(const Reservation&) = delete;
+    Reservation& operator=(Reservation&&) = delete;
+
+    // Gives back what is held above `bytes`.
+    void ShrinkTo(std::uint64_t bytes) {
+      if (budget_ == nullptr || bytes >= bytes_) return;
+      budget_->Release(bytes_ - bytes);
+      bytes_ = bytes;
+    }
 
    private:
-    MemoryBudget& budget_;
+    MemoryBudget* budget_;
     std::uint64_t bytes_;
   };
 
@@ -40,6 +55,8 @@ class MemoryBudget {
     held_ += counted;
     return Reservation(*this, counted);
   }
+
+  std::uint64_t Capacity() const { return capacity_; }
 
   std::uint64_t Held() const {
     std::lock_guard lock(mutex_);

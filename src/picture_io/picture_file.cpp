@@ -264,14 +264,6 @@ const char* FileTypeName(mode_t mode) {
   return "not a regular file";
 }
 
-// Closes the descriptor on every way out.
-struct Descriptor {
-  int fd;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
   out->insert(out->end(), data, data + length);
@@ -346,48 +338,70 @@ std::string EncodeGif(const Bitmap& bitmap, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-PictureFileBytes ReadPictureFileBytes(const std::string& path) {
-  PictureFileBytes file;
+PictureFileInput::PictureFileInput(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is
   // judged on the opened descriptor, so a file swapped in between cannot pass.
-  const Descriptor in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (in.fd < 0) {
-    file.reason = std::string("cannot open the file: ") + std::strerror(errno);
-    return file;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) {
+    reason_ = std::string("cannot open the file: ") + std::strerror(errno);
+    return;
   }
   struct stat info {};
-  if (::fstat(in.fd, &info) != 0) {
-    file.reason = std::string("cannot read the file: ") + std::strerror(errno);
-    return file;
+  if (::fstat(fd_, &info) != 0) {
+    reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+    return;
   }
   if (!S_ISREG(info.st_mode)) {
-    file.kind = PictureLoadResult::NotRegularFile;
-    file.reason = std::string("not a regular file (") + FileTypeName(info.st_mode) + ")";
-    return file;
+    kind_ = PictureLoadResult::NotRegularFile;
+    reason_ = std::string("not a regular file (") + FileTypeName(info.st_mode) + ")";
+    return;
   }
   if (static_cast<std::uint64_t>(info.st_size) > kMaxDecodeBytes) {
-    file.kind = PictureLoadResult::TooLarge;
-    file.reason = "the file is " + std::to_string(info.st_size >> 20) + " MB, more than the " +
-                  std::to_string(kMaxDecodeBytes >> 20) + " MB a picture may have";
-    return file;
+    kind_ = PictureLoadResult::TooLarge;
+    reason_ = "the file is " + std::to_string(info.st_size >> 20) + " MB, more than the " +
+              std::to_string(kMaxDecodeBytes >> 20) + " MB a picture may have";
+    return;
   }
-  // The size seen by fstat bounds the read: a file that grows meanwhile is
-  // read as it was.
-  file.bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < file.bytes.size()) {
-    const ssize_t got = ::read(in.fd, file.bytes.data() + done, file.bytes.size() - done);
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  kind_ = PictureLoadResult::Ok;
+}
+
+PictureFileInput::~PictureFileInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PictureFileInput::ReadUpTo(std::uint64_t end, std::vector<std::uint8_t>& bytes) {
+  if (!Ok()) return false;
+  std::size_t done = bytes.size();
+  const std::size_t wanted = static_cast<std::size_t>(std::min(end, size_));
+  if (done >= wanted) return true;
+  bytes.resize(wanted);
+  while (done < wanted) {
+    const ssize_t got = ::pread(fd_, bytes.data() + done, wanted - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      file.bytes.clear();
-      file.reason = std::string("cannot read the file: ") + std::strerror(errno);
-      return file;
+      bytes.clear();
+      kind_ = PictureLoadResult::LoadError;
+      reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+      return false;
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  file.bytes.resize(done);
-  file.kind = PictureLoadResult::Ok;
+  bytes.resize(done);
+  return true;
+}
+
+PictureFileBytes ReadPictureFileBytes(const std::string& path) {
+  PictureFileBytes file;
+  PictureFileInput in(path);
+  if (in.Ok() && in.ReadUpTo(in.Size(), file.bytes)) {
+    file.kind = PictureLoadResult::Ok;
+    return file;
+  }
+  file.kind = in.Kind();
+  file.reason = in.Reason();
+  file.bytes.clear();
   return file;
 }
 

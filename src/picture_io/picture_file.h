@@ -50,6 +50,34 @@ struct PictureFileBytes {
 };
 PictureFileBytes ReadPictureFileBytes(const std::string& path);
 
+// A picture file held open for reading in parts, so that a reader can look at
+// its head and reserve memory for the rest before it reads it. Opens only
+// what ReadPictureFileBytes reads: a regular file within the size limit.
+class PictureFileInput {
+ public:
+  explicit PictureFileInput(const std::string& path);
+  ~PictureFileInput();
+  PictureFileInput(const PictureFileInput&) = delete;
+  PictureFileInput& operator=(const PictureFileInput&) = delete;
+
+  bool Ok() const { return kind_ == PictureLoadResult::Ok; }
+  PictureLoadResult::Kind Kind() const { return kind_; }
+  const std::string& Reason() const { return reason_; }
+  // The size when the file was opened: a file that grows meanwhile is read as it was.
+  std::uint64_t Size() const { return size_; }
+
+  // Appends the file's bytes from bytes.size() up to `end` (at most Size())
+  // to `bytes`; a file that turns out shorter gives what it has. False, with
+  // the reason in Reason(), when reading fails.
+  bool ReadUpTo(std::uint64_t end, std::vector<std::uint8_t>& bytes);
+
+ private:
+  int fd_ = -1;
+  PictureLoadResult::Kind kind_ = PictureLoadResult::LoadError;
+  std::string reason_;
+  std::uint64_t size_ = 0;
+};
+
 // Reads a picture file with the decoder its extension names, and only that
 // one: a file whose contents are of another type is a LoadError. The header
 // is checked against the decode budget before anything is decoded

@@ -177,8 +177,11 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
     return header;  // the reader refuses it
   std::uint32_t width = Le16(b, 6);
   std::uint32_t height = Le16(b, 8);
-  const PictureHeader truncated =
-      Refused(header, PictureHeader::Damaged, "the GIF file is truncated");
+  // The size stays known in a refusal that comes after the first image's
+  // descriptor, so that a reader of the file's head can plan its memory.
+  const auto truncated = [&header] {
+    return Refused(header, PictureHeader::Damaged, "the GIF file is truncated");
+  };
   std::size_t at = 13;
   if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);  // global colour table
   auto skipSubBlocks = [&] {
@@ -190,25 +193,28 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
     return false;
   };
   for (;;) {
-    if (at >= b.size()) return truncated;
+    if (at >= b.size()) return truncated();
     const std::uint8_t introducer = b[at];
     if (introducer == 0x21) {  // extension: label, then sub-blocks
       at += 2;
-      if (!skipSubBlocks()) return truncated;
+      if (!skipSubBlocks()) return truncated();
     } else if (introducer == 0x2C) {  // image: descriptor, local table, code size, data
-      if (at + 10 > b.size()) return truncated;
+      if (at + 10 > b.size()) return truncated();
       // The reader's canvas covers the logical screen and the frame.
       width = std::max(width, Le16(b, at + 1) + Le16(b, at + 5));
       height = std::max(height, Le16(b, at + 3) + Le16(b, at + 7));
       const std::uint64_t framePixels = std::uint64_t{Le16(b, at + 5)} * Le16(b, at + 7);
+      header.width = static_cast<int>(width);
+      header.height = static_cast<int>(height);
+      SetQtDecoderBytes(header, 4);
       const std::uint8_t flags = b[at + 9];
       at += 10;
       if (flags & 0x80) at += 3u << ((flags & 7) + 1);
-      if (at >= b.size()) return truncated;
+      if (at >= b.size()) return truncated();
       const unsigned minCodeSize = b[at];
       at += 1;  // LZW minimum code size
       const std::size_t dataStart = at;
-      if (!skipSubBlocks()) return truncated;
+      if (!skipSubBlocks()) return truncated();
       // Codes after the last pixel would still be decoded, at any length.
       if (framePixels > 0) {
         const std::size_t complete = GifPixelsCompleteAt(b, dataStart, minCodeSize, framePixels);
@@ -221,9 +227,11 @@ PictureHeader PeekGif(Bytes b, PictureHeader header) {
       break;  // the trailer, or something the reader judges
     }
   }
-  header.width = static_cast<int>(width);
-  header.height = static_cast<int>(height);
-  SetQtDecoderBytes(header, 4);
+  if (header.width == 0) {  // no image: the reader's canvas is the logical screen
+    header.width = static_cast<int>(width);
+    header.height = static_cast<int>(height);
+    SetQtDecoderBytes(header, 4);
+  }
   return header;
 }
 
@@ -239,6 +247,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
       0;  // 8 x 8 blocks per Hmax x Vmax pixels, summed over components
   std::uint32_t maxH = 1, maxV = 1;
   bool exifSeen = false;
+  bool progressive = false;
   std::size_t at = 2;
   while (at + 1 < b.size()) {
     if (b[at] != 0xFF) {
@@ -263,6 +272,7 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
       header.orientation = ExifOrientation(b.subspan(at + 2, length - 2));
     }
     if (IsStartOfFrame(marker) && header.width == 0 && length >= 8) {
+      progressive = (marker & 3) == 2;  // SOF2, SOF6, SOF10, SOF14
       header.height = static_cast<int>(Be16(b, at + 3));
       header.width = static_cast<int>(Be16(b, at + 5));
       const std::uint32_t components = b[at + 7];
@@ -304,10 +314,10 @@ PictureHeader PeekJpeg(Bytes b, PictureHeader header) {
   if (SwapsSides(header.orientation)) std::swap(header.width, header.height);
   // A file of several scans keeps 2 bytes per coefficient of the whole
   // picture until the last scan is in; a single scan needs a few rows.
-  if (header.jpegScans > 1) {
-    const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
-    header.decoderBytes = pixels * 2 * coefficientUnits / (maxH * maxV);
-  }
+  const std::uint64_t pixels = std::uint64_t(header.width) * std::uint64_t(header.height);
+  const std::uint64_t coefficientBytes = pixels * 2 * coefficientUnits / (maxH * maxV);
+  if (header.jpegScans > 1) header.decoderBytes = coefficientBytes;
+  if (progressive) header.progressiveBytes = coefficientBytes;
   return header;
 }
 
@@ -326,6 +336,20 @@ std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureReque
   // Our copy at 3 bytes a pixel, and a fixed allowance for the decoder's buffers.
   constexpr std::uint64_t kBuffers = 1u << 20;
   return header.decoderBytes + width * height * 3 + kBuffers;
+}
+
+std::uint64_t PlannedDecodeBytesFromHead(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                         PictureFormat format, const PictureRequest& request) {
+  PictureHeader header = PeekPictureHeader(head, format);
+  if (head.size() >= fileSize) {
+    return header.kind == PictureHeader::Ok ? PlannedDecodeBytes(header, request) : 0;
+  }
+  // Refused by the size it declares: the whole file will be refused the same.
+  if (header.kind == PictureHeader::TooLarge) return 0;
+  // Other refusals of a head may be only its end: the size it declares holds.
+  if (header.width <= 0 || header.height <= 0) return kMaxDecodeBytes;
+  header.decoderBytes = std::max(header.decoderBytes, header.progressiveBytes);
+  return PlannedDecodeBytes(header, request);
 }
 
 std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8_t> bytes) {

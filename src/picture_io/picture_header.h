@@ -58,6 +58,9 @@ struct PictureHeader {
   // the whole picture, or the coefficients a multi-scan JPEG keeps.
   std::uint64_t decoderBytes = 0;
   int jpegScans = 0;
+  // JPEG: what a progressive frame keeps until its last scan, known from the
+  // frame header before any scan is seen; 0 for a sequential frame.
+  std::uint64_t progressiveBytes = 0;
   // GIF: where the first picture's data sub-blocks can end, when its LZW
   // codes go on after its last pixel; 0 when they do not. The reader is
   // given the file up to here, closed with a terminator and a trailer.
@@ -77,5 +80,15 @@ PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureForm
 // An upper bound of the memory that decoding a picture with this header for
 // `request` takes, so that parallel readers can share a budget.
 std::uint64_t PlannedDecodeBytes(const PictureHeader& header, const PictureRequest& request);
+
+// The same from the first bytes of a file of `fileSize` bytes, before the rest
+// is read: exact when `head` is the whole file; otherwise from the size the
+// head declares, a progressive JPEG's coefficients included. A head that
+// declares no size gives kMaxDecodeBytes; a size the header refuses gives 0
+// (nothing will be decoded). Files whose structure the head cannot show
+// (a JPEG with several sequential scans, an EXIF segment after the frame)
+// may need more: the reader checks again once the file is in.
+std::uint64_t PlannedDecodeBytesFromHead(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                                         PictureFormat format, const PictureRequest& request);
 
 }  // namespace tessellon

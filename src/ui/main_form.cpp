@@ -479,6 +479,10 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   } else if (outcome.status == Status::CreateFailure) {
     // The system's own words, as for any error no command handles.
     ReportUnhandledError(NamingFile({}, file, outcome.reason));
+  } else if (outcome.status == Status::ListFull) {
+    // Said as the imports say it, in the window's language: one game not added.
+    dialogs_.Ask(this, BoxKind::Warning, QString(passedOverTexts_.listFull).arg(1),
+                 messages_.Text(MsgWindowTitle));
   } else if (outcome.status == Status::TooManyGames) {
     dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
   }
@@ -613,9 +617,9 @@ void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(
 
 // --- List commands ----------------------------------------------------------
 
-void MainForm::AddButtonClick() { document_.Add(); }
+void MainForm::AddButtonClick() { Report(document_.Add()); }
 
-void MainForm::InsertButtonClick() { document_.Insert(); }
+void MainForm::InsertButtonClick() { Report(document_.Insert()); }
 
 void MainForm::DeleteButtonClick() {
   // Several games: the question says how many, and which when they are few.

@@ -78,6 +78,8 @@ const char* StatusName(Status status) {
       return "done";
     case Status::NotRun:
       return "notRun";
+    case Status::ListFull:
+      return "listFull";
     case Status::InvalidFile:
       return "invalidFile";
     case Status::ReadError:

@@ -2,6 +2,7 @@
 #include "batch/import_pictures.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <QString>
@@ -189,6 +190,25 @@ TEST(MemoryBudget, ReservationsWaitWhileTheBudgetIsHeld) {
   waiting->join();
   EXPECT_TRUE(reserved.load());
   EXPECT_EQ(budget.Held(), 0u);
+}
+
+// The workers follow the CPUs the process may run on (taskset, a cpuset), not
+// the machine's: a process on one CPU of many works on one thread.
+TEST(WorkerCount, FollowsTheCpusTheProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned onOne = WorkerCount({});
+  const unsigned asked = WorkerCount(BatchOptions{3});
+  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(onOne, 1u);
+  EXPECT_EQ(asked, 3u);
+  EXPECT_EQ(WorkerCount({}), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
 TEST(ImportPictures, LeavesExistingGamesAndTheModifiedFlagAlone) {

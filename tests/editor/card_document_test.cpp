@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "batch/card_fix.h"
 #include "document_fixture.h"
@@ -111,6 +112,35 @@ TEST_F(CardDocument, FixMakesListAndFolderMatchAsOneStep) {
   EXPECT_EQ(NamesNow(), (Names{"sonic the hedgehog", "Tetris", "Tetris", "Lost"}));
   EXPECT_EQ(RomFiles(), before);
   EXPECT_FALSE(doc.Modified());
+}
+
+// A fix adds games only while the list has room: the rest stay undone, their
+// ROM files as they were, and the list can still be saved.
+TEST_F(CardDocument, AFixAddsNoGameBeyondAFullList) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile - 1);
+  doc = editor::EditorDocument(std::move(games));
+  Touch("Alpha.bin");
+  Touch("beta.bin");
+  CardFixPlan plan;
+  plan.romFolder = Roms();
+  for (const auto& [rom, newRom, name] :
+       {std::tuple{"Alpha.bin", "", "Alpha"}, std::tuple{"beta.bin", "Beta.bin", "Beta"}}) {
+    CardFixAction add;
+    add.kind = CardFixAction::AddGame;
+    add.rom = rom;
+    add.newRom = newRom;
+    add.name = name;
+    plan.actions.push_back(add);
+  }
+  const editor::CardFixOutcome fixed = doc.ApplyCardFix(plan);
+  ASSERT_EQ(fixed.lines.size(), 2u);
+  EXPECT_TRUE(fixed.lines[0].done);
+  EXPECT_FALSE(fixed.lines[1].done);
+  EXPECT_FALSE(fixed.lines[1].reason.empty());
+  EXPECT_EQ(doc.Count(), kMaxGamesInFile);
+  EXPECT_EQ(doc.Name(static_cast<int>(kMaxGamesInFile) - 1), "Alpha");
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Alpha.bin", "beta.bin"}));
 }
 
 TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {

@@ -199,6 +199,32 @@ TEST_F(DocumentTest, OpenFromBytesReadsAsTheFileAndRefusesTheSame) {
   EXPECT_FALSE(doc.Modified());
 }
 
+// A full list takes no game more: its file could not count it, and the list
+// could no longer be saved. Nothing changes, so there is nothing to undo.
+TEST_F(DocumentTest, AFullListTakesNoGameMore) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile - 1);
+  editor::EditorDocument full(std::move(games));
+  full.Select(0);
+  ASSERT_TRUE(full.Add("Last").Ok()) << "the last place is still free";
+  for (const bool add : {true, false}) {
+    SCOPED_TRACE(add ? "add" : "insert");
+    const Outcome refused = add ? full.Add("More") : full.Insert("More");
+    EXPECT_EQ(refused.status, Status::ListFull);
+    EXPECT_NE(refused.reason.find("65535"), std::string::npos) << refused.reason;
+    EXPECT_EQ(full.Count(), kMaxGamesInFile);
+    EXPECT_EQ(full.Name(static_cast<int>(kMaxGamesInFile) - 1), "Last");
+  }
+  ASSERT_TRUE(full.Undo().Ok());
+  EXPECT_FALSE(full.CanUndo()) << "only the accepted Add was a step";
+
+  // Games made elsewhere fill the room that is left and say the rest was left out.
+  const Outcome appended = full.AppendGames(std::vector<Game>(3));
+  EXPECT_TRUE(appended.Ok());
+  EXPECT_TRUE(appended.Has(editor::Warning::ListFull));
+  EXPECT_EQ(full.Count(), kMaxGamesInFile);
+}
+
 TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   doc.Add();
   EXPECT_EQ(doc.Save().status, Status::NeedsPath);

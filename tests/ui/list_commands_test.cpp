@@ -543,5 +543,32 @@ TEST_F(ListCommandsTest, MenuItemsAndButtonsRunTheSameCommand) {
   }
 }
 
+// A game more than the file can count would make the list unsavable: Add
+// and Insert cannot run on a full list, and refused they say why in the
+// window's language, changing nothing.
+TEST_F(ListCommandsTest, AFullListRefusesAddAndInsertInTheWindowsLanguage) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile);
+  editor::EditorDocument full(std::move(games));
+  ui::MainForm window(dialogs, full);
+  full.Select(1);
+  EXPECT_FALSE(window.action(ui::Command::AddGame)->isEnabled());
+  EXPECT_FALSE(window.action(ui::Command::InsertGame)->isEnabled());
+  EXPECT_FALSE(window.action(ui::Command::ImportImages)->isEnabled());
+
+  ui::PassedOverTexts texts;
+  texts.listFull = QStringLiteral("Full up, %1 left out");
+  window.SetPassedOverTexts(texts);
+  window.AddButtonClick();
+  window.InsertButtonClick();
+  EXPECT_EQ(full.Count(), kMaxGamesInFile);
+  EXPECT_FALSE(full.Modified());
+  EXPECT_FALSE(full.CanUndo());
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  for (const auto& box : dialogs.boxes) {
+    EXPECT_EQ(box.text, QStringLiteral("Full up, 1 left out"));
+  }
+}
+
 }  // namespace
 }  // namespace tessellon::testing

@@ -184,6 +184,40 @@ TEST_F(UnappliedEditTest, AddAndInsertAskFirst) {
   }
 }
 
+// Save writes the list as stored: a typed name is asked about first, and the
+// title never says saved while the box shows a name the file does not have.
+TEST_F(UnappliedEditTest, SaveAsksFirstAndNeverLooksSavedWithoutTheTypedName) {
+  struct Case {
+    BoxAnswer answer;
+    Names written;  // the file afterwards
+    QString shown;
+  };
+  const Case cases[] = {
+      {BoxAnswer::Apply, {"Typed", "Beta", "NewGame"}, QStringLiteral("Typed")},
+      {BoxAnswer::Discard, {"Alpha", "Beta", "NewGame"}, QStringLiteral("Alpha")},
+      {BoxAnswer::Cancel, {"Alpha", "Beta"}, QStringLiteral("Typed")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    OpenGames({"Alpha", "Beta"});
+    Trigger("NAddGame");
+    ClickLine(0);
+    TypeAndRun(QStringLiteral("Typed"), "NSave", c.answer);
+    if (HasFatalFailure()) return;
+    GameLibrary written;
+    ASSERT_EQ(ReadMdbFile(document.FilePath(), written).result, MdbReadOk);
+    Names names;
+    for (const Game& game : written.Games) names.push_back(EntryNameBytes(game.Entry()));
+    EXPECT_EQ(names, c.written);
+    EXPECT_EQ(form->nameEdit()->text(), c.shown);
+    const bool saved = c.answer != BoxAnswer::Cancel;
+    EXPECT_EQ(document.Modified(), !saved);
+    EXPECT_EQ(form->windowTitle().contains(u'*'), !saved);
+    dialogs.answers.clear();
+    document.DiscardPendingEdit();
+  }
+}
+
 TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
   OpenGames({"Alpha", "Beta"});
   // Typed back to the stored name: nothing to lose.
