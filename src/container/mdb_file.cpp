@@ -638,11 +638,15 @@ MdbFileReport InspectMdbFile(const std::string& path) {
 
 std::string OriginalCopyPath(const std::string& path) { return path + ".orig"; }
 
+std::optional<std::string> StoreRefusal(std::size_t games) {
+  if (games <= kMaxGamesInFile) return std::nullopt;
+  return "A list can hold at most 65535 games; this one has " + std::to_string(games) + ".";
+}
+
 MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
                              const MdbSaveOptions& saveOptions) {
-  if (library.Games.size() > kMaxGamesInFile) {
-    return {MdbWriteOutcome::TooManyGames, "A list can hold at most 65535 games; this one has " +
-                                               std::to_string(library.Games.size()) + "."};
+  if (std::optional<std::string> refusal = StoreRefusal(library.Games.size())) {
+    return {MdbWriteOutcome::TooManyGames, std::move(*refusal)};
   }
   SafeWriteOptions options;
   if (saveOptions.keepOriginal && IsMdbDatName(path)) {

@@ -174,6 +174,10 @@ std::string OriginalCopyPath(const std::string& path);
 MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
                              const MdbSaveOptions& options = {});
 
+// Why a list of `games` games cannot be stored (more than its file can
+// count), or nothing when it can.
+std::optional<std::string> StoreRefusal(std::size_t games);
+
 // Builds the plain header for a list of `count` games.
 std::array<std::uint8_t, kHeaderSize> BuildMdbHeader(std::uint32_t count);
 

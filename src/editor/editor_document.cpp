@@ -361,6 +361,23 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   return Failed(Status::WriteFailure);
 }
 
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink) const {
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal));
+  }
+  return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+void EditorDocument::SavedByHost(const std::string& path) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  library_.Modified = false;
+  undo_.MarkClean();
+  // The host's file is not one this document can look at again.
+  RememberDisk({}, std::nullopt);
+}
+
 // --- The list ---------------------------------------------------------------
 
 Outcome EditorDocument::Record(UndoStep step, std::vector<ListChange> changes, PanelAfter panel) {

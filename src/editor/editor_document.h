@@ -182,6 +182,14 @@ class EditorDocument {
   // there by another program, with what a save taking them stores. Always
   // empty for a list that keeps its pictures in memory.
   std::vector<ChangedPicture> ChangedPictures() const { return FindChangedPictures(library_); }
+  // For a host that writes the file itself (a browser writes through a file
+  // handle or hands out a download): the list's stored form in pieces to
+  // `sink`, TooManyGames before a byte when the file could not count the
+  // games, WriteFailure when the sink stopped. The list is not changed.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // The host wrote the stored form completely to the file it calls `path`:
+  // the list is saved there, as after SaveAs.
+  void SavedByHost(const std::string& path);
 
   // --- The list. Names are UTF-8 text, stored as TypedName makes them.
   // Commands that need a current game return NotRun without one.

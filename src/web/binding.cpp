@@ -18,6 +18,7 @@
 #include "batch/import_pictures.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
+#include "editor/commands.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
@@ -102,6 +103,8 @@ const char* StatusName(Status status) {
       return "changedOnDisk";
     case Status::FileRefused:
       return "fileRefused";
+    case Status::ImportStopped:
+      return "importStopped";
   }
   return "notRun";
 }
@@ -195,22 +198,94 @@ PictureChoices ChoicesOf(int placement, int background, int reduction, bool dith
   return choices;
 }
 
+// Forwards what the document announces to the one function the page gave,
+// as (what, detail): "rows" with the changes, "selection", "modified",
+// "history", "pending". The page redraws what it hears of.
+class PageListener final : public editor::DocumentListener {
+ public:
+  void ForwardTo(val callback) { callback_ = std::move(callback); }
+
+  void RowsChanged(const std::vector<editor::ListChange>& changes) override {
+    Tell("rows", ArrayOf(changes, [](const editor::ListChange& change) {
+           return ObjectOf({{"kind", val(static_cast<int>(change.kind))},
+                            {"first", val(change.first)},
+                            {"last", val(change.last)},
+                            {"to", val(change.to)}});
+         }));
+  }
+  void SelectionChanged() override { Tell("selection"); }
+  void ModifiedChanged() override { Tell("modified"); }
+  void HistoryChanged() override { Tell("history"); }
+  void PendingEditChanged() override { Tell("pending"); }
+
+ private:
+  void Tell(const char* what, val detail = val::undefined()) {
+    if (callback_.isUndefined() || callback_.isNull()) return;
+    callback_(std::string(what), detail);
+  }
+
+  val callback_ = val::undefined();
+};
+
+// The page's view of one document: calls forward to it, results come back
+// as plain objects. What the list, the selection and the panel hold lives in
+// the document alone; the page asks for it when the listener says it changed.
 class WebDocument {
  public:
   WebDocument() {
     // The file the page was given is the browser's; no copy of it is kept beside it.
     document_.SetSaveOptions({.keepOriginal = false});
     document_.UsePictureReader(UsePageDecodedPixels());
+    document_.SetListener(&listener_);
   }
+  WebDocument(const WebDocument&) = delete;
+  WebDocument& operator=(const WebDocument&) = delete;
+
+  void Listen(const val& callback) { listener_.ForwardTo(callback); }
+
+  // --- Commands, by the names of the editor's command table ---
+  bool CanRun(const std::string& name) const {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command && editor::CanRun(document_, *command);
+  }
+  // Whether the command would leave the panel's unapplied edit behind: the
+  // page asks Apply / Discard / Cancel before it runs it.
+  bool AsksAboutEdit(const std::string& name) const {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command && editor::AsksAboutUnappliedEdit(document_, *command);
+  }
+  bool AsksBeforeSelecting(int row) const { return editor::AsksBeforeSelecting(document_, row); }
+  // The answer to that question (0 Apply, 1 Discard, anything else Cancel)
+  // carried out: {goesOn, applied} with what Apply came to.
+  val AnswerEdit(const std::string& name, int answer) {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    if (!command) return ObjectOf({{"goesOn", val(false)}, {"applied", Result({})}});
+    const editor::EditAnswer chosen = answer == 0   ? editor::EditAnswer::Apply
+                                      : answer == 1 ? editor::EditAnswer::Discard
+                                                    : editor::EditAnswer::Cancel;
+    const editor::EditAnswerOutcome outcome =
+        editor::AnswerUnappliedEdit(document_, *command, chosen);
+    return ObjectOf({{"goesOn", val(outcome.goesOn)}, {"applied", Result(outcome.applied)}});
+  }
+  // The command whose shortcut is `key` (as the table writes keys: "Ctrl+Shift+Z",
+  // "Shift+Ins"); empty for none.
+  static std::string CommandForKey(const std::string& key) {
+    const std::optional<editor::Command> command = editor::CommandForKey(key);
+    return command ? editor::RuleOf(*command).name : "";
+  }
+  static std::string ShortcutOf(const std::string& name) {
+    const std::optional<editor::Command> command = editor::CommandNamed(name);
+    return command ? std::string(editor::KeyOf(*command)) : "";
+  }
+  static bool IsTextEditingKey(const std::string& key) { return editor::IsTextEditingKey(key); }
 
   // --- Files ---
   // The file's bytes go straight to the parser: one copy into the module's
-  // memory, none through a file system.
+  // memory, none through a file system. The list is named as the browser
+  // names the file.
   val Open(const std::string& name, const val& bytes) {
     const std::vector<std::uint8_t> data = BytesOf(bytes);
-    Outcome outcome = document_.Open(ListPath(name), data);
-    LoadPanel();
-    return Result(outcome);
+    return Result(document_.Open(name, data));
   }
 
   // What a file the reader refused still holds: the whole games at its
@@ -226,72 +301,91 @@ class WebDocument {
   val OpenWholeGames(const val& bytes) {
     const std::optional<MdbSalvage> salvage = SalvageWholeGames(BytesOf(bytes));
     if (!salvage) return Result(editor::Outcome{.status = Status::InvalidFile});
-    Outcome outcome = document_.Open(std::string(), SerializeMdb(salvage->library));
-    LoadPanel();
-    return Result(outcome);
+    return Result(document_.Open(std::string(), SerializeMdb(salvage->library)));
   }
 
-  val New() {
-    Outcome outcome = document_.New();
-    LoadPanel();
-    return Result(outcome);
+  val New() { return Result(document_.New()); }
+
+  // The list's stored form for the page to write ({status, ok, reason,
+  // bytes}); a list its file could not count is refused before a byte, and
+  // bytes is then null. Filled piece by piece straight into the page's
+  // array, so that a large list is not held twice in the module.
+  val StoredForm() const {
+    const std::uint64_t size = MdbFileSize(document_.Count());
+    val bytes = val::null();
+    std::uint64_t at = 0;
+    const Outcome stored = document_.StoredForm([&](std::span<const std::uint8_t> piece) {
+      if (bytes.isNull()) bytes = val::global("Uint8Array").new_(static_cast<double>(size));
+      val view(emscripten::typed_memory_view(piece.size(), piece.data()));
+      bytes.call<void>("set", view, static_cast<double>(at));
+      at += piece.size();
+      return true;
+    });
+    val result = Result(stored);
+    result.set("bytes", stored.Ok() ? bytes : val::null());
+    return result;
   }
 
-  // The stored form of the list as it stands.
-  val ListBytes() const {
-    const std::vector<std::uint8_t> data = SerializeMdb(document_.Library());
-    return Uint8Copy(data.data(), data.size());
-  }
-
-  // Saves through the document (into the memory file system, removed at
-  // once), so that the list counts as saved once the page has written it.
-  val Save(const std::string& name) {
-    const std::string path = ListPath(name);
-    Outcome outcome = document_.SaveAs(path);
-    std::remove(path.c_str());
-    return Result(outcome);
-  }
+  // The page wrote the stored form to the file it calls `name`.
+  void SavedAs(const std::string& name) { document_.SavedByHost(name); }
 
   // --- State ---
   int Count() const { return static_cast<int>(document_.Count()); }
+  std::string FileName() const { return document_.FilePath(); }
   bool Modified() const { return document_.Modified(); }
   bool CanUndo() const { return document_.CanUndo(); }
   bool CanRedo() const { return document_.CanRedo(); }
   int Current() const { return document_.Current(); }
   val SelectedRows() const { return ArrayOf(document_.Selected().rows); }
   std::string Name(int row) const { return document_.Name(row); }
-  val Picture(int row) const {
-    if (!document_.IsRow(row)) return val::null();
-    return RgbaOf(document_.TakePicture(row));
-  }
 
-  void Select(int row) {
-    document_.Select(row);
-    LoadPanel();
-  }
+  void Select(int row) { document_.Select(row); }
   void SelectRows(int current, const val& rows) {
     document_.SelectRows(current, emscripten::convertJSArrayToNumberVector<int>(rows));
-    LoadPanel();
   }
 
   // --- The list ---
-  val Add() { return Command(document_.Add()); }
-  val Insert() { return Command(document_.Insert()); }
-  val Delete() { return Command(document_.Delete()); }
-  val DeleteAll() { return Command(document_.DeleteAll()); }
-  val MoveUp() { return Command(document_.MoveUp()); }
-  val MoveDown() { return Command(document_.MoveDown()); }
-  val MoveTop() { return Command(document_.MoveTop()); }
-  val MoveBottom() { return Command(document_.MoveBottom()); }
-  val Sort() { return Command(document_.Sort()); }
-  val Undo() { return Command(document_.Undo()); }
-  val Redo() { return Command(document_.Redo()); }
-  // The name as typed (UTF-8) and the panel's picture into the current game.
-  val Apply(const std::string& name) { return Command(document_.Apply(name, panel_)); }
+  val Add() { return Result(document_.Add()); }
+  val Insert() { return Result(document_.Insert()); }
+  val Delete() { return Result(document_.Delete()); }
+  val DeleteAll() { return Result(document_.DeleteAll()); }
+  val MoveUp() { return Result(document_.MoveUp()); }
+  val MoveDown() { return Result(document_.MoveDown()); }
+  val MoveTop() { return Result(document_.MoveTop()); }
+  val MoveBottom() { return Result(document_.MoveBottom()); }
+  val Sort(bool natural, bool ignoreArticles) {
+    return Result(document_.SortBy({.natural = natural, .ignoreArticles = ignoreArticles}));
+  }
+  val Undo() { return Result(document_.Undo()); }
+  val Redo() { return Result(document_.Redo()); }
+
+  // --- The editing panel: the document's pending edit ---
+  // {row, name, unapplied}: the game the panel belongs to, the name as typed.
+  val Pending() const {
+    const editor::PendingEdit& pending = document_.Pending();
+    return ObjectOf({{"row", val(pending.row)},
+                     {"name", val(pending.name)},
+                     {"unapplied", val(pending.unapplied)}});
+  }
+  val PendingPicture() const { return RgbaOf(document_.Pending().picture); }
+  val PendingPng() const {
+    const std::vector<std::uint8_t> png = EncodePng(document_.Pending().picture);
+    return Uint8Copy(png.data(), png.size());
+  }
+  void EditName(const std::string& name) { document_.EditName(name); }
+  // The text as it would be stored (filtered, transliterated when chosen),
+  // for the name box to show while it is typed.
+  std::string TypedName(const std::string& text) const { return document_.TypedName(text); }
+  void SetTransliterate(bool on) { document_.SetTransliterateTyped(on); }
+  val ApplyPending() { return Result(document_.ApplyPending()); }
+  void DiscardPending() { document_.DiscardPendingEdit(); }
 
   // --- Pictures ---
-  void SetChoices(int placement, int background, int reduction, bool dither) {
-    document_.SetChoices(ChoicesOf(placement, background, reduction, dither));
+  // The choices, and the panel's picture taken in afresh from what it came
+  // from: notRun when there is nothing to take again.
+  val SetChoices(int placement, int background, int reduction, bool dither) {
+    return Result(
+        document_.SetChoices(ChoicesOf(placement, background, reduction, dither)).outcome);
   }
 
   // What the header of a picture file says, before the browser decodes it.
@@ -327,18 +421,17 @@ class WebDocument {
     return result;
   }
 
-  // Takes decoded pixels (RGBA, not premultiplied) into the panel by the choices.
+  // Decoded pixels (RGBA, not premultiplied) of a loaded, pasted or dropped
+  // picture into the panel by the choices; the pixels are kept, so that
+  // other choices take the picture in again.
   val TakeInPixels(const val& rgba, int width, int height) {
     const std::vector<std::uint8_t> pixels = BytesOf(rgba);
     if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height * 4) {
-      Outcome failed;
-      failed.status = Status::PictureUnreadable;
-      return Result(failed);
+      return Result(editor::Outcome{.status = Status::PictureUnreadable});
     }
-    const Bitmap bitmap = ComposeOverWhite(pixels.data(), width, width, height);
-    editor::PictureOutcome taken = document_.TakeIn(bitmap, width, height);
-    if (taken.outcome.Ok()) panel_ = std::move(taken.intake.picture);
-    return Result(taken.outcome);
+    return Result(
+        document_.PastePendingPicture(ComposeOverWhite(pixels.data(), width, width, height))
+            .outcome);
   }
 
   // Pixels the page decoded for a file that an import will read.
@@ -352,13 +445,16 @@ class WebDocument {
   // The games as plain records, one after the other, for the worker.
   val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
-  val AppendGames(const val& records) { return Command(document_.AppendGames(GamesOf(records))); }
+  val AppendGames(const val& records) { return Result(document_.AppendGames(GamesOf(records))); }
   // Room for games the list still has.
-  int Room() const { return static_cast<int>(kMaxGamesInFile - document_.Count()); }
+  int Room() const {
+    return document_.Count() < kMaxGamesInFile
+               ? static_cast<int>(kMaxGamesInFile - document_.Count())
+               : 0;
+  }
 
   val ImportRoms(const std::string& folder) {
     const editor::RomImportOutcome imported = document_.ImportRoms(folder);
-    LoadPanel();
     val result = Result(imported.outcome);
     result.set("added", imported.result.added);
     result.set("overLimit", imported.result.overLimit);
@@ -376,61 +472,45 @@ class WebDocument {
     return result;
   }
 
-  val PanelPicture() const { return panel_.Empty() ? val::null() : RgbaOf(panel_); }
-  val PanelPng() const {
-    if (panel_.Empty()) return val::null();
-    const std::vector<std::uint8_t> png = EncodePng(panel_);
-    return Uint8Copy(png.data(), png.size());
-  }
-
  private:
-  static std::string ListPath(const std::string& name) {
-    std::string file = name.empty() ? "MDB.DAT" : name;
-    for (char& c : file) {
-      if (c == '/') c = '_';
-    }
-    return "/tmp/" + file;
-  }
-
-  // The panel shows the current game's stored picture.
-  void LoadPanel() {
-    panel_ = document_.HasCurrent() ? document_.TakePicture(document_.Current()) : Bitmap();
-  }
-
-  val Command(const Outcome& outcome) {
-    LoadPanel();
-    return Result(outcome);
-  }
-
   static val Result(const Outcome& outcome) {
     val result = val::object();
     result.set("status", StatusName(outcome.status));
     result.set("ok", outcome.Ok());
     result.set("reason", outcome.reason);
     result.set("cut", outcome.Has(editor::Warning::PictureCut));
+    result.set("placeholder", outcome.Has(editor::Warning::PlaceholderName));
     return result;
   }
 
+  PageListener listener_;
   EditorDocument document_;
-  Bitmap panel_;
 };
 
 EMSCRIPTEN_BINDINGS(tessellon) {
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
+      .function("listen", &WebDocument::Listen)
+      .function("canRun", &WebDocument::CanRun)
+      .function("asksAboutEdit", &WebDocument::AsksAboutEdit)
+      .function("asksBeforeSelecting", &WebDocument::AsksBeforeSelecting)
+      .function("answerEdit", &WebDocument::AnswerEdit)
+      .class_function("commandForKey", &WebDocument::CommandForKey)
+      .class_function("keyOf", &WebDocument::ShortcutOf)
+      .class_function("isTextEditingKey", &WebDocument::IsTextEditingKey)
       .function("open", &WebDocument::Open)
       .function("openWholeGames", &WebDocument::OpenWholeGames)
       .function("newList", &WebDocument::New)
-      .function("save", &WebDocument::Save)
-      .function("listBytes", &WebDocument::ListBytes)
+      .function("storedForm", &WebDocument::StoredForm)
+      .function("savedAs", &WebDocument::SavedAs)
       .function("count", &WebDocument::Count)
+      .function("fileName", &WebDocument::FileName)
       .function("modified", &WebDocument::Modified)
       .function("canUndo", &WebDocument::CanUndo)
       .function("canRedo", &WebDocument::CanRedo)
       .function("current", &WebDocument::Current)
       .function("selectedRows", &WebDocument::SelectedRows)
       .function("name", &WebDocument::Name)
-      .function("picture", &WebDocument::Picture)
       .function("select", &WebDocument::Select)
       .function("selectRows", &WebDocument::SelectRows)
       .function("add", &WebDocument::Add)
@@ -444,11 +524,16 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("sort", &WebDocument::Sort)
       .function("undo", &WebDocument::Undo)
       .function("redo", &WebDocument::Redo)
-      .function("apply", &WebDocument::Apply)
+      .function("pending", &WebDocument::Pending)
+      .function("pendingPicture", &WebDocument::PendingPicture)
+      .function("pendingPng", &WebDocument::PendingPng)
+      .function("editName", &WebDocument::EditName)
+      .function("typedName", &WebDocument::TypedName)
+      .function("setTransliterate", &WebDocument::SetTransliterate)
+      .function("applyPending", &WebDocument::ApplyPending)
+      .function("discardPending", &WebDocument::DiscardPending)
       .function("setChoices", &WebDocument::SetChoices)
       .function("takeInPixels", &WebDocument::TakeInPixels)
-      .function("panelPicture", &WebDocument::PanelPicture)
-      .function("panelPng", &WebDocument::PanelPng)
       .function("gameRecords", &WebDocument::GameRecords)
       .function("appendGames", &WebDocument::AppendGames)
       .function("room", &WebDocument::Room)

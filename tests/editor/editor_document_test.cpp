@@ -2,6 +2,7 @@
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -241,6 +242,41 @@ TEST_F(DocumentTest, SavingFollowsWhatTheWriteGave) {
   EXPECT_EQ(doc.FilePath(), path);
   EXPECT_FALSE(doc.Modified());
   EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// A browser writes the file itself: the document gives the bytes and hears
+// when they were written.
+TEST_F(DocumentTest, AHostsSaveTakesTheStoredFormAndCountsOnlyOnceWritten) {
+  OpenNames({"A", "B"});
+  doc.Add("C");
+  std::vector<std::uint8_t> bytes;
+  const auto collect = [&](std::span<const std::uint8_t> piece) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return true;
+  };
+  ASSERT_TRUE(doc.StoredForm(collect).Ok());
+  EXPECT_EQ(bytes, SerializeMdb(doc.Library()));
+  EXPECT_TRUE(doc.Modified()) << "handing out the bytes saves nothing";
+  EXPECT_EQ(doc.StoredForm([](std::span<const std::uint8_t>) { return false; }).status,
+            Status::WriteFailure);
+
+  doc.SavedByHost("copy.dat");
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(doc.FilePath(), "copy.dat");
+  doc.Undo();
+  EXPECT_TRUE(doc.Modified()) << "the saved step is the clean one";
+
+  GameLibrary full;
+  full.Games.resize(kMaxGamesInFile + 1);
+  editor::EditorDocument overfull(std::move(full));
+  bool written = false;
+  const Outcome refused = overfull.StoredForm([&](std::span<const std::uint8_t>) {
+    written = true;
+    return true;
+  });
+  EXPECT_EQ(refused.status, Status::TooManyGames);
+  EXPECT_FALSE(refused.reason.empty());
+  EXPECT_FALSE(written) << "not a byte of a list its file could not count";
 }
 
 TEST_F(DocumentTest, SaveRefusesToReplaceAFileAnotherProgramChanged) {

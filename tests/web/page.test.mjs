@@ -307,12 +307,20 @@ test("without the File System Access API the list is opened from the file input 
   await (await chooser).setFiles(sample);
   await page.waitForSelector("#list .row");
   await command(page, "add");
-  const download = page.waitForEvent("download");
-  await command(page, "save");
-  const saved = join(work, "downloaded.dat");
-  await (await download).saveAs(saved);
-  assert.deepEqual(cliNames(saved), [...cliNames(sample), "NewGame"]);
-  assert.equal(await page.textContent("#modified"), "");
+  // The page cannot see a download arrive: until the user says it did, the
+  // list stays changed, with its star and the warning on leaving.
+  for (const [choice, modified, title] of [["Not yet", "Modified", "MDB.DAT* - "], ["The file is there", "", "MDB.DAT - "]]) {
+    const download = page.waitForEvent("download");
+    await command(page, "save");
+    const saved = join(work, "downloaded.dat");
+    await (await download).saveAs(saved);
+    assert.deepEqual(cliNames(saved), [...cliNames(sample), "NewGame"]);
+    assert.match(await answer(page, choice), /cannot see whether it arrived/);
+    assert.equal(await page.textContent("#modified"), modified, choice);
+    assert.ok((await page.title()).startsWith(title), choice);
+    assert.equal(await page.evaluate(() => !window.dispatchEvent(new Event("beforeunload", { cancelable: true }))),
+      choice === "Not yet", choice);
+  }
   await page.context().close();
 });
 
@@ -614,6 +622,7 @@ test("a folder of pictures imports in the worker the games and report tessellon-
   await command(page, "save");
   const saved = join(work, "pictures-page.dat");
   await (await download).saveAs(saved);
+  await answer(page, "The file is there");
   assert.ok(readFileSync(saved).equals(readFileSync(expected)));
 
   // One step: undo takes every imported game away.

@@ -4,14 +4,19 @@
 const ROW_HEIGHT = 22;
 const $ = (id) => document.getElementById(id);
 
+// What the page keeps beside the document: the browser's side of the file
+// and of the keyboard. The list, the selection and the panel are the
+// document's; the page shows them when the document says they changed.
 const state = {
   doc: null,
   Document: null,
-  fileName: "",
   handle: null,          // the file's handle where the browser can write in place
+  stamp: null,           // the handle's file as last opened or saved here: { size, lastModified }
   anchor: -1,            // where a Shift selection starts
   texts: { en: [], ru: [] },
   language: "en",
+  busy: false,           // a command is running (it may be waiting on the browser)
+  holdPanel: false,      // a picture is not drawn before its warning has been answered
   findingsNames: "",     // the list the ROM check's findings were made for
 };
 
@@ -31,10 +36,20 @@ function text(slot) {
 const ownTexts = {
   en: { cancel: "Cancel", close: "Close", picturesFolder: "Pictures for the games",
     picturesAsk: "Choose a folder of pictures for the games? Without one every game gets a blank picture.",
-    choose: "Choose a folder", without: "Without pictures" },
+    choose: "Choose a folder", without: "Without pictures",
+    apply: "Apply", discard: "Discard",
+    downloadAsk: "The list was handed to the browser as the download %1. The page cannot see whether it " +
+      "arrived, so the list stays marked as changed until you confirm that the file is where you want it.",
+    arrived: "The file is there", notYet: "Not yet",
+    modified: "Modified" },
   ru: { cancel: "Отмена", close: "Закрыть", picturesFolder: "Картинки для игр",
     picturesAsk: "Выбрать папку с картинками для игр? Без неё каждая игра получит пустую картинку.",
-    choose: "Выбрать папку", without: "Без картинок" },
+    choose: "Выбрать папку", without: "Без картинок",
+    apply: "Применить", discard: "Не применять",
+    downloadAsk: "Список передан браузеру как загрузка %1. Страница не видит, дошла ли она, поэтому список " +
+      "считается изменённым, пока вы не подтвердите, что файл на месте.",
+    arrived: "Файл на месте", notYet: "Ещё нет",
+    modified: "Изменён" },
 };
 
 function own(key) {
@@ -69,8 +84,16 @@ async function loadTexts() {
 // ---- Messages ----
 
 // Shows a message with buttons; resolves to the index of the button chosen
-// (the last one when the dialog is closed otherwise).
+// (the last one when the dialog is closed otherwise). Messages come one
+// after another: one asked while another is open waits for it.
+let asked = Promise.resolve();
 function ask(title, body, buttons = ["OK"]) {
+  const shown = asked.then(() => showMessage(title, body, buttons));
+  asked = shown.catch(() => {});
+  return shown;
+}
+
+function showMessage(title, body, buttons) {
   const dialog = $("message");
   $("message-title").textContent = title;
   $("message-text").textContent = body;
@@ -108,38 +131,70 @@ function showError(slot, reason, file = "") {
   return ask(text(slot + 1), namingFile(text(slot), file, reason));
 }
 
-// ---- The list ----
+// ---- The view of the document ----
 
-function refresh() {
+// What the document said changed since the page last drew it; drawn once,
+// after the command that changed it has returned.
+const heard = new Set();
+
+function listen(what) {
+  if (heard.size === 0) queueMicrotask(() => refresh());
+  heard.add(what);
+}
+
+const everything = ["rows", "selection", "modified", "history", "pending"];
+
+function refresh(kinds = everything) {
+  const rowsChanged = heard.has("rows");
+  const changed = new Set([...heard, ...kinds]);
+  heard.clear();
   const doc = state.doc;
   const count = doc.count();
   $("list-space").style.height = `${count * ROW_HEIGHT}px`;
   renderRows();
-  const current = doc.current();
-  $("name").value = current >= 0 ? doc.name(current) : "";
-  drawPanel();
-  $("file-name").textContent = state.fileName;
+  if (changed.has("pending")) showPending();
+  $("file-name").textContent = doc.fileName();
   $("count").textContent = `${text(54).trim()} ${count}`;
-  $("modified").textContent = doc.modified() ? (state.language === "ru" ? "Изменён" : "Modified") : "";
+  $("modified").textContent = doc.modified() ? own("modified") : "";
   document.title = windowTitle();
-  const hasCurrent = current >= 0;
-  const enable = {
-    undo: doc.canUndo(), redo: doc.canRedo(), remove: hasCurrent, removeAll: count > 0,
-    moveUp: hasCurrent, moveDown: hasCurrent, moveTop: hasCurrent, moveBottom: hasCurrent,
-    sort: count > 1, catalogue: count > 0, apply: hasCurrent, loadPicture: hasCurrent, savePicture: hasCurrent,
-  };
   for (const button of document.querySelectorAll("button[data-command]")) {
-    const command = button.dataset.command;
-    if (command in enable) button.disabled = !enable[command];
+    button.disabled = !canRun(button.dataset.command);
   }
+  // The findings name games by their place in the list: once the list
+  // changes under them they would mislead, so they close, saying why.
+  if (rowsChanged) closeOutdatedFindings();
+}
+
+// The page's buttons by the names of the editor's command table, which says
+// when each may run, whether it asks about an unapplied edit, and its key.
+const tableNames = {
+  new: "New", open: "Open", save: "Save", saveAs: "SaveAs", importPictures: "ImportImages",
+  importRoms: "ImportList", importGames: "ImportGames", checkRoms: "CheckRoms", catalogue: "ExportHtml",
+  undo: "Undo", redo: "Redo", remove: "DeleteGame", removeAll: "DeleteGames", loadPicture: "LoadImage",
+  savePicture: "SaveImage", apply: "Apply", add: "AddGame", insert: "InsertGame", sort: "Sort",
+  moveUp: "MoveUp", moveDown: "MoveDown", moveTop: "MoveTop", moveBottom: "MoveBottom", help: "HelpIndex",
+  about: "About",
+};
+const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map(([page, table]) => [table, page]));
+
+const canRun = (command) => state.doc.canRun(tableNames[command]);
+
+// The panel shows the document's pending edit. The name box is written only
+// when it holds another text, so that typing into it keeps its caret.
+function showPending() {
+  const pending = state.doc.pending();
+  const box = $("name");
+  if (box.value !== pending.name) box.value = pending.name;
+  if (!state.holdPanel) drawPanel();
 }
 
 // The desktop window's title: the file's name, a star when the list is
 // modified, then the program's caption; the caption alone for a new list.
 function windowTitle() {
   const caption = text(23);
-  if (!state.fileName && !state.doc.modified()) return caption;
-  const name = `${state.fileName || text(125)}${state.doc.modified() ? "*" : ""}`;
+  const fileName = state.doc.fileName();
+  if (!fileName && !state.doc.modified()) return caption;
+  const name = `${fileName || text(125)}${state.doc.modified() ? "*" : ""}`;
   return caption ? `${name} - ${caption}` : name;
 }
 
@@ -184,24 +239,27 @@ function scrollToCurrent() {
     list.scrollTop = top + ROW_HEIGHT - list.clientHeight;
 }
 
+// A click or a key on a row. Another game would take the panel, so an
+// unapplied edit is asked about first; Cancel leaves the list as it was.
 function selectRow(row, { shift = false, toggle = false } = {}) {
-  const doc = state.doc;
-  if (row < 0 || row >= doc.count()) return;
-  if (shift && state.anchor >= 0) {
-    const rows = [];
-    for (let r = Math.min(state.anchor, row); r <= Math.max(state.anchor, row); ++r) rows.push(r);
-    doc.selectRows(row, rows);
-  } else if (toggle) {
-    const rows = new Set(doc.selectedRows());
-    if (rows.has(row)) rows.delete(row); else rows.add(row);
-    doc.selectRows(row, [...rows]);
-    state.anchor = row;
-  } else {
-    doc.select(row);
-    state.anchor = row;
-  }
-  scrollToCurrent();
-  refresh();
+  return whileBusy(async () => {
+    const doc = state.doc;
+    if (row < 0 || row >= doc.count()) return;
+    if (doc.asksBeforeSelecting(row) && !(await editSettled("Open"))) return;
+    if (shift && state.anchor >= 0) {
+      const rows = [];
+      for (let r = Math.min(state.anchor, row); r <= Math.max(state.anchor, row); ++r) rows.push(r);
+      doc.selectRows(row, rows);
+    } else if (toggle) {
+      const rows = new Set(doc.selectedRows());
+      if (rows.has(row)) rows.delete(row); else rows.add(row);
+      doc.selectRows(row, [...rows]);
+      state.anchor = row;
+    } else {
+      doc.select(row);
+      state.anchor = row;
+    }
+  });
 }
 
 // ---- Pictures ----
@@ -223,7 +281,7 @@ function drawPicture(canvas, rgba) {
 }
 
 function drawPanel() {
-  const rgba = state.doc.panelPicture();
+  const rgba = state.doc.pendingPicture();
   drawPicture($("picture1"), rgba);
   drawPicture($("picture2"), rgba);
 }
@@ -243,6 +301,8 @@ function pictureReason(reason) {
   return state.language === "en" && reason ? reason : text(103);
 }
 
+// A picture file, a paste or a drop into the panel: our header check first,
+// then the browser's decoder, then the document takes the pixels in.
 async function takeInPicture(blob, name) {
   const Document = state.Document;
   const format = formatOf(name, blob.type);
@@ -260,29 +320,41 @@ async function takeInPicture(blob, name) {
     await refuse(`not a valid ${format.toUpperCase()} picture`);
     return;
   }
-  const taken = state.doc.takeInPixels(decoded.rgba, decoded.width, decoded.height);
-  if (taken.status === "pictureTooSmall") {
-    await ask(text(10), text(9));
-    return;
-  }
-  if (!taken.ok) {
-    await refuse(taken.reason);
-    return;
-  }
   // A picture that gets cut is shown only once the user has been told.
-  if (taken.cut) await ask(text(12), text(11));
-  drawPanel();
+  state.holdPanel = true;
+  try {
+    const taken = state.doc.takeInPixels(decoded.rgba, decoded.width, decoded.height);
+    await pictureTaken(taken, name);
+  } finally {
+    state.holdPanel = false;
+    drawPanel();
+  }
 }
 
-function choicesChanged() {
+// Says what came of taking a picture in: too small, unreadable, or cut.
+async function pictureTaken(taken, name) {
+  if (taken.status === "pictureTooSmall") await ask(text(10), text(9));
+  else if (taken.status !== "notRun" && !taken.ok) await showError(15, pictureReason(taken.reason), name);
+  else if (taken.cut) await ask(text(12), text(11));
+}
+
+// Other choices take the panel's loaded, pasted or dropped picture in again.
+async function choicesChanged() {
   // Only the best reduction dithers; with the classic one the box has no say.
   $("dither").disabled = $("reduction").value !== "1";
   const choices = currentChoices();
-  state.doc.setChoices(choices.placement, choices.background, choices.reduction, choices.dither);
   localStorage.setItem("tessellon.choices", JSON.stringify({
     placement: $("placement").value, reduction: $("reduction").value,
     dither: $("dither").checked, background: $("background").value,
   }));
+  state.holdPanel = true;
+  try {
+    const taken = state.doc.setChoices(choices.placement, choices.background, choices.reduction, choices.dither);
+    await pictureTaken(taken, "");
+  } finally {
+    state.holdPanel = false;
+    drawPanel();
+  }
 }
 
 function restoreChoices() {
@@ -293,7 +365,7 @@ function restoreChoices() {
     if (typeof saved.dither === "boolean") $("dither").checked = saved.dither;
     if (/^#[0-9a-f]{6}$/i.test(saved.background || "")) $("background").value = saved.background;
   } catch { /* choices from another version: the defaults stand */ }
-  choicesChanged();
+  return choicesChanged();
 }
 
 // ---- Files ----
@@ -321,22 +393,37 @@ async function settleChanges() {
   return true;
 }
 
+const applyDiscardCancel = () => [own("apply"), own("discard"), own("cancel")];
+
+// Asks about the panel's unapplied name or picture before a command (by its
+// name in the command table) that would lose it; true when the command may
+// go on, as the table says after the answer.
+async function editSettled(tableName) {
+  if (!state.doc.asksAboutEdit(tableName)) return true;
+  const answer = await ask(text(8), text(130), applyDiscardCancel());
+  const settled = state.doc.answerEdit(tableName, answer);
+  if (settled.applied.status !== "notRun" && !settled.applied.ok) await showError(19, settled.applied.reason);
+  return settled.goesOn;
+}
+
 function showOpened(opened) {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
-  refresh();
   if (opened.ok) focusList();
 }
+
+// What a save compares before it writes over the file: another program may
+// have saved it meanwhile.
+const stampOf = (file) => ({ size: file.size, lastModified: file.lastModified });
 
 async function openBlob(blob, name, handle) {
   const bytes = new Uint8Array(await blob.arrayBuffer());
   const opened = state.doc.open(name, bytes);
   state.handle = opened.ok ? handle : null;
-  state.fileName = opened.ok ? name : "";
+  state.stamp = opened.ok && handle ? stampOf(blob) : null;
   showOpened(opened);
   if (opened.status === "invalidFile") await offerWholeGames(bytes, name, opened.reason);
   else if (!opened.ok) await showError(17, opened.reason, name);
-  await closeOutdatedFindings();
 }
 
 // A damaged list usually loses its end, not its beginning: the whole games
@@ -356,7 +443,8 @@ async function offerWholeGames(bytes, name, reason) {
 
 const datTypes = [{ description: "MDB.DAT", accept: { "application/octet-stream": [".dat", ".DAT"] } }];
 
-async function open() {
+// Named so as not to hide window.open, which Help needs.
+async function openList() {
   if (!(await settleChanges())) return;
   if (window.showOpenFilePicker) {
     let handle;
@@ -377,45 +465,67 @@ async function writeTo(handle, bytes) {
   await writable.close();
 }
 
+// True when the opened file is as this page last read or wrote it, or gone
+// (then nothing is lost); otherwise the user says whether to replace it.
+async function mayReplace(handle) {
+  let now;
+  try {
+    now = stampOf(await handle.getFile());
+  } catch {
+    return true;
+  }
+  if (!state.stamp || (now.size === state.stamp.size && now.lastModified === state.stamp.lastModified))
+    return true;
+  return (await ask(text(8), text(113).replace("%1", handle.name), yesNo())) === 0;
+}
+
 // Saves into the open file where the browser allows it, else as a download.
+// The list is checked before anything is written: one its file could not
+// count is refused and no byte goes out. Only a write the page saw finish
+// makes the list count as saved; a download's arrival cannot be seen, so
+// the user confirms it.
 async function save(asNew = false) {
-  const name = state.fileName || "MDB.DAT";
+  const stored = state.doc.storedForm();
+  if (!stored.ok) {
+    await showError(19, stored.reason);
+    return false;
+  }
+  const name = state.doc.fileName() || "MDB.DAT";
   let handle = asNew ? null : state.handle;
-  if (!handle && window.showSaveFilePicker && (asNew || !state.fileName)) {
+  if (!handle && window.showSaveFilePicker && (asNew || !state.doc.fileName())) {
     try {
       handle = await window.showSaveFilePicker({ suggestedName: name, types: datTypes });
     } catch {
       return false;
     }
   }
-  // The file is written first; only then does the list count as saved.
-  const bytes = state.doc.listBytes();
+  if (handle && handle === state.handle && !(await mayReplace(handle))) return false;
   try {
-    if (handle) await writeTo(handle, bytes);
-    else download(bytes, name);
+    if (handle) await writeTo(handle, stored.bytes);
+    else download(stored.bytes, name);
   } catch (error) {
-    refresh();
     await showError(19, reasonOf(error));
     return false;
   }
-  const saved = state.doc.save(handle ? handle.name : name);
-  if (!saved.ok) {
-    refresh();
-    await showError(19, saved.reason);
-    return false;
+  if (!handle) {
+    const arrived = await ask(text(8), own("downloadAsk").replace("%1", name), [own("arrived"), own("notYet")]);
+    if (arrived !== 0) return false;
+    state.doc.savedAs(name);
+    return true;
   }
-  if (handle) {
-    state.handle = handle;
-    state.fileName = handle.name;
+  state.handle = handle;
+  try {
+    state.stamp = stampOf(await handle.getFile());
+  } catch {
+    state.stamp = null;
   }
-  refresh();
+  state.doc.savedAs(handle.name);
   return true;
 }
 
 async function savePicture() {
-  const png = state.doc.panelPng();
-  if (!png) return;
-  const name = `${state.doc.name(state.doc.current()) || "picture"}.png`;
+  const png = state.doc.pendingPng();
+  const name = `${state.doc.pending().name || "picture"}.png`;
   if (window.showSaveFilePicker) {
     let handle;
     try {
@@ -573,7 +683,6 @@ const pictureReasons = { 1: 104, 2: 105 };
 function showImported() {
   state.anchor = state.doc.current();
   $("list").scrollTop = 0;
-  refresh();
   focusList();
 }
 
@@ -636,12 +745,6 @@ async function importGames() {
   await ask(text(83).replace("...", ""), summary);
 }
 
-function showGame(row) {
-  state.doc.select(row);
-  state.anchor = row;
-  scrollToCurrent();
-  refresh();
-}
 
 const checkTitle = () => text(84).replace("...", "");
 
@@ -694,7 +797,7 @@ async function checkRoms() {
       const button = document.createElement("button");
       button.textContent = `${text(89)} ${game + 1}`;
       button.dataset.game = String(game);
-      button.addEventListener("click", () => showGame(game));
+      button.addEventListener("click", () => selectRow(game));
       item.append(" ", button);
     }
     group.append(item);
@@ -725,7 +828,7 @@ async function catalogue() {
       return;
     }
   }
-  const base = (state.fileName || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
+  const base = (state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
   const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
     pageName: `${base}.html` });
   if (!result) return;
@@ -752,30 +855,29 @@ const commands = {
     if (!(await settleChanges())) return;
     state.doc.newList();
     state.handle = null;
-    state.fileName = "";
+    state.stamp = null;
   },
-  open,
+  open: openList,
   async save() { await save(false); },
   async saveAs() { await save(true); },
   undo() { state.doc.undo(); },
   redo() { state.doc.redo(); },
-  add() { state.doc.add(); state.doc.select(state.doc.count() - 1); },
+  add() { state.doc.add(); },
   insert() { state.doc.insert(); },
   async remove() {
-    if (state.doc.current() < 0) return;
     if ((await ask(text(4), text(3), yesNo())) === 0) state.doc.remove();
   },
   async removeAll() {
-    if (state.doc.count() === 0) return;
     if ((await ask(text(6), text(5), yesNo())) === 0) state.doc.removeAll();
   },
   moveUp() { state.doc.moveUp(); },
   moveDown() { state.doc.moveDown(); },
   moveTop() { state.doc.moveTop(); },
   moveBottom() { state.doc.moveBottom(); },
-  sort() { state.doc.sort(); },
-  apply() {
-    state.doc.apply($("name").value);
+  sort() { state.doc.sort(false, false); },
+  async apply() {
+    const applied = state.doc.applyPending();
+    if (!applied.ok && applied.status !== "notRun") await showError(19, applied.reason);
   },
   loadPicture() { $("picture-file").click(); },
   savePicture,
@@ -784,32 +886,44 @@ const commands = {
   importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
-async function run(command) {
-  // Marked while a command waits on the browser (a file, a question).
+// Runs one thing at a time: a command that waits on the browser (a file, a
+// question) holds off every other until it has finished.
+async function whileBusy(work) {
+  if (state.busy) return;
+  state.busy = true;
   document.body.dataset.busy = "true";
   try {
-    await commands[command]();
+    await work();
   } finally {
+    state.busy = false;
     delete document.body.dataset.busy;
   }
-  state.anchor = state.doc.current();
   scrollToCurrent();
-  refresh();
-  await closeOutdatedFindings();
 }
 
-// The window's shortcuts.
-const shortcuts = {
-  "Ctrl+e": "new", "Ctrl+o": "open", "Ctrl+s": "save", "Ctrl+f": "saveAs",
-  "Ctrl+z": "undo", "Ctrl+Shift+z": "redo", "Shift+Delete": "remove", "Ctrl+d": "removeAll",
-  "Ctrl+l": "loadPicture", "Ctrl+p": "savePicture", "Ctrl+r": "apply", "Ctrl+g": "add",
-  "Ctrl+Insert": "insert", "Ctrl+y": "sort", "Shift+ArrowUp": "moveUp",
-  "Shift+ArrowDown": "moveDown", "Ctrl+Home": "moveTop", "Ctrl+End": "moveBottom", "F1": "help", "F3": "about",
-};
+// A command of the page, once the table lets it run and any unapplied edit
+// it would lose has been asked about.
+function run(command) {
+  if (!canRun(command)) return Promise.resolve();
+  return whileBusy(async () => {
+    if (!(await editSettled(tableNames[command]))) return;
+    await commands[command]();
+    state.anchor = state.doc.current();
+  });
+}
+
+// A key as the command table writes keys: Ctrl, Alt, Shift, then the key
+// by Qt's portable name. Letters and digits by their place on the keyboard,
+// so that the shortcuts work with any layout.
+const keyNames = { ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRight: "Right", Insert: "Ins",
+  Delete: "Del", PageUp: "PgUp", PageDown: "PgDown", Escape: "Esc", Enter: "Return", " ": "Space" };
 
 function keyName(event) {
-  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
-  return `${event.ctrlKey || event.metaKey ? "Ctrl+" : ""}${event.shiftKey ? "Shift+" : ""}${key}`;
+  const place = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(event.code || "");
+  const key = place ? place[1] || place[2]
+    : keyNames[event.key] || (event.key.length === 1 ? event.key.toUpperCase() : event.key);
+  const modifiers = `${event.ctrlKey || event.metaKey ? "Ctrl+" : ""}${event.altKey ? "Alt+" : ""}`;
+  return `${modifiers}${event.shiftKey ? "Shift+" : ""}${key}`;
 }
 
 function wire() {
@@ -847,30 +961,47 @@ function wire() {
     event.preventDefault();
     selectRow(row);
   });
-  // A shortcut whose command cannot run leaves the key to the browser, so
-  // that the name box keeps Ctrl+Z, Ctrl+Home and the like for its text.
+  // In a text box its own editing keys act on the text, and so does a
+  // shortcut whose command cannot run. Elsewhere a shortcut's key is the
+  // command's alone: the browser's own Ctrl+Z would undo typing in the name
+  // box long after the user left it.
   document.addEventListener("keydown", (event) => {
     if ($("message").open || $("progress").open || $("about").open) return;
-    const command = shortcuts[keyName(event)];
-    if (!command || document.querySelector(`button[data-command=${command}]`).disabled) return;
+    const key = keyName(event);
+    const command = pageCommandOf[state.Document.commandForKey(key)];
+    if (!command) return;
+    const inTextBox = event.target instanceof HTMLInputElement && event.target.type === "text";
+    if (inTextBox && (state.Document.isTextEditingKey(key) || !canRun(command))) return;
     event.preventDefault();
     run(command);
   });
-  $("name").addEventListener("keydown", (event) => {
+  const box = $("name");
+  box.addEventListener("keydown", (event) => {
     if (event.key === "Enter") run("apply");
+  });
+  // The box shows the name as it would be stored, its caret after what was
+  // typed before it; the document holds it as the pending edit.
+  box.addEventListener("input", () => {
+    const stored = state.doc.typedName(box.value);
+    if (stored !== box.value) {
+      const caret = state.doc.typedName(box.value.slice(0, box.selectionStart)).length;
+      box.value = stored;
+      box.setSelectionRange(caret, caret);
+    }
+    state.doc.editName(box.value);
   });
   $("open-file").addEventListener("change", async () => {
     const file = $("open-file").files[0];
     $("open-file").value = "";
-    if (file) await openBlob(file, file.name, null);
+    if (file) await whileBusy(() => openBlob(file, file.name, null));
   });
   $("picture-file").addEventListener("change", async () => {
     const file = $("picture-file").files[0];
     $("picture-file").value = "";
-    if (file) await takeInPicture(file, file.name);
+    if (file) await whileBusy(() => takeInPicture(file, file.name));
   });
   for (const id of ["placement", "reduction", "dither", "background"])
-    $(id).addEventListener("change", choicesChanged);
+    $(id).addEventListener("change", () => whileBusy(choicesChanged));
   $("language").addEventListener("change", () => {
     state.language = $("language").value;
     localStorage.setItem("tessellon.language", state.language);
@@ -882,7 +1013,7 @@ function wire() {
     const item = [...event.clipboardData.items].find((entry) => entry.type.startsWith("image/"));
     if (!item || state.doc.current() < 0) return;
     event.preventDefault();
-    await takeInPicture(item.getAsFile(), "");
+    await whileBusy(() => takeInPicture(item.getAsFile(), ""));
   });
   document.addEventListener("dragover", (event) => {
     event.preventDefault();
@@ -894,17 +1025,24 @@ function wire() {
     $("drop-hint").hidden = true;
     const item = [...event.dataTransfer.items].find((entry) => entry.kind === "file");
     if (!item) return;
-    const handle = item.getAsFileSystemHandle ? await item.getAsFileSystemHandle() : null;
-    const file = item.getAsFile() || (handle && handle.kind === "file" ? await handle.getFile() : null);
-    if (!file) return;
-    if (state.Document.isListFile(file.name)) {
-      if (await settleChanges()) await openBlob(file, file.name, handle && handle.kind === "file" ? handle : null);
-    } else if (state.doc.current() >= 0) {
-      await takeInPicture(file, file.name);
-    }
+    // Both are taken while the drop lasts; the browser empties the transfer after it.
+    const handlePromise = item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : Promise.resolve(null);
+    const dropped = item.getAsFile();
+    await whileBusy(async () => {
+      const handle = await handlePromise;
+      const file = dropped || (handle && handle.kind === "file" ? await handle.getFile() : null);
+      if (!file) return;
+      if (state.Document.isListFile(file.name)) {
+        if ((await editSettled("Open")) && (await settleChanges()))
+          await openBlob(file, file.name, handle && handle.kind === "file" ? handle : null);
+      } else if (state.doc.current() >= 0) {
+        await takeInPicture(file, file.name);
+      }
+    });
   });
+  // Leaving loses unsaved changes and an unapplied edit alike.
   window.addEventListener("beforeunload", (event) => {
-    if (!state.doc.modified()) return;
+    if (!state.doc.modified() && !state.doc.pending().unapplied) return;
     event.preventDefault();
     event.returnValue = "";
   });
@@ -915,8 +1053,9 @@ async function start() {
   state.module = module;
   state.Document = module.Document;
   state.doc = new module.Document();
+  state.doc.listen(listen);
   await loadTexts();
-  restoreChoices();
+  await restoreChoices();
   wire();
   refresh();
   document.body.dataset.ready = "true";
@@ -927,7 +1066,11 @@ async function start() {
   if ("launchQueue" in window) {
     window.launchQueue.setConsumer(async (params) => {
       const [handle] = params.files || [];
-      if (handle && (await settleChanges())) await openBlob(await handle.getFile(), handle.name, handle);
+      if (!handle) return;
+      await whileBusy(async () => {
+        if ((await editSettled("Open")) && (await settleChanges()))
+          await openBlob(await handle.getFile(), handle.name, handle);
+      });
     });
   }
 }

@@ -7,9 +7,6 @@
 const TessellonSite = (() => {
   const bundle = window.tessellonBundle || null;
   const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-  // The page's script declares its own open() (the Open command), which as a
-  // global replaces window.open: the browser's is kept from before.
-  const openWindow = window.open.bind(window);
   let wasmBytes = null;
   let workerUrl = null;
 
@@ -108,11 +105,11 @@ const TessellonSite = (() => {
     openGuide(language) {
       const name = `guide.${language === "ru" ? "ru" : "en"}.html`;
       if (!bundle) {
-        openWindow(name, "_blank", "noopener");
+        window.open(name, "_blank", "noopener");
         return;
       }
       const url = URL.createObjectURL(new Blob([bundle.files[name]], { type: "text/html" }));
-      openWindow(url, "_blank");
+      window.open(url, "_blank");
       setTimeout(() => URL.revokeObjectURL(url), 60000);
     },
 
