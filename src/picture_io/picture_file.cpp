@@ -28,6 +28,7 @@
 #include "picture_io/jpeg_decode.h"
 #include "picture_io/picture_file_shared.h"
 #include "picture_io/png_decode.h"
+#include "picture_io/webp_decode.h"
 
 namespace tessellon {
 namespace {
@@ -201,6 +202,8 @@ const char* FormatName(PictureFormat format) {
       return "GIF";
     case PictureFormat::Png:
       return "PNG";
+    case PictureFormat::Webp:
+      return "WebP";
   }
   return "";
 }
@@ -228,6 +231,16 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
     if (!decoded.Ok()) {
       return Failure(PictureLoadResult::LoadError, "the PNG file is damaged: " + decoded.reason);
     }
+    PictureLoadResult result;
+    result.kind = PictureLoadResult::Ok;
+    result.sourceWidth = decoded.width;
+    result.sourceHeight = decoded.height;
+    result.bitmap = std::move(decoded.bitmap);
+    return result;
+  }
+  if (format == PictureFormat::Webp) {
+    WebpDecodeResult decoded = DecodeWebp(bytes, request);
+    if (!decoded.Ok()) return Failure(PictureLoadResult::LoadError, decoded.reason);
     PictureLoadResult result;
     result.kind = PictureLoadResult::Ok;
     result.sourceWidth = decoded.width;
