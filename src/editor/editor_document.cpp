@@ -35,6 +35,14 @@ Outcome Done(std::vector<ListChange> changes = {}) {
   return outcome;
 }
 
+// Stores `picture` into the game's block with the palette built from its
+// pixels, as Apply and set-picture both do: the same picture gives the same
+// bytes whichever front end stored it. False for anything but a whole frame.
+bool StorePicture(const Bitmap& picture, Game& game) {
+  const std::optional<PaletteTable> palette = BuildPalette(picture);
+  return palette && EncodePicture(picture, *palette, game.NewPicture()).Ok();
+}
+
 Outcome Failed(Status status, std::string reason = {}) {
   Outcome outcome;
   outcome.status = status;
@@ -564,14 +572,9 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
 Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  // The panel's picture is always a whole frame; anything less is refused.
-  const std::optional<PaletteTable> palette = BuildPalette(picture);
-  if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(Storable(name), game.Entry());
-  if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(picture, game)) return Failed(Status::PictureTooSmall);
   return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
@@ -589,9 +592,7 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (!EncodePicture(intake.picture, intake.palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(intake.picture, game)) return Failed(Status::PictureTooSmall);
   return Replace(selection_.current, game);
 }
 
