@@ -356,12 +356,14 @@ PictureFileInput::PictureFileInput(const std::string& path) {
   // judged on the opened descriptor, so a file swapped in between cannot pass.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) {
-    reason_ = std::string("cannot open the file: ") + std::strerror(errno);
+    systemError_ = errno;
+    reason_ = std::string("cannot open the file: ") + std::strerror(systemError_);
     return;
   }
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
-    reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+    systemError_ = errno;
+    reason_ = std::string("cannot read the file: ") + std::strerror(systemError_);
     return;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -395,7 +397,8 @@ bool PictureFileInput::ReadUpTo(std::uint64_t end, std::vector<std::uint8_t>& by
     if (got < 0) {
       bytes.clear();
       kind_ = PictureLoadResult::LoadError;
-      reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+      systemError_ = errno;
+      reason_ = std::string("cannot read the file: ") + std::strerror(systemError_);
       return false;
     }
     if (got == 0) break;
@@ -414,6 +417,7 @@ PictureFileBytes ReadPictureFileBytes(const std::string& path) {
   }
   file.kind = in.Kind();
   file.reason = in.Reason();
+  file.systemError = in.SystemError();
   file.bytes.clear();
   return file;
 }
@@ -424,7 +428,11 @@ PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest&
     return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
   }
   const PictureFileBytes file = ReadPictureFileBytes(path);
-  if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
+  if (file.kind != PictureLoadResult::Ok) {
+    PictureLoadResult failed = Failure(file.kind, file.reason);
+    failed.systemError = file.systemError;
+    return failed;
+  }
   return Load(file.bytes, *format, request);
 }
 

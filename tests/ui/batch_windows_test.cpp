@@ -650,6 +650,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
     shown.emplace(slot, text);
   }
+  const LanguageTexts reasons = ui::ReasonTextsFromLanguage(LanguageList{});
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot)
+    shown.emplace(slot, QString::fromStdString(reasons.Text(slot)));
   for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
     if (std::ranges::find(kPageOnlySlots, slot) != kPageOnlySlots.end()) continue;
     const auto it = shown.find(slot);
