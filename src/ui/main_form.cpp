@@ -934,7 +934,7 @@ void MainForm::NOpenClick() {
 }
 
 void MainForm::OpenLibraryFile(const QString& path) {
-  if (PendingEditQuery() && FormCloseQuery()) ReadLibraryFile(path);
+  if (AskBeforeRunning(Command::Open) && FormCloseQuery()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenCommandLineFile(const QStringList& arguments) {
@@ -989,7 +989,8 @@ void MainForm::NExitClick() { close(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   bool canClose = false;
   try {
-    canClose = PendingEditQuery() && FormCloseQuery();
+    // The title bar's close button quits as Exit does.
+    canClose = AskBeforeRunning(Command::Exit) && FormCloseQuery();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }

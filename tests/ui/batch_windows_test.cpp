@@ -645,6 +645,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
+      {ui::kNoNameSlot, passed.noName},
+      {ui::kHiddenFileSlot, passed.hiddenFile},
+      {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

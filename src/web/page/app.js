@@ -678,7 +678,9 @@ function passedOverReport(added, lines, overLimit, summarySlot = 100) {
   return message;
 }
 
-const pictureReasons = { 1: 104, 2: 105 };
+const pictureReasons = { 1: 104, 2: 105, 4: 170, 5: 171 };
+// The texts of NotARom's reasons (no name, hidden, not a regular file), in order.
+const notRomReasonSlot = 170;
 
 function showImported() {
   state.anchor = state.doc.current();
@@ -720,8 +722,9 @@ async function importRoms() {
   const result = withNamesFolder(folder, (path) => state.doc.importRoms(path));
   if (result.status === "folderUnreadable") return;
   showImported();
-  const report = passedOverReport(result.added, result.nameTooLong.map((entry) => `${entry}: ${text(105)}`),
-    result.overLimit);
+  const lines = result.nameTooLong.map((entry) => `${entry}: ${text(105)}`)
+    .concat(result.notRoms.map((entry) => `${entry.entry}: ${text(notRomReasonSlot + entry.why)}`));
+  const report = passedOverReport(result.added, lines, result.overLimit);
   if (report) await ask(text(23), report);
 }
 
