@@ -13,8 +13,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 173; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 174;
+// Slots 0 to 181; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 182;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.
