@@ -61,6 +61,7 @@ constexpr std::array<CommandRule, kCommandCount> kCommandRules{{
     // A save writes the list as stored: the typed name would not be in it.
     {Save, "Save", "Ctrl+S", Asks, Always},
     {SaveAs, "SaveAs", "Ctrl+F", Asks, Always},
+    {OpenEarlier, "OpenEarlier", "", Asks, Always},
     {ImportImages, "ImportImages", "Ctrl+I", Asks, HasRoom},
     {ImportList, "ImportList", "Ctrl+T", Asks, HasRoom},
     {ImportGames, "ImportGames", "Ctrl+Shift+I", Asks, HasRoom},

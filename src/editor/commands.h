@@ -21,6 +21,7 @@ enum class Command {
   Open,
   Save,
   SaveAs,
+  OpenEarlier,
   ImportImages,
   ImportList,
   ImportGames,

@@ -58,6 +58,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {Open, Menu::File, false, "NOpen", 26, Glyph::Open, Run<&MainForm::NOpenClick>},
     {Save, Menu::File, false, "NSave", 27, Glyph::Save, Run<&MainForm::NSaveClick>},
     {SaveAs, Menu::File, false, "NSaveAs", 28, Glyph::SaveAs, Run<&MainForm::NSaveAsClick>},
+    {OpenEarlier, Menu::File, false, "NOpenEarlier", kHistoryCaptionSlot, Glyph::None,
+     Run<&MainForm::NOpenEarlierClick>},
     {ImportImages, Menu::File, true, "NImportImages", 29, Glyph::ImportImages,
      Batch<&BatchCommands::NImportImagesClick>},
     {ImportList, Menu::File, false, "NImportList", 30, Glyph::ImportList,

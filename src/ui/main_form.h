@@ -144,6 +144,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void NOpenClick();
   void NSaveClick();
   void NSaveAsClick();
+  // File -> Open an earlier save: a copy from the history, opened as its
+  // list with changes to save.
+  void NOpenEarlierClick();
   void NExitClick();
   void NHelpIndexClick();
 
@@ -245,6 +248,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
+
   // The lines naming the games whose pictures another program changed in
   // the opened file and what a save stores for them; empty when none.
   QString ChangedPicturesText() const;
