@@ -105,6 +105,10 @@ constexpr std::array<CommandRule, kCommandCount> kCommandRules{{
     {SortNatural, "SortNatural", "", Keeps, Always},
     {SortIgnoreArticles, "SortIgnoreArticles", "", Keeps, Always},
     {TransliterateTyped, "TransliterateTyped", "", Keeps, Always},
+    // Tidy names renames games: the typed name would be left behind.
+    {TidyNames, "TidyNames", "", Asks, HasGames},
+    // Deleting a duplicate asks Delete's own question.
+    {FindDuplicates, "FindDuplicates", "", Keeps, SeveralGames},
 }};
 
 // Row i is Command i, so a command finds its row by its value.

@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 67> kCaptionSlots{{
+const std::array<CaptionSlot, 69> kCaptionSlots{{
     {24, Main, "NFile"},
     {25, Main, "NNew"},
     {26, Main, "NOpen"},
@@ -75,6 +75,8 @@ const std::array<CaptionSlot, 67> kCaptionSlots{{
     {114, Main, "NExportCSV"},
     {115, Main, "NExportText"},
     {181, Main, "NOpenEarlier"},
+    {182, Main, "NTidyNames"},
+    {183, Main, "NFindDuplicates"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -118,7 +120,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
   if (!ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption);
+  if (!ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption)) return;
+  ApplyCaptionSlots(list, kNameToolCaptionFirst, kNameToolCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

@@ -18,6 +18,7 @@
 #include "ui/game_list_view.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
+#include "ui/name_tools.h"
 #include "ui/passed_over_report.h"
 
 class QAction;
@@ -31,6 +32,9 @@ class QLineEdit;
 class QListView;
 class QMimeData;
 class QPushButton;
+class QGridLayout;
+class QSplitter;
+class QVBoxLayout;
 
 namespace tessellon::ui {
 
@@ -39,6 +43,7 @@ class BatchCommands;
 class CardCommands;
 class GameListModel;
 class PictureBox;
+class ZoomedPicture;
 
 // The parts of the editor that run some of the window's commands; a window
 // without them leaves those commands undone.
@@ -72,6 +77,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   GameListModel* gameListModel() const { return model_; }
   QLineEdit* nameEdit() const { return nameEdit_; }
   QLabel* imageLabel() const;
+  // The enlarged copy of the panel's picture beside it.
+  ZoomedPicture* zoomedImage() const { return zoomed_; }
+  QSplitter* splitter() const { return splitter_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -108,6 +116,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
   // The texts of the search, the filters and the count of the list.
   void SetListViewTexts(ListViewTexts texts);
+  void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
   // The filter items and the list pictures' toggle of the filter button's menu.
@@ -152,6 +161,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
 
   // Edit menu: the history.
   void NUndoClick();
+  // Games menu: the tools for the names of the whole list.
+  void NTidyNamesClick();
+  void NFindDuplicatesClick();
   void NRedoClick();
 
   // The list and the editing panel.
@@ -274,6 +286,13 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLineEdit* nameEdit_ = nullptr;
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
+  ZoomedPicture* zoomed_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  // Where BuildButtons puts the buttons.
+  QGridLayout* moveGrid_ = nullptr;
+  QGridLayout* listGrid_ = nullptr;
+  QGridLayout* editGrid_ = nullptr;
+  QVBoxLayout* applyRow_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};
   std::map<Submenu, QMenu*> submenus_;
   std::map<Submenu, QActionGroup*> choiceGroups_;
@@ -286,6 +305,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   FileTexts fileTexts_;
   LanguageTexts reasonTexts_;
   ListViewTexts listTexts_;
+  NameToolTexts nameToolTexts_;
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;
@@ -293,7 +313,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Shows the games the search and the filters let through, and their count.
   void ApplyListFilter();
   void ShowGameCount();
-  void BuildListTools(int top);
+  void BuildListTools();
   // Set while the list is brought in line with the document: the list view
   // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;
