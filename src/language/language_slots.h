@@ -18,7 +18,7 @@ inline constexpr int kMessageSlotCount = 24;
 
 // Lines only the page shows: the invitation in an empty list's place (the
 // window's empty list needs none, its File menu is in sight).
-inline constexpr int kEmptyListSlot = 201;
+inline constexpr int kEmptyListSlot = 202;
 inline constexpr std::array kPageOnlySlots = {kEmptyListSlot};
 
 enum class CaptionWindow { Main, About, Progress };
