@@ -16,6 +16,11 @@ namespace tessellon {
 // Slots 0 to 23 are the message texts (MessageTable), numbered like the lines.
 inline constexpr int kMessageSlotCount = 24;
 
+// Lines only the page shows: the invitation in an empty list's place (the
+// window's empty list needs none, its File menu is in sight).
+inline constexpr int kEmptyListSlot = 202;
+inline constexpr std::array kPageOnlySlots = {kEmptyListSlot};
+
 enum class CaptionWindow { Main, About, Progress };
 
 // One caption that a line of the file replaces.
@@ -33,7 +38,7 @@ struct CaptionSlot {
   QString DefaultText() const { return RussianDefault(slot); }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115, 181 to 183 and 204 in slot order. Slot 52
+// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115, 181 to 183 and 206 in slot order. Slot 52
 // belongs to no caption and is absent.
 extern const std::array<CaptionSlot, 70> kCaptionSlots;
 
@@ -74,7 +79,7 @@ inline constexpr int kHistoryCaptionSlot = 181;
 inline constexpr int kNameToolCaptionFirst = 182;
 inline constexpr int kNameToolCaptionLast = 183;
 // The panel's choice that Apply renames the ROM file too.
-inline constexpr int kRomChoiceCaptionSlot = 204;
+inline constexpr int kRomChoiceCaptionSlot = 206;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

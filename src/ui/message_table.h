@@ -63,13 +63,13 @@ inline constexpr int kDeleteSeveralSlot = 131;
 // another program changed the file in place; %1 is the file.
 inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Save's question while another program holds the list's lock; %1 is the file.
-inline constexpr int kListBusySlot = 201;
+inline constexpr int kListBusySlot = 203;
 // Open's question about a card command that stopped part-way; %1 is the
 // list, %2 how many ROM files it renames.
-inline constexpr int kStoppedCommandSlot = 202;
+inline constexpr int kStoppedCommandSlot = 204;
 // Said when letting a list's changes go could not rename its ROM files
 // back; %1 names them.
-inline constexpr int kRenamesLeftSlot = 203;
+inline constexpr int kRenamesLeftSlot = 205;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
 // Added to a save's question when another program changed pictures of games
@@ -88,6 +88,9 @@ inline constexpr int kSaveChangedPicturesSlot = 141;
 // Said after a save that could not keep the list it replaced in the history,
 // followed by the reason.
 inline constexpr int kHistoryNotKeptSlot = 200;
+// An export refused because the file it would replace holds a game list (the
+// open one or another); %1 is the file.
+inline constexpr int kNotReplacedSlot = 201;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -103,6 +106,7 @@ struct FileTexts {
   QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
   QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
   QString historyNotKept = RussianDefault(kHistoryNotKeptSlot);
+  QString notReplaced = RussianDefault(kNotReplacedSlot);
   QString listBusy = RussianDefault(kListBusySlot);
   QString stoppedCommand = RussianDefault(kStoppedCommandSlot);
   QString renamesLeft = RussianDefault(kRenamesLeftSlot);
