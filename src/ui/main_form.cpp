@@ -700,6 +700,10 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   if (outcome.Has(editor::Warning::PictureCut)) {
     Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
   }
+  if (outcome.Has(editor::Warning::HistoryNotKept)) {
+    dialogs_.Ask(this, BoxKind::Warning, NamingFile(fileTexts_.historyNotKept, {}, outcome.reason),
+                 QString::fromLatin1(kApplicationTitle));
+  }
 }
 
 // --- Showing the document ---------------------------------------------------
