@@ -10,18 +10,18 @@
 
 namespace tessellon::ui {
 
-inline constexpr int kSelectedCountSlot = 202;
-inline constexpr int kOpenedSummarySlot = 203;
-inline constexpr int kSavedSummarySlot = 204;
-inline constexpr int kNewListSummarySlot = 205;
-inline constexpr int kAddedSummarySlot = 206;
-inline constexpr int kDeletedSummarySlot = 207;
-inline constexpr int kMovedSummarySlot = 208;
-inline constexpr int kSortedSummarySlot = 209;
-inline constexpr int kAppliedSummarySlot = 210;
-inline constexpr int kRomRenamedSummarySlot = 211;
-inline constexpr int kUndoneSummarySlot = 212;
-inline constexpr int kRedoneSummarySlot = 213;
+inline constexpr int kSelectedCountSlot = 203;
+inline constexpr int kOpenedSummarySlot = 204;
+inline constexpr int kSavedSummarySlot = 205;
+inline constexpr int kNewListSummarySlot = 206;
+inline constexpr int kAddedSummarySlot = 207;
+inline constexpr int kDeletedSummarySlot = 208;
+inline constexpr int kMovedSummarySlot = 209;
+inline constexpr int kSortedSummarySlot = 210;
+inline constexpr int kAppliedSummarySlot = 211;
+inline constexpr int kRomRenamedSummarySlot = 212;
+inline constexpr int kUndoneSummarySlot = 213;
+inline constexpr int kRedoneSummarySlot = 214;
 
 struct StatusTexts {
   QString selected = RussianDefault(kSelectedCountSlot);  // "%1 selected"

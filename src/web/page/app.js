@@ -69,7 +69,7 @@ function applyTexts() {
 async function loadTexts() {
   const read = async (name) => {
     try {
-      const response = await fetch(`texts/${name}.dat`);
+      const response = await TessellonSite.fetch(`texts/${name}.dat`);
       return response.ok ? parseLanguageFile(await response.text()) : [];
     } catch {
       return [];
@@ -173,6 +173,7 @@ const tableNames = {
   undo: "Undo", redo: "Redo", remove: "DeleteGame", removeAll: "DeleteGames", loadPicture: "LoadImage",
   savePicture: "SaveImage", apply: "Apply", add: "AddGame", insert: "InsertGame", sort: "Sort",
   moveUp: "MoveUp", moveDown: "MoveDown", moveTop: "MoveTop", moveBottom: "MoveBottom", help: "HelpIndex",
+  about: "About",
 };
 const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map(([page, table]) => [table, page]));
 
@@ -609,7 +610,7 @@ function runInWorker(message) {
   const bar = $("progress-bar");
   bar.value = 0;
   bar.removeAttribute("data-stage");
-  const worker = new Worker("worker.js");
+  const worker = new Worker(TessellonSite.workerUrl());
   return new Promise((resolve) => {
     const finish = (result) => {
       worker.terminate();
@@ -883,7 +884,8 @@ const commands = {
   },
   loadPicture() { $("picture-file").click(); },
   savePicture,
-  help() { window.open("guide.html", "_blank", "noopener"); },
+  help() { TessellonSite.openGuide(state.language); },
+  about() { $("about").showModal(); },
   importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
@@ -967,7 +969,7 @@ function wire() {
   // command's alone: the browser's own Ctrl+Z would undo typing in the name
   // box long after the user left it.
   document.addEventListener("keydown", (event) => {
-    if ($("message").open || $("progress").open) return;
+    if ($("message").open || $("progress").open || $("about").open) return;
     const key = keyName(event);
     const command = pageCommandOf[state.Document.commandForKey(key)];
     if (!command) return;
@@ -1050,7 +1052,7 @@ function wire() {
 }
 
 async function start() {
-  const module = await TessellonModule();
+  const module = await TessellonModule(TessellonSite.moduleOptions());
   state.module = module;
   state.Document = module.Document;
   state.doc = new module.Document();
@@ -1076,4 +1078,4 @@ async function start() {
   }
 }
 
-start();
+TessellonSite.start(start);
