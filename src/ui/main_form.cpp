@@ -871,8 +871,6 @@ void MainForm::ShowTypedNameAsStored(const QString& text) {
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
 }
 
-void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(bitmap)); }
-
 // --- List commands ----------------------------------------------------------
 
 void MainForm::AddButtonClick() { Report(document_.Add()); }
