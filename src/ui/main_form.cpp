@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QUrl>
 #include <cassert>
 #include <filesystem>
@@ -186,11 +187,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
   BuildStatusBar();
+  BuildToolBar();
 
   // The window opens where it was left, else at its designed size (the
   // client area, below the menu) wholly on the screen; it grows and
   // maximises like any other.
   const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
+                                         toolBar_->sizeHint().height() +
                                          statusBar()->sizeHint().height());
   resize(designed);
   const QSettings placement;
@@ -626,7 +629,43 @@ void MainForm::UpdateActions() {
   UpdateStatusBar();
 }
 
-// --- The status bar -------------------------------------------------------
+// --- The toolbar and the status bar ----------------------------------------
+
+void MainForm::BuildToolBar() {
+  // The common commands, as the menu items themselves: one action, one
+  // enabled state. The desktop's icon theme draws them where it has the
+  // icon; our own drawings stand in elsewhere.
+  struct ToolRow {
+    Command command;
+    const char* themeIcon;
+  };
+  static constexpr ToolRow kTools[] = {
+      {Command::Open, "document-open"},
+      {Command::Save, "document-save"},
+      {Command::Undo, "edit-undo"},
+      {Command::Redo, "edit-redo"},
+      {Command::AddGame, "list-add"},
+      {Command::DeleteGame, "list-remove"},
+      {Command::LoadImage, "insert-image"},
+      {Command::Apply, "dialog-ok-apply"},
+      {Command::ImportImages, "document-import"},
+      {Command::ImportList, "document-import"},
+      {Command::ImportGames, "document-import"},
+  };
+  toolBar_ = addToolBar(QString());
+  toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setIconSize(QSize(16, 16));
+  for (const ToolRow& tool : kTools) {
+    QAction* item = action(tool.command);
+    if (tool.command == Command::Undo || tool.command == Command::AddGame ||
+        tool.command == Command::ImportImages) {
+      toolBar_->addSeparator();
+    }
+    item->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.themeIcon), item->icon()));
+    toolBar_->addAction(item);
+  }
+}
 
 void MainForm::BuildStatusBar() {
   statusLine_ = new QLabel(this);

@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,6 +145,35 @@ TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
   }
 }
 
+// The toolbar offers the common commands as their menu items themselves,
+// each with an icon, and follows their enabled state.
+TEST_F(MainWindowTest, TheToolbarRunsTheMenuItemsOfTheCommonCommands) {
+  const QList<QAction*> tools = form->toolBar()->actions();
+  std::vector<ui::Command> offered;
+  for (QAction* tool : tools) {
+    if (tool->isSeparator()) continue;
+    const auto found =
+        std::find_if(ui::kCommands.begin(), ui::kCommands.end(),
+                     [&](const ui::CommandRow& row) { return form->action(row.command) == tool; });
+    ASSERT_NE(found, ui::kCommands.end()) << tool->text().toStdString();
+    offered.push_back(found->command);
+    EXPECT_FALSE(tool->icon().isNull()) << tool->text().toStdString();
+  }
+  for (ui::Command command :
+       {ui::Command::Open, ui::Command::Save, ui::Command::Undo, ui::Command::Redo,
+        ui::Command::AddGame, ui::Command::DeleteGame, ui::Command::LoadImage, ui::Command::Apply,
+        ui::Command::ImportImages, ui::Command::ImportList}) {
+    EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end())
+        << static_cast<int>(command);
+  }
+  QWidget* deleteTool = form->toolBar()->widgetForAction(form->action(ui::Command::DeleteGame));
+  ASSERT_NE(deleteTool, nullptr);
+  EXPECT_FALSE(deleteTool->isEnabled()) << "no game: nothing to delete";
+  document.Open(WriteLibraryFile({"Aa"}));
+  document.Select(0);
+  EXPECT_TRUE(deleteTool->isEnabled());
+}
+
 // The window opens where it was left: its size and the splitter's place
 // are kept for the next run.
 TEST_F(MainWindowTest, ReopensAtTheSizeAndSplitterPlaceItWasLeftAt) {
@@ -185,7 +216,8 @@ TEST(WindowPlace, OpensWhollyOnTheScreen) {
 
 TEST_F(MainWindowTest, CaptionsFitTheirControls) {
   for (auto* button : form->findChildren<QToolButton*>()) {
-    if (button->text().isEmpty()) continue;
+    // The toolbar shows its icons alone.
+    if (button->text().isEmpty() || button->parentWidget() == form->toolBar()) continue;
     const int needed = 8 + button->iconSize().width() + 8 +
                        button->fontMetrics().horizontalAdvance(button->text());
     EXPECT_LE(needed, button->width()) << button->objectName().toStdString();
