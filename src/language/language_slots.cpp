@@ -77,7 +77,7 @@ const std::array<CaptionSlot, 70> kCaptionSlots{{
     {181, Main, "NOpenEarlier"},
     {182, Main, "NTidyNames"},
     {183, Main, "NFindDuplicates"},
-    {206, Main, "RomWithName"},
+    {218, Main, "RomWithName"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {

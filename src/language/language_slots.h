@@ -38,7 +38,7 @@ struct CaptionSlot {
   QString DefaultText() const { return RussianDefault(slot); }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115, 181 to 183 and 206 in slot order. Slot 52
+// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115, 181 to 183 and 218 in slot order. Slot 52
 // belongs to no caption and is absent.
 extern const std::array<CaptionSlot, 70> kCaptionSlots;
 
@@ -79,7 +79,7 @@ inline constexpr int kHistoryCaptionSlot = 181;
 inline constexpr int kNameToolCaptionFirst = 182;
 inline constexpr int kNameToolCaptionLast = 183;
 // The panel's choice that Apply renames the ROM file too.
-inline constexpr int kRomChoiceCaptionSlot = 206;
+inline constexpr int kRomChoiceCaptionSlot = 218;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

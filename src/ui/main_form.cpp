@@ -31,7 +31,9 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QUrl>
 #include <cassert>
 #include <filesystem>
@@ -186,11 +188,15 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildControls();
   BuildMenu();
   BuildButtons();
+  BuildStatusBar();
+  BuildToolBar();
 
   // The window opens where it was left, else at its designed size (the
   // client area, below the menu) wholly on the screen; it grows and
   // maximises like any other.
-  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
+                                         toolBar_->sizeHint().height() +
+                                         statusBar()->sizeHint().height());
   resize(designed);
   const QSettings placement;
   if (!restoreGeometry(placement.value(kWindowGeometryKey).toByteArray())) {
@@ -249,6 +255,7 @@ void MainForm::BuildControls() {
         [this, target] { document_.MoveSelectedBefore(static_cast<std::uint32_t>(target)); });
   });
   gameList_->setUniformItemSizes(true);
+  gameList_->installEventFilter(this);
   // Shift and Ctrl pick several games for Delete, the moves and Copy name.
   gameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   gameList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -505,7 +512,10 @@ void MainForm::BuildMenu() {
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
     connect(item, &QAction::triggered, this, [this, command = row.command, handler = row.handler] {
       RunCommand([this, command, handler] {
+        const editor::RunFacts before = FactsNow();
+        lastOutcome_.reset();
         if (AskBeforeRunning(command)) handler(*this);
+        ShowWhatRan(command, before);
       });
     });
     actions_[static_cast<std::size_t>(row.command)] = item;
@@ -544,6 +554,22 @@ void MainForm::UpdateTitle() {
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // In the list, Delete deletes the selected games and F2 goes to the name
+  // box to rename the current one, as in a file manager.
+  if (watched == gameList_ && type == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+      if (action(Command::DeleteGame)->isEnabled()) action(Command::DeleteGame)->trigger();
+      return true;
+    }
+    if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F2) {
+      if (nameEdit_->isEnabled()) {
+        nameEdit_->setFocus(Qt::ShortcutFocusReason);
+        nameEdit_->selectAll();
+      }
+      return true;
+    }
+  }
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
     auto* drop = static_cast<QDropEvent*>(event);
     // The name box takes dropped text for itself, but a list file dropped on
@@ -611,6 +637,95 @@ void MainForm::UpdateActions() {
   }
   UpdateRomChoice();
   UpdateTitle();
+  UpdateStatusBar();
+}
+
+// --- The toolbar and the status bar ----------------------------------------
+
+void MainForm::BuildToolBar() {
+  // The common commands, as the menu items themselves: one action, one
+  // enabled state. The desktop's icon theme draws them where it has the
+  // icon; our own drawings stand in elsewhere.
+  struct ToolRow {
+    Command command;
+    const char* themeIcon;
+  };
+  static constexpr ToolRow kTools[] = {
+      {Command::Open, "document-open"},
+      {Command::Save, "document-save"},
+      {Command::Undo, "edit-undo"},
+      {Command::Redo, "edit-redo"},
+      {Command::AddGame, "list-add"},
+      {Command::DeleteGame, "list-remove"},
+      {Command::LoadImage, "insert-image"},
+      {Command::Apply, "dialog-ok-apply"},
+      {Command::ImportImages, "document-import"},
+      {Command::ImportList, "document-import"},
+      {Command::ImportGames, "document-import"},
+  };
+  toolBar_ = addToolBar(QString());
+  toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setIconSize(QSize(16, 16));
+  for (const ToolRow& tool : kTools) {
+    QAction* item = action(tool.command);
+    if (tool.command == Command::Undo || tool.command == Command::AddGame ||
+        tool.command == Command::ImportImages) {
+      toolBar_->addSeparator();
+    }
+    item->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.themeIcon), item->icon()));
+    toolBar_->addAction(item);
+  }
+}
+
+void MainForm::BuildStatusBar() {
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  statusCount_ = new QLabel(this);
+  statusCount_->setObjectName(QStringLiteral("StatusCount"));
+  statusFile_ = new QLabel(this);
+  statusFile_->setObjectName(QStringLiteral("StatusFile"));
+  statusBar()->addWidget(statusLine_, 1);
+  statusBar()->addPermanentWidget(statusCount_);
+  statusBar()->addPermanentWidget(statusFile_);
+}
+
+editor::RunFacts MainForm::FactsNow() const {
+  editor::RunFacts facts;
+  facts.countBefore = document_.Count();
+  facts.modifiedBefore = document_.Modified();
+  facts.pathBefore = document_.FilePath();
+  return facts;
+}
+
+void MainForm::ShowWhatRan(Command command, editor::RunFacts facts) {
+  facts.countAfter = document_.Count();
+  facts.modifiedAfter = document_.Modified();
+  facts.pathAfter = document_.FilePath();
+  facts.outcome = lastOutcome_ ? &*lastOutcome_ : nullptr;
+  statusLine_->setText(SummaryText(editor::SummariseRun(command, facts), statusTexts_));
+  lastOutcome_.reset();
+}
+
+void MainForm::UpdateStatusBar() {
+  if (statusCount_ == nullptr) return;
+  const QLocale locale;
+  QString count =
+      listTexts_.gamesCount.arg(locale.toString(static_cast<qulonglong>(document_.Count())));
+  const std::size_t selected = document_.Selected().rows.size();
+  if (selected > 0) {
+    count += QStringLiteral(", ") +
+             statusTexts_.selected.arg(locale.toString(static_cast<qulonglong>(selected)));
+  }
+  statusCount_->setText(count);
+  const std::string& path = document_.FilePath();
+  statusFile_->setText(path.empty() ? fileTexts_.untitled
+                                    : QDir::toNativeSeparators(QString::fromStdString(path)));
+}
+
+void MainForm::SetStatusTexts(StatusTexts texts) {
+  statusTexts_ = std::move(texts);
+  UpdateStatusBar();
 }
 
 void MainForm::UpdateRomChoice() {
@@ -655,6 +770,7 @@ std::string MainForm::ReasonOf(const editor::Outcome& outcome) const {
 }
 
 void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
+  Note(outcome);
   using editor::Status;
   if (const std::optional<Box> box = BoxFor(outcome.status)) {
     const QString& text = messages_.Text(box->text);
@@ -817,8 +933,6 @@ void MainForm::ShowTypedNameAsStored(const QString& text) {
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
 }
 
-void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(bitmap)); }
-
 // --- List commands ----------------------------------------------------------
 
 void MainForm::AddButtonClick() { Report(document_.Add()); }
@@ -849,15 +963,15 @@ void MainForm::DeleteAllButtonClick() {
   document_.DeleteAll();
 }
 
-void MainForm::UpButtonClick() { document_.MoveUp(); }
+void MainForm::UpButtonClick() { Note(document_.MoveUp()); }
 
-void MainForm::DownButtonClick() { document_.MoveDown(); }
+void MainForm::DownButtonClick() { Note(document_.MoveDown()); }
 
-void MainForm::TopButtonClick() { document_.MoveTop(); }
+void MainForm::TopButtonClick() { Note(document_.MoveTop()); }
 
-void MainForm::BottomButtonClick() { document_.MoveBottom(); }
+void MainForm::BottomButtonClick() { Note(document_.MoveBottom()); }
 
-void MainForm::SaveButtonClick() { ApplyPanel(); }
+void MainForm::SaveButtonClick() { Note(ApplyPanel()); }
 
 editor::Outcome MainForm::ApplyPanel() {
   // A new name takes the ROM file along only when the user chose so.
@@ -878,15 +992,15 @@ editor::Outcome MainForm::ApplyPanel() {
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
+void MainForm::NSortClick() { Note(document_.SortBy(sortChoices_)); }
 
-void MainForm::NUndoClick() { ReportFileSteps(document_.Undo()); }
+void MainForm::NUndoClick() { ReportFileSteps(Note(document_.Undo())); }
 
 void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
 
 void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
 
-void MainForm::NRedoClick() { ReportFileSteps(document_.Redo()); }
+void MainForm::NRedoClick() { ReportFileSteps(Note(document_.Redo())); }
 
 void MainForm::ReportFileSteps(const editor::Outcome& outcome) {
   if (outcome.status == editor::Status::FileRefused || outcome.Has(editor::Warning::FilesLeft)) {

@@ -9,10 +9,12 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "batch/output_kind.h"
 #include "editor/editor_document.h"
+#include "editor/run_summary.h"
 #include "language/language_texts.h"
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
@@ -22,6 +24,7 @@
 #include "ui/message_table.h"
 #include "ui/name_tools.h"
 #include "ui/passed_over_report.h"
+#include "ui/status_texts.h"
 
 class QAction;
 class QCheckBox;
@@ -37,6 +40,7 @@ class QMimeData;
 class QPushButton;
 class QGridLayout;
 class QSplitter;
+class QToolBar;
 class QVBoxLayout;
 
 namespace tessellon::ui {
@@ -91,6 +95,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The enlarged copy of the panel's picture beside it.
   ZoomedPicture* zoomedImage() const { return zoomed_; }
   QSplitter* splitter() const { return splitter_; }
+  QToolBar* toolBar() const { return toolBar_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -100,8 +105,6 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Makes game `index` current and shows it as stored; nothing for an index
   // out of range.
   void ShowGame(int index);
-  // Replaces the panel's picture (not the library).
-  void SetPanelPicture(Bitmap bitmap);
   // Sets every action's enabled state from the command table.
   void UpdateActions();
   // Shows the ROM choice when a folder is remembered for the list.
@@ -129,6 +132,13 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
   // The texts of the search, the filters and the count of the list.
   void SetListViewTexts(ListViewTexts texts);
+  // The texts of the status bar: what the last command did, the selection.
+  void SetStatusTexts(StatusTexts texts);
+  // The status bar's line of what the last command did, its count of games
+  // and selected ones, and the list's file.
+  QLabel* statusLine() const { return statusLine_; }
+  QLabel* statusCount() const { return statusCount_; }
+  QLabel* statusFile() const { return statusFile_; }
   void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
@@ -220,6 +230,18 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void BuildControls();
   void BuildButtons();
   void BuildMenu();
+  void BuildStatusBar();
+  void BuildToolBar();
+  void UpdateStatusBar();
+  // Keeps a command's outcome for the status line.
+  const editor::Outcome& Note(editor::Outcome outcome) {
+    lastOutcome_ = std::move(outcome);
+    return *lastOutcome_;
+  }
+  // The document as it stands, as the facts before a command.
+  editor::RunFacts FactsNow() const;
+  // After `command` ran from `before`: the status line says what it did.
+  void ShowWhatRan(Command command, editor::RunFacts before);
   // The menu an item goes into: its menu, or its submenu, made at its first item.
   QMenu* MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus);
   // Checks the items as the user's settings say and gives them to the document.
@@ -336,6 +358,12 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QLabel* statusCount_ = nullptr;
+  QLabel* statusFile_ = nullptr;
+  StatusTexts statusTexts_;
+  std::optional<editor::Outcome> lastOutcome_;
   std::array<QAction*, 4> listOptions_{};
   // Shows the games the search and the filters let through, and their count.
   void ApplyListFilter();

@@ -63,13 +63,13 @@ inline constexpr int kDeleteSeveralSlot = 131;
 // another program changed the file in place; %1 is the file.
 inline constexpr int kPictureChangedOnDiskSlot = 136;
 // Save's question while another program holds the list's lock; %1 is the file.
-inline constexpr int kListBusySlot = 203;
+inline constexpr int kListBusySlot = 215;
 // Open's question about a card command that stopped part-way; %1 is the
 // list, %2 how many ROM files it renames.
-inline constexpr int kStoppedCommandSlot = 204;
+inline constexpr int kStoppedCommandSlot = 216;
 // Said when letting a list's changes go could not rename its ROM files
 // back; %1 names them.
-inline constexpr int kRenamesLeftSlot = 205;
+inline constexpr int kRenamesLeftSlot = 217;
 // Delete's question names the games when there are at most this many.
 inline constexpr std::size_t kNamedDeletes = 5;
 // Added to a save's question when another program changed pictures of games

@@ -30,6 +30,7 @@
 #include "ui/help_document.h"
 #include "ui/message_table.h"
 #include "ui/passed_over_report.h"
+#include "ui/status_texts.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -643,6 +644,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
   const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
+  const ui::StatusTexts status = ui::StatusTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -722,6 +724,18 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kNameToolsFirstSlot + 13, tools.samePicture},
       {ui::kNameToolsFirstSlot + 14, tools.noDuplicates},
       {ui::kNameToolsFirstSlot + 15, tools.deleteChecked},
+      {ui::kSelectedCountSlot, status.selected},
+      {ui::kOpenedSummarySlot, status.opened},
+      {ui::kSavedSummarySlot, status.saved},
+      {ui::kNewListSummarySlot, status.newList},
+      {ui::kAddedSummarySlot, status.added},
+      {ui::kDeletedSummarySlot, status.deleted},
+      {ui::kMovedSummarySlot, status.moved},
+      {ui::kSortedSummarySlot, status.sorted},
+      {ui::kAppliedSummarySlot, status.applied},
+      {ui::kRomRenamedSummarySlot, status.romRenamed},
+      {ui::kUndoneSummarySlot, status.undone},
+      {ui::kRedoneSummarySlot, status.redone},
       {ui::kListBusySlot, file.listBusy},
       {ui::kStoppedCommandSlot, file.stoppedCommand},
       {ui::kRenamesLeftSlot, file.renamesLeft},
@@ -766,24 +780,26 @@ TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerCl
   EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the description is not cut";
   EXPECT_LE(text->geometry().bottom(), about().closeButton()->y());
 
-  // F3 shows it modally; in there, Escape does nothing and the button closes it.
+  // F3 shows it modally; in there, Escape closes it, and so does the button.
   bool wasShownModal = false;
-  bool survivedEscape = false;
+  bool closedByEscape = false;
   QTimer::singleShot(0, &about(), [&] {
     wasShownModal = about().isVisible() && about().isModal();
     QTest::keyClick(&about(), Qt::Key_Escape);
-    survivedEscape = about().isVisible();
-    about().closeButton()->click();
+    closedByEscape = !about().isVisible();
+    if (!closedByEscape) about().closeButton()->click();
   });
   Trigger("NAbout");
   EXPECT_TRUE(wasShownModal);
-  EXPECT_TRUE(survivedEscape);
+  EXPECT_TRUE(closedByEscape);
+  EXPECT_FALSE(about().isVisible());
+
+  about().show();
+  about().closeButton()->click();
   EXPECT_FALSE(about().isVisible());
 
   // Alt+F4 reaches the window as a close request, which it grants.
   about().show();
-  QTest::keyClick(&about(), Qt::Key_Escape);
-  EXPECT_TRUE(about().isVisible());
   QCloseEvent close;
   QCoreApplication::sendEvent(&about(), &close);
   EXPECT_TRUE(close.isAccepted());

@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
   Bitmap bitmap = Solid(kPictureWidth, kPictureHeight, 0x00FFFFFF);
   bitmap.SetPixel(0, 0, 0x000000FF);  // red
   bitmap.SetPixel(1, 0, 0x00FF0000);  // blue
-  form->SetPanelPicture(bitmap);
+  form->document().EditPicture(bitmap);
   form->resize(1000, 700);
   QCoreApplication::processEvents();
   ui::ZoomedPicture* zoomed = form->zoomedImage();
@@ -141,6 +143,35 @@ TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
     EXPECT_EQ(shot.pixelColor(origin + QPoint(dx, step - 1)), QColor(255, 0, 0)) << dx;
     EXPECT_EQ(shot.pixelColor(origin + QPoint(step + dx, 0)), QColor(0, 0, 255)) << dx;
   }
+}
+
+// The toolbar offers the common commands as their menu items themselves,
+// each with an icon, and follows their enabled state.
+TEST_F(MainWindowTest, TheToolbarRunsTheMenuItemsOfTheCommonCommands) {
+  const QList<QAction*> tools = form->toolBar()->actions();
+  std::vector<ui::Command> offered;
+  for (QAction* tool : tools) {
+    if (tool->isSeparator()) continue;
+    const auto found =
+        std::find_if(ui::kCommands.begin(), ui::kCommands.end(),
+                     [&](const ui::CommandRow& row) { return form->action(row.command) == tool; });
+    ASSERT_NE(found, ui::kCommands.end()) << tool->text().toStdString();
+    offered.push_back(found->command);
+    EXPECT_FALSE(tool->icon().isNull()) << tool->text().toStdString();
+  }
+  for (ui::Command command :
+       {ui::Command::Open, ui::Command::Save, ui::Command::Undo, ui::Command::Redo,
+        ui::Command::AddGame, ui::Command::DeleteGame, ui::Command::LoadImage, ui::Command::Apply,
+        ui::Command::ImportImages, ui::Command::ImportList}) {
+    EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end())
+        << static_cast<int>(command);
+  }
+  QWidget* deleteTool = form->toolBar()->widgetForAction(form->action(ui::Command::DeleteGame));
+  ASSERT_NE(deleteTool, nullptr);
+  EXPECT_FALSE(deleteTool->isEnabled()) << "no game: nothing to delete";
+  document.Open(WriteLibraryFile({"Aa"}));
+  document.Select(0);
+  EXPECT_TRUE(deleteTool->isEnabled());
 }
 
 // The window opens where it was left: its size and the splitter's place
@@ -185,7 +216,8 @@ TEST(WindowPlace, OpensWhollyOnTheScreen) {
 
 TEST_F(MainWindowTest, CaptionsFitTheirControls) {
   for (auto* button : form->findChildren<QToolButton*>()) {
-    if (button->text().isEmpty()) continue;
+    // The toolbar shows its icons alone.
+    if (button->text().isEmpty() || button->parentWidget() == form->toolBar()) continue;
     const int needed = 8 + button->iconSize().width() + 8 +
                        button->fontMetrics().horizontalAdvance(button->text());
     EXPECT_LE(needed, button->width()) << button->objectName().toStdString();

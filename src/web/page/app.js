@@ -524,7 +524,7 @@ async function save(asNew = false) {
 }
 
 async function savePicture() {
-  const png = state.doc.pendingPng();
+  const png = await compressPng(state.doc.pendingPng());
   const name = `${state.doc.pending().name || "picture"}.png`;
   if (window.showSaveFilePicker) {
     let handle;
@@ -840,8 +840,9 @@ async function catalogue() {
     return;
   }
   try {
-    if (directory) await writeFolder(directory, result.files);
-    else download(makeZip(result.files), `${base}.zip`, "application/zip");
+    const files = await compressFiles(result.files);
+    if (directory) await writeFolder(directory, files);
+    else download(await makeZip(files), `${base}.zip`, "application/zip");
   } catch (error) {
     await showError(19, reasonOf(error));
     return;
