@@ -52,7 +52,9 @@ function listFiles(FS, path, prefix = "") {
   for (const name of FS.readdir(path)) {
     if (name === "." || name === "..") continue;
     const at = `${path}/${name}`;
-    if (FS.isDir(FS.stat(at).mode)) files.push(...listFiles(FS, at, `${prefix}${name}/`));
+    // One by one: a catalogue's images folder holds up to 65,535 pictures,
+    // more than a call's arguments may be.
+    if (FS.isDir(FS.stat(at).mode)) for (const file of listFiles(FS, at, `${prefix}${name}/`)) files.push(file);
     else files.push({ path: `${prefix}${name}`, bytes: FS.readFile(at) });
   }
   return files;
