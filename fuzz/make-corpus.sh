@@ -36,6 +36,15 @@ payload = b"Exif\0\0II" + struct.pack("<HI", 42, 8) + ifd
 open(sys.argv[2], "wb").write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:])
 PY
 
+# WebP, lossless with transparency and lossy, through Debian's Pillow.
+/usr/bin/python3 - "$p" <<'PY'
+import io, sys
+from PIL import Image
+picture = Image.new("RGBA", (40, 30), (10, 200, 30, 128))
+picture.save(sys.argv[1] + "/lossless.webp", "WEBP", lossless=True)
+picture.convert("RGB").save(sys.argv[1] + "/lossy.webp", "WEBP", quality=60)
+PY
+
 # Files that are no list: no signature (zeros), and a list with bytes after its end.
 head -c 4096 /dev/zero > "$m/zeros.dat"
 cp "$m/one.dat" "$m/trailing.dat"

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const int orientation = ExifOrientation(bytes);
   Check(orientation >= 1 && orientation <= 8);
-  for (PictureFormat format :
-       {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Png}) {
+  for (PictureFormat format : {PictureFormat::Bmp, PictureFormat::Jpeg, PictureFormat::Gif,
+                               PictureFormat::Png, PictureFormat::Webp}) {
     const PictureLoadResult read = LoadPictureBytes(bytes, format);
     if (read.kind == PictureLoadResult::Ok) {
       const Bitmap& bitmap = read.bitmap;

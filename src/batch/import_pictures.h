@@ -18,7 +18,7 @@
 namespace tessellon {
 
 inline constexpr std::string_view PictureImportExtensions[] = {".bmp", ".gif", ".jpg", ".jpeg",
-                                                               ".png"};
+                                                               ".png", ".webp"};
 inline constexpr int kMinImportWidth = 120;
 inline constexpr int kMinImportHeight = 112;
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "container/reason_code.h"
+
 namespace tessellon {
 
 inline constexpr std::size_t kEntrySize = 64;
@@ -40,6 +42,7 @@ struct BlockRead {
   };
   Kind kind = Intact;
   std::string reason;
+  CodedReason coded;  // `reason` as a code
 
   bool Ok() const { return kind == Intact; }
 };

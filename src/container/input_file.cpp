@@ -14,16 +14,20 @@ namespace tessellon {
 InputFile::InputFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    reason_ = std::strerror(errno);
+    coded_ = CodedReason::OfSystem(errno);
+    reason_ = SystemErrorText(coded_.systemError);
     return;
   }
   struct stat info {};
   if (fstat(fd, &info) != 0) {
-    reason_ = std::strerror(errno);
+    coded_ = CodedReason::OfSystem(errno);
+    reason_ = SystemErrorText(coded_.systemError);
     close(fd);
     return;
   }
   if (!S_ISREG(info.st_mode)) {
+    coded_ = S_ISDIR(info.st_mode) ? CodedReason::OfSystem(EISDIR)
+                                   : CodedReason::Of(ReasonCode::NotRegularFile);
     reason_ = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
     close(fd);
     return;
@@ -59,6 +63,7 @@ FileBytesOutcome ReadWholeFile(const std::string& path, std::uint64_t maxBytes) 
   const InputFile file(path);
   if (!file.Ok()) {
     outcome.reason = file.Reason();
+    outcome.coded = file.Coded();
     return outcome;
   }
   if (file.Size() > maxBytes) {
@@ -70,11 +75,13 @@ FileBytesOutcome ReadWholeFile(const std::string& path, std::uint64_t maxBytes) 
     outcome.bytes.resize(static_cast<std::size_t>(file.Size()));
   } catch (const std::bad_alloc&) {
     outcome.reason = std::strerror(ENOMEM);
+    outcome.coded = CodedReason::OfSystem(ENOMEM);
     return outcome;
   }
   const long long got = file.ReadAt(outcome.bytes.data(), outcome.bytes.size(), 0);
   if (got < 0) {
-    outcome.reason = std::strerror(errno);
+    outcome.coded = CodedReason::OfSystem(errno);
+    outcome.reason = std::strerror(outcome.coded.systemError);
     outcome.bytes.clear();
     return outcome;
   }

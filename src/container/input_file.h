@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "container/reason_code.h"
+
 namespace tessellon {
 
 // A regular file open for reading; closed when the object goes.
@@ -23,6 +25,7 @@ class InputFile {
   bool Ok() const { return fd_ >= 0; }
   // Why the file could not be opened, in the system's words.
   const std::string& Reason() const { return reason_; }
+  const CodedReason& Coded() const { return coded_; }
   int Descriptor() const { return fd_; }
   std::uint64_t Size() const { return size_; }
   // The permission bits of the opened file.
@@ -37,6 +40,7 @@ class InputFile {
   std::uint64_t size_ = 0;
   unsigned mode_ = 0;
   std::string reason_;
+  CodedReason coded_;
 };
 
 struct FileBytesOutcome {
@@ -47,6 +51,7 @@ struct FileBytesOutcome {
   };
   Kind kind = Unreadable;
   std::string reason;  // the system's reason, unless Read
+  CodedReason coded;   // `reason` as a code
   std::vector<std::uint8_t> bytes;
 
   bool Ok() const { return kind == Read; }

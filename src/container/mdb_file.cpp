@@ -75,8 +75,12 @@ class FileSource {
   const InputFile& file_;
 };
 
-MdbReadOutcome Invalid(std::string reason) { return {MdbReadInvalid, std::move(reason), {}}; }
-MdbReadOutcome Unreadable(int error) { return {MdbReadError, std::strerror(error), {}}; }
+MdbReadOutcome Invalid(std::string reason, CodedReason coded) {
+  return {MdbReadInvalid, std::move(reason), {}, coded};
+}
+MdbReadOutcome Unreadable(int error) {
+  return {MdbReadError, SystemErrorText(error), {}, CodedReason::OfSystem(error)};
+}
 
 bool HasPictureSignature(const std::uint8_t* stored) {
   for (std::size_t j = 0; j < kPictureSignature.size(); ++j) {
@@ -135,13 +139,15 @@ class FileStore final : public PictureStore {
   BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
                        bool acceptChanged) const override {
     const long long got = file_->ReadAt(stored.data(), kPictureBlockSize, Offset(index));
-    if (got < 0) return {BlockRead::Unreadable, std::strerror(errno)};
+    if (got < 0) return {BlockRead::Unreadable, std::strerror(errno), CodedReason::OfSystem(errno)};
     const bool whole = static_cast<std::size_t>(got) == kPictureBlockSize;
     if (whole && FactsOf(stored.data()) == facts_[index]) return {};
     if (whole && acceptChanged && HasPictureSignature(stored.data())) return {};
-    return {BlockRead::Changed, "Another program changed " + path_ +
-                                    " after it was opened: a picture block is no longer the one "
-                                    "read then"};
+    return {BlockRead::Changed,
+            "Another program changed " + path_ +
+                " after it was opened: a picture block is no longer the one "
+                "read then",
+            {}};
   }
   bool StoredChecksumRight(std::uint32_t index) const override {
     return facts_[index].ChecksumRight();
@@ -209,7 +215,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   const long long got = source.Fetch(0, kHeaderSize, scratch, data);
   if (got < 0) return Unreadable(errno);
   if (static_cast<std::size_t>(got) < kHeaderSize) {
-    return Invalid("The file is shorter than a header (256 bytes)");
+    return Invalid("The file is shorter than a header (256 bytes)",
+                   CodedReason::Of(ReasonCode::ListShorterThanHeader));
   }
   std::copy_n(data, kHeaderSize, header.begin());
   UnscrambleBlock(header, kHeaderSize);
@@ -220,15 +227,17 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   if (!std::equal(kMdbHeaderTemplate.begin() + kHeaderFixedBegin,
                   kMdbHeaderTemplate.begin() + kHeaderFixedEnd,
                   header.begin() + kHeaderFixedBegin)) {
-    return Invalid("The header lacks the signature and sizes every game list starts with");
+    return Invalid("The header lacks the signature and sizes every game list starts with",
+                   CodedReason::Of(ReasonCode::ListWithoutSignature));
   }
   const std::uint64_t count = ReadLe16(header.data() + kHeaderCountOffset);
   const std::uint64_t pictures = ReadLe32(header.data() + kHeaderPictureOffsetOffset);
   // Every size is checked against the file before a record is allocated.
   const std::uint64_t size = source.Size();
   if (size < pictures + kPictureBlockSize * count || size < kHeaderSize + kEntrySize * count) {
-    return Invalid("The file is too short for the " + std::to_string(count) +
-                   " games its header lists");
+    return Invalid(
+        "The file is too short for the " + std::to_string(count) + " games its header lists",
+        CodedReason::Of(ReasonCode::ListShorterThanCount, count));
   }
   // Bytes after the last picture block (or after the end-of-list entry) belong
   // to no game: a save would drop them.
@@ -236,7 +245,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
       std::max(pictures + kPictureBlockSize * count, kHeaderSize + kEntrySize * (count + 1));
   if (size > listEnd) {
     return Invalid("The file has " + std::to_string(size - listEnd) +
-                   " bytes after the end of the list its header describes");
+                       " bytes after the end of the list its header describes",
+                   CodedReason::Of(ReasonCode::ListTrailingBytes, size - listEnd));
   }
 
   games.clear();
@@ -246,7 +256,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   const long long entryBytes = source.Fetch(kHeaderSize, kEntrySize * count, scratch, data);
   if (entryBytes < 0) return Unreadable(errno);
   if (static_cast<std::uint64_t>(entryBytes) < kEntrySize * count) {
-    return Invalid("The file ends inside the game entries");
+    return Invalid("The file ends inside the game entries",
+                   CodedReason::Of(ReasonCode::ListEndsInEntries));
   }
   for (std::size_t i = 0; i < count; ++i) {
     UnscrambleCopy(std::span<const std::uint8_t>(data + kEntrySize * i, kEntrySize),
@@ -270,7 +281,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
                      held != nullptr ? held->bytes.get() + first * kPictureBlockSize : nullptr);
     if (got < 0) return Unreadable(errno);
     if (static_cast<std::size_t>(got) < batch * kPictureBlockSize) {
-      return Invalid("The file ends inside the picture blocks");
+      return Invalid("The file ends inside the picture blocks",
+                     CodedReason::Of(ReasonCode::ListEndsInPictures));
     }
     for (std::size_t k = 0; k < batch; ++k) {
       const std::uint8_t* stored = data + k * kPictureBlockSize;
@@ -281,9 +293,10 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   }
   if (bad != 0) {
     return Invalid(std::to_string(bad) + " of " + std::to_string(count) +
-                   " picture blocks lack the picture signature");
+                       " picture blocks lack the picture signature",
+                   CodedReason::Of(ReasonCode::ListBadPictureBlocks, bad, count));
   }
-  return {MdbReadOk, {}, {}};
+  return {MdbReadOk, {}, {}, {}};
 }
 
 // Gives every game its block of `store`.
@@ -368,7 +381,8 @@ SafeWriteResult KeepOriginal(const std::string& path) {
   const std::string original = OriginalCopyPath(path);
   const auto refused = [&original](const std::string& reason) {
     return SafeWriteResult{SafeWriteResult::CreateFailure,
-                           "Cannot keep the original as " + original + ": " + reason};
+                           "Cannot keep the original as " + original + ": " + reason,
+                           {}};
   };
   struct stat info {};
   if (lstat(original.c_str(), &info) == 0) {
@@ -422,7 +436,7 @@ MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
                            const MdbReadOptions& options) {
   return Guarded(library, [&] {
     auto file = std::make_unique<InputFile>(path);
-    if (!file->Ok()) return MdbReadOutcome{MdbReadError, file->Reason(), {}};
+    if (!file->Ok()) return MdbReadOutcome{MdbReadError, file->Reason(), {}, file->Coded()};
     // Taken before the pass: a write during it then shows as a change.
     const std::optional<FileIdentity> identity = IdentifyDescriptor(file->Descriptor());
     // The file's size bounds the blocks its header can claim.
@@ -646,7 +660,8 @@ std::optional<std::string> StoreRefusal(std::size_t games) {
 MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
                              const MdbSaveOptions& saveOptions) {
   if (std::optional<std::string> refusal = StoreRefusal(library.Games.size())) {
-    return {MdbWriteOutcome::TooManyGames, std::move(*refusal)};
+    return {MdbWriteOutcome::TooManyGames, std::move(*refusal),
+            CodedReason::Of(ReasonCode::TooManyGames, library.Games.size())};
   }
   SafeWriteOptions options;
   if (saveOptions.keepOriginal && IsMdbDatName(path)) {
@@ -662,17 +677,17 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
   if (!failure.Ok()) {
     return {failure.kind == BlockRead::Changed ? MdbWriteOutcome::SourceChanged
                                                : MdbWriteOutcome::WriteFailure,
-            failure.reason};
+            failure.reason, failure.coded};
   }
   switch (result.kind) {
     case SafeWriteResult::Written:
-      return {MdbWriteOutcome::Written, {}};
+      return {};
     case SafeWriteResult::CreateFailure:
-      return {MdbWriteOutcome::CreateFailure, result.reason};
+      return {MdbWriteOutcome::CreateFailure, result.reason, result.coded};
     case SafeWriteResult::WriteFailure:
       break;
   }
-  return {MdbWriteOutcome::WriteFailure, result.reason};
+  return {MdbWriteOutcome::WriteFailure, result.reason, result.coded};
 }
 
 }  // namespace tessellon

@@ -14,6 +14,7 @@
 
 #include "container/file_identity.h"
 #include "container/game.h"
+#include "container/reason_code.h"
 
 namespace tessellon {
 
@@ -47,6 +48,7 @@ struct MdbReadOutcome {
   std::string reason;  // why the file is invalid or unreadable; empty for MdbReadOk
   // The file that ReadMdbFile read, as it was when opened.
   std::optional<FileIdentity> identity;
+  CodedReason coded;  // `reason` as a code
 
   bool Ok() const { return result == MdbReadOk; }
 };
@@ -143,6 +145,7 @@ struct MdbWriteOutcome {
   };
   Kind kind = Written;
   std::string reason;  // the system's description, when not Written
+  CodedReason coded;   // `reason` as a code
 
   bool Ok() const { return kind == Written; }
 };

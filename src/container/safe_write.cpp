@@ -26,7 +26,9 @@ constexpr std::size_t kRandomLength = 6;
 // Long names are cut in the temporary's name so that it stays within NAME_MAX.
 constexpr std::size_t kMaxBaseInTemporary = 200;
 
-std::string SystemReason(int error) { return std::strerror(error); }
+SafeWriteResult SystemFailure(SafeWriteResult::Kind kind, int error) {
+  return {kind, SystemErrorText(error), CodedReason::OfSystem(error)};
+}
 
 // Errors by which a file system says it cannot keep permission bits or
 // owners (FAT, some FUSE file systems); the file's data are unaffected.
@@ -36,7 +38,7 @@ bool CannotKeepAttributes(int error) {
 
 // Follows a chain of symbolic links to the file that is really written.
 // A dangling link resolves to the path it names.
-bool ResolveTarget(const std::string& path, std::string& resolved, std::string& reason) {
+bool ResolveTarget(const std::string& path, std::string& resolved, int& error) {
   resolved = path;
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info {};
@@ -44,7 +46,7 @@ bool ResolveTarget(const std::string& path, std::string& resolved, std::string& 
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t length = readlink(resolved.c_str(), buffer.data(), PATH_MAX);
     if (length < 0) {
-      reason = SystemReason(errno);
+      error = errno;
       return false;
     }
     std::string link(buffer.data(), static_cast<std::size_t>(length));
@@ -54,7 +56,7 @@ bool ResolveTarget(const std::string& path, std::string& resolved, std::string& 
     }
     resolved = link;
   }
-  reason = SystemReason(ELOOP);
+  error = ELOOP;
   return false;
 }
 
@@ -334,11 +336,11 @@ SafeWriteResult WriteFileAtomically(const std::string& path,
 SafeWriteResult WriteFileAtomically(
     const std::string& path, const std::function<bool(const ByteSink&, const RangeCopy&)>& produce,
     const SafeWriteOptions& options) {
-  if (path.empty()) return {SafeWriteResult::CreateFailure, SystemReason(ENOENT)};
+  if (path.empty()) return SystemFailure(SafeWriteResult::CreateFailure, ENOENT);
   std::string target = path;
-  std::string reason;
-  if (options.followLinks && !ResolveTarget(path, target, reason)) {
-    return {SafeWriteResult::CreateFailure, reason};
+  int linkError = 0;
+  if (options.followLinks && !ResolveTarget(path, target, linkError)) {
+    return SystemFailure(SafeWriteResult::CreateFailure, linkError);
   }
 
   mode_t mode = options.newFileMode >= 0 ? static_cast<mode_t>(options.newFileMode)
@@ -352,20 +354,22 @@ SafeWriteResult WriteFileAtomically(
       // Replacing goes through the folder, which would let a user replace a
       // file the system forbids him to change.
       if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-        return {SafeWriteResult::CreateFailure, SystemReason(errno)};
+        return SystemFailure(SafeWriteResult::CreateFailure, errno);
       }
       if (options.followLinks && existing.st_nlink > 1) {
         return {SafeWriteResult::CreateFailure,
                 "The file has other names (hard links); replacing it would separate them, so "
-                "save it under another name"};
+                "save it under another name",
+                CodedReason::Of(ReasonCode::HardLinks)};
       }
       mode = existing.st_mode & 07777;
       keepOwner = existing.st_uid != geteuid() || existing.st_gid != getegid();
     } else if (options.followLinks || !S_ISLNK(existing.st_mode)) {
-      return {SafeWriteResult::CreateFailure, "Not a regular file: " + path};
+      return {SafeWriteResult::CreateFailure, "Not a regular file: " + path,
+              CodedReason::Of(ReasonCode::NotRegularFile)};
     }
   } else if (errno != ENOENT) {
-    return {SafeWriteResult::CreateFailure, SystemReason(errno)};
+    return SystemFailure(SafeWriteResult::CreateFailure, errno);
   }
 
   if (options.prepare) {
@@ -379,7 +383,7 @@ SafeWriteResult WriteFileAtomically(
 
   TemporaryFile temp(folder, prefix);
   if (const int error = temp.Create(options.durable); error != 0) {
-    return {SafeWriteResult::CreateFailure, SystemReason(error)};
+    return SystemFailure(SafeWriteResult::CreateFailure, error);
   }
   const int fd = temp.Descriptor();
 
@@ -395,8 +399,8 @@ SafeWriteResult WriteFileAtomically(
     return true;
   };
   const auto failed = [&error](int code) {
-    return SafeWriteResult{SafeWriteResult::WriteFailure,
-                           SystemReason(code != 0 ? code : (error != 0 ? error : EIO))};
+    return SystemFailure(SafeWriteResult::WriteFailure,
+                         code != 0 ? code : (error != 0 ? error : EIO));
   };
   const RangeCopy copy = [fd, &error, &writeback](int source, std::uint64_t offset,
                                                   std::uint64_t length) {
@@ -434,7 +438,7 @@ SafeWriteResult WriteFileAtomically(
       close(dir);
     }
   }
-  return {SafeWriteResult::Written, {}};
+  return {};
 }
 
 }  // namespace tessellon

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "container/reason_code.h"
+
 namespace tessellon {
 
 struct SafeWriteResult {
@@ -20,6 +22,7 @@ struct SafeWriteResult {
   };
   Kind kind = Written;
   std::string reason;  // the system's description, when not Written
+  CodedReason coded;   // the same as a code
 
   bool Ok() const { return kind == Written; }
 };

@@ -72,8 +72,9 @@ class SpillStore final : public PictureStore {
       const ssize_t read = ::pread(fd_, stored.data() + got, kPictureBlockSize - got,
                                    offset + static_cast<off_t>(got));
       if (read < 0 && errno == EINTR) continue;
-      if (read < 0) return {BlockRead::Unreadable, std::strerror(errno)};
-      if (read == 0) return {BlockRead::Unreadable, "the temporary picture file is cut short"};
+      if (read < 0)
+        return {BlockRead::Unreadable, std::strerror(errno), CodedReason::OfSystem(errno)};
+      if (read == 0) return {BlockRead::Unreadable, "the temporary picture file is cut short", {}};
       got += static_cast<std::size_t>(read);
     }
     return {};

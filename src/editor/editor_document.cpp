@@ -35,10 +35,19 @@ Outcome Done(std::vector<ListChange> changes = {}) {
   return outcome;
 }
 
-Outcome Failed(Status status, std::string reason = {}) {
+// Stores `picture` into the game's block with the palette built from its
+// pixels, as Apply and set-picture both do: the same picture gives the same
+// bytes whichever front end stored it. False for anything but a whole frame.
+bool StorePicture(const Bitmap& picture, Game& game) {
+  const std::optional<PaletteTable> palette = BuildPalette(picture);
+  return palette && EncodePicture(picture, *palette, game.NewPicture()).Ok();
+}
+
+Outcome Failed(Status status, std::string reason = {}, CodedReason coded = {}) {
   Outcome outcome;
   outcome.status = status;
   outcome.reason = std::move(reason);
+  outcome.coded = coded;
   return outcome;
 }
 
@@ -260,7 +269,7 @@ Outcome EditorDocument::ReadPicture(int row, Bitmap& picture) const {
     BlankPictureBlock(block);
     DecodePicture(block, picture);
     return Failed(read.kind == BlockRead::Changed ? Status::ChangedOnDisk : Status::ReadError,
-                  read.reason);
+                  read.reason, read.coded);
   }
   DecodePicture(block, picture);
   return Done();
@@ -307,6 +316,7 @@ Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   library_.FilePath.clear();
   outcome.status = read == MdbReadInvalid ? Status::InvalidFile : Status::ReadError;
   outcome.reason = std::move(opened.reason);
+  outcome.coded = opened.coded;
   return outcome;
 }
 
@@ -350,11 +360,11 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;
       RememberDisk({}, std::nullopt);
-      return Failed(Status::WriteFailure, std::move(written.reason));
+      return Failed(Status::WriteFailure, std::move(written.reason), written.coded);
     case MdbWriteOutcome::CreateFailure:
-      return Failed(Status::CreateFailure, std::move(written.reason));
+      return Failed(Status::CreateFailure, std::move(written.reason), written.coded);
     case MdbWriteOutcome::TooManyGames:
-      return Failed(Status::TooManyGames, std::move(written.reason));
+      return Failed(Status::TooManyGames, std::move(written.reason), written.coded);
     case MdbWriteOutcome::SourceChanged:
       return Failed(Status::ChangedOnDisk, std::move(written.reason));
   }
@@ -364,7 +374,8 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
 Outcome EditorDocument::StoredForm(
     const std::function<bool(std::span<const std::uint8_t>)>& sink) const {
   if (std::optional<std::string> refusal = StoreRefusal(Count())) {
-    return Failed(Status::TooManyGames, std::move(*refusal));
+    return Failed(Status::TooManyGames, std::move(*refusal),
+                  CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
   }
   return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
 }
@@ -564,14 +575,9 @@ Outcome EditorDocument::Apply(std::string_view name, const Bitmap& picture) {
 Outcome EditorDocument::ApplyStored(const std::string& name, const Bitmap& picture) {
   const Announcement announcement(*this);
   if (!HasCurrent()) return {};
-  // The panel's picture is always a whole frame; anything less is refused.
-  const std::optional<PaletteTable> palette = BuildPalette(picture);
-  if (!palette) return Failed(Status::PictureTooSmall);
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   NameToEntry(Storable(name), game.Entry());
-  if (!EncodePicture(picture, *palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(picture, game)) return Failed(Status::PictureTooSmall);
   return WithPlaceholderWarning(Replace(selection_.current, game), name);
 }
 
@@ -589,9 +595,7 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   const Announcement announcement(*this);
   if (!HasCurrent() || !intake.Ok()) return {};
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
-  if (!EncodePicture(intake.picture, intake.palette, game.NewPicture()).Ok()) {
-    return Failed(Status::PictureTooSmall);
-  }
+  if (!StorePicture(intake.picture, game)) return Failed(Status::PictureTooSmall);
   return Replace(selection_.current, game);
 }
 
@@ -606,7 +610,7 @@ PictureOutcome TakenIn(PictureFileIntake taken) {
   if (!taken.Ok()) {
     outcome.outcome = Failed(taken.kind == PictureFileIntake::TooSmall ? Status::PictureTooSmall
                                                                        : Status::PictureUnreadable,
-                             std::move(taken.reason));
+                             std::move(taken.reason), taken.coded);
     return outcome;
   }
   outcome.outcome = Done();
@@ -649,7 +653,8 @@ std::uint32_t EditorDocument::RoomForGames() const {
 // file, so the list could no longer be saved.
 Outcome EditorDocument::ListIsFull() {
   return Failed(Status::ListFull,
-                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games");
+                "A list can hold at most " + std::to_string(kMaxGamesInFile) + " games",
+                CodedReason::Of(ReasonCode::ListFull));
 }
 
 Outcome EditorDocument::AppendImported(std::vector<Game>& games) {

@@ -217,7 +217,8 @@ class EditorDocument {
   // pending edit is the stored game again afterwards, also when refused.
   Outcome ApplyPending(const std::string& romFolder = {});
   Outcome Rename(std::string_view name);
-  // Stores a picture that TakeInPicture took in into the current game.
+  // Stores a picture that TakeIn took in into the current game, as Apply
+  // stores the same picture from the panel.
   Outcome SetPicture(const PictureIntake& intake);
 
   // --- The editing panel's pending edit. It follows the current game: a

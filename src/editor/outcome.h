@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "container/reason_code.h"
+
 namespace tessellon::editor {
 
 // One change to the game list, in the terms a list view needs. Rows are
@@ -65,6 +67,9 @@ enum class Warning {
 struct Outcome {
   Status status = Status::NotRun;
   std::string reason;
+  // `reason` as a code, for a front end to say in its language; None where
+  // only the English sentence says why.
+  CodedReason coded;
   std::vector<Warning> warnings;
   std::vector<ListChange> changes;
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "language/reports.h"
 
+#include <cerrno>
+#include <iterator>
+
 #include "container/codepage.h"
 #include "container/file_names.h"
 #include "container/names.h"
@@ -271,6 +274,76 @@ FixReportText FixReport(const FixPlanText& plan, const editor::CardFixOutcome& f
     report.text += "\n\n" + PlaceholderNamesText(texts);
   }
   return report;
+}
+
+namespace {
+
+// The system's error numbers that have a text of their own, in slot order
+// after the codes' texts; any other number keeps the system's sentence.
+constexpr int kSystemErrors[] = {ENOENT, EACCES,  EPERM, ENOSPC, EDQUOT, EROFS,        EEXIST,
+                                 EISDIR, ENOTDIR, EIO,   ENOMEM, EFBIG,  ENAMETOOLONG, ELOOP};
+constexpr int kFirstSystemErrorSlot = kLastReasonSlot + 1 - std::size(kSystemErrors);
+
+// The slot of a code's text, or -1 for a code without one.
+int ReasonSlot(const CodedReason& coded) {
+  switch (coded.code) {
+    case ReasonCode::ListShorterThanHeader:
+      return kFirstReasonSlot;
+    case ReasonCode::ListWithoutSignature:
+      return kFirstReasonSlot + 1;
+    case ReasonCode::ListShorterThanCount:
+      return kFirstReasonSlot + 2;
+    case ReasonCode::ListTrailingBytes:
+      return kFirstReasonSlot + 3;
+    case ReasonCode::ListEndsInEntries:
+      return kFirstReasonSlot + 4;
+    case ReasonCode::ListEndsInPictures:
+      return kFirstReasonSlot + 5;
+    case ReasonCode::ListBadPictureBlocks:
+      return kFirstReasonSlot + 6;
+    case ReasonCode::TooManyGames:
+      return kFirstReasonSlot + 7;
+    case ReasonCode::ListFull:
+      return kFirstReasonSlot + 8;
+    case ReasonCode::NotRegularFile:
+      return kFirstReasonSlot + 9;
+    case ReasonCode::HardLinks:
+      return kFirstReasonSlot + 10;
+    case ReasonCode::PictureTooLarge:
+      return kFirstReasonSlot + 11;
+    case ReasonCode::PictureUnreadable:
+      return kFirstReasonSlot + 12;
+    case ReasonCode::PictureUnknownType:
+      return kFirstReasonSlot + 13;
+    case ReasonCode::System:
+      for (std::size_t i = 0; i < std::size(kSystemErrors); ++i) {
+        if (kSystemErrors[i] == coded.systemError) {
+          return kFirstSystemErrorSlot + static_cast<int>(i);
+        }
+      }
+      return -1;
+    case ReasonCode::None:
+    case ReasonCode::PictureTooSmall:  // said by its own message box
+      break;
+  }
+  return -1;
+}
+
+static_assert(kFirstSystemErrorSlot == kFirstReasonSlot + 14,
+              "the error numbers' texts follow the codes' texts");
+
+}  // namespace
+
+std::string ReasonText(const LanguageTexts& texts, const CodedReason& coded,
+                       std::string_view english) {
+  const int slot = ReasonSlot(coded);
+  if (slot < 0 || texts.Text(slot).empty()) return ShownBytes(english);
+  return FillIn(texts.Text(slot),
+                {std::to_string(coded.figures[0]), std::to_string(coded.figures[1])});
+}
+
+void UseEnglishReasons(LanguageTexts& texts) {
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot) texts.Set(slot, {});
 }
 
 std::string WindowTitle(const LanguageTexts& texts, std::string_view filePath, bool modified) {

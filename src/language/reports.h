@@ -18,6 +18,7 @@
 #include "batch/import_roms.h"
 #include "batch/rom_games.h"
 #include "container/game.h"
+#include "container/reason_code.h"
 #include "editor/editor_document.h"
 #include "language/language_texts.h"
 #include "language/text_slots.h"
@@ -82,6 +83,17 @@ struct FixReportText {
 };
 FixReportText FixReport(const FixPlanText& plan, const editor::CardFixOutcome& fixed,
                         const LanguageTexts& texts);
+
+// The sentence a front end shows for a coded reason: the language's text of
+// the code with its figures, or `english` (the core's own sentence) for a
+// code without a text or whose text is empty.
+std::string ReasonText(const LanguageTexts& texts, const CodedReason& coded,
+                       std::string_view english);
+
+// Empties the texts of the reason codes, so that ReasonText gives the core's
+// English sentences, which name more (a picture's size, a file) than a line
+// of the language file can: for an English front end.
+void UseEnglishReasons(LanguageTexts& texts);
 
 // The window title: the caption alone for a new empty list, else the file's
 // name (or the untitled name), a * when modified, then the caption.

@@ -44,5 +44,9 @@ inline constexpr int kFileExistsSlot = 133;
 inline constexpr int kFileGoneSlot = 134;
 // The window title's name for a list that has no file yet.
 inline constexpr int kUntitledSlot = 125;
+// The texts of the reason codes (ReasonCode), from the list reader's
+// refusals to the system's error numbers.
+inline constexpr int kFirstReasonSlot = 142;
+inline constexpr int kLastReasonSlot = 169;
 
 }  // namespace tessellon

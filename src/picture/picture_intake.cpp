@@ -31,6 +31,28 @@ PictureIntake TakeInPicture(const Bitmap& picture, const PictureChoices& choices
   return intake;
 }
 
+namespace {
+
+// Why a picture file was not read, as a code.
+CodedReason CodeOf(const PictureRead& read) {
+  if (read.systemError != 0) return CodedReason::OfSystem(read.systemError);
+  switch (read.kind) {
+    case PictureRead::UnknownFormat:
+      return CodedReason::Of(ReasonCode::PictureUnknownType);
+    case PictureRead::TooLarge:
+      return CodedReason::Of(ReasonCode::PictureTooLarge);
+    case PictureRead::NotRegularFile:
+      return CodedReason::Of(ReasonCode::NotRegularFile);
+    case PictureRead::LoadError:
+      return CodedReason::Of(ReasonCode::PictureUnreadable);
+    case PictureRead::Ok:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
 PictureFileIntake TakeInPixels(const Bitmap& picture, const PictureChoices& choices,
                                int sourceWidth, int sourceHeight) {
   PictureFileIntake taken;
@@ -42,6 +64,9 @@ PictureFileIntake TakeInPixels(const Bitmap& picture, const PictureChoices& choi
   }
   if (!taken.intake.Ok()) {
     taken.kind = PictureFileIntake::TooSmall;
+    taken.coded = CodedReason::Of(ReasonCode::PictureTooSmall,
+                                  static_cast<std::uint64_t>(taken.intake.sourceWidth),
+                                  static_cast<std::uint64_t>(taken.intake.sourceHeight));
     taken.reason = std::to_string(taken.intake.sourceWidth) + " x " +
                    std::to_string(taken.intake.sourceHeight) + ", smaller than 120 x 112";
     return taken;
@@ -56,13 +81,14 @@ PictureFileIntake TakeInPictureFile(const PictureReader& reader, const std::stri
   try {
     load = reader.Read(path, choices.placement);
   } catch (...) {
-    return {PictureFileIntake::Unreadable, CaughtErrorReason(), {}};
+    return {PictureFileIntake::Unreadable, CaughtErrorReason(), {}, {}};
   }
   if (load.kind != PictureRead::Ok) {
     return {load.kind == PictureRead::NotRegularFile ? PictureFileIntake::NotRegularFile
                                                      : PictureFileIntake::Unreadable,
             load.reason.empty() ? "cannot be read as a picture" : std::move(load.reason),
-            {}};
+            {},
+            CodeOf(load)};
   }
   return TakeInPixels(load.bitmap, choices, load.sourceWidth, load.sourceHeight);
 }

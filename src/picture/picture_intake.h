@@ -5,6 +5,7 @@
 // EncodePicture. Every caller gets the user's choices through here.
 #pragma once
 
+#include "container/reason_code.h"
 #include "picture/bitmap.h"
 #include "picture/codec.h"
 #include "picture/colour_reduction.h"
@@ -66,6 +67,7 @@ struct PictureFileIntake {
   Kind kind = Unreadable;
   std::string reason;    // for a person to read, unless Taken
   PictureIntake intake;  // when Taken; also when TooSmall, for the picture's size
+  CodedReason coded;     // `reason` as a code
   bool Ok() const { return kind == Taken; }
 };
 // Never throws.

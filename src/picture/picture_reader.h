@@ -29,6 +29,9 @@ struct PictureRead {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::string reason;  // for a person to read; set unless Ok
+  // The system's error number when the file could not be opened or read;
+  // otherwise `kind` says why.
+  int systemError = 0;
   // What the reader keeps counted for this picture (in memory it shares
   // among reads running at once) until the read is let go.
   std::shared_ptr<const void> held;

@@ -18,6 +18,7 @@ PictureRead ToRead(PictureLoadResult loaded) {
   read.sourceWidth = loaded.sourceWidth;
   read.sourceHeight = loaded.sourceHeight;
   read.reason = std::move(loaded.reason);
+  read.systemError = loaded.systemError;
   return read;
 }
 
@@ -38,6 +39,7 @@ PictureRead FilePictureReader::Read(const std::string& path, Placement placement
     PictureRead read;
     read.kind = static_cast<PictureRead::Kind>(in.Kind());
     read.reason = in.Reason();
+    read.systemError = in.SystemError();
     return read;
   };
   // The head alone is read before the budget is asked: every header this

@@ -28,6 +28,7 @@
 #include "picture_io/jpeg_decode.h"
 #include "picture_io/picture_file_shared.h"
 #include "picture_io/png_decode.h"
+#include "picture_io/webp_decode.h"
 
 namespace tessellon {
 namespace {
@@ -201,6 +202,8 @@ const char* FormatName(PictureFormat format) {
       return "GIF";
     case PictureFormat::Png:
       return "PNG";
+    case PictureFormat::Webp:
+      return "WebP";
   }
   return "";
 }
@@ -228,6 +231,16 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
     if (!decoded.Ok()) {
       return Failure(PictureLoadResult::LoadError, "the PNG file is damaged: " + decoded.reason);
     }
+    PictureLoadResult result;
+    result.kind = PictureLoadResult::Ok;
+    result.sourceWidth = decoded.width;
+    result.sourceHeight = decoded.height;
+    result.bitmap = std::move(decoded.bitmap);
+    return result;
+  }
+  if (format == PictureFormat::Webp) {
+    WebpDecodeResult decoded = DecodeWebp(bytes, request);
+    if (!decoded.Ok()) return Failure(PictureLoadResult::LoadError, decoded.reason);
     PictureLoadResult result;
     result.kind = PictureLoadResult::Ok;
     result.sourceWidth = decoded.width;
@@ -343,12 +356,14 @@ PictureFileInput::PictureFileInput(const std::string& path) {
   // judged on the opened descriptor, so a file swapped in between cannot pass.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) {
-    reason_ = std::string("cannot open the file: ") + std::strerror(errno);
+    systemError_ = errno;
+    reason_ = std::string("cannot open the file: ") + std::strerror(systemError_);
     return;
   }
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
-    reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+    systemError_ = errno;
+    reason_ = std::string("cannot read the file: ") + std::strerror(systemError_);
     return;
   }
   if (!S_ISREG(info.st_mode)) {
@@ -382,7 +397,8 @@ bool PictureFileInput::ReadUpTo(std::uint64_t end, std::vector<std::uint8_t>& by
     if (got < 0) {
       bytes.clear();
       kind_ = PictureLoadResult::LoadError;
-      reason_ = std::string("cannot read the file: ") + std::strerror(errno);
+      systemError_ = errno;
+      reason_ = std::string("cannot read the file: ") + std::strerror(systemError_);
       return false;
     }
     if (got == 0) break;
@@ -401,6 +417,7 @@ PictureFileBytes ReadPictureFileBytes(const std::string& path) {
   }
   file.kind = in.Kind();
   file.reason = in.Reason();
+  file.systemError = in.SystemError();
   file.bytes.clear();
   return file;
 }
@@ -411,7 +428,11 @@ PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest&
     return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
   }
   const PictureFileBytes file = ReadPictureFileBytes(path);
-  if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
+  if (file.kind != PictureLoadResult::Ok) {
+    PictureLoadResult failed = Failure(file.kind, file.reason);
+    failed.systemError = file.systemError;
+    return failed;
+  }
   return Load(file.bytes, *format, request);
 }
 

@@ -36,6 +36,7 @@ struct PictureLoadResult {
   int sourceWidth = 0;
   int sourceHeight = 0;
   std::string reason;
+  int systemError = 0;  // errno, when the file could not be opened or read
 
   bool Ok_() const { return kind == Ok; }
 };
@@ -46,6 +47,7 @@ struct PictureLoadResult {
 struct PictureFileBytes {
   PictureLoadResult::Kind kind = PictureLoadResult::LoadError;
   std::string reason;
+  int systemError = 0;  // errno, when the file could not be opened or read
   std::vector<std::uint8_t> bytes;
 };
 PictureFileBytes ReadPictureFileBytes(const std::string& path);
@@ -63,6 +65,8 @@ class PictureFileInput {
   bool Ok() const { return kind_ == PictureLoadResult::Ok; }
   PictureLoadResult::Kind Kind() const { return kind_; }
   const std::string& Reason() const { return reason_; }
+  // errno, when the file could not be opened or read; 0 otherwise.
+  int SystemError() const { return systemError_; }
   // The size when the file was opened: a file that grows meanwhile is read as it was.
   std::uint64_t Size() const { return size_; }
 
@@ -75,6 +79,7 @@ class PictureFileInput {
   int fd_ = -1;
   PictureLoadResult::Kind kind_ = PictureLoadResult::LoadError;
   std::string reason_;
+  int systemError_ = 0;
   std::uint64_t size_ = 0;
 };
 

@@ -18,6 +18,8 @@ const char* PictureFormatName(PictureFormat format) {
       return "gif";
     case PictureFormat::Png:
       return "png";
+    case PictureFormat::Webp:
+      return "webp";
   }
   return "";
 }
@@ -31,11 +33,9 @@ std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
   static constexpr struct {
     std::string_view extension;
     PictureFormat format;
-  } kFormats[] = {{".bmp", PictureFormat::Bmp},
-                  {".jpg", PictureFormat::Jpeg},
-                  {".jpeg", PictureFormat::Jpeg},
-                  {".gif", PictureFormat::Gif},
-                  {".png", PictureFormat::Png}};
+  } kFormats[] = {{".bmp", PictureFormat::Bmp},   {".jpg", PictureFormat::Jpeg},
+                  {".jpeg", PictureFormat::Jpeg}, {".gif", PictureFormat::Gif},
+                  {".png", PictureFormat::Png},   {".webp", PictureFormat::Webp}};
   const std::string_view extension = FileExtension(path);
   for (const auto& known : kFormats) {
     if (EqualIgnoringCase(extension, known.extension)) return known.format;

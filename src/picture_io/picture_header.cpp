@@ -114,6 +114,47 @@ PictureHeader PeekPng(Bytes b, PictureHeader header) {
   return header;
 }
 
+// ---- WebP ---------------------------------------------------------------
+
+// A RIFF file: "RIFF", the size, "WEBP", then chunks. The size is in the
+// first chunk: VP8 (lossy) in its key frame header, VP8L (lossless) in its
+// 14-bit fields, VP8X (extended) as the canvas size.
+PictureHeader PeekWebp(Bytes b, PictureHeader header) {
+  if (b.size() < 30 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WEBP", 4) != 0) {
+    return header;  // the reader refuses it
+  }
+  const std::uint8_t* chunk = b.data() + 12;
+  std::uint64_t width = 0, height = 0;
+  if (std::memcmp(chunk, "VP8X", 4) == 0) {
+    // Animation, flag bit 1: only still pictures come in.
+    if ((b[20] & 0x02) != 0) {
+      return Refused(header, PictureHeader::Damaged, "the WebP file is an animation");
+    }
+    width = 1 + (std::uint64_t{b[24]} | std::uint64_t{b[25]} << 8 | std::uint64_t{b[26]} << 16);
+    height = 1 + (std::uint64_t{b[27]} | std::uint64_t{b[28]} << 8 | std::uint64_t{b[29]} << 16);
+  } else if (std::memcmp(chunk, "VP8L", 4) == 0) {
+    if (b[20] != 0x2F) return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+    const std::uint32_t bits = Le32(b, 21);
+    width = 1 + (bits & 0x3FFF);
+    height = 1 + ((bits >> 14) & 0x3FFF);
+  } else if (std::memcmp(chunk, "VP8 ", 4) == 0) {
+    // The frame tag (3 bytes), then the key frame's start code.
+    if (b[23] != 0x9D || b[24] != 0x01 || b[25] != 0x2A) {
+      return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+    }
+    width = Le16(b, 26) & 0x3FFF;
+    height = Le16(b, 28) & 0x3FFF;
+  } else {
+    return Refused(header, PictureHeader::Damaged, "the WebP file is damaged");
+  }
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(height);
+  // libwebp decodes into a picture of 4 bytes a pixel.
+  header.decoderBytes = width * height * 4;
+  return header;
+}
+
 // ---- GIF ----------------------------------------------------------------
 
 // The offset just past the data sub-block in which the LZW codes starting at
@@ -361,6 +402,10 @@ std::optional<PictureFormat> PictureFormatFromContent(std::span<const std::uint8
   if (startsWith("GIF87a", 6) || startsWith("GIF89a", 6)) return PictureFormat::Gif;
   if (startsWith("\xFF\xD8\xFF", 3)) return PictureFormat::Jpeg;
   if (startsWith("BM", 2)) return PictureFormat::Bmp;
+  if (bytes.size() >= 12 && startsWith("RIFF", 4) &&
+      std::memcmp(bytes.data() + 8, "WEBP", 4) == 0) {
+    return PictureFormat::Webp;
+  }
   return std::nullopt;
 }
 
@@ -379,6 +424,9 @@ PictureHeader PeekPictureHeader(std::span<const std::uint8_t> bytes, PictureForm
       break;
     case PictureFormat::Jpeg:
       header = PeekJpeg(bytes, header);
+      break;
+    case PictureFormat::Webp:
+      header = PeekWebp(bytes, header);
       break;
   }
   if (header.kind != PictureHeader::Ok) return header;

@@ -14,7 +14,7 @@
 
 namespace tessellon {
 
-enum class PictureFormat { Bmp, Jpeg, Gif, Png };
+enum class PictureFormat { Bmp, Jpeg, Gif, Png, Webp };
 
 // The decode budget. The largest box art and photographs people keep are far
 // below it; files above it are refused before anything is decoded, so that a

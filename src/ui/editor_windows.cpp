@@ -18,6 +18,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
   window.SetHelpTexts(HelpTexts::FromLanguage(language));
   window.SetPassedOverTexts(PassedOverTexts::FromLanguage(language));
   window.SetFileTexts(FileTexts::FromLanguage(language));
+  window.SetReasonTexts(ReasonTextsFromLanguage(language));
 }
 
 }  // namespace

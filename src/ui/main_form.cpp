@@ -470,21 +470,26 @@ BoxAnswer MainForm::Ask(BoxKind kind, MessageId text, MessageId caption) {
   return dialogs_.Ask(this, kind, messages_.Text(text), messages_.Text(caption));
 }
 
+std::string MainForm::ReasonOf(const editor::Outcome& outcome) const {
+  return ReasonText(reasonTexts_, outcome.coded, outcome.reason);
+}
+
 void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   using editor::Status;
   if (const std::optional<Box> box = BoxFor(outcome.status)) {
     const QString& text = messages_.Text(box->text);
-    dialogs_.Ask(this, box->kind, box->namesFile ? NamingFile(text, file, outcome.reason) : text,
+    dialogs_.Ask(this, box->kind, box->namesFile ? NamingFile(text, file, ReasonOf(outcome)) : text,
                  messages_.Text(box->caption));
   } else if (outcome.status == Status::CreateFailure) {
     // The system's own words, as for any error no command handles.
-    ReportUnhandledError(NamingFile({}, file, outcome.reason));
+    ReportUnhandledError(NamingFile({}, file, ReasonOf(outcome)));
   } else if (outcome.status == Status::ListFull) {
     // Said as the imports say it, in the window's language: one game not added.
     dialogs_.Ask(this, BoxKind::Warning, QString(passedOverTexts_.listFull).arg(1),
                  messages_.Text(MsgWindowTitle));
   } else if (outcome.status == Status::TooManyGames) {
-    dialogs_.Ask(this, BoxKind::Error, FromUtf8(outcome.reason), messages_.Text(CapFileSaveError));
+    dialogs_.Ask(this, BoxKind::Error, FromUtf8(ReasonOf(outcome)),
+                 messages_.Text(CapFileSaveError));
   }
   if (outcome.Has(editor::Warning::PictureCut)) {
     Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
@@ -956,7 +961,7 @@ bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refus
       reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
   if (!salvage) return false;
   const QString question =
-      NamingFile(messages_.Text(MsgInvalidFile), path, refused.reason) + QStringLiteral("\n\n") +
+      NamingFile(messages_.Text(MsgInvalidFile), path, ReasonOf(refused)) + QStringLiteral("\n\n") +
       QString(fileTexts_.openWholeGames).arg(salvage->library.Count()).arg(salvage->listed);
   if (dialogs_.Ask(this, BoxKind::Question, question, messages_.Text(CapInvalidFile)) !=
       BoxAnswer::Yes) {

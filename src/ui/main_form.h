@@ -11,6 +11,7 @@
 #include <map>
 
 #include "editor/editor_document.h"
+#include "language/language_texts.h"
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
 #include "ui/dialog_service.h"
@@ -88,6 +89,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Shows an error that no command handled: the message, captioned with the
   // application title.
   void ReportUnhandledError(const QString& message);
+  // An outcome's reason in the window's language.
+  std::string ReasonOf(const editor::Outcome& outcome) const;
   // Shows the message boxes an outcome calls for; nothing for success. An
   // error names `file`, when given, with the system's reason.
   void Report(const editor::Outcome& outcome, const QString& file = {});
@@ -99,6 +102,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetPassedOverTexts(PassedOverTexts texts) { passedOverTexts_ = std::move(texts); }
   const PassedOverTexts& passedOverTexts() const { return passedOverTexts_; }
   void SetFileTexts(FileTexts texts) { fileTexts_ = std::move(texts); }
+  // The texts the reasons of failed commands are said in.
+  void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -264,6 +269,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   HelpTexts helpTexts_;
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
+  LanguageTexts reasonTexts_;
   // Set while the list is brought in line with the document: the list view
   // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

@@ -33,4 +33,15 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                         });
 }
 
+LanguageTexts ReasonTextsFromLanguage(const LanguageList& language) {
+  LanguageTexts texts;
+  if (language.IsEmpty()) return texts;
+  const bool english = InterfaceLanguage(language) == QLatin1String("en");
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot) {
+    const std::optional<QString> line = language.Line(slot);
+    texts.Set(slot, line && !english ? line->toStdString() : std::string());
+  }
+  return texts;
+}
+
 }  // namespace tessellon::ui

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "language/language_list.h"
+#include "language/language_texts.h"
 #include "language/text_slots.h"
 
 namespace tessellon::ui {
@@ -94,6 +95,11 @@ struct FileTexts {
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);
 };
+
+// The texts of the reason codes: the built-in Russian ones without a
+// language file; with one, its lines, and the core's English sentences for
+// lines it lacks or leaves empty and for every code in an English file.
+LanguageTexts ReasonTextsFromLanguage(const LanguageList& language);
 
 class MessageTable {
  public:

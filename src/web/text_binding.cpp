@@ -5,6 +5,7 @@
 // binding: texts are no state of the list.
 #include <emscripten/bind.h>
 
+#include <cstdint>
 #include <string>
 
 #include "language/reports.h"
@@ -28,6 +29,19 @@ std::string TitleOf(const LanguageTexts& texts, const std::string& filePath, boo
 
 std::string PlaceholderWarningOf(const LanguageTexts& texts) { return PlaceholderNamesText(texts); }
 
+// An outcome's reason in the page's language: its code (a ReasonCode
+// number), the system's error number, the figures the sentence names and the
+// core's English sentence.
+std::string ReasonOf(const LanguageTexts& texts, int code, int systemError, double first,
+                     double second, const std::string& english) {
+  CodedReason coded;
+  coded.code = static_cast<ReasonCode>(code);
+  coded.systemError = systemError;
+  coded.figures[0] = static_cast<std::uint64_t>(first);
+  coded.figures[1] = static_cast<std::uint64_t>(second);
+  return ReasonText(texts, coded, english);
+}
+
 std::string FileMessage(const std::string& text, const std::string& file,
                         const std::string& reason) {
   return NamingFile(text, file, reason);
@@ -40,7 +54,8 @@ EMSCRIPTEN_BINDINGS(tessellon_texts) {
       .class_function("fromFileText", &TextsOfFile)
       .function("text", &TextOf)
       .function("windowTitle", &TitleOf)
-      .function("placeholderNames", &PlaceholderWarningOf);
+      .function("placeholderNames", &PlaceholderWarningOf)
+      .function("reason", &ReasonOf);
   emscripten::function("namingFile", &FileMessage);
 }
 

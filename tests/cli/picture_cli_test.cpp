@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "container/mdb_file.h"
 #include "container/names.h"
+#include "editor/editor_document.h"
 #include "picture/codec.h"
+#include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
 #include "support/run_cli.h"
 
@@ -69,6 +74,49 @@ class PictureCli : public ::testing::Test {
   TempDir dir;
   std::string file;
 };
+
+// A picture's block without its checksum word, which the writer recomputes.
+std::vector<std::uint8_t> StoredBlock(const Game& game) {
+  const auto block = game.Picture();
+  return {block.begin() + 4, block.end()};
+}
+
+// The CLI stores a picture exactly as the window's Load picture then Apply
+// does, palette order included, for both colour reductions.
+TEST_F(PictureCli, StoresWhatLoadAndApplyStoreByteForByte) {
+  WritePicture(Photo(120, 112, 7), dir.File("photo.png"));
+  for (const ColourReduction reduction : {ColourReduction::Classic, ColourReduction::Best}) {
+    const bool best = reduction == ColourReduction::Best;
+    SCOPED_TRACE(best ? "best" : "classic");
+    const std::string colours = best ? "best" : "classic";
+    const std::string set = dir.File("set.dat");
+    const std::string added = dir.File("added.dat");
+    ASSERT_EQ(
+        RunCli({"set-picture", file, "1", dir.File("photo.png"), "--colours", colours, "-o", set})
+            .status,
+        0);
+    ASSERT_EQ(RunCli({"add", file, "three", "--picture", dir.File("photo.png"), "--colours",
+                      colours, "-o", added})
+                  .status,
+              0);
+
+    editor::EditorDocument document;
+    document.UsePictureReader(std::make_shared<FilePictureReader>());
+    PictureChoices choices = document.Choices();
+    choices.reduction = reduction;
+    document.SetChoices(choices);
+    ASSERT_TRUE(document.Open(file).Ok());
+    document.Select(1);
+    ASSERT_TRUE(document.LoadPendingPicture(dir.File("photo.png")).outcome.Ok());
+    ASSERT_TRUE(document.ApplyPending().Ok());
+    EXPECT_EQ(StoredBlock(Read(set).Games[1]), StoredBlock(document.Library().Games[1]));
+
+    ASSERT_TRUE(document.Add("three").Ok());
+    ASSERT_TRUE(document.LoadPendingPicture(dir.File("photo.png")).outcome.Ok());
+    ASSERT_TRUE(document.ApplyPending().Ok());
+    EXPECT_EQ(StoredBlock(Read(added).Games[2]), StoredBlock(document.Library().Games[2]));
+  }
+}
 
 TEST_F(PictureCli, SetPictureStoresTheReducedPicture) {
   const Bitmap photo = Photo(120, 112);

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "container/mdb_file.h"
+#include "container/scramble.h"
 #include "support/sample_library.h"
 
 namespace tessellon {
@@ -253,6 +257,94 @@ TEST(FileMessages, NameTheFileAndTheReasonOnTheirOwnLine) {
       {"", "", "Permission denied", "Permission denied"},
   };
   for (const auto& c : cases) EXPECT_EQ(NamingFile(c.text, c.file, c.reason), c.expected);
+}
+
+TEST(ReasonTexts, ACodeIsSaidInTheLanguageWithItsFiguresAndElseInEnglish) {
+  LanguageTexts english(BuiltInLanguage::English);
+  UseEnglishReasons(english);
+  const struct {
+    const char* name;
+    CodedReason coded;
+    const LanguageTexts& texts;
+    const char* expected;
+  } cases[] = {
+      {"a refusal with a figure", CodedReason::Of(ReasonCode::ListShorterThanCount, 6), kRussian,
+       "Файл слишком короток для 6 игр, которые указаны в его заголовке"},
+      {"two figures", CodedReason::Of(ReasonCode::ListBadPictureBlocks, 2, 9), kRussian,
+       "В 2 из 9 блоков изображений нет подписи изображения"},
+      {"the limit", CodedReason::Of(ReasonCode::TooManyGames, 65536), kRussian,
+       "Список может содержать не больше 65535 игр, а в этом их 65536."},
+      {"an error number with a text", CodedReason::OfSystem(EACCES), kRussian, "Доступ запрещён"},
+      {"the same in English", CodedReason::OfSystem(ENOSPC), kEnglish, "No space left on device"},
+      {"an error number without a text", CodedReason::OfSystem(EXDEV), kRussian, "the sentence"},
+      {"no code", CodedReason{}, kRussian, "the sentence"},
+      {"a picture too small has its own box", CodedReason::Of(ReasonCode::PictureTooSmall, 9, 9),
+       kRussian, "the sentence"},
+      {"English keeps the core's sentence", CodedReason::Of(ReasonCode::PictureTooLarge), english,
+       "the sentence"},
+      {"a picture", CodedReason::Of(ReasonCode::PictureTooLarge), kRussian,
+       "изображение слишком велико, чтобы его прочитать"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReasonText(c.texts, c.coded, "the sentence"), c.expected) << c.name;
+  }
+}
+
+// The English text of a code says what the core's own sentence says, figures
+// and all: the reader's refusals, the limit and the system's error numbers.
+TEST(ReasonTexts, EnglishTextsMatchTheSentencesTheCoreGives) {
+  std::vector<std::uint8_t> whole = SerializeMdb(testing::SampleLibrary(3));
+  std::vector<std::uint8_t> unsigned_ = whole;
+  unsigned_[4] ^= 0xFF;  // inside the scrambled signature
+  std::vector<std::uint8_t> trailing = whole;
+  trailing.resize(whole.size() + 5);
+  std::vector<std::uint8_t> shortOfGames = whole;
+  shortOfGames.resize(whole.size() - 10);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    ReasonCode code;
+  } files[] = {
+      {"shorter than a header", std::vector<std::uint8_t>(100, 0x5A),
+       ReasonCode::ListShorterThanHeader},
+      {"no signature", unsigned_, ReasonCode::ListWithoutSignature},
+      {"bytes after the list", trailing, ReasonCode::ListTrailingBytes},
+      {"too short for its games", shortOfGames, ReasonCode::ListShorterThanCount},
+  };
+  for (const auto& file : files) {
+    GameLibrary library;
+    const MdbReadOutcome read = ParseMdb(file.bytes, library);
+    ASSERT_EQ(read.result, MdbReadInvalid) << file.name;
+    EXPECT_EQ(read.coded.code, file.code) << file.name;
+    EXPECT_EQ(ReasonText(kEnglish, read.coded, ""), read.reason) << file.name;
+    EXPECT_NE(ReasonText(kRussian, read.coded, ""), read.reason) << file.name;
+  }
+
+  GameLibrary full;
+  full.Games.resize(kMaxGamesInFile + 1);
+  const MdbWriteOutcome written = WriteMdbFile(full, "/nonexistent-folder/MDB.DAT", {});
+  ASSERT_EQ(written.kind, MdbWriteOutcome::TooManyGames);
+  EXPECT_EQ(ReasonText(kEnglish, written.coded, ""), written.reason);
+
+  // The language files carry the desktop's (glibc's) words; the page's C
+  // library words a few errors otherwise.
+#if defined(__GLIBC__)
+  for (const int error : {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EEXIST, EISDIR, ENOTDIR,
+                          EIO, ENOMEM, EFBIG, ENAMETOOLONG, ELOOP}) {
+    const CodedReason coded = CodedReason::OfSystem(error);
+    EXPECT_EQ(ReasonText(kEnglish, coded, ""), std::strerror(error)) << error;
+    EXPECT_NE(ReasonText(kRussian, coded, ""), std::strerror(error)) << error;
+  }
+#endif
+}
+
+TEST(ReasonTexts, TheSystemsReasonOfAFailedWriteCarriesItsNumber) {
+  const MdbWriteOutcome written =
+      WriteMdbFile(testing::SampleLibrary(1), "/nonexistent-folder/MDB.DAT", {});
+  ASSERT_FALSE(written.Ok());
+  EXPECT_EQ(written.coded.code, ReasonCode::System);
+  EXPECT_EQ(written.coded.systemError, ENOENT);
+  EXPECT_EQ(ReasonText(kRussian, written.coded, written.reason), "Нет такого файла или каталога");
 }
 
 }  // namespace

@@ -649,6 +649,9 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
     shown.emplace(slot, text);
   }
+  const LanguageTexts reasons = ui::ReasonTextsFromLanguage(LanguageList{});
+  for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot)
+    shown.emplace(slot, QString::fromStdString(reasons.Text(slot)));
   for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
     const auto it = shown.find(slot);
     if (RussianText(slot).empty()) {

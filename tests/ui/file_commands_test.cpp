@@ -85,10 +85,11 @@ TEST_F(FileCommandsTest, OpeningAnInvalidFileReportsItAndForgetsThePath) {
   Trigger("NOpen");
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
-  // The message goes on with the file and the reason the reader gave.
-  EXPECT_EQ(dialogs.boxes[0].text,
-            form->messages().Text(ui::MsgInvalidFile) + u'\n' + QString::fromStdString(path) +
-                QStringLiteral(": The file is shorter than a header (256 bytes)"));
+  // The message goes on with the file and the reason the reader gave, in
+  // the window's language.
+  EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgInvalidFile) + u'\n' +
+                                       QString::fromStdString(path) +
+                                       QStringLiteral(": Файл короче заголовка (256 байт)"));
   EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapInvalidFile));
   EXPECT_TRUE(ListLines().empty());
   EXPECT_EQ(library().Count(), 0u);
@@ -242,7 +243,8 @@ TEST_F(FileCommandsTest, ADamagedListNamesTheReasonAndOffersItsWholeGames) {
     EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
     EXPECT_TRUE(text.startsWith(form->messages().Text(ui::MsgInvalidFile)));
     EXPECT_TRUE(text.contains(QString::fromStdString(path))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("too short for the 6 games its header lists")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Файл слишком короток для 6 игр")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("4 из 6"))) << text.toStdString();
     EXPECT_EQ(ReadBytes(path), bytes) << "nothing written";
     EXPECT_TRUE(library().FilePath.empty());
