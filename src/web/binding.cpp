@@ -20,6 +20,7 @@
 #include "container/mdb_salvage.h"
 #include "editor/commands.h"
 #include "editor/editor_document.h"
+#include "language/reports.h"
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
 #include "picture_io/picture_file.h"
@@ -453,9 +454,14 @@ class WebDocument {
                : 0;
   }
 
-  val ImportRoms(const std::string& folder) {
+  // The ROM file list of a folder as games, with the desktop's report in
+  // the page's language.
+  val ImportRoms(const std::string& folder, const val& language) {
     const editor::RomImportOutcome imported = document_.ImportRoms(folder);
     val result = Result(imported.outcome);
+    const LanguageTexts texts = PageTexts(language);
+    result.set("report", WithPlaceholderWarning(RomImportReport(imported.result, texts),
+                                                imported.outcome, texts));
     result.set("added", imported.result.added);
     result.set("overLimit", imported.result.overLimit);
     result.set("nameTooLong", ArrayOf(imported.result.nameTooLong));

@@ -1148,3 +1148,19 @@ test("a full list of 65,535 games refuses Add and Insert and writes nothing; its
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("Games from ROMs reports the ROM names the rules changed and the placeholder name, as the desktop does", async () => {
+  const roms = makeFolder("renamed-roms", [["Alpha.bin", 0, 0, ""], ["Sonic & Knuckles.bin", 0, 0, ""],
+    ["日本.bin", 0, 0, ""]]);
+  const page = await openPage();
+  await offerFolder(page, roms, ["Alpha.bin", "Sonic & Knuckles.bin", "日本.bin"]);
+  await page.click("button[data-command=importGames]");
+  await page.waitForSelector("dialog#message[open]");
+  await page.click(`#message-buttons button:text-is("Without pictures")`);
+  await page.waitForSelector("dialog#message[open]", { timeout: 60000 });
+  const report = await answer(page, "OK");
+  assert.ok(report.includes(`${english[97]}\nSonic & Knuckles.bin → Sonic and Knuckles`), report);
+  assert.ok(report.includes(english[135].replace("%1", "NewGame")), report);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

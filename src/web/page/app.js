@@ -14,6 +14,7 @@ const state = {
   stamp: null,           // the handle's file as last opened or saved here: { size, lastModified }
   anchor: -1,            // where a Shift selection starts
   texts: { en: [], ru: [] },
+  files: { en: "", ru: "" },  // the language files as fetched, for the reports the core words
   language: "en",
   busy: false,           // a command is running (it may be waiting on the browser)
   holdPanel: false,      // a picture is not drawn before its warning has been answered
@@ -25,6 +26,9 @@ const state = {
 function parseLanguageFile(text) {
   return text.replace(/^\uFEFF/, "").split(/\r?\n/).map((line) => line.replace(/\\n/g, "\n"));
 }
+
+// The page's language as the core's reports take it.
+const reportLanguage = () => ({ text: state.files[state.language] || "", english: state.language === "en" });
 
 function text(slot) {
   const own = state.texts[state.language][slot];
@@ -70,12 +74,14 @@ async function loadTexts() {
   const read = async (name) => {
     try {
       const response = await fetch(`texts/${name}.dat`);
-      return response.ok ? parseLanguageFile(await response.text()) : [];
+      return response.ok ? await response.text() : "";
     } catch {
-      return [];
+      return "";
     }
   };
-  [state.texts.en, state.texts.ru] = await Promise.all([read("en"), read("ru")]);
+  [state.files.en, state.files.ru] = await Promise.all([read("en"), read("ru")]);
+  state.texts.en = parseLanguageFile(state.files.en);
+  state.texts.ru = parseLanguageFile(state.files.ru);
   const chosen = localStorage.getItem("tessellon.language");
   state.language = chosen || (navigator.language.toLowerCase().startsWith("ru") ? "ru" : "en");
   applyTexts();
@@ -656,28 +662,6 @@ function currentChoices() {
   };
 }
 
-function withNumber(template, number) {
-  return template.includes("%1") ? template.replace("%1", String(number)) : `${template} ${number}`;
-}
-
-const LISTED = 20;
-
-// The first lines and "...and N more" for the rest.
-function firstLines(lines) {
-  const shown = lines.slice(0, LISTED);
-  if (lines.length > LISTED) shown.push(withNumber(text(102), lines.length - LISTED));
-  return shown.join("\n");
-}
-
-function passedOverReport(added, lines, overLimit, summarySlot = 100) {
-  let message = "";
-  if (lines.length > 0)
-    message = `${withNumber(text(summarySlot), added).replace("%2", String(lines.length))}\n${firstLines(lines)}`;
-  if (overLimit > 0) message += `${message ? "\n\n" : ""}${withNumber(text(112), overLimit)}`;
-  return message;
-}
-
-const pictureReasons = { 1: 104, 2: 105 };
 
 function showImported() {
   state.anchor = state.doc.current();
@@ -690,7 +674,8 @@ function showImported() {
 // import's report, or null when it was cancelled or its folder could not be
 // read (which the user is told).
 async function runFolderImport(command, folders) {
-  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room() });
+  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room(),
+    language: reportLanguage() });
   if (!result) return null;
   if (!result.folderRead) {
     await showError(17, result.error);
@@ -698,6 +683,8 @@ async function runFolderImport(command, folders) {
   }
   state.doc.appendGames(result.games);
   showImported();
+  // An error that stopped the import part-way: the games made before it were added.
+  if (result.stopped) await showError(17, result.stopReason);
   return result;
 }
 
@@ -707,21 +694,17 @@ async function importPictures() {
   // A folder without a single picture file leaves the list alone.
   if (!folder.entries.some((entry) => entry.file && state.Document.importsPicture(entry.name))) return;
   const result = await runFolderImport("importPictures", { folder: folder.entries });
-  if (!result) return;
-  const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
-  const report = passedOverReport(result.added, lines, result.overLimit);
-  if (report) await ask(text(23), report);
+  if (result && result.report) await ask(text(23), result.report);
 }
 
 async function importRoms() {
   const folder = await chooseFolder();
   if (!folder) return;
-  const result = withNamesFolder(folder, (path) => state.doc.importRoms(path));
+  const result = withNamesFolder(folder, (path) => state.doc.importRoms(path, reportLanguage()));
   if (result.status === "folderUnreadable") return;
   showImported();
-  const report = passedOverReport(result.added, result.nameTooLong.map((entry) => `${entry}: ${text(105)}`),
-    result.overLimit);
-  if (report) await ask(text(23), report);
+  if (result.status === "importStopped") await showError(17, result.reason);
+  if (result.report) await ask(text(23), result.report);
 }
 
 async function importGames() {
@@ -732,16 +715,7 @@ async function importGames() {
     pictures = await chooseFolder();
   const result = await runFolderImport("importGames", { roms: roms.entries,
     pictures: pictures && pictures.entries });
-  if (!result) return;
-  let summary = [withNumber(text(85), result.addedWithPicture), withNumber(text(86), result.addedWithout.length),
-    withNumber(text(87), result.picturesNotUsed.length)].join("\n");
-  if (result.picturesNotUsed.length > 0) summary += `\n${firstLines(result.picturesNotUsed)}`;
-  if (result.ambiguous.length > 0) {
-    summary += `\n\n${text(88)}\n${firstLines(result.ambiguous.map((picture) =>
-      `${picture.name}: ${picture.chosen} (${picture.others.join(", ")})`))}`;
-  }
-  if (result.overLimit > 0) summary += `\n\n${withNumber(text(112), result.overLimit)}`;
-  await ask(text(83).replace("...", ""), summary);
+  if (result) await ask(text(83).replace("...", ""), result.report);
 }
 
 
@@ -862,7 +836,7 @@ async function catalogue() {
   }
   const base = (state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
   const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
-    pageName: `${base}.html` });
+    pageName: `${base}.html`, language: reportLanguage() });
   if (!result) return;
   if (!result.pageWritten) {
     await showError(19, result.error);
@@ -879,9 +853,7 @@ async function catalogue() {
     await showError(19, reasonOf(error));
     return;
   }
-  const lines = result.passedOver.map((game) => `${game.name}: ${game.nameNotFileName ? text(106) : game.reason}`);
-  const report = passedOverReport(result.picturesWritten, lines, 0, 101);
-  if (report) await ask(text(23), report);
+  if (result.report) await ask(text(23), result.report);
 }
 
 // ---- Commands ----
