@@ -92,6 +92,10 @@ const char* PassedOverReasonText(PassedOverEntry::Reason reason) {
       return "name too long";
     case PassedOverEntry::NotRegularFile:
       return "not a regular file";
+    case PassedOverEntry::NoName:
+      return "no name before the extension";
+    case PassedOverEntry::HiddenFile:
+      return "a hidden file (its name starts with a dot)";
   }
   return "";
 }
@@ -102,6 +106,13 @@ PictureEntries ListPictureEntries(const std::string& folder) {
   entries.outcome = listing.outcome;
   for (std::string& name : listing.names) {
     if (IsPictureFileName(name, LetterCase::Exact)) {
+      // Folders and FIFOs are judged when they are opened; the name is judged here.
+      if (const std::optional<NotARom::Why> why = WhyNotARom(name, EntryType::File)) {
+        const auto reason =
+            *why == NotARom::NoName ? PassedOverEntry::NoName : PassedOverEntry::HiddenFile;
+        entries.passedOver.push_back({std::move(name), reason, {}});
+        continue;
+      }
       entries.pictures.push_back(std::move(name));
       continue;
     }
@@ -181,6 +192,7 @@ PictureImportResult ImportPicturesFromFolder(GameLibrary& library, const std::st
   if (!result.outcome.Ok()) return result;
   result.ignored = entries.ignored;
   result.upperCaseExtension = std::move(entries.upperCaseExtension);
+  result.passedOver = std::move(entries.passedOver);
   result.total = static_cast<std::uint32_t>(entries.pictures.size());
   if (result.total == 0) return result;
   result.outcome = StopOnError([&] {

@@ -27,20 +27,6 @@ inline constexpr int kMinImportHeight = 112;
 // lower case ones (photo.PNG does not pass); matching box art takes any case.
 bool IsPictureFileName(std::string_view entry, LetterCase rule);
 
-// The entries of a folder that the picture import takes up, in listing
-// order, and what it leaves out: its counting pass. The import counts and
-// imports from one reading, so the count cannot drift from what it imports;
-// a window asks the same before it shows a progress window.
-struct PictureEntries {
-  BatchOutcome outcome;  // Done or FolderUnreadable
-  std::vector<std::string> pictures;
-  std::uint32_t ignored = 0;  // entries the filter left out
-  // Entries left out (and counted in `ignored`) only because their extension
-  // is not in lower case, such as photo.PNG.
-  std::vector<std::string> upperCaseExtension;
-};
-PictureEntries ListPictureEntries(const std::string& folder);
-
 using PictureBlock = std::array<std::uint8_t, kPictureBlockSize>;
 
 // A picture file turned into a picture block, or the reason it could not be.
@@ -68,11 +54,30 @@ struct PassedOverEntry {
     TooSmall,        // less than 120 wide or 112 high
     NameTooLong,     // more than 55 characters before the extension
     NotRegularFile,  // a folder, FIFO, device or socket: not opened for reading
+    NoName,          // nothing before the extension (".png"): a game needs a name
+    HiddenFile,      // a name that starts with a dot, such as macOS's "._photo.png"
   };
   std::string entry;  // the entry name's bytes as the folder holds them
   Reason reason = LoadFailed;
   std::string detail;  // what went wrong, for a person to read
 };
+
+// The entries of a folder that the picture import takes up, in listing
+// order, and what it leaves out: its counting pass. The import counts and
+// imports from one reading, so the count cannot drift from what it imports;
+// a window asks the same before it shows a progress window.
+struct PictureEntries {
+  BatchOutcome outcome;  // Done or FolderUnreadable
+  std::vector<std::string> pictures;
+  std::uint32_t ignored = 0;  // entries the filter left out
+  // Entries left out (and counted in `ignored`) only because their extension
+  // is not in lower case, such as photo.PNG.
+  std::vector<std::string> upperCaseExtension;
+  // Entries with a picture extension that no game is made of, by the name
+  // rule of the card's ROM files (WhyNotARom): no name, or hidden.
+  std::vector<PassedOverEntry> passedOver;
+};
+PictureEntries ListPictureEntries(const std::string& folder);
 
 struct PictureImportResult {
   // FolderUnreadable: nothing changed; Stopped: the games made before the

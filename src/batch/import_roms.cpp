@@ -14,6 +14,40 @@ bool IsRomFileName(std::string_view entry, LetterCase rule) {
   return HasExtension(entry, RomListExtensions, rule);
 }
 
+std::optional<NotARom::Why> WhyNotARom(std::string_view entry, EntryType type) {
+  if (WithoutExtension(entry).empty()) return NotARom::NoName;
+  if (entry.front() == '.') return NotARom::DotFile;
+  if (type != EntryType::File) return NotARom::NotRegularFile;
+  return std::nullopt;
+}
+
+std::string NotARomText(const NotARom& entry) {
+  switch (entry.why) {
+    case NotARom::NoName:
+      return "no name before the extension";
+    case NotARom::DotFile:
+      return "a hidden file (its name starts with a dot)";
+    case NotARom::NotRegularFile:
+      return std::string("not a regular file (") + EntryTypeText(entry.type) + ")";
+  }
+  return {};
+}
+
+RomEntries SelectRomEntries(const FolderListing& listing, LetterCase rule) {
+  RomEntries entries;
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    const std::string& entry = listing.names[i];
+    if (!IsRomFileName(entry, rule)) continue;
+    const EntryType type = listing.TypeOf(i);
+    if (const std::optional<NotARom::Why> why = WhyNotARom(entry, type)) {
+      entries.notRoms.push_back({entry, *why, type});
+    } else {
+      entries.roms.push_back(entry);
+    }
+  }
+  return entries;
+}
+
 RomGameName MakeRomGameName(std::string_view entry) {
   const std::string_view fileName = WithoutExtension(entry);
   const std::u16string text = EntryNameText(fileName);
@@ -54,17 +88,16 @@ RomImportResult ImportRomList(GameLibrary& library, const std::string& folder, s
   result.outcome = listing.outcome;
   if (!result.outcome.Ok()) return result;
   result.outcome = StopOnError([&] {
-    // Every game is made once, in place: the list never grows by copying.
-    const auto roms = static_cast<std::size_t>(std::count_if(
-        listing.names.begin(), listing.names.end(),
-        [](const std::string& entry) { return IsRomFileName(entry, LetterCase::Exact); }));
-    library.Games.reserve(library.Games.size() + std::min<std::size_t>(roms, room));
     for (const std::string& entry : listing.names) {
-      if (!IsRomFileName(entry, LetterCase::Exact)) {
-        ++result.ignored;
-        if (IsRomFileName(entry, LetterCase::Any)) result.upperCaseExtension.push_back(entry);
-        continue;
-      }
+      if (IsRomFileName(entry, LetterCase::Exact)) continue;
+      ++result.ignored;
+      if (IsRomFileName(entry, LetterCase::Any)) result.upperCaseExtension.push_back(entry);
+    }
+    RomEntries roms = SelectRomEntries(listing, LetterCase::Exact);
+    result.notRoms = std::move(roms.notRoms);
+    // Every game is made once, in place: the list never grows by copying.
+    library.Games.reserve(library.Games.size() + std::min<std::size_t>(roms.roms.size(), room));
+    for (const std::string& entry : roms.roms) {
       const RomGameName name = MakeRomGameName(entry);
       if (name.change == RomGameName::TooLong) {
         result.nameTooLong.push_back(entry);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch/batch_progress.h"
+#include "batch/folder_listing.h"
 #include "container/file_names.h"
 #include "container/game.h"
 
@@ -19,6 +21,32 @@ inline constexpr std::string_view RomListExtensions[] = {".bin", ".gen"};
 // case ones (Beta.BIN does not pass); the card commands take any case, as
 // cards come with "GAME.BIN" as often as with "game.bin".
 bool IsRomFileName(std::string_view entry, LetterCase rule);
+
+// An entry that carries a ROM extension but is no ROM: a game for it would
+// start nothing, or carry no name at all.
+struct NotARom {
+  enum Why {
+    NoName,          // nothing before the extension (".bin")
+    DotFile,         // a hidden file, such as macOS's "._Sonic.bin" beside "Sonic.bin"
+    NotRegularFile,  // a folder, FIFO, device, socket or link to nothing
+  };
+  std::string entry;  // the entry's bytes as the folder holds them
+  Why why = NoName;
+  EntryType type = EntryType::File;  // NotRegularFile: what it is
+};
+// Why `entry` (which has a ROM extension) of `type` is no ROM; nothing for a ROM.
+std::optional<NotARom::Why> WhyNotARom(std::string_view entry, EntryType type);
+// "no name before the extension", "not a regular file (a folder)", ...
+std::string NotARomText(const NotARom& entry);
+
+// The ROM files of a listing, by IsRomFileName with `rule` and WhyNotARom,
+// in listing order, and the entries with a ROM extension passed over. Every
+// command that looks at a card's ROM files takes them from here.
+struct RomEntries {
+  std::vector<std::string> roms;
+  std::vector<NotARom> notRoms;
+};
+RomEntries SelectRomEntries(const FolderListing& listing, LetterCase rule);
 
 // What the name rules make of a file's name (the entry without its
 // extension, read by EntryNameText), transliterated where the console
@@ -56,6 +84,8 @@ struct RomImportResult {
   // ROM entries whose name kept no character the console can show: their
   // games carry the placeholder name.
   std::vector<std::string> placeholderNames;
+  // Entries with a ROM extension that are no ROM files (counted in no other field).
+  std::vector<NotARom> notRoms;
 };
 
 // Appends one game with a blank picture per ROM file of `folder`, in listing

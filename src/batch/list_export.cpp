@@ -31,10 +31,10 @@ RomFilesFound FindRomFiles(const GameLibrary& library, const std::string& romFol
   const FolderListing listing = ListFolder(romFolder);
   found.outcome = listing.outcome;
   if (!found.outcome.Ok()) return found;
+  RomEntries entries = SelectRomEntries(listing, LetterCase::Any);
+  found.notRoms = std::move(entries.notRoms);
   std::unordered_set<std::string_view> roms;
-  for (const std::string& entry : listing.names) {
-    if (IsRomFileName(entry, LetterCase::Any)) roms.insert(WithoutExtension(entry));
-  }
+  for (const std::string& entry : entries.roms) roms.insert(WithoutExtension(entry));
   found.presence.reserve(library.Games.size());
   for (const Game& game : library.Games) found.presence.push_back(roms.contains(NameOf(game)));
   return found;

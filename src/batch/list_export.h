@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/batch_progress.h"
+#include "batch/import_roms.h"
 #include "container/game.h"
 #include "container/safe_write.h"
 
@@ -18,6 +19,7 @@ using RomPresence = std::vector<bool>;
 struct RomFilesFound {
   BatchOutcome outcome;  // Done, or FolderUnreadable and no presence
   RomPresence presence;
+  std::vector<NotARom> notRoms;  // entries with a ROM extension that are no ROM files
 };
 // Which games have their ROM file in `romFolder` (by the check's rule).
 RomFilesFound FindRomFiles(const GameLibrary& library, const std::string& romFolder);

@@ -92,7 +92,9 @@ std::vector<std::uint32_t> FilterGames(const GameLibrary& library, const ListFil
   std::unordered_set<std::string> romNames;
   if (filter.noRom) {
     for (const std::string& entry : romEntries) {
-      if (IsRomFileName(entry, LetterCase::Any)) romNames.emplace(WithoutExtension(entry));
+      if (IsRomFileName(entry, LetterCase::Any) && !WhyNotARom(entry, EntryType::File)) {
+        romNames.emplace(WithoutExtension(entry));
+      }
     }
   }
   std::unordered_map<std::string, std::uint32_t> keyCounts;

@@ -93,15 +93,12 @@ RomCheckFinding Finding(RomCheckFinding::Kind kind, std::string_view name,
 namespace {
 
 void CheckNames(const GameLibrary& library, const FolderListing& listing, RomCheckResult& result) {
-  std::vector<std::string_view> roms;  // entries
+  RomEntries entries = SelectRomEntries(listing, LetterCase::Any);
+  result.notRoms = std::move(entries.notRoms);
+  const std::vector<std::string>& roms = entries.roms;
   std::vector<std::string_view> romNames;
-  roms.reserve(listing.names.size());
-  romNames.reserve(listing.names.size());
-  for (const std::string& entry : listing.names) {
-    if (!IsRomFileName(entry, LetterCase::Any)) continue;
-    roms.push_back(entry);
-    romNames.push_back(WithoutExtension(entry));
-  }
+  romNames.reserve(roms.size());
+  for (const std::string& entry : roms) romNames.push_back(WithoutExtension(entry));
   NameTable romTable(romNames);
   for (std::uint32_t r = 0; r < romNames.size(); ++r) romTable.Insert(r);
 
@@ -149,8 +146,11 @@ void CheckNames(const GameLibrary& library, const FolderListing& listing, RomChe
 }  // namespace
 
 RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::string& romFolder) {
+  return CheckAgainstRomListing(library, ListFolder(romFolder));
+}
+
+RomCheckResult CheckAgainstRomListing(const GameLibrary& library, const FolderListing& listing) {
   RomCheckResult result;
-  const FolderListing listing = ListFolder(romFolder);
   result.outcome = listing.outcome;
   if (!result.outcome.Ok()) return result;
   result.outcome = StopOnError([&] { CheckNames(library, listing, result); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/folder_listing.h"
 #include "batch/import_roms.h"
 #include "container/game.h"
 
@@ -32,6 +33,8 @@ struct RomCheckResult {
   // Games without ROM in library order, then the ROM findings in folder
   // order, then duplicates in the order of their first game.
   std::vector<RomCheckFinding> findings;
+  // Entries with a ROM extension that are no ROM files: never compared.
+  std::vector<NotARom> notRoms;
 };
 
 // Game names are compared with ROM file names (".bin" and ".gen" in any
@@ -40,5 +43,7 @@ struct RomCheckResult {
 // change and that no game carries as it stands is reported once, as
 // RomNameChanged, not also as without game.
 RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::string& romFolder);
+// The same on a listing already made.
+RomCheckResult CheckAgainstRomListing(const GameLibrary& library, const FolderListing& listing);
 
 }  // namespace tessellon

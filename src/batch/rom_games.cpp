@@ -32,8 +32,9 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
   };
   std::vector<Rom> accepted;
   std::vector<MatchName> matchNames;  // what the pictures are matched against
-  for (const std::string& entry : roms.names) {
-    if (!IsRomFileName(entry, LetterCase::Any)) continue;
+  RomEntries romEntries = SelectRomEntries(roms, LetterCase::Any);
+  result.notRoms = std::move(romEntries.notRoms);
+  for (const std::string& entry : romEntries.roms) {
     RomGameName name = MakeRomGameName(entry);
     if (name.change == RomGameName::TooLong) {
       result.passedOver.push_back({entry, name.change});

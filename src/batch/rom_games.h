@@ -53,6 +53,8 @@ struct RomGamesResult {
   std::vector<AmbiguousPicture> ambiguous;
   std::vector<RenamedRom> renamed;
   std::vector<PassedOverRom> passedOver;
+  // Entries with a ROM extension that are no ROM files.
+  std::vector<NotARom> notRoms;
   // ROMs not imported because the list reached options.room games.
   std::uint32_t overLimit = 0;
 };

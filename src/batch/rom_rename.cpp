@@ -100,9 +100,9 @@ FileRenameOutcome FolderRenamer::Rename(const std::string& from, const std::stri
 }
 
 std::string FindRomEntry(const std::string& folder, std::string_view fileName) {
-  const FolderListing listing = ListFolder(folder);
-  for (const std::string& entry : listing.names) {
-    if (IsRomFileName(entry, LetterCase::Any) && WithoutExtension(entry) == fileName) return entry;
+  if (fileName.empty()) return {};
+  for (std::string& entry : SelectRomEntries(ListFolder(folder), LetterCase::Any).roms) {
+    if (WithoutExtension(entry) == fileName) return std::move(entry);
   }
   return {};
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/import_roms.h"
+#include "batch/output_kind.h"
 #include "container/file_identity.h"
 #include "container/mdb_file.h"
 #include "editor/editor_document.h"
@@ -46,8 +48,13 @@ std::shared_ptr<const PictureReader> HostPictureReader();
 // Shared helpers for the command files.
 // Parses a non-negative index; -1 stands for "no selection" (past the end).
 unsigned ParseIndex(const std::string& text);
-// Splits off "-o OUT" (anywhere among the arguments); returns the output path or "".
+// Splits off "-o OUT" and "--force" (anywhere among the arguments); returns
+// the output path or "". An OUT that holds anything but a list is refused
+// (CommandError) unless --force is given.
 std::string TakeOutputOption(std::vector<std::string>& args);
+// Throws CommandError unless an output of kind `writes` may replace what is
+// at `path` (OutputRefusal), or `force` says to replace it all the same.
+void RequireOutputKind(const std::string& path, FileKind writes, bool force);
 // Takes a flag such as "--verbose" out of the arguments; true when it was there.
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag);
 // Takes "--name VALUE" out of the arguments; returns VALUE or "" when absent.
@@ -89,6 +96,9 @@ void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder);
 // or file name can never move the cursor, recolour the terminal or show
 // itself reordered.
 std::string Printable(std::string_view text);
+
+// "passed over ENTRY: reason" for each entry with a ROM extension that is no ROM file.
+void ReportNotRoms(const std::vector<NotARom>& entries);
 
 // Reads a picture file by the editor's load rules and the document's picture
 // choices: the picture is placed by the chosen placement (crop, fit or fill),

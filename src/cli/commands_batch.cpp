@@ -108,10 +108,11 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
 
   // On standard error: for the entries concerned it is a failure, not a detail.
   for (const PassedOverEntry& entry : result.passedOver) {
-    if (entry.reason == PassedOverEntry::NotRegularFile) {
-      // The detail says it already: "not a regular file (a FIFO)".
+    if (entry.reason == PassedOverEntry::NotRegularFile || entry.detail.empty()) {
+      // The detail says it already: "not a regular file (a FIFO)", or the reason is all.
       std::fprintf(stderr, "passed over %s: %s\n", Printable(entry.entry).c_str(),
-                   Printable(entry.detail).c_str());
+                   entry.detail.empty() ? PassedOverReasonText(entry.reason)
+                                        : Printable(entry.detail).c_str());
       continue;
     }
     std::fprintf(stderr, "passed over %s: %s (%s)\n", Printable(entry.entry).c_str(),
@@ -153,12 +154,13 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
       std::printf("passed over %s: upper-case extension\n", Printable(entry).c_str());
     }
   }
+  ReportNotRoms(result.notRoms);
   WarnOfPlaceholders(result.placeholderNames);
   std::printf(
       "import-roms: %s added, %s passed over\n", Plural(result.added, "game", "games").c_str(),
-      Plural(
-          static_cast<std::uint32_t>(result.nameTooLong.size() + result.upperCaseExtension.size()),
-          "entry", "entries")
+      Plural(static_cast<std::uint32_t>(result.nameTooLong.size() +
+                                        result.upperCaseExtension.size() + result.notRoms.size()),
+             "entry", "entries")
           .c_str());
   return OverLimitStatus("import-roms", result.overLimit, "ROM file");
 }
@@ -167,7 +169,9 @@ int RunExportHtml(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   // Accepted and ignored: passed-over games are always reported.
   TakeFlag(args, "--verbose");
+  const bool force = TakeFlag(args, "--force");
   RequireFileAndFolder(args);
+  RequireOutputKind(args[1], FileKind::Text, force);
   const editor::EditorDocument document = OpenDocument(args[0]);
   const GameLibrary& library = document.Library();
   if (library.Count() == 0) {
@@ -206,7 +210,7 @@ std::vector<Command> BatchCommands() {
        "add a game for each picture file of FOLDER", RunImportPictures},
       {"import-roms", "FILE FOLDER [-o OUT] [--verbose] [--no-backup]",
        "add a game for each .bin and .gen file of FOLDER", RunImportRoms},
-      {"export-html", "FILE PAGE [--verbose]",
+      {"export-html", "FILE PAGE [--verbose] [--force]",
        "write an HTML catalogue and its images folder beside PAGE", RunExportHtml},
   };
 }

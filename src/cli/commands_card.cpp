@@ -14,6 +14,13 @@
 #include "container/codepage.h"
 
 namespace tessellon::cli {
+
+void ReportNotRoms(const std::vector<NotARom>& entries) {
+  for (const NotARom& entry : entries) {
+    std::printf("passed over %s: %s\n", Printable(entry.entry).c_str(), NotARomText(entry).c_str());
+  }
+}
+
 namespace {
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -82,6 +89,7 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   for (const PassedOverRom& rom : result.passedOver) {
     std::printf("passed over %s: %s\n", Printable(rom.rom).c_str(), RomNameChangeText(rom.reason));
   }
+  ReportNotRoms(result.notRoms);
   if (verbose) {
     for (const RomWithoutPicture& rom : result.addedWithout) {
       if (rom.picture.empty() && !rom.closest.empty()) {
@@ -102,7 +110,7 @@ int RunImportGames(const std::vector<std::string>& arguments) {
               Count(result.addedWithPicture, "game", "games").c_str(),
               static_cast<unsigned>(result.addedWithout.size()),
               Count(result.picturesNotUsed.size(), "picture", "pictures").c_str(),
-              Count(result.passedOver.size(), "ROM", "ROMs").c_str());
+              Count(result.passedOver.size() + result.notRoms.size(), "ROM", "ROMs").c_str());
   if (result.overLimit != 0) {
     std::fprintf(stderr,
                  "tessellon-cli import-games: the list is full (a list holds at most %u games); "
@@ -206,6 +214,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
                  result.outcome.reason.c_str());
     return 2;
   }
+  ReportNotRoms(result.notRoms);
   if (fix) {
     return FixCard(*document, result, args[1],
                    pictures.empty() ? std::nullopt : std::optional<std::string>(pictures),
@@ -242,22 +251,30 @@ void WriteExport(const std::string& path, const std::string& text) {
 int RunExportCsv(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const std::string romDir = TakeValueOption(args, "--rom-dir");
+  const bool force = TakeFlag(args, "--force");
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  RequireOutputKind(args[1], FileKind::Text, force);
   const editor::EditorDocument document = OpenDocument(args[0]);
   RomPresence roms;
   if (!romDir.empty()) {
     RomFilesFound found = FindRomFiles(document.Library(), romDir);
     RequireRunThrough(found.outcome, Printable(romDir));
+    ReportNotRoms(found.notRoms);
     roms = std::move(found.presence);
   }
   WriteExport(args[1], ListAsCsv(document.Library(), roms));
   return 0;
 }
 
-int RunExportText(const std::vector<std::string>& args) {
+int RunExportText(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const bool force = TakeFlag(args, "--force");
+  EndOptions(args);
   if (args.size() < 2) throw UsageError{"missing arguments"};
   if (args.size() > 2) throw UsageError{"too many arguments"};
+  RequireOutputKind(args[1], FileKind::Text, force);
   WriteExport(args[1], ListAsText(OpenDocument(args[0]).Library()));
   return 0;
 }
@@ -279,10 +296,11 @@ std::vector<Command> CardCommands() {
        "compare the games with the ROM files of ROMDIR; exit status 1 on any finding; --fix "
        "renames ROM files and games and adds games so that they match (nothing is deleted)",
        RunCheck},
-      {"export-csv", "FILE OUT [--rom-dir DIR]",
+      {"export-csv", "FILE OUT [--rom-dir DIR] [--force]",
        "write the list as CSV in UTF-8: index, name and (with DIR) whether the ROM file is there",
        RunExportCsv},
-      {"export-text", "FILE OUT", "write the game names as UTF-8 text, one a line", RunExportText},
+      {"export-text", "FILE OUT [--force]", "write the game names as UTF-8 text, one a line",
+       RunExportText},
   };
 }
 

@@ -43,7 +43,9 @@ int EditFile(std::vector<std::string> args, std::size_t count, Change change) {
 int RunNew(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
   const MdbSaveOptions save = TakeSaveOptions(args);
+  const bool force = TakeFlag(args, "--force");
   RequireCount(args, 1);
+  RequireOutputKind(args[0], FileKind::List, force);
   editor::EditorDocument document = NewDocument();
   document.SetSaveOptions(save);
   SaveDocument(document, args[0]);
@@ -363,7 +365,21 @@ std::string TakeValueOption(std::vector<std::string>& args, const std::string& o
   return value;
 }
 
-std::string TakeOutputOption(std::vector<std::string>& args) { return TakeValueOption(args, "-o"); }
+std::string TakeOutputOption(std::vector<std::string>& args) {
+  const std::string out = TakeValueOption(args, "-o");
+  const bool force = TakeFlag(args, "--force");
+  // Refused before any work: an import may run for minutes.
+  if (!out.empty()) RequireOutputKind(out, FileKind::List, force);
+  return out;
+}
+
+void RequireOutputKind(const std::string& path, FileKind writes, bool force) {
+  if (force) return;
+  if (const std::optional<std::string> refusal = OutputRefusal(path, writes)) {
+    throw CommandError{Printable(path) + ": not replaced: " + *refusal +
+                       " (--force replaces it all the same)"};
+  }
+}
 
 bool TakeFlag(std::vector<std::string>& args, const std::string& flag) {
   bool seen = false;
@@ -512,7 +528,7 @@ std::string Printable(std::string_view text) {
 
 std::vector<Command> ListCommands() {
   return {
-      {"new", "FILE [--no-backup]", "write an empty list", RunNew},
+      {"new", "FILE [--no-backup] [--force]", "write an empty list", RunNew},
       {"list", "FILE [--json]", "print each game's index and name", RunList},
       {"info", "FILE [--json]", "print the header and check every block's checksum", RunInfo},
       {"add",

@@ -48,11 +48,13 @@ int RunSetPicture(const std::vector<std::string>& args) {
 // get-picture FILE INDEX OUT
 int RunGetPicture(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = arguments;
+  const bool force = TakeFlag(args, "--force");
   EndOptions(args);
   if (args.size() < 3) throw UsageError{"missing arguments"};
   if (args.size() > 3) throw UsageError{"too many arguments"};
   const unsigned index = ParseIndex(args[1]);
   const PictureFormat format = OutputFormat(args[2]);
+  RequireOutputKind(args[2], FileKind::Picture, force);
   const editor::EditorDocument document = OpenDocument(args[0]);
   if (index >= document.Count()) throw CommandError{"no game at index " + args[1]};
   const Bitmap picture = document.TakePicture(static_cast<int>(index));
@@ -121,7 +123,7 @@ std::vector<Command> PictureCommands() {
        "FILE INDEX PICTURE [-o OUT] [--no-backup] [--crop|--fit|--fill] [--background RRGGBB] "
        "[--colours classic|best] [--dither]",
        "give the game at INDEX the picture from a BMP, JPEG, GIF or PNG file", RunSetPicture},
-      {"get-picture", "FILE INDEX OUT",
+      {"get-picture", "FILE INDEX OUT [--force]",
        "write the picture of the game at INDEX as BMP, JPEG, GIF or PNG (by OUT's extension)",
        RunGetPicture},
   };

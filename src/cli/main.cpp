@@ -31,6 +31,8 @@ void PrintHelp(const std::vector<Command>& commands) {
       "Usage: tessellon-cli COMMAND ARGUMENTS...\n"
       "Reads, changes and checks MDB.DAT game lists of the Vantor handheld.\n"
       "Commands that change a list save it back to FILE, or to OUT with -o OUT.\n"
+      "An output never replaces a file of another kind (a list over a picture, a CSV\n"
+      "over a list) unless --force is given.\n"
       "Indices are 0-based; -1 or an index past the end means the end of the list.\n"
       "-- ends the options: what follows is a plain argument (a game named \"-o\").\n\n"
       "Commands:\n");

@@ -527,6 +527,29 @@ Outcome EditorDocument::MoveSelectedToEnd(bool top) {
   return ReorderSelected(std::move(order));
 }
 
+Outcome EditorDocument::MoveSelectedBefore(std::uint32_t target) {
+  const Announcement announcement(*this);
+  std::vector<bool> selected(Count(), false);
+  for (const int row : selection_.rows) selected[static_cast<std::size_t>(row)] = true;
+  if (selection_.rows.empty() && HasCurrent()) {
+    selected[static_cast<std::size_t>(selection_.current)] = true;
+  }
+  if (std::find(selected.begin(), selected.end(), true) == selected.end()) return {};
+  target = std::min(target, Count());
+  std::vector<std::uint32_t> order;
+  order.reserve(Count());
+  for (std::uint32_t i = 0; i < target; ++i) {
+    if (!selected[i]) order.push_back(i);
+  }
+  for (std::uint32_t i = 0; i < Count(); ++i) {
+    if (selected[i]) order.push_back(i);
+  }
+  for (std::uint32_t i = target; i < Count(); ++i) {
+    if (!selected[i]) order.push_back(i);
+  }
+  return ReorderSelected(std::move(order));
+}
+
 Outcome EditorDocument::MoveUp() {
   const Announcement announcement(*this);
   if (SeveralSelected()) return MoveSelectedStep(true);

@@ -209,6 +209,10 @@ class EditorDocument {
   Outcome MoveBottom();
   // Moves the current game to `to` (past the end: the last place).
   Outcome MoveTo(std::uint32_t to);
+  // The selected games (the current one when none is selected), in their
+  // order, moved to stand before the game at `target` (Count() or more: at
+  // the end), as a drag in the list drops them; one step, the selection kept.
+  Outcome MoveSelectedBefore(std::uint32_t target);
   // Name order; nothing is current afterwards. Done only when the order changed.
   Outcome Sort();
   // Stores the name and the picture into the current game.

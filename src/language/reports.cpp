@@ -18,6 +18,10 @@ std::string PictureReason(PassedOverEntry::Reason reason, const LanguageTexts& t
       return texts.Text(kSmallPictureSlot);
     case PassedOverEntry::NameTooLong:
       return texts.Text(kLongNameSlot);
+    case PassedOverEntry::NoName:
+      return texts.Text(kNoNameSlot);
+    case PassedOverEntry::HiddenFile:
+      return texts.Text(kHiddenFileSlot);
     case PassedOverEntry::LoadFailed:
     case PassedOverEntry::NotRegularFile:
       break;
@@ -127,12 +131,42 @@ std::string PictureImportReport(const PictureImportResult& result, const Languag
       result.overLimit, texts);
 }
 
+namespace {
+
+std::string NotARomReason(const NotARom& entry, const LanguageTexts& texts) {
+  switch (entry.why) {
+    case NotARom::NoName:
+      return texts.Text(kNoNameSlot);
+    case NotARom::DotFile:
+      return texts.Text(kHiddenFileSlot);
+    case NotARom::NotRegularFile:
+      break;
+  }
+  return texts.Text(kRomNotRegularFileSlot);
+}
+
+}  // namespace
+
+std::vector<std::string> NotARomLines(const std::vector<NotARom>& entries,
+                                      const LanguageTexts& texts) {
+  std::vector<std::string> lines;
+  lines.reserve(entries.size());
+  for (const NotARom& entry : entries) {
+    lines.push_back(ShownBytes(entry.entry) + ": " + NotARomReason(entry, texts));
+  }
+  return lines;
+}
+
 std::string RomImportReport(const RomImportResult& result, const LanguageTexts& texts) {
   std::vector<PassedOverLine> lines;
   for (std::size_t i = 0; i < result.nameTooLong.size() && i < kListedPassedOver; ++i) {
     lines.push_back({ShownBytes(result.nameTooLong[i]), texts.Text(kLongNameSlot)});
   }
-  const std::size_t count = result.nameTooLong.size();
+  for (const NotARom& entry : result.notRoms) {
+    if (lines.size() == kListedPassedOver) break;
+    lines.push_back({ShownBytes(entry.entry), NotARomReason(entry, texts)});
+  }
+  const std::size_t count = result.nameTooLong.size() + result.notRoms.size();
   return WithListFull(
       PassedOverMessage(Summary(texts.Text(kImportSummarySlot), result.added, count), count, lines,
                         texts),
@@ -165,8 +199,8 @@ std::string RomGamesSummary(const RomGamesResult& result, const LanguageTexts& t
       FillIn(texts.Text(kAddedWithoutPictureSlot), {std::to_string(result.addedWithout.size())}) +
       '\n' +
       FillIn(texts.Text(kPicturesNotUsedSlot), {std::to_string(result.picturesNotUsed.size())});
-  if (!result.passedOver.empty()) {
-    std::vector<std::string> roms;
+  if (!result.passedOver.empty() || !result.notRoms.empty()) {
+    std::vector<std::string> roms = NotARomLines(result.notRoms, texts);
     for (const PassedOverRom& rom : result.passedOver) {
       const std::string reason = rom.reason == RomGameName::TooLong
                                      ? texts.Text(kLongNameSlot)

@@ -53,6 +53,10 @@ std::string PictureImportReport(const PictureImportResult& result, const Languag
 std::string RomImportReport(const RomImportResult& result, const LanguageTexts& texts);
 std::string HtmlExportReport(const HtmlExportResult& result, const LanguageTexts& texts);
 
+// "entry: reason" for each entry with a ROM extension that is no ROM file.
+std::vector<std::string> NotARomLines(const std::vector<NotARom>& entries,
+                                      const LanguageTexts& texts);
+
 // `report` followed by the placeholder-name warning when the import's
 // outcome carries it.
 std::string WithPlaceholderWarning(std::string report, const editor::Outcome& outcome,

@@ -16,6 +16,10 @@ inline constexpr int kLongNameSlot = 105;
 inline constexpr int kNameNotFileNameSlot = 106;
 inline constexpr int kListFullSlot = 112;
 inline constexpr int kPlaceholderNamesSlot = 135;
+// Why an entry with a ROM or picture extension gives no game.
+inline constexpr int kNoNameSlot = 170;
+inline constexpr int kHiddenFileSlot = 171;
+inline constexpr int kRomNotRegularFileSlot = 172;
 // The ROM card commands.
 inline constexpr int kAddedWithPictureSlot = 85;
 inline constexpr int kAddedWithoutPictureSlot = 86;

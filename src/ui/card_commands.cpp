@@ -143,15 +143,22 @@ void CardCommands::NCheckRomsClick() {
     form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
     return;
   }
+  const QStringList notRoms = NotARomLines(result.notRoms, form_.passedOverTexts());
   if (result.findings.empty()) {
-    form_.dialogs().Ask(&form_, BoxKind::Information, texts_.noFindings, title);
+    QString text = texts_.noFindings;
+    if (!notRoms.isEmpty()) {
+      text +=
+          QStringLiteral("\n\n") + texts_.romsPassedOver.arg(notRoms.size()) + QLatin1Char('\n') +
+          FirstLinesAndMore(notRoms, static_cast<std::size_t>(notRoms.size()), texts_.moreEntries);
+    }
+    form_.dialogs().Ask(&form_, BoxKind::Information, text, title);
     return;
   }
   lastCheck_ = result;
   lastFolder_ = ToPath(folder);
   // Not modal: the user goes through the findings while the list shows them.
   auto* dialog = new RomCheckDialog(
-      result, texts_, [this](int game) { form_.ShowGame(game); }, &form_,
+      result, texts_, notRoms, [this](int game) { form_.ShowGame(game); }, &form_,
       [this](PreferName prefer) {
         try {
           FixCard(prefer);

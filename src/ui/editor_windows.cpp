@@ -19,6 +19,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
   window.SetPassedOverTexts(PassedOverTexts::FromLanguage(language));
   window.SetFileTexts(FileTexts::FromLanguage(language));
   window.SetReasonTexts(ReasonTextsFromLanguage(language));
+  window.SetListViewTexts(ListViewTexts::FromLanguage(language));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -34,6 +35,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "batch/folder_listing.h"
 #include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
@@ -44,6 +46,7 @@
 #include "picture_io/picture_file.h"
 #include "ui/card_commands.h"
 #include "ui/game_list_model.h"
+#include "ui/game_list_view.h"
 #include "ui/picture_box.h"
 #include "ui/speed_button.h"
 #include "ui/window_settings.h"
@@ -109,10 +112,16 @@ bool IsLibraryFileName(const QString& path) { return editor::IsListFileName(ToPa
 // Every line of the game list is exactly 13 pixels high.
 class FixedLineDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  FixedLineDelegate(const GameListModel& model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
+  // The designed line height; with pictures in the list, a picture's.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), kLineHeight};
+    const int height = model_.Thumbnails() ? GameListModel::kThumbnailHeight + 4 : kLineHeight;
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height};
   }
+
+ private:
+  const GameListModel& model_;
 };
 
 // How an outcome that went wrong is shown: a box with texts from the table.
@@ -229,14 +238,21 @@ void MainForm::BuildControls() {
 
   listGroup_ = group("ListGroup", 54, {8, 8, 406, 333});
   model_ = new GameListModel(document_, this);
-  gameList_ = new QListView(listGroup_);
+  gameList_ = new GameListView(document_, *model_, listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
-  // Below the group's title, however tall the style and font make it; the
-  // bottom edge stays where the buttons under the list expect it.
-  const int listTop = std::max(16, listGroup_->contentsRect().top());
+  // Below the group's title and the search, however tall the style and font
+  // make them; the bottom edge stays where the buttons under the list expect it.
+  const int toolsTop = std::max(16, listGroup_->contentsRect().top());
+  const int listTop = toolsTop + 26;
   gameList_->setGeometry(8, listTop, 354, 254 - listTop);
-  gameList_->setModel(model_);
-  gameList_->setItemDelegate(new FixedLineDelegate(gameList_));
+  gameList_->setItemDelegate(new FixedLineDelegate(*model_, gameList_));
+  gameList_->setIconSize(QSize(GameListModel::kThumbnailWidth, GameListModel::kThumbnailHeight));
+  BuildListTools(toolsTop);
+  // Lines dragged and dropped move their games, as one step.
+  connect(model_, &GameListModel::GamesDropped, this, [this](int target) {
+    RunCommand(
+        [this, target] { document_.MoveSelectedBefore(static_cast<std::uint32_t>(target)); });
+  });
   gameList_->setUniformItemSizes(true);
   // Shift and Ctrl pick several games for Delete, the moves and Copy name.
   gameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -297,6 +313,86 @@ void MainForm::BuildControls() {
   bevel->setObjectName(QStringLiteral("Bevel"));
   bevel->setGeometry(8, 288, 240, 2);
   bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+}
+
+void MainForm::BuildListTools(int top) {
+  // The search filters as one types; the button beside it holds the filters
+  // and the pictures' toggle; the count stands in the free corner below.
+  searchEdit_ = new QLineEdit(listGroup_);
+  searchEdit_->setObjectName(QStringLiteral("SearchEdit"));
+  searchEdit_->setGeometry(8, top, 322, 22);
+  searchEdit_->setClearButtonEnabled(true);
+  connect(searchEdit_, &QLineEdit::textChanged, this, [this] { ApplyListFilter(); });
+
+  // A plain button: the speed buttons are the window's tool buttons.
+  filterButton_ = new QPushButton(listGroup_);
+  filterButton_->setObjectName(QStringLiteral("FilterButton"));
+  filterButton_->setGeometry(334, top, 28, 22);
+  filterButton_->setText(QStringLiteral("\u2261"));  // ≡
+  auto* menu = new QMenu(filterButton_);
+  for (std::size_t i = 0; i < listOptions_.size(); ++i) {
+    if (i == static_cast<std::size_t>(ListOption::Pictures)) menu->addSeparator();
+    listOptions_[i] = menu->addAction(QString());
+    listOptions_[i]->setCheckable(true);
+  }
+  filterButton_->setMenu(menu);
+  for (ListOption option : {ListOption::NoPicture, ListOption::NoRom, ListOption::SameName}) {
+    connect(listOption(option), &QAction::toggled, this, [this] { ApplyListFilter(); });
+  }
+  connect(listOption(ListOption::Pictures), &QAction::toggled, this, [this](bool on) {
+    model_->SetThumbnails(on);
+    gameList_->doItemsLayout();
+    StoreSettings();
+  });
+
+  countLabel_ = new QLabel(listGroup_);
+  countLabel_->setObjectName(QStringLiteral("GameCount"));
+  countLabel_->setGeometry(8, 263, 84, 60);
+  countLabel_->setWordWrap(true);
+  countLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  SetListViewTexts(listTexts_);
+}
+
+void MainForm::SetListViewTexts(ListViewTexts texts) {
+  listTexts_ = std::move(texts);
+  searchEdit_->setPlaceholderText(listTexts_.search);
+  searchEdit_->setAccessibleName(listTexts_.search);
+  filterButton_->setToolTip(listTexts_.filters);
+  filterButton_->setAccessibleName(listTexts_.filters);
+  listOption(ListOption::NoPicture)->setText(listTexts_.noPicture);
+  listOption(ListOption::NoRom)->setText(listTexts_.noRom);
+  listOption(ListOption::SameName)->setText(listTexts_.sameName);
+  listOption(ListOption::Pictures)->setText(listTexts_.pictures);
+  ShowGameCount();
+}
+
+void MainForm::ApplyListFilter() {
+  ListFilter filter;
+  filter.search = searchEdit_->text().toStdString();
+  filter.noPicture = listOption(ListOption::NoPicture)->isChecked();
+  filter.noRom = listOption(ListOption::NoRom)->isChecked();
+  filter.sameName = listOption(ListOption::SameName)->isChecked();
+  std::vector<std::string> roms;
+  // Games without ROM need the list's card folder, remembered by the check.
+  if (filter.noRom) {
+    const std::string folder = RememberedRomFolder(document_.FilePath());
+    if (!folder.empty()) roms = ListFolder(folder).names;
+  }
+  {
+    const QScopedValueRollback<bool> reflecting(reflecting_, true);
+    model_->SetFilter(filter, std::move(roms));
+  }
+  SyncHighlight();
+  ShowGameCount();
+}
+
+void MainForm::ShowGameCount() {
+  if (countLabel_ == nullptr) return;
+  const QLocale locale;
+  const QString total = locale.toString(static_cast<qulonglong>(document_.Count()));
+  countLabel_->setText(model_->Filtered()
+                           ? listTexts_.gamesShown.arg(locale.toString(model_->rowCount()), total)
+                           : listTexts_.gamesCount.arg(total));
 }
 
 void MainForm::BuildButtons() {
@@ -505,6 +601,7 @@ void MainForm::RowsChanged(const std::vector<editor::ListChange>& changes) {
   }
   // The view moved its highlight with the rows; the document's selection holds.
   SyncHighlight();
+  ShowGameCount();
   UpdateActions();
 }
 
@@ -546,13 +643,22 @@ void MainForm::SyncHighlight() {
     selection->clear();
     return;
   }
-  const QModelIndex line = model_->index(document_.Current());
+  // Under a search, a game the view does not show has no line to highlight.
+  const int currentLine = model_->LineOf(document_.Current());
+  if (currentLine < 0) {
+    selection->clear();
+    return;
+  }
+  const QModelIndex line = model_->index(currentLine);
   const std::vector<int>& rows = document_.Selected().rows;
   if (rows.size() <= 1) {
     selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
   } else {
     QItemSelection lines;
-    for (const int row : rows) lines.select(model_->index(row), model_->index(row));
+    for (const int row : rows) {
+      const int shown = model_->LineOf(row);
+      if (shown >= 0) lines.select(model_->index(shown), model_->index(shown));
+    }
     selection->select(lines, QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(line, QItemSelectionModel::NoUpdate);
   }
@@ -576,8 +682,10 @@ void MainForm::ListSelectionChanged() {
   // first, and Cancel brings the list back to the game it shows.
   // The panel shows a selected game: the line the keyboard or the mouse is
   // on, or the first selected one when that line was just deselected.
-  int current = rows.empty() ? -1 : rows.front().row();
-  if (rows.contains(selection->currentIndex())) current = selection->currentIndex().row();
+  int current = rows.empty() ? -1 : model_->DocumentRow(rows.front().row());
+  if (rows.contains(selection->currentIndex())) {
+    current = model_->DocumentRow(selection->currentIndex().row());
+  }
   const bool asked = editor::AsksBeforeSelecting(document_, current);
   if (asked && !PendingEditQuery()) {
     SyncHighlight();
@@ -586,10 +694,10 @@ void MainForm::ListSelectionChanged() {
   if (rows.size() > 1) {
     // Several games: the panel shows the one the keyboard or the mouse is on.
     std::vector<int> selected;
-    for (const QModelIndex& line : rows) selected.push_back(line.row());
+    for (const QModelIndex& line : rows) selected.push_back(model_->DocumentRow(line.row()));
     document_.SelectRows(current, std::move(selected));
   } else if (rows.size() == 1) {
-    document_.Select(rows.front().row());
+    document_.Select(model_->DocumentRow(rows.front().row()));
   } else {
     // The last highlighted line was deselected: no game is current, so no
     // command acts on one the user cannot see selected.
@@ -603,7 +711,9 @@ void MainForm::GameListClick() {
   const QModelIndexList rows = gameList_->selectionModel()->selectedRows();
   // The shown game picked again is shown as stored, unless that would drop
   // an edit the user kept.
-  if (rows.size() == 1 && !document_.Pending().unapplied) ShowGame(rows.front().row());
+  if (rows.size() == 1 && !document_.Pending().unapplied) {
+    ShowGame(model_->DocumentRow(rows.front().row()));
+  }
 }
 
 void MainForm::ShowTypedNameAsStored(const QString& text) {
@@ -759,12 +869,14 @@ void MainForm::TakeStoredSettings() {
   action(Command::SortIgnoreArticles)->setChecked(stored.sort.ignoreArticles);
   document_.SetTransliterateTyped(stored.transliterateTyped);
   action(Command::TransliterateTyped)->setChecked(stored.transliterateTyped);
+  listOption(ListOption::Pictures)->setChecked(stored.listPictures);
 }
 
 void MainForm::StoreSettings() {
   QSettings settings;
-  WriteWindowSettings(settings, {document_.Choices(), document_.SaveOptions(), sortChoices_,
-                                 document_.TransliterateTyped()});
+  WriteWindowSettings(
+      settings, {document_.Choices(), document_.SaveOptions(), sortChoices_,
+                 document_.TransliterateTyped(), listOption(ListOption::Pictures)->isChecked()});
 }
 
 void MainForm::NameChoiceClick() {
@@ -934,7 +1046,7 @@ void MainForm::NOpenClick() {
 }
 
 void MainForm::OpenLibraryFile(const QString& path) {
-  if (PendingEditQuery() && FormCloseQuery()) ReadLibraryFile(path);
+  if (AskBeforeRunning(Command::Open) && FormCloseQuery()) ReadLibraryFile(path);
 }
 
 void MainForm::OpenCommandLineFile(const QStringList& arguments) {
@@ -989,7 +1101,8 @@ void MainForm::NExitClick() { close(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   bool canClose = false;
   try {
-    canClose = PendingEditQuery() && FormCloseQuery();
+    // The title bar's close button quits as Exit does.
+    canClose = AskBeforeRunning(Command::Exit) && FormCloseQuery();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }

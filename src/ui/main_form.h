@@ -15,6 +15,7 @@
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
 #include "ui/dialog_service.h"
+#include "ui/game_list_view.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
 #include "ui/passed_over_report.h"
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMimeData;
+class QPushButton;
 
 namespace tessellon::ui {
 
@@ -104,6 +106,15 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetFileTexts(FileTexts texts) { fileTexts_ = std::move(texts); }
   // The texts the reasons of failed commands are said in.
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
+  // The texts of the search, the filters and the count of the list.
+  void SetListViewTexts(ListViewTexts texts);
+  QLineEdit* searchEdit() const { return searchEdit_; }
+  QLabel* countLabel() const { return countLabel_; }
+  // The filter items and the list pictures' toggle of the filter button's menu.
+  enum class ListOption { NoPicture, NoRom, SameName, Pictures };
+  QAction* listOption(ListOption option) const {
+    return listOptions_[static_cast<std::size_t>(option)];
+  }
 
   // Open and Load picture without their file dialogs, as a dropped file and
   // the command line use them; the dialogs end in the same code.
@@ -270,6 +281,15 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   PassedOverTexts passedOverTexts_;
   FileTexts fileTexts_;
   LanguageTexts reasonTexts_;
+  ListViewTexts listTexts_;
+  QLineEdit* searchEdit_ = nullptr;
+  QPushButton* filterButton_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  std::array<QAction*, 4> listOptions_{};
+  // Shows the games the search and the filters let through, and their count.
+  void ApplyListFilter();
+  void ShowGameCount();
+  void BuildListTools(int top);
   // Set while the list is brought in line with the document: the list view
   // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

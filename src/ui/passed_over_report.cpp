@@ -11,11 +11,18 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 using T = PassedOverTexts;
 constexpr LanguageLine<T> kLines[] = {
-    {kImportSummarySlot, &T::importSummary},       {kExportSummarySlot, &T::exportSummary},
-    {kMoreEntriesSlot, &T::moreEntries},           {kUnreadablePictureSlot, &T::unreadablePicture},
-    {kSmallPictureSlot, &T::smallPicture},         {kLongNameSlot, &T::longName},
-    {kNameNotFileNameSlot, &T::nameNotFileName},   {kListFullSlot, &T::listFull},
+    {kImportSummarySlot, &T::importSummary},
+    {kExportSummarySlot, &T::exportSummary},
+    {kMoreEntriesSlot, &T::moreEntries},
+    {kUnreadablePictureSlot, &T::unreadablePicture},
+    {kSmallPictureSlot, &T::smallPicture},
+    {kLongNameSlot, &T::longName},
+    {kNameNotFileNameSlot, &T::nameNotFileName},
+    {kListFullSlot, &T::listFull},
     {kPlaceholderNamesSlot, &T::placeholderNames},
+    {kNoNameSlot, &T::noName},
+    {kHiddenFileSlot, &T::hiddenFile},
+    {kRomNotRegularFileSlot, &T::romNotRegularFile},
 };
 
 }  // namespace
@@ -51,6 +58,14 @@ QString RomImportReport(const RomImportResult& result, const PassedOverTexts& te
 
 QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts) {
   return FromUtf8(tessellon::HtmlExportReport(result, ReportTexts(texts)));
+}
+
+QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts) {
+  QStringList lines;
+  for (const std::string& line : tessellon::NotARomLines(entries, ReportTexts(texts))) {
+    lines << FromUtf8(line);
+  }
+  return lines;
 }
 
 }  // namespace tessellon::ui

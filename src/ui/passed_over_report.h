@@ -20,12 +20,15 @@ namespace tessellon::ui {
 
 // Lines of the language file for these texts.
 using tessellon::kExportSummarySlot;
+using tessellon::kHiddenFileSlot;
 using tessellon::kImportSummarySlot;
 using tessellon::kListFullSlot;
 using tessellon::kLongNameSlot;
 using tessellon::kMoreEntriesSlot;
 using tessellon::kNameNotFileNameSlot;
+using tessellon::kNoNameSlot;
 using tessellon::kPlaceholderNamesSlot;
+using tessellon::kRomNotRegularFileSlot;
 using tessellon::kSmallPictureSlot;
 using tessellon::kUnreadablePictureSlot;
 
@@ -44,6 +47,10 @@ struct PassedOverTexts {
   QString listFull = RussianDefault(kListFullSlot);
   // %1 is the placeholder name.
   QString placeholderNames = RussianDefault(kPlaceholderNamesSlot);
+  // Why an entry with a ROM or picture extension gives no game.
+  QString noName = RussianDefault(kNoNameSlot);
+  QString hiddenFile = RussianDefault(kHiddenFileSlot);
+  QString romNotRegularFile = RussianDefault(kRomNotRegularFileSlot);
 
   // The Russian defaults, each replaced by its line when the file has it.
   static PassedOverTexts FromLanguage(const LanguageList& language);
@@ -62,5 +69,7 @@ QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QSt
 QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
 QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);
 QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts);
+// "entry: reason" for each entry with a ROM extension that is no ROM file.
+QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts);
 
 }  // namespace tessellon::ui

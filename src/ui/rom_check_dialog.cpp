@@ -41,8 +41,8 @@ std::string NearKeyOf(const RomCheckFinding& finding) {
 }  // namespace
 
 RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
-                               std::function<void(int)> showGame, QWidget* parent,
-                               std::function<void(PreferName)> fix)
+                               const QStringList& passedOver, std::function<void(int)> showGame,
+                               QWidget* parent, std::function<void(PreferName)> fix)
     : QDialog(parent), showGame_(std::move(showGame)) {
   setObjectName(QStringLiteral("RomCheckDialog"));
   findings_ = new QTreeWidget(this);
@@ -129,6 +129,17 @@ RomCheckDialog::RomCheckDialog(const RomCheckResult& result, const CardTexts& te
            near});
       line->setData(0, kGameRole, static_cast<int>(game));
       line->setToolTip(0, line->text(0));
+    }
+  }
+  if (!passedOver.isEmpty()) {
+    auto* group = new QTreeWidgetItem(findings_, {texts.romsPassedOver.arg(passedOver.size())});
+    QFont bold = group->font(0);
+    bold.setBold(true);
+    group->setFont(0, bold);
+    group->setFlags(Qt::ItemIsEnabled);
+    for (const QString& text : passedOver) {
+      auto* line = new QTreeWidgetItem(group, {text});
+      line->setToolTip(0, text);
     }
   }
   findings_->expandAll();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -25,9 +26,11 @@ class RomCheckDialog : public QDialog {
  public:
   // `showGame` is called with a game's index when the user picks it; `fix`
   // (when given) with the name the user prefers when Fix is pressed.
+  // `passedOver`: "entry: reason" lines for the card's entries that are no
+  // ROM files, shown in a group of their own after the findings.
   RomCheckDialog(const RomCheckResult& result, const CardTexts& texts,
-                 std::function<void(int)> showGame, QWidget* parent = nullptr,
-                 std::function<void(PreferName)> fix = {});
+                 const QStringList& passedOver, std::function<void(int)> showGame,
+                 QWidget* parent = nullptr, std::function<void(PreferName)> fix = {});
 
   QTreeWidget* findings() const { return findings_; }
   QPushButton* showButton() const { return showButton_; }

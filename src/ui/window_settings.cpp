@@ -22,6 +22,7 @@ const QString kBackgroundKey = QStringLiteral("picture/background");
 const QString kSortNaturalKey = QStringLiteral("sort/natural");
 const QString kSortArticlesKey = QStringLiteral("sort/ignoreArticles");
 const QString kTransliterateTypedKey = QStringLiteral("names/transliterateTyped");
+const QString kListPicturesKey = QStringLiteral("list/pictures");
 
 QString PlacementWord(Placement placement) {
   switch (placement) {
@@ -53,6 +54,7 @@ WindowSettings ReadWindowSettings(const QSettings& settings) {
   values.sort.natural = settings.value(kSortNaturalKey, false).toBool();
   values.sort.ignoreArticles = settings.value(kSortArticlesKey, false).toBool();
   values.transliterateTyped = settings.value(kTransliterateTypedKey, false).toBool();
+  values.listPictures = settings.value(kListPicturesKey, false).toBool();
   return values;
 }
 
@@ -67,6 +69,7 @@ void WriteWindowSettings(QSettings& settings, const WindowSettings& values) {
   settings.setValue(kSortNaturalKey, values.sort.natural);
   settings.setValue(kSortArticlesKey, values.sort.ignoreArticles);
   settings.setValue(kTransliterateTypedKey, values.transliterateTyped);
+  settings.setValue(kListPicturesKey, values.listPictures);
 }
 
 QRect OpeningGeometry(const QSize& designed, const QMargins& frame, const QRect& available) {

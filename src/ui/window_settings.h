@@ -21,6 +21,8 @@ struct WindowSettings {
   SortChoices sort;
   // Names typed into the panel are transliterated like proposed ones.
   bool transliterateTyped = false;
+  // The list shows each game's picture beside its name.
+  bool listPictures = false;
 };
 
 // What `settings` holds; a missing or unknown value keeps its default.

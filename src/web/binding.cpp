@@ -465,6 +465,14 @@ class WebDocument {
     result.set("added", imported.result.added);
     result.set("overLimit", imported.result.overLimit);
     result.set("nameTooLong", ArrayOf(imported.result.nameTooLong));
+    val notRoms = val::array();
+    for (const NotARom& entry : imported.result.notRoms) {
+      val item = val::object();
+      item.set("entry", entry.entry);
+      item.set("why", static_cast<int>(entry.why));
+      notRoms.call<void>("push", item);
+    }
+    result.set("notRoms", notRoms);
     return result;
   }
 

@@ -111,13 +111,21 @@ TEST(ImportPictures, NamesComeFromTheEntryBeforeItsLastDot) {
   WritePicture(dir.File("a.b.jpg"), PatternPicture(130, 120, 6), PictureFormat::Jpeg);
   WritePicture(dir.File("x:y.gif"), PatternPicture(120, 112, 7), PictureFormat::Gif);
 
-  GameLibrary library;
-  ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
+  WritePicture(dir.File("._x.png"), PatternPicture(120, 112, 8), PictureFormat::Png);
 
-  ASSERT_EQ(library.Count(), 3u);
-  EXPECT_EQ(StoredName(library.Games[0]), "");    // ".png"
-  EXPECT_EQ(StoredName(library.Games[1]), "ab");  // "a.b", filtered like any added name
-  EXPECT_EQ(StoredName(library.Games[2]), "xy");
+  GameLibrary library;
+  const PictureImportResult result =
+      ImportPicturesFromFolder(library, dir.Path().string(), PictureFiles());
+
+  ASSERT_EQ(library.Count(), 2u);
+  EXPECT_EQ(StoredName(library.Games[0]), "ab");  // "a.b", filtered like any added name
+  EXPECT_EQ(StoredName(library.Games[1]), "xy");
+  // No game without a name, nor one for a hidden file (macOS's "._" copies).
+  ASSERT_EQ(result.passedOver.size(), 2u);
+  EXPECT_EQ(result.passedOver[0].entry, "._x.png");
+  EXPECT_EQ(result.passedOver[0].reason, PassedOverEntry::HiddenFile);
+  EXPECT_EQ(result.passedOver[1].entry, ".png");
+  EXPECT_EQ(result.passedOver[1].reason, PassedOverEntry::NoName);
 }
 
 TEST(ImportPictures, PassesOverDamagedFilesAndFoldersAndGoesOn) {

@@ -30,16 +30,18 @@ TEST(ImportRoms, TakesLowerCaseRomExtensionsInListingOrder) {
   }
   WriteBytes(dir.File(std::string(56, 'x') + ".bin"), {});
   WriteBytes(dir.File(std::string(55, 'y') + ".bin"), {});
-  std::filesystem::create_directory(dir.Path() / "folder.gen");  // taken like a file
+  std::filesystem::create_directory(dir.Path() / "folder.gen");  // no ROM: passed over
 
   GameLibrary library;
   library.Modified = true;
   const RomImportResult result = ImportRomList(library, dir.Path().string());
 
   ASSERT_TRUE(result.outcome.Ok());
-  EXPECT_EQ(Names(library), (std::vector<std::string>{"ab", "alpha", "folder", "game", "game",
-                                                      std::string(55, 'y')}));
-  EXPECT_EQ(result.added, 6u);
+  EXPECT_EQ(Names(library),
+            (std::vector<std::string>{"ab", "alpha", "game", "game", std::string(55, 'y')}));
+  EXPECT_EQ(result.added, 5u);
+  ASSERT_EQ(result.notRoms.size(), 1u);
+  EXPECT_EQ(result.notRoms[0].entry, "folder.gen");
   EXPECT_EQ(result.ignored, 2u);
   EXPECT_EQ(result.nameTooLong, std::vector<std::string>{std::string(56, 'x') + ".bin"});
   EXPECT_TRUE(library.Modified);

@@ -229,7 +229,7 @@ TEST(Cli, OptionsAreStrictAndDoubleDashEndsThem) {
       {{"add", file, "A", "--picture", "a.png", "--picture", "b.png"},
        "--picture given more than once"},
       {{"import-roms", file, dir.Path().string(), "-v"}, "unknown option '-v'"},
-      {{"get-picture", file, "0", "x.png", "--force"}, "unknown option '--force'"},
+      {{"get-picture", file, "0", "x.png", "--quality"}, "unknown option '--quality'"},
       {{"check", "--strict", file, dir.Path().string()}, "unknown option '--strict'"},
       {{"add", file, "-o"}, "-o needs a value"},
   };

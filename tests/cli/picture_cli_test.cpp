@@ -247,3 +247,67 @@ TEST_F(PictureCli, HelpListsThePictureCommands) {
 
 }  // namespace
 }  // namespace tessellon
+
+namespace tessellon {
+namespace {
+
+// An output never replaces an input or a file of another kind: each command
+// is refused with the reason and leaves every file as it was; --force
+// replaces it all the same, and a file of the output's own kind is replaced.
+TEST_F(PictureCli, OutputsDoNotReplaceInputsOrFilesOfAnotherKind) {
+  const std::string photo = dir.File("photo.png");
+  const std::string notes = dir.File("notes.csv");
+  const std::string folder = dir.File("pictures");
+  // A list under a picture's name is judged by what it holds.
+  const std::string disguised = dir.File("cover.png");
+  std::filesystem::copy_file(file, disguised);
+  WritePicture(Photo(120, 112, 3), photo);
+  testing::WriteBytes(notes, {'a', ',', 'b', '\n'});
+  std::filesystem::create_directory(folder);
+  WritePicture(Photo(120, 112, 4), folder + "/four.png");
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;  // the file that must stay as it was
+    const char* says;
+  } refusals[] = {
+      {{"export-csv", file, file}, file, "it is a game list, and a text file would replace it"},
+      {{"export-text", file, file}, file, "it is a game list"},
+      {{"export-csv", file, photo}, photo, "it is a picture"},
+      {{"export-html", file, file}, file, "it is a game list"},
+      {{"get-picture", file, "0", disguised}, disguised, "it is a game list, and a picture would"},
+      {{"new", photo}, photo, "it is a picture, and a game list would"},
+      {{"new", notes}, notes, "it is a text file"},
+      {{"add", file, "three", "-o", photo}, photo, "it is a picture"},
+      {{"set-picture", file, "0", photo, "-o", photo}, photo, "it is a picture"},
+      {{"import-pictures", file, folder, "-o", folder}, folder, "it is a folder"},
+  };
+  for (const auto& refusal : refusals) {
+    const std::vector<std::uint8_t> before = std::filesystem::is_directory(refusal.refused)
+                                                 ? std::vector<std::uint8_t>()
+                                                 : ReadBytes(refusal.refused);
+    const std::vector<std::uint8_t> list = ReadBytes(file);
+    const testing::CliRun run = RunCli(refusal.args);
+    const std::string command = refusal.args[0] + " " + refusal.args.back();
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_NE(run.err.find(refusal.says), std::string::npos) << command << ": " << run.err;
+    EXPECT_NE(run.err.find("--force"), std::string::npos) << command;
+    if (!before.empty()) {
+      EXPECT_EQ(ReadBytes(refusal.refused), before) << command;
+    }
+    EXPECT_EQ(ReadBytes(file), list) << command;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+
+  // Outputs of their own kind, and --force.
+  EXPECT_EQ(RunCli({"export-csv", file, notes}).status, 0);
+  EXPECT_EQ(RunCli({"get-picture", file, "0", photo}).status, 0);
+  EXPECT_EQ(RunCli({"new", dir.File("other.dat")}).status, 0);
+  EXPECT_EQ(RunCli({"add", file, "three", "-o", dir.File("other.dat")}).status, 0);
+  EXPECT_EQ(Read(dir.File("other.dat")).Count(), 3u);
+  const testing::CliRun forced = RunCli({"export-text", file, photo, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadBytes(photo).front(), 'o');  // "one\n..." now
+}
+
+}  // namespace
+}  // namespace tessellon

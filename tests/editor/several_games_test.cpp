@@ -17,6 +17,9 @@ Outcome Down(editor::EditorDocument& d) { return d.MoveDown(); }
 Outcome Top(editor::EditorDocument& d) { return d.MoveTop(); }
 Outcome Bottom(editor::EditorDocument& d) { return d.MoveBottom(); }
 Outcome Remove(editor::EditorDocument& d) { return d.Delete(); }
+// A drag that drops the selected games before C, or at the end.
+Outcome DropBeforeC(editor::EditorDocument& d) { return d.MoveSelectedBefore(2); }
+Outcome DropAtEnd(editor::EditorDocument& d) { return d.MoveSelectedBefore(99); }
 
 TEST_F(DocumentTest, CommandsOnSeveralGamesAreOneStepEach) {
   struct Case {
@@ -45,6 +48,10 @@ TEST_F(DocumentTest, CommandsOnSeveralGamesAreOneStepEach) {
       {"TopOfBlockAlreadyThere", Top, 0, {0, 1}, {}, {0, 1}, 0},
       {"DeleteScattered", Remove, 3, {1, 3, 4}, {"A", "C", "F"}, {1}, 1},
       {"DeleteTail", Remove, 5, {4, 5}, {"A", "B", "C", "D"}, {3}, 3},
+      {"DropGathersBeforeTheTarget", DropBeforeC, 4, {0, 4, 5}, {"B", "A", "E", "F", "C", "D"},
+       {1, 2, 3}, 2},
+      {"DropAtTheEnd", DropAtEnd, 1, {1, 2}, {"A", "D", "E", "F", "B", "C"}, {4, 5}, 4},
+      {"DropWhereTheyStand", DropBeforeC, 0, {0, 1}, {}, {0, 1}, 0},
   };
   const Names start{"A", "B", "C", "D", "E", "F"};
   for (const Case& c : cases) {

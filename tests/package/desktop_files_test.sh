@@ -37,7 +37,7 @@ completion)
   [ "$(complete_words im)" = "$(printf 'import-games\nimport-pictures\nimport-roms')" ]
   [ "$(complete_words add MDB.DAT Game --p)" = "--picture" ]
   [ "$(complete_words set-picture MDB.DAT 0 a.png --f)" = "$(printf -- '--fill\n--fit')" ]
-  [ "$(complete_words export-html MDB.DAT --)" = "--verbose" ]
+  [ "$(complete_words export-html MDB.DAT --)" = "$(printf -- '--force\n--verbose')" ]
   # Arguments that are not options are files.
   [ "$(cd "$source" && complete_words list READ)" = "README.md" ]
   ;;

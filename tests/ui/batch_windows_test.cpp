@@ -578,6 +578,10 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
   }
 }
 
+QString ListOption(ui::EditorWindows& windows, ui::MainForm::ListOption option) {
+  return windows.main.listOption(option)->text();
+}
+
 // Without a language file each window shows ru.dat's line for each of its
 // texts: no line of the built-in file is lost, and none lands on another
 // slot's text.
@@ -594,6 +598,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::CardTexts card = ui::CardTexts::FromLanguage(LanguageList{});
   const ui::HelpTexts help = ui::HelpTexts::FromLanguage(LanguageList{});
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
+  const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -644,6 +649,17 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
+      {ui::kNoNameSlot, passed.noName},
+      {ui::kHiddenFileSlot, passed.hiddenFile},
+      {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
+      {ui::kListSearchSlot, windows.main.searchEdit()->placeholderText()},
+      {ui::kListFiltersSlot, windows.main.findChild<QWidget*>("FilterButton")->toolTip()},
+      {ui::kNoPictureFilterSlot, ListOption(windows, ui::MainForm::ListOption::NoPicture)},
+      {ui::kNoRomFilterSlot, ListOption(windows, ui::MainForm::ListOption::NoRom)},
+      {ui::kSameNameFilterSlot, ListOption(windows, ui::MainForm::ListOption::SameName)},
+      {ui::kListPicturesSlot, ListOption(windows, ui::MainForm::ListOption::Pictures)},
+      {ui::kGamesShownSlot, list.gamesShown},
+      {ui::kGamesCountSlot, list.gamesCount},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
