@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/import_pictures.h"
+#include "batch/list_export.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "editor/commands.h"
@@ -442,6 +443,11 @@ class WebDocument {
   }
   static void ClearDecoded() { Decoded().clear(); }
 
+  // The list as text to share: a CSV table (without the ROM column: the page
+  // looks at no ROM folder for it) and one name a line.
+  std::string ListAsCsv() const { return tessellon::ListAsCsv(document_.Library()); }
+  std::string ListAsText() const { return tessellon::ListAsText(document_.Library()); }
+
   // --- Folders ---
   // The games as plain records, one after the other, for the worker.
   val GameRecords() const { return web::GameRecords(document_.Library().Games); }
@@ -505,6 +511,8 @@ EMSCRIPTEN_BINDINGS(tessellon) {
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
       .function("listen", &WebDocument::Listen)
+      .function("listAsCsv", &WebDocument::ListAsCsv)
+      .function("listAsText", &WebDocument::ListAsText)
       .function("canRun", &WebDocument::CanRun)
       .function("asksAboutEdit", &WebDocument::AsksAboutEdit)
       .function("asksBeforeSelecting", &WebDocument::AsksBeforeSelecting)

@@ -1164,3 +1164,43 @@ test("Games from ROMs reports the ROM names the rules changed and the placeholde
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test("the window's other commands: sort order, typed names transliterated, copy name and picture, CSV and text, About", async () => {
+  const list = join(work, "parity.dat");
+  execFileSync(cli, ["new", list, "--no-backup"]);
+  execFileSync(cli, ["add", list, "The Game 10", "Game 9", "Alpha", "--no-backup"]);
+  const page = await openPage();
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await putPrivateFile(page, "MDB.DAT", readFileSync(list));
+  await command(page, "open");
+  await page.check("#sort-natural");
+  await page.check("#sort-articles");
+  await command(page, "sort");
+  assert.deepEqual(await names(page), ["Alpha", "Game 9", "The Game 10"]);
+
+  await page.check("#transliterate");
+  await row(page, 0);
+  await page.fill("#name", "");
+  await page.click("#name");
+  await page.keyboard.type("Жук");
+  assert.equal(await page.inputValue("#name"), "Zhuk");
+  await command(page, "apply");
+  assert.equal((await names(page))[0], "Zhuk");
+
+  await command(page, "copyName");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), (await names(page))[0]);
+  await command(page, "copyPicture");
+  assert.deepEqual(await page.evaluate(async () => (await navigator.clipboard.read())[0].types), ["image/png"]);
+
+  await command(page, "exportCsv");
+  const csv = (await privateFile(page, "saved.dat")).toString("utf8");
+  assert.equal(csv.split("\r\n")[0], "index,name,rom");
+  assert.ok(csv.includes("2,The Game 10,"), csv);
+  await command(page, "exportText");
+  assert.equal((await privateFile(page, "saved.dat")).toString("utf8").trim().split(/\r?\n/).at(-1), "The Game 10");
+
+  await page.keyboard.press("F3");
+  assert.ok((await answer(page, "OK")).includes(english[68]));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

@@ -179,6 +179,7 @@ const tableNames = {
   undo: "Undo", redo: "Redo", remove: "DeleteGame", removeAll: "DeleteGames", loadPicture: "LoadImage",
   savePicture: "SaveImage", apply: "Apply", add: "AddGame", insert: "InsertGame", sort: "Sort",
   moveUp: "MoveUp", moveDown: "MoveDown", moveTop: "MoveTop", moveBottom: "MoveBottom", help: "HelpIndex",
+  about: "About", copyName: "CopyName", copyPicture: "CopyBitmap", exportCsv: "ExportCsv", exportText: "ExportText",
 };
 const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map(([page, table]) => [table, page]));
 
@@ -362,6 +363,22 @@ async function choicesChanged() {
   }
 }
 
+// Sort order and transliteration: the list's choices, kept by the browser.
+function listChoicesChanged() {
+  state.doc.setTransliterate($("transliterate").checked);
+  localStorage.setItem("tessellon.listChoices", JSON.stringify(
+    Object.fromEntries(["sort-natural", "sort-articles", "transliterate"].map((id) => [id, $(id).checked]))));
+}
+
+function restoreListChoices() {
+  try {
+    const saved = JSON.parse(localStorage.getItem("tessellon.listChoices") || "{}");
+    for (const id of ["sort-natural", "sort-articles", "transliterate"])
+      if (typeof saved[id] === "boolean") $(id).checked = saved[id];
+  } catch { /* choices from another version: the defaults stand */ }
+  listChoicesChanged();
+}
+
 function restoreChoices() {
   try {
     const saved = JSON.parse(localStorage.getItem("tessellon.choices") || "{}");
@@ -528,6 +545,37 @@ async function save(asNew = false) {
   return true;
 }
 
+// The browser may refuse the clipboard (no permission, the page not in front).
+async function copied(write) {
+  try {
+    await write();
+  } catch (error) {
+    await showError(19, reasonOf(error));
+  }
+}
+
+// The list as a text file named after the list, into a chosen file or as a download.
+async function saveText(content, extension, type) {
+  const name = `${(state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB"}.${extension}`;
+  const bytes = new TextEncoder().encode(content);
+  if (!window.showSaveFilePicker) {
+    download(bytes, name, type);
+    return;
+  }
+  let handle;
+  try {
+    handle = await window.showSaveFilePicker({ suggestedName: name,
+      types: [{ description: extension.toUpperCase(), accept: { [type]: [`.${extension}`] } }] });
+  } catch {
+    return;
+  }
+  try {
+    await writeTo(handle, bytes);
+  } catch (error) {
+    await showError(19, reasonOf(error));
+  }
+}
+
 async function savePicture() {
   const png = state.doc.pendingPng();
   const name = `${state.doc.pending().name || "picture"}.png`;
@@ -648,7 +696,8 @@ function runInWorker(message) {
       await showError(17, event.message);
     };
     dialog.showModal();
-    worker.postMessage(message);
+    // The games' records (1 GB for a full list) are handed over, not copied.
+    worker.postMessage(message, message.records ? [message.records.buffer] : []);
   });
 }
 
@@ -882,7 +931,7 @@ const commands = {
   moveDown() { state.doc.moveDown(); },
   moveTop() { state.doc.moveTop(); },
   moveBottom() { state.doc.moveBottom(); },
-  sort() { state.doc.sort(false, false); },
+  sort() { state.doc.sort($("sort-natural").checked, $("sort-articles").checked); },
   async apply() {
     const applied = state.doc.applyPending();
     if (!applied.ok && applied.status !== "notRun") await showError(19, applied.reason);
@@ -890,6 +939,15 @@ const commands = {
   loadPicture() { $("picture-file").click(); },
   savePicture,
   help() { window.open("guide.html", "_blank", "noopener"); },
+  about() { return ask(text(67).trim(), `${text(23)}\n\n${text(68)}`); },
+  // The name as the panel shows it, and the panel's picture.
+  async copyName() { await copied(() => navigator.clipboard.writeText(state.doc.pending().name)); },
+  async copyPicture() {
+    const png = new Blob([state.doc.pendingPng()], { type: "image/png" });
+    await copied(() => navigator.clipboard.write([new ClipboardItem({ "image/png": png })]));
+  },
+  exportCsv() { return saveText(state.doc.listAsCsv(), "csv", "text/csv"); },
+  exportText() { return saveText(state.doc.listAsText(), "txt", "text/plain"); },
   importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
@@ -1009,6 +1067,8 @@ function wire() {
   });
   for (const id of ["placement", "reduction", "dither", "background"])
     $(id).addEventListener("change", () => whileBusy(choicesChanged));
+  for (const id of ["sort-natural", "sort-articles", "transliterate"])
+    $(id).addEventListener("change", listChoicesChanged);
   $("language").addEventListener("change", () => {
     state.language = $("language").value;
     localStorage.setItem("tessellon.language", state.language);
@@ -1063,6 +1123,7 @@ async function start() {
   state.doc.listen(listen);
   await loadTexts();
   await restoreChoices();
+  restoreListChoices();
   wire();
   refresh();
   document.body.dataset.ready = "true";
