@@ -5,8 +5,10 @@
 set -euo pipefail
 cli="$1"
 cd "$(dirname "$0")/corpus"
-rm -rf fuzz_mdb_reader fuzz_picture_reader fuzz_picture_codec fuzz_language_reader
-mkdir -p fuzz_mdb_reader fuzz_picture_reader fuzz_picture_codec fuzz_language_reader
+rm -rf fuzz_mdb_reader fuzz_mdb_file_reader fuzz_mdb_salvage fuzz_picture_reader fuzz_picture_codec \
+  fuzz_language_reader
+mkdir -p fuzz_mdb_reader fuzz_mdb_file_reader fuzz_mdb_salvage fuzz_picture_reader fuzz_picture_codec \
+  fuzz_language_reader
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -49,6 +51,13 @@ PY
 head -c 4096 /dev/zero > "$m/zeros.dat"
 cp "$m/one.dat" "$m/trailing.dat"
 printf 'not part of the list' >> "$m/trailing.dat"
+
+# The file-backed reader starts from the same files; salvage from a whole
+# list and lists cut short inside a picture block and inside the entries.
+cp "$m"/*.dat fuzz_mdb_file_reader/
+cp "$m/one.dat" fuzz_mdb_salvage/
+head -c 40000 "$m/three.dat" > fuzz_mdb_salvage/three-cut.dat
+head -c 300 "$m/three.dat" > fuzz_mdb_salvage/entries-cut.dat
 
 # Pictures that once cost far more than their size to read.
 python3 ../hostile-seeds.py "$p"

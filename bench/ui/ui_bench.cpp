@@ -3,7 +3,8 @@
 // 65,535-game MDB.DAT until the list is filled and game 0 is shown, against
 // ReadMdbFile alone and against reading the file through a small buffer
 // (what `cat FILE > /dev/null` does); and start-up until the main window is
-// shown, against a bare window.
+// shown, against a bare window; and the whole list scrolled with the
+// games' pictures beside their names, against names alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QListView>
+#include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -152,6 +156,46 @@ BENCHMARK(BM_OpenInWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// A 65,535-game list scrolled from its top to its end a page at a time,
+// each page painted: arg 1 with each game's picture beside its name (decoded
+// as its line comes into view), arg 0 names alone as the baseline. The
+// longest frame is the figure a user feels as a stall.
+void BM_ScrollWholeList(benchmark::State& state) {
+  const bool pictures = state.range(0) == 1;
+  FixedPathDialogs dialogs(QString::fromStdString(SampleFile(kMostGames)));
+  editor::EditorDocument document;
+  ui::MainForm form(dialogs, document);
+  form.show();
+  form.action(ui::Command::Open)->trigger();
+  form.listOption(ui::MainForm::ListOption::Pictures)->setChecked(pictures);
+  QCoreApplication::processEvents();
+  QListView* list = form.gameList();
+  QScrollBar* bar = list->verticalScrollBar();
+  double longest = 0;
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    for (int value = 0;; value += bar->pageStep()) {
+      const auto start = std::chrono::steady_clock::now();
+      bar->setValue(std::min(value, bar->maximum()));
+      list->viewport()->repaint();
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      longest = std::max(longest, took.count());
+      ++frames;
+      if (value >= bar->maximum()) break;
+    }
+    bar->setValue(0);
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_ScrollWholeList)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_BareWindowShown(benchmark::State& state) {
   for (auto _ : state) {

@@ -53,10 +53,18 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::string& romFolder,
                         const std::optional<std::string>& pictureFolder, PreferName prefer,
                         const PictureMatchOptions& matching) {
+  return PlanCardFixFromListing(library, check, ListFolder(romFolder), romFolder, pictureFolder,
+                                prefer, matching);
+}
+
+CardFixPlan PlanCardFixFromListing(const GameLibrary& library, const RomCheckResult& check,
+                                   const FolderListing& romListing, const std::string& romFolder,
+                                   const std::optional<std::string>& pictureFolder,
+                                   PreferName prefer, const PictureMatchOptions& matching) {
   CardFixPlan plan;
   plan.romFolder = romFolder;
   plan.pictureFolder = pictureFolder;
-  TakenNames taken(ListFolder(romFolder).names);
+  TakenNames taken(romListing.names);
 
   std::unordered_set<std::string> gameNames;
   gameNames.reserve(library.Games.size());
@@ -159,8 +167,7 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
         // Racer" is that game's ROM: it waits for the loose pairs below
         // rather than becoming a game of its own.
         const std::string key = PictureMatchKey(WithoutExtension(finding.name));
-        if (!key.empty() && gameKeys[key] == 1 &&
-            !gameNames.contains(finding.nameItWouldGet)) {
+        if (!key.empty() && gameKeys[key] == 1 && !gameNames.contains(finding.nameItWouldGet)) {
           romsWithoutGame.push_back(&finding);
           break;
         }

@@ -72,6 +72,12 @@ CardFixPlan PlanCardFix(const GameLibrary& library, const RomCheckResult& check,
                         const std::optional<std::string>& pictureFolder = std::nullopt,
                         PreferName prefer = PreferName::Rom,
                         const PictureMatchOptions& matching = {});
+// The same with the ROM folder's listing already made (`check` made from it).
+CardFixPlan PlanCardFixFromListing(const GameLibrary& library, const RomCheckResult& check,
+                                   const FolderListing& romListing, const std::string& romFolder,
+                                   const std::optional<std::string>& pictureFolder = std::nullopt,
+                                   PreferName prefer = PreferName::Rom,
+                                   const PictureMatchOptions& matching = {});
 
 // The renames of a tidy plan as a card fix: each game takes its new name
 // and the ROM file of its old name (FindRomEntry) is renamed with it, its

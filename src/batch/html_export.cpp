@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "batch/ordered_work.h"
 #include "container/caught_error.h"
@@ -77,9 +78,9 @@ std::u16string LinkName(std::u16string_view name) {
   return out;
 }
 
-std::string CatalogueRow(std::u16string_view name, std::uint32_t number) {
+std::string CatalogueRow(std::u16string_view name, std::u16string_view stem, std::uint32_t number) {
   std::u16string row = u"<tr><td><img src=\"images\\";
-  AppendEscaped(row, LinkName(name));
+  AppendEscaped(row, LinkName(stem));
   row += u".png\"></img></td><td valign=\"middle\">";
   for (char c : std::to_string(number)) row += static_cast<char16_t>(c);
   row += u". ";
@@ -191,20 +192,25 @@ BatchOutcome WriteCatalogue(const GameLibrary& library, const std::string& pageP
   const int newFileMode = DefaultNewFileMode();
 
   std::vector<std::u16string> names(count);
+  std::vector<std::u16string> stems(count);  // each game's picture file, without ".png"
   std::vector<std::string> paths(count);
   WriteOrder order(count);
   {
-    std::unordered_map<std::string, std::size_t> lastWith;
+    // FAT sees "Alpha" and "ALPHA" as one name, and a card is FAT: a game
+    // whose file another game's would coincide with, letter case aside,
+    // gets a numbered file of its own, so each row shows its own picture.
+    std::unordered_set<std::string> taken;
     for (std::size_t i = 0; i < count; ++i) {
       names[i] = EntryToName(library.Games[i].Entry());
+      stems[i] = names[i];  // unsafe names link to no file
       if (!IsSafePictureName(names[i])) continue;
-      const std::string fileName = Utf16ToUtf8(names[i]) + ".png";
-      paths[i] = images + "/" + fileName;
-      auto [it, inserted] = lastWith.try_emplace(CollisionKey(fileName), i);
-      if (!inserted) {
-        order.SetPrevious(i, it->second);
-        it->second = i;
+      for (int number = 2; !taken.insert(CollisionKey(Utf16ToUtf8(stems[i]) + ".png")).second;
+           ++number) {
+        stems[i] = names[i] + u" (";
+        for (char c : std::to_string(number)) stems[i] += static_cast<char16_t>(c);
+        stems[i] += u')';
       }
+      paths[i] = images + "/" + Utf16ToUtf8(stems[i]) + ".png";
     }
   }
 
@@ -249,7 +255,7 @@ BatchOutcome WriteCatalogue(const GameLibrary& library, const std::string& pageP
                                    std::move(outcome.reason), outcome.nameNotFileName});
       return;
     }
-    (lines += CatalogueRow(names[i], static_cast<std::uint32_t>(i + 1))) += kLineEnd;
+    (lines += CatalogueRow(names[i], stems[i], static_cast<std::uint32_t>(i + 1))) += kLineEnd;
     ++result.picturesWritten;
     if (progress) {
       progress({static_cast<std::uint32_t>(std::uint64_t{i} * 100 / count),

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The list commands: new, list, info, add, insert, delete, move, sort, rename.
+// The list commands: new, list, info, add, insert, delete, move, sort, rename,
+// and the earlier saves kept of a list: history, restore.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
 #include "container/names.h"
+#include "container/save_history.h"
 #include "container/scramble.h"
 
 namespace tessellon::cli {
@@ -49,6 +53,73 @@ int RunNew(const std::vector<std::string>& arguments) {
   editor::EditorDocument document = NewDocument();
   document.SetSaveOptions(save);
   SaveDocument(document, args[0]);
+  return 0;
+}
+
+// When a kept copy was saved, in local time.
+std::string SavedWhen(const HistoryEntry& entry) {
+  const std::time_t when = static_cast<std::time_t>(entry.savedSeconds);
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::vector<HistoryEntry> HistoryOf(const std::string& path) {
+  const std::string root = DefaultHistoryFolder();
+  if (root.empty()) throw CommandError{"no history folder: neither XDG_DATA_HOME nor HOME is set"};
+  return ListHistory(root, path);
+}
+
+int RunHistory(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  RequireCount(args, 1);
+  const std::vector<HistoryEntry> entries = HistoryOf(args[0]);
+  if (entries.empty()) {
+    std::printf("no earlier saves of %s are kept\n", Printable(args[0]).c_str());
+    return 0;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // The games a copy holds, from its header alone.
+    std::string games = "? games";
+    const InputFile copy(entries[i].path);
+    std::array<std::uint8_t, kHeaderSize> header{};
+    if (copy.Ok() && copy.ReadAt(header.data(), header.size(), 0) == kHeaderSize) {
+      if (const auto info = InspectMdbHeader(header)) {
+        games = std::to_string(info->gameCount) + (info->gameCount == 1 ? " game" : " games");
+      }
+    }
+    std::printf("%zu\t%s\t%s\t%s\n", i + 1, SavedWhen(entries[i]).c_str(), games.c_str(),
+                Printable(entries[i].path).c_str());
+  }
+  return 0;
+}
+
+int RunRestore(const std::vector<std::string>& arguments) {
+  std::vector<std::string> args = arguments;
+  const MdbSaveOptions save = TakeSaveOptions(args);
+  RequireCount(args, 2);
+  const unsigned number = ParseIndex(args[1]);
+  const FileLock lock = LockList(args[0]);
+  const std::vector<HistoryEntry> entries = HistoryOf(args[0]);
+  if (number == 0 || number > entries.size()) {
+    throw CommandError{args[0] + ": there is no earlier save " + args[1] + " (" +
+                       std::to_string(entries.size()) + " kept; see tessellon-cli history " +
+                       args[0] + ")"};
+  }
+  const HistoryEntry& entry = entries[number - 1];
+  editor::EditorDocument document = NewDocument();
+  document.SetSaveOptions(save);
+  const editor::Outcome opened = document.OpenEarlierSave(entry.path, args[0]);
+  if (!opened.Ok()) {
+    throw CommandError{entry.path + ": cannot read the kept copy" +
+                       (opened.reason.empty() ? "" : " (" + opened.reason + ")")};
+  }
+  // The list it replaces goes into the history too: a restore can be undone.
+  SaveDocument(document, args[0]);
+  std::printf("restore: %s is the save of %s again (%u games)\n", Printable(args[0]).c_str(),
+              SavedWhen(entry).c_str(), document.Count());
   return 0;
 }
 
@@ -174,7 +245,7 @@ int RunInfo(const std::vector<std::string>& arguments) {
   // The editor's own reader decides whether the file is valid; neither it
   // nor the checks below hold more than the entries and a few blocks.
   GameLibrary library;
-  const MdbReadOutcome read = ReadMdbFile(args[0], library);
+  const MdbReadOutcome read = ReadMdbFile(args[0], library, MdbReadOptions{0});
   if (read.result == MdbReadError) {
     throw CommandError{args[0] + ": cannot read the file (" + read.reason + ")"};
   }
@@ -409,6 +480,7 @@ void EndOptions(std::vector<std::string>& args) {
 MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args) {
   MdbSaveOptions options;
   options.keepOriginal = !TakeFlag(args, "--no-backup");
+  options.historyFolder = DefaultHistoryFolder();
   return options;
 }
 
@@ -456,7 +528,12 @@ void SaveDocument(editor::EditorDocument& document, const std::string& path) {
     case editor::Status::TooManyGames:
       throw CommandError{path + ": " + saved.reason};
     default:
-      return;
+      break;
+  }
+  if (saved.Has(editor::Warning::HistoryNotKept)) {
+    std::fprintf(stderr,
+                 "tessellon-cli: warning: saved, but the list it replaced is not kept: %s\n",
+                 Printable(saved.reason).c_str());
   }
 }
 
@@ -543,6 +620,11 @@ std::vector<Command> ListCommands() {
        "sort the games by name (numbers by value, a leading The, A or An left aside)", RunSort},
       {"rename", "FILE INDEX NAME [--rom-dir DIR] [-o OUT] [--no-backup]",
        "give the game at INDEX a new name (and its ROM file in DIR the same name)", RunRename},
+      {"history", "FILE",
+       "list the earlier saves of FILE kept in the user's data folder, newest (1) first",
+       RunHistory},
+      {"restore", "FILE N [--no-backup]",
+       "put earlier save N of FILE back (FILE as it was is kept in the history)", RunRestore},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "container/file_names.h"
 #include "container/input_file.h"
 #include "container/safe_write.h"
+#include "container/save_history.h"
 #include "container/scramble.h"
 
 namespace tessellon {
@@ -664,9 +665,15 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
             CodedReason::Of(ReasonCode::TooManyGames, library.Games.size())};
   }
   SafeWriteOptions options;
-  if (saveOptions.keepOriginal && IsMdbDatName(path)) {
-    options.prepare = [&path] { return KeepOriginal(path); };
-  }
+  std::string historyNotKept;
+  options.prepare = [&] {
+    if (saveOptions.keepOriginal && IsMdbDatName(path)) {
+      const SafeWriteResult kept = KeepOriginal(path);
+      if (!kept.Ok()) return kept;
+    }
+    historyNotKept = KeepInHistory(saveOptions.historyFolder, path).reason;
+    return SafeWriteResult{};
+  };
   BlockRead failure;
   const SafeWriteResult result = WriteFileAtomically(
       path,
@@ -680,8 +687,11 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
             failure.reason, failure.coded};
   }
   switch (result.kind) {
-    case SafeWriteResult::Written:
-      return {};
+    case SafeWriteResult::Written: {
+      MdbWriteOutcome written;
+      written.historyNotKept = std::move(historyNotKept);
+      return written;
+    }
     case SafeWriteResult::CreateFailure:
       return {MdbWriteOutcome::CreateFailure, result.reason, result.coded};
     case SafeWriteResult::WriteFailure:

@@ -146,11 +146,17 @@ struct MdbWriteOutcome {
   Kind kind = Written;
   std::string reason;  // the system's description, when not Written
   CodedReason coded;   // `reason` as a code
+  // Why the replaced file could not be kept in the history, when Written
+  // without it; empty otherwise.
+  std::string historyNotKept{};
 
   bool Ok() const { return kind == Written; }
 };
 
 struct MdbSaveOptions {
+  // Where the list a save replaces is kept (KeepInHistory); empty for
+  // nowhere. A copy that cannot be made there does not stop the save.
+  std::string historyFolder{};
   // The first save over an existing MDB.DAT copies it to MDB.DAT.orig
   // beside it, so that the console's own list can always be had back.
   bool keepOriginal = true;

@@ -61,6 +61,7 @@ constexpr std::array<CommandRule, kCommandCount> kCommandRules{{
     // A save writes the list as stored: the typed name would not be in it.
     {Save, "Save", "Ctrl+S", Asks, Always},
     {SaveAs, "SaveAs", "Ctrl+F", Asks, Always},
+    {OpenEarlier, "OpenEarlier", "", Asks, Always},
     {ImportImages, "ImportImages", "Ctrl+I", Asks, HasRoom},
     {ImportList, "ImportList", "Ctrl+T", Asks, HasRoom},
     {ImportGames, "ImportGames", "Ctrl+Shift+I", Asks, HasRoom},
@@ -104,6 +105,10 @@ constexpr std::array<CommandRule, kCommandCount> kCommandRules{{
     {SortNatural, "SortNatural", "", Keeps, Always},
     {SortIgnoreArticles, "SortIgnoreArticles", "", Keeps, Always},
     {TransliterateTyped, "TransliterateTyped", "", Keeps, Always},
+    // Tidy names renames games: the typed name would be left behind.
+    {TidyNames, "TidyNames", "", Asks, HasGames},
+    // Deleting a duplicate asks Delete's own question.
+    {FindDuplicates, "FindDuplicates", "", Keeps, SeveralGames},
 }};
 
 // Row i is Command i, so a command finds its row by its value.

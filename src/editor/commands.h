@@ -21,6 +21,7 @@ enum class Command {
   Open,
   Save,
   SaveAs,
+  OpenEarlier,
   ImportImages,
   ImportList,
   ImportGames,
@@ -61,8 +62,11 @@ enum class Command {
   SortNatural,
   SortIgnoreArticles,
   TransliterateTyped,
+  // Tools for the names of the whole list.
+  TidyNames,
+  FindDuplicates,
 };
-inline constexpr int kCommandCount = static_cast<int>(Command::TransliterateTyped) + 1;
+inline constexpr int kCommandCount = static_cast<int>(Command::FindDuplicates) + 1;
 
 // What a command does about an unapplied edit in the panel.
 enum class EditPolicy {

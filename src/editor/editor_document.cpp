@@ -300,6 +300,23 @@ Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8
   return Opened(ParseMdb(bytes, library_));
 }
 
+Outcome EditorDocument::OpenEarlierSave(const std::string& copy, const std::string& listPath) {
+  const Announcement announcement(*this);
+  library_.FilePath = copy;
+  MdbReadOptions wholly;
+  wholly.heldPictureBytes = ~std::uint64_t{0};
+  Outcome outcome = Opened(ReadMdbFile(copy, library_, wholly));
+  if (!outcome.Ok()) return outcome;
+  library_.FilePath = listPath;
+  library_.Modified = true;
+  // No step of the history brings back the list as it is on disk.
+  undo_.Clear(false);
+  // The history's own copy is never saved over: what Save replaces is the
+  // list as it is now.
+  RememberDisk(listPath, std::nullopt);
+  return outcome;
+}
+
 Outcome EditorDocument::Opened(MdbReadOutcome opened) {
   const MdbReadResult read = opened.result;
   // The user has let go of the changes before: what is open now is the file.
@@ -350,12 +367,18 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   options.takeChangedPictures = takeChangedPictures;
   MdbWriteOutcome written = WriteMdbFile(library_, path, options);
   switch (written.kind) {
-    case MdbWriteOutcome::Written:
+    case MdbWriteOutcome::Written: {
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
       RememberDisk(path, std::nullopt);
-      return Done();
+      Outcome done = Done();
+      if (!written.historyNotKept.empty()) {
+        done.warnings.push_back(Warning::HistoryNotKept);
+        done.reason = std::move(written.historyNotKept);
+      }
+      return done;
+    }
     case MdbWriteOutcome::WriteFailure:
       // The list now belongs to the new name, though it is not there yet.
       library_.FilePath = path;

@@ -178,6 +178,11 @@ class EditorDocument {
   // nothing written) unless `takeChangedPictures`, which stores what
   // ChangedPictures says for it.
   Outcome SaveAs(const std::string& path, bool takeChangedPictures = false);
+  // Opens `copy`, an earlier save of the list at `listPath` (one that
+  // ListHistory gives), as that list with changes to save: Save puts it back
+  // in place, checking first that the file is still as it is now. The copy
+  // is read whole into memory and let go of.
+  Outcome OpenEarlierSave(const std::string& copy, const std::string& listPath);
   // The games whose pictures are still in the opened file and were changed
   // there by another program, with what a save taking them stores. Always
   // empty for a list that keeps its pictures in memory.

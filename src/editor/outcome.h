@@ -60,6 +60,9 @@ enum class Warning {
   RomNotFound,
   // A proposed name had nothing the console can show: a placeholder was used.
   PlaceholderName,
+  // The save was made, but the list it replaced could not be kept in the
+  // history; `reason` says why.
+  HistoryNotKept,
   // The list filled up: games beyond the most its file can count were left out.
   ListFull,
 };

@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 66> kCaptionSlots{{
+const std::array<CaptionSlot, 69> kCaptionSlots{{
     {24, Main, "NFile"},
     {25, Main, "NNew"},
     {26, Main, "NOpen"},
@@ -74,6 +74,9 @@ const std::array<CaptionSlot, 66> kCaptionSlots{{
     {111, Main, "NTransliterateTyped"},
     {114, Main, "NExportCSV"},
     {115, Main, "NExportText"},
+    {181, Main, "NOpenEarlier"},
+    {182, Main, "NTidyNames"},
+    {183, Main, "NFindDuplicates"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -116,7 +119,9 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kSettingCaptionFirst, kSettingCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kBackgroundCaptionSlot, kBackgroundCaptionSlot, setCaption)) return;
   if (!ApplyCaptionSlots(list, kNameCaptionFirst, kNameCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption);
+  if (!ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption)) return;
+  if (!ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption)) return;
+  ApplyCaptionSlots(list, kNameToolCaptionFirst, kNameToolCaptionLast, setCaption);
 }
 
 }  // namespace tessellon

@@ -33,9 +33,9 @@ struct CaptionSlot {
   QString DefaultText() const { return RussianDefault(slot); }
 };
 
-// Slots 24 to 79, 83, 84, 90, 91, 107 to 111 and 114, 115 in slot order. Slot 52
+// Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115 and 181 to 183 in slot order. Slot 52
 // belongs to no caption and is absent.
-extern const std::array<CaptionSlot, 66> kCaptionSlots;
+extern const std::array<CaptionSlot, 69> kCaptionSlots;
 
 // The table entry for a slot, or nullptr for a slot without a caption.
 const CaptionSlot* FindCaptionSlot(int slot);
@@ -68,6 +68,11 @@ inline constexpr int kExportCsvCaptionSlot = 114;
 inline constexpr int kExportTextCaptionSlot = 115;
 inline constexpr int kExportCaptionFirst = kExportCsvCaptionSlot;
 inline constexpr int kExportCaptionLast = kExportTextCaptionSlot;
+// File -> Open an earlier save.
+inline constexpr int kHistoryCaptionSlot = 181;
+// Tidy names and Find duplicates of the Games menu.
+inline constexpr int kNameToolCaptionFirst = 182;
+inline constexpr int kNameToolCaptionLast = 183;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

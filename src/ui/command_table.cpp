@@ -10,6 +10,7 @@
 #include "ui/batch_commands.h"
 #include "ui/card_commands.h"
 #include "ui/main_form.h"
+#include "ui/name_tools.h"
 
 namespace tessellon::ui {
 
@@ -58,6 +59,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {Open, Menu::File, false, "NOpen", 26, Glyph::Open, Run<&MainForm::NOpenClick>},
     {Save, Menu::File, false, "NSave", 27, Glyph::Save, Run<&MainForm::NSaveClick>},
     {SaveAs, Menu::File, false, "NSaveAs", 28, Glyph::SaveAs, Run<&MainForm::NSaveAsClick>},
+    {OpenEarlier, Menu::File, false, "NOpenEarlier", kHistoryCaptionSlot, Glyph::None,
+     Run<&MainForm::NOpenEarlierClick>},
     {ImportImages, Menu::File, true, "NImportImages", 29, Glyph::ImportImages,
      Batch<&BatchCommands::NImportImagesClick>},
     {ImportList, Menu::File, false, "NImportList", 30, Glyph::ImportList,
@@ -122,6 +125,10 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
      Run<&MainForm::NameChoiceClick>, Submenu::SortOrder, Check::Toggle},
     {TransliterateTyped, Menu::Edit, false, "NTransliterateTyped", 111, Glyph::None,
      Run<&MainForm::NameChoiceClick>, Submenu::None, Check::Toggle},
+    {TidyNames, Menu::Games, true, "NTidyNames", kTidyNamesCaptionSlot, Glyph::Sort,
+     Run<&MainForm::NTidyNamesClick>},
+    {FindDuplicates, Menu::Games, false, "NFindDuplicates", kFindDuplicatesCaptionSlot, Glyph::Copy,
+     Run<&MainForm::NFindDuplicatesClick>},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{

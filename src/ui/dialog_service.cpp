@@ -138,6 +138,7 @@ QString QtDialogService::OpenFile(QWidget* parent, const FileDialogRequest& requ
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setNameFilter(request.filter);
   dialog.setDefaultSuffix(request.defaultSuffix);
+  if (!request.startFolder.isEmpty()) dialog.setDirectory(request.startFolder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();
 }

@@ -27,6 +27,7 @@ enum class BoxAnswer { Ok, Yes, No, Cancel, Apply, Discard };
 struct FileDialogRequest {
   QString filter;
   QString defaultSuffix;  // without the dot; added by the dialog when a typed name has none
+  QString startFolder{};  // the folder shown first; empty for the dialog's own choice
 };
 
 class DialogService {

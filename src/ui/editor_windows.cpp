@@ -20,6 +20,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
   window.SetFileTexts(FileTexts::FromLanguage(language));
   window.SetReasonTexts(ReasonTextsFromLanguage(language));
   window.SetListViewTexts(ListViewTexts::FromLanguage(language));
+  window.SetNameToolTexts(NameToolTexts::FromLanguage(language));
 }
 
 }  // namespace

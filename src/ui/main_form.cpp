@@ -31,6 +31,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <cassert>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -40,6 +41,7 @@
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "container/names.h"
+#include "container/save_history.h"
 #include "language/reports.h"
 #include "picture_io/bitmap_image.h"
 #include "picture_io/file_picture_reader.h"
@@ -790,6 +792,10 @@ void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
 
 void MainForm::NUndoClick() { document_.Undo(); }
 
+void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
+
+void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
+
 void MainForm::NRedoClick() { document_.Redo(); }
 
 // --- Picture commands -------------------------------------------------------
@@ -854,7 +860,9 @@ void MainForm::TakeStoredSettings() {
   choices.dither = stored.choices.dither;
   choices.background = stored.choices.background;
   document_.SetChoices(choices);
-  document_.SetSaveOptions(stored.save);
+  MdbSaveOptions save = stored.save;
+  save.historyFolder = DefaultHistoryFolder();
+  document_.SetSaveOptions(save);
 
   const Command placement = choices.placement == Placement::Fit    ? Command::PlaceFit
                             : choices.placement == Placement::Fill ? Command::PlaceFill
@@ -907,7 +915,9 @@ void MainForm::NPlaceBackgroundClick() {
 }
 
 void MainForm::NKeepOriginalClick() {
-  document_.SetSaveOptions({.keepOriginal = action(Command::KeepOriginal)->isChecked()});
+  MdbSaveOptions save = document_.SaveOptions();
+  save.keepOriginal = action(Command::KeepOriginal)->isChecked();
+  document_.SetSaveOptions(save);
   StoreSettings();
 }
 
@@ -1095,6 +1105,27 @@ void MainForm::TellOfChangedPicture(const QString& file) {
 void MainForm::NSaveClick() { Save(); }
 
 void MainForm::NSaveAsClick() { SaveAs(); }
+
+void MainForm::NOpenEarlierClick() {
+  if (!PendingEditQuery() || !FormCloseQuery()) return;
+  // The open list's own copies when it has any, else every list's folder.
+  const std::string root = document_.SaveOptions().historyFolder;
+  std::string start = root;
+  if (const std::vector<HistoryEntry> kept = ListHistory(root, document_.FilePath());
+      !document_.FilePath().empty() && !kept.empty()) {
+    start = std::filesystem::path(kept.front().path).parent_path().string();
+  }
+  const QString path = dialogs_.OpenFile(
+      this, {kOpenMdbFilter, {}, QFile::decodeName(QByteArray::fromStdString(start))});
+  if (path.isEmpty()) return;
+  changedPictureTold_ = false;
+  const std::string copy = ToPath(path);
+  const std::string list = HistoryListPath(copy);
+  const editor::Outcome opened =
+      list.empty() ? document_.Open(copy) : document_.OpenEarlierSave(copy, list);
+  if (opened.Ok() && document_.Count() > 0) gameList_->setFocus();
+  Report(opened, path);
+}
 
 void MainForm::NExitClick() { close(); }
 

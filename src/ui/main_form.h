@@ -18,6 +18,7 @@
 #include "ui/game_list_view.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
+#include "ui/name_tools.h"
 #include "ui/passed_over_report.h"
 
 class QAction;
@@ -108,6 +109,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
   // The texts of the search, the filters and the count of the list.
   void SetListViewTexts(ListViewTexts texts);
+  void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
   // The filter items and the list pictures' toggle of the filter button's menu.
@@ -144,11 +146,17 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void NOpenClick();
   void NSaveClick();
   void NSaveAsClick();
+  // File -> Open an earlier save: a copy from the history, opened as its
+  // list with changes to save.
+  void NOpenEarlierClick();
   void NExitClick();
   void NHelpIndexClick();
 
   // Edit menu: the history.
   void NUndoClick();
+  // Games menu: the tools for the names of the whole list.
+  void NTidyNamesClick();
+  void NFindDuplicatesClick();
   void NRedoClick();
 
   // The list and the editing panel.
@@ -245,6 +253,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Both return true only when the file was written completely.
   bool Save();
   bool SaveAs();
+
   // The lines naming the games whose pictures another program changed in
   // the opened file and what a save stores for them; empty when none.
   QString ChangedPicturesText() const;
@@ -282,6 +291,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   FileTexts fileTexts_;
   LanguageTexts reasonTexts_;
   ListViewTexts listTexts_;
+  NameToolTexts nameToolTexts_;
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;

@@ -273,20 +273,31 @@ TEST(HtmlExport, APictureThatCannotBeWrittenInFullKeepsTheEarlierOne) {
   EXPECT_EQ(Files(dir.Path() / "images"), (std::vector<std::string>{"G1.png"}));
 }
 
-TEST(HtmlExport, SameNameKeepsTheLaterPictureEvenWithManyWorkers) {
+// A card is FAT, which sees "Alpha" and "ALPHA" as one file name: every game
+// whose file would coincide with another's, letter case aside, gets a
+// numbered file of its own, and its row shows its own picture.
+TEST(HtmlExport, NamesFatSeesAsOneGetAFileEach) {
   TempDir dir;
   GameLibrary library;
-  // Slow pictures before a quick last one: without ordering, an earlier
-  // game's write would tend to finish last and win.
-  for (std::uint32_t i = 0; i < 60; ++i) library.Games.push_back(NoisyGame("dup", i + 1));
-  library.Games.push_back(MakeGame("dup", 1));
+  const char* names[] = {"Alpha", "ALPHA", "alpha", "Alpha (2)", "Beta"};
+  for (std::uint32_t i = 0; i < std::size(names); ++i) {
+    library.Games.push_back(NoisyGame(names[i], i + 1));
+  }
   const HtmlExportResult result =
       ExportHtmlCatalogue(library, dir.File("page.html"), {}, BatchOptions{8});
-  EXPECT_EQ(result.picturesWritten, 61u);
-  Bitmap last;
-  DecodePicture(library.Games.back().Picture(), last);
-  EXPECT_EQ(LoadPictureFile(dir.File("images/dup.png")).bitmap, last);
-  EXPECT_EQ(PageLines(ReadText(dir.File("page.html"))).size(), 67u);
+  EXPECT_EQ(result.picturesWritten, 5u);
+  const std::string files[] = {"Alpha", "ALPHA (2)", "alpha (3)", "Alpha (2) (2)", "Beta"};
+  const std::vector<std::string> lines = PageLines(ReadText(dir.File("page.html")));
+  for (std::uint32_t i = 0; i < std::size(names); ++i) {
+    Bitmap picture;
+    DecodePicture(library.Games[i].Picture(), picture);
+    EXPECT_EQ(LoadPictureFile(dir.File("images/" + std::string(files[i]) + ".png")).bitmap, picture)
+        << names[i];
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), Row(files[i], static_cast<int>(i + 1), names[i])),
+        lines.end())
+        << names[i];
+  }
 }
 
 TEST(HtmlExport, ParallelExportEqualsSequentialByteForByte) {

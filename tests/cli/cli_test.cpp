@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "container/list_ops.h"
@@ -28,6 +29,42 @@ TEST(Cli, ListEditingCommandsChangeTheFile) {
   ASSERT_EQ(RunCli({"rename", file, "2", "Zed: the game"}).status, 0);
   ASSERT_EQ(RunCli({"sort", file}).status, 0);
   EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n1\tbeta\n2\tfirst\n3\tZed the game\n");
+}
+
+// Each save keeps the list it replaces in the data folder; history lists
+// them newest first and restore puts one back, keeping the list it replaces.
+TEST(Cli, HistoryListsEarlierSavesAndRestorePutsOneBack) {
+  TempDir dir;
+  const std::vector<std::string> home = {"env", "XDG_DATA_HOME=" + dir.File("data")};
+  const std::string file = dir.File("MDB.DAT");
+  const auto run = [&home](const std::vector<std::string>& args) { return RunCli(args, home); };
+  EXPECT_EQ(run({"history", file}).out, "no earlier saves of " + file + " are kept\n");
+  ASSERT_EQ(run({"new", file}).status, 0);
+  ASSERT_EQ(run({"add", file, "Alpha"}).status, 0);
+  ASSERT_EQ(run({"add", file, "Beta"}).status, 0);
+
+  const auto history = run({"history", file});
+  ASSERT_EQ(history.status, 0) << history.err;
+  const auto lines = [](const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  ASSERT_EQ(lines(history.out), 2u) << history.out;
+  EXPECT_EQ(history.out.rfind("1\t", 0), 0u) << history.out;
+  EXPECT_NE(history.out.find("\t1 game\t"), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("\t0 games\t"), std::string::npos) << history.out;
+
+  const auto restored = run({"restore", file, "1"});
+  ASSERT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n");
+  // The list the restore replaced is the newest copy now.
+  EXPECT_EQ(lines(run({"history", file}).out), 3u);
+  ASSERT_EQ(run({"restore", file, "1"}).status, 0);
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n1\tBeta\n");
+
+  const auto missing = run({"restore", file, "9"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("no earlier save 9"), std::string::npos) << missing.err;
+  EXPECT_EQ(RunCli({"list", file}).out, "0\tAlpha\n1\tBeta\n");
 }
 
 TEST(Cli, OutputOptionLeavesTheInputAlone) {

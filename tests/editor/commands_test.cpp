@@ -115,6 +115,7 @@ TEST_F(CommandRulesTest, EveryCommandRunsExactlyWhereItsConditionHolds) {
       {Command::Open, all},
       {Command::Save, all},
       {Command::SaveAs, all},
+      {Command::OpenEarlier, all},
       {Command::ImportImages, withRoom},
       {Command::ImportList, withRoom},
       {Command::ImportGames, withRoom},
@@ -153,6 +154,8 @@ TEST_F(CommandRulesTest, EveryCommandRunsExactlyWhereItsConditionHolds) {
       {Command::SortNatural, all},
       {Command::SortIgnoreArticles, all},
       {Command::TransliterateTyped, all},
+      {Command::TidyNames, withGames},
+      {Command::FindDuplicates, withGames},
   };
   ASSERT_EQ(runsIn.size(), static_cast<std::size_t>(editor::kCommandCount));
   for (const State state : kStates) {
@@ -170,19 +173,11 @@ TEST_F(CommandRulesTest, EveryCommandRunsExactlyWhereItsConditionHolds) {
 TEST_F(CommandRulesTest, CommandsThatWouldLoseAnUnappliedEditAskAndFollowTheAnswer) {
   enum Asks { No, Yes, OnlyDiscardGoesOn };
   const std::map<Command, Asks> asks{
-      {Command::New, Yes},
-      {Command::Open, Yes},
-      {Command::Save, Yes},
-      {Command::SaveAs, Yes},
-      {Command::ImportImages, Yes},
-      {Command::ImportList, Yes},
-      {Command::ImportGames, Yes},
-      {Command::Exit, Yes},
-      {Command::Redo, Yes},
-      {Command::AddGame, Yes},
-      {Command::InsertGame, Yes},
-      {Command::Sort, Yes},
-      {Command::Undo, OnlyDiscardGoesOn},
+      {Command::New, Yes},        {Command::Open, Yes},        {Command::Save, Yes},
+      {Command::SaveAs, Yes},     {Command::OpenEarlier, Yes}, {Command::ImportImages, Yes},
+      {Command::ImportList, Yes}, {Command::ImportGames, Yes}, {Command::Exit, Yes},
+      {Command::Redo, Yes},       {Command::AddGame, Yes},     {Command::InsertGame, Yes},
+      {Command::TidyNames, Yes},  {Command::Sort, Yes},        {Command::Undo, OnlyDiscardGoesOn},
   };
   for (int i = 0; i < editor::kCommandCount; ++i) {
     const auto command = static_cast<Command>(i);

@@ -149,7 +149,9 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
         (slot >= kCardCaptionFirst && slot <= kCardCaptionLast) ||
         (slot >= kSettingCaptionFirst && slot <= kSettingCaptionLast) ||
         slot == kBackgroundCaptionSlot || (slot >= kNameCaptionFirst && slot <= kNameCaptionLast) ||
-        (slot >= kExportCaptionFirst && slot <= kExportCaptionLast);
+        (slot >= kExportCaptionFirst && slot <= kExportCaptionLast) ||
+        slot == kHistoryCaptionSlot ||
+        (slot >= kNameToolCaptionFirst && slot <= kNameToolCaptionLast);
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

@@ -599,6 +599,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::HelpTexts help = ui::HelpTexts::FromLanguage(LanguageList{});
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
+  const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -660,6 +661,22 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kListPicturesSlot, ListOption(windows, ui::MainForm::ListOption::Pictures)},
       {ui::kGamesShownSlot, list.gamesShown},
       {ui::kGamesCountSlot, list.gamesCount},
+      {ui::kNameToolsFirstSlot + 0, tools.tidyTitle},
+      {ui::kNameToolsFirstSlot + 1, tools.rules[0]},
+      {ui::kNameToolsFirstSlot + 2, tools.rules[1]},
+      {ui::kNameToolsFirstSlot + 3, tools.rules[2]},
+      {ui::kNameToolsFirstSlot + 4, tools.rules[3]},
+      {ui::kNameToolsFirstSlot + 5, tools.rules[4]},
+      {ui::kNameToolsFirstSlot + 6, tools.rules[5]},
+      {ui::kNameToolsFirstSlot + 7, tools.rules[6]},
+      {ui::kNameToolsFirstSlot + 8, tools.renameRoms},
+      {ui::kNameToolsFirstSlot + 9, tools.clashes},
+      {ui::kNameToolsFirstSlot + 10, tools.noChange},
+      {ui::kNameToolsFirstSlot + 11, tools.duplicatesTitle},
+      {ui::kNameToolsFirstSlot + 12, tools.sameName},
+      {ui::kNameToolsFirstSlot + 13, tools.samePicture},
+      {ui::kNameToolsFirstSlot + 14, tools.noDuplicates},
+      {ui::kNameToolsFirstSlot + 15, tools.deleteChecked},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

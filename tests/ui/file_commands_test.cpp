@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "container/save_history.h"
 #include "language/language_list.h"
 #include "support/block_in_place.h"
 #include "support/file_size_limit.h"
@@ -391,6 +392,34 @@ TEST_F(FileCommandsTest, ReplacingAFileWithChangedPicturesNamesThemAndWhatIsStor
   EXPECT_EQ(NamesInFile(elsewhere), (Names{"Rouge", "Green", "Blue"}));
   EXPECT_FALSE(library().Modified);
   EXPECT_EQ(dialogs.unscripted, 0);
+}
+
+TEST_F(FileCommandsTest, AnEarlierSaveOpensAsItsListWithChangesThatSavePutsBack) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  ModifiedFrom(path);
+  Trigger("NSave");
+  ASSERT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
+  const std::string history = document.SaveOptions().historyFolder;
+  ASSERT_FALSE(history.empty());
+  const std::vector<HistoryEntry> kept = ListHistory(history, path);
+  ASSERT_EQ(kept.size(), 1u);
+
+  dialogs.openPaths.push_back(QString::fromStdString(kept[0].path));
+  Trigger("NOpenEarlier");
+  ASSERT_FALSE(dialogs.openRequests.empty());
+  EXPECT_EQ(dialogs.openRequests.back().startFolder.toStdString(),
+            std::filesystem::path(kept[0].path).parent_path().string())
+      << "the dialog starts among the open list's copies";
+  EXPECT_EQ(ListLines(), Names{"Alpha"});
+  EXPECT_EQ(library().FilePath, path);
+  EXPECT_TRUE(library().Modified);
+  EXPECT_TRUE(form->windowTitle().contains(u'*'));
+
+  Trigger("NSave");
+  EXPECT_EQ(NamesInFile(path), Names{"Alpha"});
+  EXPECT_FALSE(library().Modified);
+  EXPECT_EQ(ListHistory(history, path).size(), 2u) << "the list it replaced is kept too";
+  EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
 }
 
 TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOpen) {

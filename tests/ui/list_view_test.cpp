@@ -3,6 +3,7 @@
 // the count of what is shown, a letter that jumps, pictures beside the names
 // and lines dragged to another place.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -10,10 +11,14 @@
 #include <QPixmap>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 #include "container/names.h"
 #include "ui/game_list_model.h"
+#include "ui/name_tools.h"
 #include "ui/window_settings.h"
 #include "window_fixture.h"
 
@@ -126,6 +131,57 @@ TEST_F(ListViewTest, LinesDroppedElsewhereMoveTheirGamesAsOneStep) {
   model->dropMimeData(again.get(), Qt::MoveAction, -1, 0, model->index(0));
   QCoreApplication::processEvents();
   EXPECT_EQ(LibraryNames(), (Names{"B", "C", "D", "A", "E"}));
+}
+
+// Runs `answer` on the dialog of `name` once the command has shown it.
+template <typename Dialog>
+void WhenShown(const char* name, std::function<void(Dialog&)> answer) {
+  QTimer::singleShot(0, [name, answer] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<Dialog*>(window);
+          dialog != nullptr && dialog->objectName() == QLatin1String(name)) {
+        answer(*dialog);
+        return;
+      }
+    }
+    ADD_FAILURE() << name << " was not shown";
+  });
+}
+
+TEST_F(ListViewTest, TidyNamesShowsEachChangeAndTheRulesOffKeepTheirPart) {
+  OpenGames({"Lion King, The (Europe)", "Aladdin (USA)", "Aladdin (Europe)", "Ecco [!]"});
+  WhenShown<ui::TidyNamesDialog>("TidyNamesDialog", [](ui::TidyNamesDialog& dialog) {
+    EXPECT_EQ(dialog.changes()->topLevelItemCount(), 2) << "the two Aladdins stay";
+    dialog.rule(4)->setChecked(false);  // the article stays last
+    EXPECT_EQ(dialog.changes()->topLevelItem(0)->text(1).toStdString(), "→ Lion King, The");
+    dialog.accept();
+  });
+  Trigger("NTidyNames");
+  EXPECT_EQ(LibraryNames(), (Names{"Lion King, The", "Aladdin (USA)", "Aladdin (Europe)", "Ecco"}));
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames()[0], "Lion King, The (Europe)") << "one step";
+
+  WhenShown<ui::TidyNamesDialog>("TidyNamesDialog",
+                                 [](ui::TidyNamesDialog& dialog) { dialog.reject(); });
+  Trigger("NTidyNames");
+  EXPECT_EQ(LibraryNames()[0], "Lion King, The (Europe)") << "Cancel changes nothing";
+}
+
+TEST_F(ListViewTest, FindDuplicatesDeletesTheCheckedGamesAfterDeletesQuestion) {
+  OpenGames({"Aladdin (USA)", "Sonic", "aladdin", "Tails"});
+  WhenShown<ui::DuplicatesDialog>("DuplicatesDialog", [](ui::DuplicatesDialog& dialog) {
+    ASSERT_EQ(dialog.groups()->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = dialog.groups()->topLevelItem(0);
+    ASSERT_EQ(group->childCount(), 2);
+    group->child(1)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(dialog.Checked(), std::vector<int>{2});
+    dialog.accept();
+  });
+  dialogs.answers = {ui::BoxAnswer::Yes};
+  Trigger("NFindDuplicates");
+  EXPECT_EQ(LibraryNames(), (Names{"Aladdin (USA)", "Sonic", "Tails"}));
+  Trigger("NUndo");
+  EXPECT_EQ(LibraryNames().size(), 4u);
 }
 
 }  // namespace
