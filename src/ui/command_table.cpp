@@ -132,19 +132,19 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
 }};
 
 const std::array<ButtonRow, 13> kButtons{{
-    {MoveTop, "TopButton", -1, Panel::List, {368, 16, 30, 27}},
-    {MoveUp, "UpButton", -1, Panel::List, {368, 49, 30, 27}},
-    {MoveDown, "DownButton", -1, Panel::List, {368, 82, 30, 27}},
-    {MoveBottom, "BottomButton", -1, Panel::List, {368, 115, 30, 27}},
-    {AddGame, "AddButton", 55, Panel::List, {96, 263, 130, 27}},
-    {DeleteGame, "DeleteButton", 57, Panel::List, {232, 263, 130, 27}},
-    {InsertGame, "InsertButton", 56, Panel::List, {96, 296, 130, 27}},
-    {DeleteGames, "DeleteAllButton", 58, Panel::List, {232, 296, 130, 27}},
-    {LoadImage, "LoadButton", 62, Panel::Edit, {9, 217, 116, 27}},
-    {CopyBitmap, "CopyButton", 64, Panel::Edit, {131, 217, 116, 27}},
-    {SaveImage, "SavePicButton", 63, Panel::Edit, {9, 250, 116, 27}},
-    {PastePic, "PastePicButton", 65, Panel::Edit, {131, 250, 116, 27}},
-    {Apply, "SaveButton", 66, Panel::Edit, {8, 296, 240, 27}},
+    {MoveTop, "TopButton", -1, Panel::Moves, 0, 0},
+    {MoveUp, "UpButton", -1, Panel::Moves, 1, 0},
+    {MoveDown, "DownButton", -1, Panel::Moves, 2, 0},
+    {MoveBottom, "BottomButton", -1, Panel::Moves, 3, 0},
+    {AddGame, "AddButton", 55, Panel::List, 0, 0},
+    {DeleteGame, "DeleteButton", 57, Panel::List, 0, 1},
+    {InsertGame, "InsertButton", 56, Panel::List, 1, 0},
+    {DeleteGames, "DeleteAllButton", 58, Panel::List, 1, 1},
+    {LoadImage, "LoadButton", 62, Panel::Edit, 0, 0},
+    {CopyBitmap, "CopyButton", 64, Panel::Edit, 0, 1},
+    {SaveImage, "SavePicButton", 63, Panel::Edit, 1, 0},
+    {PastePic, "PastePicButton", 65, Panel::Edit, 1, 1},
+    {Apply, "SaveButton", 66, Panel::Edit, 2, 0},
 }};
 
 // Row i is Command i, so a command finds its row by its value.

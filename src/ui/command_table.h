@@ -70,14 +70,17 @@ struct CommandRow {
 };
 
 // Where a button stands.
-enum class Panel { List, Edit };
+// Where a button stands: beside the list (the moves), below it, or in the
+// editing panel.
+enum class Panel { Moves, List, Edit };
 
 struct ButtonRow {
   Command command;
   const char* objectName;
   int slot;  // -1: an icon without a caption
   Panel panel;
-  QRect place;
+  int row;  // its cell in its panel's grid of buttons
+  int column;
 };
 
 // The menu bar's menus, in their order.

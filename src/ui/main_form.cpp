@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -25,9 +27,9 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <cassert>
@@ -183,17 +185,18 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
 
-  // The designed size is the largest; on a smaller screen the window opens
-  // smaller, wholly on the screen, and the controls scroll. No maximise button.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  // The window opens where it was left, else at its designed size (the
+  // client area, below the menu) wholly on the screen; it grows and
+  // maximises like any other.
   const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-  setMaximumSize(designed);
   resize(designed);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
+  const QSettings placement;
+  if (!restoreGeometry(placement.value(kWindowGeometryKey).toByteArray())) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      setGeometry(OpeningGeometry(designed, kFrameAllowance, screen->availableGeometry()));
+    }
   }
+  splitter_->restoreState(placement.value(kSplitterStateKey).toByteArray());
 
   TakeStoredSettings();
   FormCreate(languageStep);
@@ -208,48 +211,36 @@ MainForm::~MainForm() { document_.SetListener(nullptr); }
 QLabel* MainForm::imageLabel() const { return image_; }
 
 void MainForm::BuildControls() {
-  // The controls keep their designed places; a window smaller than them
-  // scrolls instead of cutting them off.
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("ClientScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* client = new QWidget(scroll);
-  client->setObjectName(QStringLiteral("Client"));
-  client->setFixedSize(kClientWidth, kClientHeight);
-  scroll->setWidget(client);
-  setCentralWidget(scroll);
+  // The list panel and the editing panel share the window through a
+  // splitter and share what the window gains: more lines for the list, a
+  // larger zoom for the picture.
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setObjectName(QStringLiteral("MainSplitter"));
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setContentsMargins(8, 8, 6, 8);
+  setCentralWidget(splitter_);
 
-  const auto group = [this, client](const char* name, int slot, const QRect& place) {
-    auto* box = new QGroupBox(DefaultCaption(slot), client);
+  const auto group = [this](const char* name, int slot) {
+    auto* box = new QGroupBox(DefaultCaption(slot), splitter_);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(place);
     captions_[slot] = [box](const QString& text) { box->setTitle(text); };
     return box;
   };
-  // A label grows to the right when its caption needs more room.
-  const auto label = [this](QWidget* parent, const char* name, int slot, const QRect& place) {
+  const auto label = [this](QWidget* parent, const char* name, int slot) {
     auto* text = new QLabel(DefaultCaption(slot), parent);
     text->setObjectName(QString::fromLatin1(name));
-    text->setGeometry(place);
-    captions_[slot] = [text](const QString& caption) {
-      text->setText(caption);
-      text->resize(std::max(text->width(), text->sizeHint().width()), text->height());
-    };
-    captions_[slot](text->text());
+    captions_[slot] = [text](const QString& caption) { text->setText(caption); };
+    return text;
   };
 
-  listGroup_ = group("ListGroup", 54, {8, 8, 406, 333});
+  listGroup_ = group("ListGroup", 54);
   model_ = new GameListModel(document_, this);
   gameList_ = new GameListView(document_, *model_, listGroup_);
   gameList_->setObjectName(QStringLiteral("GameList"));
-  // Below the group's title and the search, however tall the style and font
-  // make them; the bottom edge stays where the buttons under the list expect it.
-  const int toolsTop = std::max(16, listGroup_->contentsRect().top());
-  const int listTop = toolsTop + 26;
-  gameList_->setGeometry(8, listTop, 354, 254 - listTop);
   gameList_->setItemDelegate(new FixedLineDelegate(*model_, gameList_));
   gameList_->setIconSize(QSize(GameListModel::kThumbnailWidth, GameListModel::kThumbnailHeight));
-  BuildListTools(toolsTop);
+  gameList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  gameList_->setMinimumSize(160, 80);
   // Lines dragged and dropped move their games, as one step.
   connect(model_, &GameListModel::GamesDropped, this, [this](int target) {
     RunCommand(
@@ -265,14 +256,38 @@ void MainForm::BuildControls() {
   connect(gameList_, &QListView::clicked, this, [this] { RunCommand(&MainForm::GameListClick); });
   connect(gameList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { RunCommand([this] { ListSelectionChanged(); }); });
+  BuildListTools();
 
-  editGroup_ = group("EditGroup", 59, {421, 8, 256, 333});
-  label(editGroup_, "GameNameLabel", 60, {17, 24, 52, 13});
+  // The search above the list, the moves beside it, the count and the list
+  // commands below it.
+  auto* listLayout = new QGridLayout(listGroup_);
+  listLayout->setContentsMargins(8, 4, 8, 8);
+  listLayout->setSpacing(6);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(searchEdit_, 1);
+  searchRow->addWidget(filterButton_);
+  listLayout->addLayout(searchRow, 0, 0);
+  listLayout->addWidget(gameList_, 1, 0);
+  moveGrid_ = new QGridLayout;
+  moveGrid_->setSpacing(6);
+  moveGrid_->setRowStretch(4, 1);
+  listLayout->addLayout(moveGrid_, 1, 1);
+  auto* bottomRow = new QHBoxLayout;
+  bottomRow->addWidget(countLabel_, 1);
+  listGrid_ = new QGridLayout;
+  listGrid_->setSpacing(6);
+  bottomRow->addLayout(listGrid_);
+  listLayout->addLayout(bottomRow, 2, 0);
+  listLayout->setRowStretch(1, 1);
+  listLayout->setColumnStretch(0, 1);
+
+  editGroup_ = group("EditGroup", 59);
+  auto* nameLabel = label(editGroup_, "GameNameLabel", 60);
   nameEdit_ = new QLineEdit(editGroup_);
   nameEdit_->setObjectName(QStringLiteral("NameEdit"));
-  nameEdit_->setGeometry(8, 43, 240, 21);
   nameEdit_->setMaxLength(static_cast<int>(kMaxGameNameLength));
   nameEdit_->installEventFilter(this);
+  nameLabel->setBuddy(nameEdit_);
   // What is typed is the document's pending edit, read by Apply. The box
   // shows the name as it will be stored while the user types: what the
   // console cannot show goes at once. Enter applies.
@@ -283,13 +298,13 @@ void MainForm::BuildControls() {
   connect(nameEdit_, &QLineEdit::textEdited, this, &MainForm::ShowTypedNameAsStored);
   connect(nameEdit_, &QLineEdit::returnPressed, this,
           [this] { action(Command::Apply)->trigger(); });
-  label(editGroup_, "ImageNameLabel", 61, {17, 70, 72, 13});
+  auto* imageLabel = label(editGroup_, "ImageNameLabel", 61);
 
   // A white panel whose thin flat frame leaves exactly the picture inside.
   auto* imgPanel = new QFrame(editGroup_);
   imgPanel_ = imgPanel;
   imgPanel->setObjectName(QStringLiteral("ImgPanel"));
-  imgPanel->setGeometry(64, 95, 124, 116);
+  imgPanel->setFixedSize(kPictureWidth + 4, kPictureHeight + 4);
   imgPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
   imgPanel->setLineWidth(2);
   QPalette panelColours = imgPanel->palette();
@@ -302,10 +317,15 @@ void MainForm::BuildControls() {
   image_->setObjectName(QStringLiteral("Image"));
   image_->setGeometry(2, 2, kPictureWidth, kPictureHeight);
   connect(image_, &PictureBox::doubleClicked, this, &MainForm::ImageDblClick);
-  // Pictures may be dropped on the picture or its frame; the window takes
+  // Beside the 1:1 view the same picture enlarged, where there is room.
+  zoomed_ = new ZoomedPicture(editGroup_);
+  zoomed_->setObjectName(QStringLiteral("ZoomedImage"));
+  connect(zoomed_, &ZoomedPicture::doubleClicked, this, &MainForm::ImageDblClick);
+  // Pictures may be dropped on either view or the frame; the window takes
   // list files dropped anywhere else.
   setAcceptDrops(true);
-  for (QWidget* box : {static_cast<QWidget*>(imgPanel), static_cast<QWidget*>(image_)}) {
+  for (QWidget* box : {static_cast<QWidget*>(imgPanel), static_cast<QWidget*>(image_),
+                       static_cast<QWidget*>(zoomed_)}) {
     box->setAcceptDrops(true);
     box->installEventFilter(this);
   }
@@ -313,23 +333,43 @@ void MainForm::BuildControls() {
   // The divider shows its bottom line only.
   auto* bevel = new QFrame(editGroup_);
   bevel->setObjectName(QStringLiteral("Bevel"));
-  bevel->setGeometry(8, 288, 240, 2);
   bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+  auto* editLayout = new QVBoxLayout(editGroup_);
+  editLayout->setContentsMargins(8, 4, 8, 8);
+  editLayout->setSpacing(6);
+  editLayout->addWidget(nameLabel);
+  editLayout->addWidget(nameEdit_);
+  editLayout->addWidget(imageLabel);
+  auto* pictureRow = new QHBoxLayout;
+  pictureRow->addWidget(imgPanel, 0, Qt::AlignTop);
+  pictureRow->addWidget(zoomed_, 1);
+  editLayout->addLayout(pictureRow, 1);
+  editGrid_ = new QGridLayout;
+  editGrid_->setSpacing(6);
+  editLayout->addLayout(editGrid_);
+  editLayout->addWidget(bevel);
+  applyRow_ = new QVBoxLayout;
+  editLayout->addLayout(applyRow_);
+
+  splitter_->addWidget(listGroup_);
+  splitter_->addWidget(editGroup_);
+  splitter_->setStretchFactor(0, 1);
+  splitter_->setStretchFactor(1, 1);
 }
 
-void MainForm::BuildListTools(int top) {
+void MainForm::BuildListTools() {
   // The search filters as one types; the button beside it holds the filters
   // and the pictures' toggle; the count stands in the free corner below.
   searchEdit_ = new QLineEdit(listGroup_);
   searchEdit_->setObjectName(QStringLiteral("SearchEdit"));
-  searchEdit_->setGeometry(8, top, 322, 22);
   searchEdit_->setClearButtonEnabled(true);
   connect(searchEdit_, &QLineEdit::textChanged, this, [this] { ApplyListFilter(); });
 
   // A plain button: the speed buttons are the window's tool buttons.
   filterButton_ = new QPushButton(listGroup_);
   filterButton_->setObjectName(QStringLiteral("FilterButton"));
-  filterButton_->setGeometry(334, top, 28, 22);
+  filterButton_->setFixedWidth(28);
   filterButton_->setText(QStringLiteral("\u2261"));  // ≡
   auto* menu = new QMenu(filterButton_);
   for (std::size_t i = 0; i < listOptions_.size(); ++i) {
@@ -349,8 +389,8 @@ void MainForm::BuildListTools(int top) {
 
   countLabel_ = new QLabel(listGroup_);
   countLabel_->setObjectName(QStringLiteral("GameCount"));
-  countLabel_->setGeometry(8, 263, 84, 60);
   countLabel_->setWordWrap(true);
+  countLabel_->setMinimumWidth(60);
   countLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   SetListViewTexts(listTexts_);
 }
@@ -399,10 +439,18 @@ void MainForm::ShowGameCount() {
 
 void MainForm::BuildButtons() {
   for (const ButtonRow& row : kButtons) {
-    auto* button = new SpeedButton(row.panel == Panel::List ? listGroup_ : editGroup_);
+    QWidget* panel = row.panel == Panel::Edit ? editGroup_ : listGroup_;
+    auto* button = new SpeedButton(panel);
     button->setObjectName(QString::fromLatin1(row.objectName));
     button->setIcon(CommandIcon(CommandInfo(row.command).glyph));
-    button->setGeometry(row.place);
+    if (row.command == Command::Apply) {
+      applyRow_->addWidget(button);
+    } else {
+      QGridLayout* grid = row.panel == Panel::Moves  ? moveGrid_
+                          : row.panel == Panel::List ? listGrid_
+                                                     : editGrid_;
+      grid->addWidget(button, row.row, row.column);
+    }
     QAction* item = actions_[static_cast<std::size_t>(row.command)];
     if (row.slot >= 0) {
       button->setText(DefaultCaption(row.slot));
@@ -490,7 +538,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     // The name box takes dropped text for itself, but a list file dropped on
     // it opens like anywhere else in the window.
-    if (watched == imgPanel_ || watched == image_ ||
+    if (watched == imgPanel_ || watched == image_ || watched == zoomed_ ||
         (watched == nameEdit_ && IsLibraryFileName(DraggedLocalFile(drop->mimeData())))) {
       HandleDrop(watched, drop);
       return true;
@@ -592,6 +640,10 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
   if (outcome.Has(editor::Warning::PictureCut)) {
     Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
   }
+  if (outcome.Has(editor::Warning::HistoryNotKept)) {
+    dialogs_.Ask(this, BoxKind::Warning, NamingFile(fileTexts_.historyNotKept, {}, outcome.reason),
+                 QString::fromLatin1(kApplicationTitle));
+  }
 }
 
 // --- Showing the document ---------------------------------------------------
@@ -623,6 +675,7 @@ void MainForm::PendingEditChanged() {
     nameEdit_->setCursorPosition(0);
   }
   image_->setPixmap(QPixmap::fromImage(ToQImage(pending.picture)));
+  zoomed_->SetPixmap(image_->pixmap());
   // A picture that another program changed in the file shows black. Why is
   // said once per opened file, after the command that showed it: a box here
   // would run its own events in the middle of the document's announcement.
@@ -1138,6 +1191,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
   if (canClose) {
+    // The next run opens the window as this one leaves it.
+    QSettings placement;
+    placement.setValue(kWindowGeometryKey, saveGeometry());
+    placement.setValue(kSplitterStateKey, splitter_->saveState());
     event->accept();
   } else {
     event->ignore();
@@ -1152,7 +1209,7 @@ std::function<void()> MainForm::DropCommand(const QObject* target, const QMimeDa
   if (IsLibraryFileName(path)) {
     return [this, path] { OpenLibraryFile(path); };
   }
-  const bool onPictureBox = target == imgPanel_ || target == image_;
+  const bool onPictureBox = target == imgPanel_ || target == image_ || target == zoomed_;
   if (onPictureBox && action(Command::LoadImage)->isEnabled() &&
       PictureFormatFromPath(ToPath(path))) {
     return [this, path] { LoadPictureFrom(path); };

@@ -32,6 +32,9 @@ class QLineEdit;
 class QListView;
 class QMimeData;
 class QPushButton;
+class QGridLayout;
+class QSplitter;
+class QVBoxLayout;
 
 namespace tessellon::ui {
 
@@ -40,6 +43,7 @@ class BatchCommands;
 class CardCommands;
 class GameListModel;
 class PictureBox;
+class ZoomedPicture;
 
 // The parts of the editor that run some of the window's commands; a window
 // without them leaves those commands undone.
@@ -73,6 +77,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   GameListModel* gameListModel() const { return model_; }
   QLineEdit* nameEdit() const { return nameEdit_; }
   QLabel* imageLabel() const;
+  // The enlarged copy of the panel's picture beside it.
+  ZoomedPicture* zoomedImage() const { return zoomed_; }
+  QSplitter* splitter() const { return splitter_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -279,6 +286,13 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLineEdit* nameEdit_ = nullptr;
   QFrame* imgPanel_ = nullptr;
   PictureBox* image_ = nullptr;
+  ZoomedPicture* zoomed_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  // Where BuildButtons puts the buttons.
+  QGridLayout* moveGrid_ = nullptr;
+  QGridLayout* listGrid_ = nullptr;
+  QGridLayout* editGrid_ = nullptr;
+  QVBoxLayout* applyRow_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};
   std::map<Submenu, QMenu*> submenus_;
   std::map<Submenu, QActionGroup*> choiceGroups_;
@@ -299,7 +313,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Shows the games the search and the filters let through, and their count.
   void ApplyListFilter();
   void ShowGameCount();
-  void BuildListTools(int top);
+  void BuildListTools();
   // Set while the list is brought in line with the document: the list view
   // moves its own highlight as rows go, and that is no user's choice.
   bool reflecting_ = false;

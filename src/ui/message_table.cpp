@@ -30,6 +30,7 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kChangedPictureBlackSlot, &T::changedPictureBlack},
                                             {kChangedPicturesMoreSlot, &T::changedPicturesMore},
                                             {kSaveChangedPicturesSlot, &T::saveChangedPictures},
+                                            {kHistoryNotKeptSlot, &T::historyNotKept},
                                         });
 }
 

@@ -77,6 +77,9 @@ inline constexpr std::size_t kNamedChangedPictures = 10;
 // Save As's question when such pictures stop it, followed by them; %1 is
 // the opened file.
 inline constexpr int kSaveChangedPicturesSlot = 141;
+// Said after a save that could not keep the list it replaced in the history,
+// followed by the reason.
+inline constexpr int kHistoryNotKeptSlot = 200;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -91,6 +94,7 @@ struct FileTexts {
   QString changedPictureBlack = RussianDefault(kChangedPictureBlackSlot);
   QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
   QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
+  QString historyNotKept = RussianDefault(kHistoryNotKeptSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

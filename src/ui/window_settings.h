@@ -25,6 +25,10 @@ struct WindowSettings {
   bool listPictures = false;
 };
 
+// Where the window's size and place and its splitter's position are kept.
+inline constexpr const char* kWindowGeometryKey = "window/geometry";
+inline constexpr const char* kSplitterStateKey = "window/splitter";
+
 // What `settings` holds; a missing or unknown value keeps its default.
 WindowSettings ReadWindowSettings(const QSettings& settings);
 void WriteWindowSettings(QSettings& settings, const WindowSettings& values);

@@ -650,6 +650,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPictureBlackSlot, file.changedPictureBlack},
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
+      {ui::kHistoryNotKeptSlot, file.historyNotKept},
       {ui::kNoNameSlot, passed.noName},
       {ui::kHiddenFileSlot, passed.hiddenFile},
       {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},

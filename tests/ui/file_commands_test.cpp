@@ -422,6 +422,25 @@ TEST_F(FileCommandsTest, AnEarlierSaveOpensAsItsListWithChangesThatSavePutsBack)
   EXPECT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
 }
 
+TEST_F(FileCommandsTest, ASaveWhoseHistoryCannotBeKeptSavesAndSaysSo) {
+  const std::string path = WriteLibraryFile({"Alpha"});
+  ModifiedFrom(path);
+  // A file where the history's folder would be.
+  const std::string history = dir.File("history");
+  testing::WriteBytes(history, {1});
+  MdbSaveOptions save = document.SaveOptions();
+  save.historyFolder = history;
+  document.SetSaveOptions(save);
+  Trigger("NSave");
+  EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
+  EXPECT_FALSE(library().Modified);
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Список сохранён")))
+      << dialogs.boxes[0].text.toStdString();
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(history)));
+}
+
 TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOpen) {
   document.SetReadOptions(MdbReadOptions{0});
   const std::string path = WriteLibraryFile({"Alpha", "Beta", "Gamma"});

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "ui/command_icons.h"
 #include "ui/command_table.h"
 #include "ui/passed_over_report.h"
+#include "ui/picture_box.h"
 #include "ui/tessellon_application.h"
 #include "ui/window_settings.h"
 #include "window_fixture.h"
@@ -30,18 +32,16 @@ namespace {
 
 class MainWindowTest : public WindowTest {};
 
-// At its designed size the window shows every control whole: each group
-// inside the client area, each control inside its group, none covering
-// another.
-TEST_F(MainWindowTest, AtItsDesignSizeEveryControlShowsWholeAndNoneCoversAnother) {
-  auto* client = form->findChild<QWidget*>(QStringLiteral("Client"));
-  ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->size(), QSize(683, 349));
-  // At its designed size the window shows all of it, with no scroll bar.
+// Every control of the window shows whole at any size the window is given:
+// each group inside the window, each control inside its group, none
+// covering another, and the list and the picture growing with the window.
+TEST_F(MainWindowTest, EveryControlShowsWholeAtTheDesignedSizeMaximisedAndOnASmallScreen) {
+  // Opened with nothing kept, the window's client area has the designed size.
   EXPECT_EQ(form->centralWidget()->size(), QSize(683, 349));
-  EXPECT_EQ(form->maximumSize(), form->size());
-  EXPECT_LT(form->minimumSizeHint().width(), 683) << "the window can shrink";
-  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_GT(form->maximumSize().width(), 4000) << "no maximum size";
+  const int designedListWidth = form->gameList()->width();
+  const int designedListHeight = form->gameList()->height();
 
   const auto noneOverlap = [](const std::vector<QWidget*>& widgets) {
     for (std::size_t a = 0; a < widgets.size(); ++a) {
@@ -52,33 +52,113 @@ TEST_F(MainWindowTest, AtItsDesignSizeEveryControlShowsWholeAndNoneCoversAnother
       }
     }
   };
-  std::vector<QWidget*> groups;
-  std::size_t buttons = 0;
-  for (const char* name : {"ListGroup", "EditGroup"}) {
-    SCOPED_TRACE(name);
-    auto* group = client->findChild<QGroupBox*>(QString::fromLatin1(name));
-    ASSERT_NE(group, nullptr);
-    EXPECT_TRUE(client->rect().contains(group->geometry()));
-    groups.push_back(group);
-    std::vector<QWidget*> controls;
-    for (QWidget* control : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (!control->isVisibleTo(group)) continue;
-      controls.push_back(control);
-      EXPECT_TRUE(group->rect().contains(control->geometry()))
-          << control->objectName().toStdString();
-      if (qobject_cast<QToolButton*>(control)) ++buttons;
+  const auto everyControlWhole = [&] {
+    QWidget* client = form->centralWidget();
+    std::vector<QWidget*> groups;
+    std::size_t buttons = 0;
+    for (const char* name : {"ListGroup", "EditGroup"}) {
+      SCOPED_TRACE(name);
+      auto* group = client->findChild<QGroupBox*>(QString::fromLatin1(name));
+      ASSERT_NE(group, nullptr);
+      EXPECT_TRUE(client->rect().contains(group->geometry()));
+      groups.push_back(group);
+      std::vector<QWidget*> controls;
+      for (QWidget* control : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisibleTo(group)) continue;
+        controls.push_back(control);
+        EXPECT_TRUE(group->rect().contains(control->geometry()))
+            << control->objectName().toStdString();
+        EXPECT_FALSE(control->geometry().isEmpty()) << control->objectName().toStdString();
+        if (qobject_cast<QToolButton*>(control)) ++buttons;
+      }
+      noneOverlap(controls);
     }
-    noneOverlap(controls);
+    noneOverlap(groups);
+    EXPECT_EQ(buttons, ui::kButtons.size()) << "every button stands in a group";
+    // The list stands below its group's title; the picture fills the inside
+    // of its panel exactly.
+    EXPECT_GE(form->gameList()->y(), form->gameList()->parentWidget()->contentsRect().top());
+    EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
+    EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
+  };
+  {
+    SCOPED_TRACE("designed size");
+    everyControlWhole();
   }
-  noneOverlap(groups);
-  EXPECT_EQ(buttons, ui::kButtons.size()) << "every button stands in a group";
+  {
+    SCOPED_TRACE("800 x 600");
+    form->resize(800, 600);
+    QCoreApplication::processEvents();
+    everyControlWhole();
+    EXPECT_GT(form->gameList()->height(), designedListHeight);
+  }
+  {
+    SCOPED_TRACE("maximised");
+    form->showMaximized();
+    form->resize(1366, 740);  // what a window manager gives on 1366 x 768
+    QCoreApplication::processEvents();
+    everyControlWhole();
+    EXPECT_GT(form->gameList()->width(), designedListWidth);
+    EXPECT_GT(form->gameList()->height(), designedListHeight);
+  }
+}
 
-  // The list stands inside its group's frame, below the title.
-  const QRect list = form->gameList()->geometry();
-  EXPECT_GE(list.top(), std::max(16, form->gameList()->parentWidget()->contentsRect().top()));
-  // The picture fills the inside of its panel exactly.
-  EXPECT_EQ(form->imageLabel()->size(), QSize(120, 112));
-  EXPECT_EQ(form->imageLabel()->parentWidget()->contentsRect(), QRect(2, 2, 120, 112));
+// The enlarged picture takes the largest whole zoom that fits, and none
+// below twice the size, where it would only repeat the 1:1 view.
+TEST(PictureZoom, TakesTheLargestWholeZoomThatFits) {
+  const QSize picture(120, 112);
+  const struct {
+    QSize room;
+    int zoom;
+  } cases[] = {
+      {{239, 500}, 0}, {{240, 224}, 2}, {{500, 224}, 2},
+      {{479, 400}, 3}, {{480, 448}, 4}, {{0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::LargeZoom(c.room, picture), c.zoom) << c.room.width() << "x" << c.room.height();
+  }
+  EXPECT_EQ(ui::LargeZoom({500, 500}, {}), 0);
+}
+
+// The enlarged view shows the panel's picture pixel for pixel, each pixel
+// a sharp square.
+TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
+  OpenGames({"One"});
+  form->ShowGame(0);
+  Bitmap bitmap = Solid(kPictureWidth, kPictureHeight, 0x00FFFFFF);
+  bitmap.SetPixel(0, 0, 0x000000FF);  // red
+  bitmap.SetPixel(1, 0, 0x00FF0000);  // blue
+  form->SetPanelPicture(bitmap);
+  form->resize(1000, 700);
+  QCoreApplication::processEvents();
+  ui::ZoomedPicture* zoomed = form->zoomedImage();
+  const int zoom = zoomed->Zoom();
+  ASSERT_GE(zoom, 2);
+  const QImage shot = zoomed->grab().toImage();
+  const QPoint origin = zoomed->PictureRect().topLeft() * shot.devicePixelRatio();
+  const int step = static_cast<int>(zoom * shot.devicePixelRatio());
+  for (int dx = 0; dx < step; ++dx) {
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(dx, step - 1)), QColor(255, 0, 0)) << dx;
+    EXPECT_EQ(shot.pixelColor(origin + QPoint(step + dx, 0)), QColor(0, 0, 255)) << dx;
+  }
+}
+
+// The window opens where it was left: its size and the splitter's place
+// are kept for the next run.
+TEST_F(MainWindowTest, ReopensAtTheSizeAndSplitterPlaceItWasLeftAt) {
+  form->resize(900, 520);
+  QCoreApplication::processEvents();
+  const QList<int> sizes{600, form->splitter()->width() - 600 - form->splitter()->handleWidth()};
+  form->splitter()->setSizes(sizes);
+  const QList<int> left = form->splitter()->sizes();
+  ASSERT_TRUE(form->close());
+  form.reset();
+
+  form = std::make_unique<ui::MainForm>(dialogs, document);
+  form->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->size(), QSize(900, 520));
+  EXPECT_EQ(form->splitter()->sizes(), left);
 }
 
 // The window opens at its designed size where the screen has room, else
