@@ -269,6 +269,12 @@ CardFixPlan PlanTidyRenames(const GameLibrary& library, const TidyPlan& tidy,
   plan.romFolder = romFolder;
   TakenNames taken(romFolder.empty() ? std::vector<std::string>() : ListFolder(romFolder).names);
   for (const TidyChange& change : tidy.changes) {
+    // A plan made before the list changed renames no game that no longer
+    // carries the name it saw.
+    if (change.game >= library.Count() ||
+        EntryNameBytes(library.Games[change.game].Entry()) != change.before) {
+      continue;
+    }
     CardFixAction rename;
     rename.kind = CardFixAction::RenameGame;
     rename.game = change.game;

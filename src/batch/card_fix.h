@@ -83,7 +83,8 @@ CardFixPlan PlanCardFixFromListing(const GameLibrary& library, const RomCheckRes
 // and the ROM file of its old name (FindRomEntry) is renamed with it, its
 // extension kept. A game without ROM file is only renamed; one whose new
 // file name another file carries (letter case aside) is left, with the
-// reason. An action's `rom` is empty for a game that has no ROM file, and
+// reason; a change whose game no longer carries its old name is dropped.
+// An action's `rom` is empty for a game that has no ROM file, and
 // for every game when `romFolder` is empty (names alone). The document's
 // ApplyCardFix then makes it one step for Undo, files included.
 CardFixPlan PlanTidyRenames(const GameLibrary& library, const TidyPlan& tidy,

@@ -203,7 +203,8 @@ void CardCommands::FixCard(PreferName prefer) {
   QString pictureFolder = QString::fromStdString(lastFolder_);
   if (addsGames && ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder),
                                 pictureFolder)) {
-    plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, ToPath(pictureFolder), prefer);
+    plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, ToPath(pictureFolder), prefer,
+                       options_.matching);
   }
   // Described before the fix, while the games still carry the names the plan saw.
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());

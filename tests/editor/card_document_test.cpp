@@ -236,8 +236,8 @@ TEST_F(CardDocument, FixPairsAGameWithARomWhoseNameTheRulesWouldChange) {
   Touch("Café  Racer.bin");
   const std::string folder = Roms();
   for (const PreferName prefer : {PreferName::Rom, PreferName::Game}) {
-    const CardFixPlan plan = PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder,
-                                         std::nullopt, prefer);
+    const CardFixPlan plan =
+        PlanCardFix(doc.Library(), doc.CheckRoms(folder), folder, std::nullopt, prefer);
     ASSERT_TRUE(plan.left.empty()) << plan.left.front().finding.name;
     ASSERT_TRUE(doc.ApplyCardFix(plan).outcome.Ok());
     EXPECT_TRUE(doc.CheckRoms(folder).findings.empty());
@@ -288,7 +288,14 @@ TEST_F(CardDocument, TidyNamesLeavesAGameWhoseNewRomNameIsTakenAndRenamesTheRest
   ASSERT_TRUE(doc.ApplyCardFix(card).outcome.Ok());
   EXPECT_EQ(NamesNow(), (Names{"Sonic (USA)", "Tails"}));
 
-  // Without a ROM folder only the names change.
+  // Without a ROM folder only the names change; a game renamed after the
+  // plan was made is left to its new name.
+  const TidyPlan later = PlanTidyNames(doc.Library(), {});
+  ASSERT_EQ(later.changes.size(), 1u);
+  doc.Select(0);
+  ASSERT_TRUE(doc.Rename("Sonic (Europe)").Ok());
+  const CardFixPlan stale = PlanTidyRenames(doc.Library(), later, "");
+  EXPECT_TRUE(stale.actions.empty());
   const CardFixPlan names = PlanTidyRenames(doc.Library(), PlanTidyNames(doc.Library(), {}), "");
   ASSERT_TRUE(doc.ApplyCardFix(names).outcome.Ok());
   EXPECT_EQ(NamesNow(), (Names{"Sonic", "Tails"}));

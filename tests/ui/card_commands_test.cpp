@@ -122,6 +122,32 @@ TEST_F(CardCommandsTest, GamesFromRomsTakeTheirPicturesInOneStepAndSaySo) {
   EXPECT_EQ(LibraryNames(), (Names{"Old"}));
 }
 
+// Of two pictures of a game, the first region of the order wins: the
+// language's by default, the user's own where the settings keep one.
+TEST_F(CardCommandsTest, GamesFromRomsTakeThePictureOfTheFirstRegion) {
+  const fs::path art = dir.Path() / "regions";
+  fs::create_directories(art);
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(250, 0, 0)),
+                              (art / "Tails (Europe).png").string(), PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 0, 250)),
+                              (art / "Tails (USA).png").string(), PictureFormat::Png)
+                  .Ok());
+  const fs::path roms = Folder("roms", {"Tails.bin"});
+  for (const QString& order : {QString(), QStringLiteral("Europe, USA")}) {
+    QSettings().setValue(QStringLiteral("import/regionOrder"), order);
+    windows = std::make_unique<ui::EditorWindows>(dialogs, LanguageList());
+    Choose(roms);
+    Choose(art);
+    dialogs.answers = {BoxAnswer::Ok};
+    Trigger("NImportGames");
+    ASSERT_EQ(doc().Count(), 1u);
+    const TColor colour = doc().TakePicture(0).Pixel(60, 56);
+    EXPECT_GT(order.isEmpty() ? BlueOf(colour) : RedOf(colour), 200) << order.toStdString();
+  }
+  QSettings().remove(QStringLiteral("import/regionOrder"));
+}
+
 TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
   Choose(Folder("roms", {"Alpha.bin"}));
   dialogs.folders.push_back({});
