@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
       if ((kind & 0x80) != 0) {
         addGame(name);
-      } else if (!name.empty() && name.find('/') == std::string::npos) {
+      } else if (!name.empty() && name.find('/') == std::string::npos &&
+                 std::find(listing.names.begin(), listing.names.end(), name) ==
+                     listing.names.end()) {  // a folder holds each name once
         if ((kind & 8) != 0) addGame(name);
         listing.names.push_back(name);
         listing.types.push_back(static_cast<EntryType>((kind & 7) % 7));

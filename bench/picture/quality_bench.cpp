@@ -9,7 +9,9 @@
 // kept), then scored as a picture block stores it: black as red 1, whoever
 // made the picture. BM_Race sets Best against pngquant at its default and at
 // its strongest (--speed 1, with and without its dither) and prints each
-// goal's figure per set. Speed: reduce + encode, Best against Classic.
+// goal's figure per set (with DUMP_DIR set, it also writes each picture's
+// sheet there: placed, Best, Best + dither, pngquant --speed 1 with its
+// dither, three times enlarged). Speed: reduce + encode, Best against Classic.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -682,12 +685,15 @@ Scores Score(const Bitmap& placed, const Bitmap& reduced) {
 
 // Pixels of `placed` whose 3 x 3 neighbourhood is of one colour (flat
 // areas, Fit's margins among them), and how many of those `dithered` paints
-// otherwise than `plain`: noise a dither lays over areas with nothing to mix.
+// otherwise than most flat pixels of the same colour: noise a dither lays
+// over areas with nothing to mix. (A dither may bring its own palette, so
+// the plain reduction's colours are no yardstick.)
 struct FlatChanges {
   long flat = 0, changed = 0;
 };
 
-FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& plain, const Bitmap& dithered) {
+FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& dithered) {
+  std::map<TColor, std::map<TColor, long>> paintedAs;
   FlatChanges counts;
   for (int y = 1; y + 1 < kPictureHeight; ++y) {
     for (int x = 1; x + 1 < kPictureWidth; ++x) {
@@ -696,8 +702,16 @@ FlatChanges FlatPixelsChanged(const Bitmap& placed, const Bitmap& plain, const B
         flat = placed.Pixel(x + k % 3 - 1, y + k / 3 - 1) == placed.Pixel(x, y);
       if (!flat) continue;
       ++counts.flat;
-      if (plain.Pixel(x, y) != dithered.Pixel(x, y)) ++counts.changed;
+      ++paintedAs[placed.Pixel(x, y)][dithered.Pixel(x, y)];
     }
+  }
+  for (const auto& [colour, painted] : paintedAs) {
+    long most = 0, all = 0;
+    for (const auto& [as, pixels] : painted) {
+      most = std::max(most, pixels);
+      all += pixels;
+    }
+    counts.changed += all - most;
   }
   return counts;
 }
@@ -807,9 +821,19 @@ void BM_Race(benchmark::State& state) {
         total.flat += more.flat;
         total.changed += more.changed;
       };
-      count(bestFlat[set][way], FlatPixelsChanged(placed, best[0], best[1]));
-      if (quant[kStrongNofs] && quant[kStrong])
-        count(quantFlat[set][way], FlatPixelsChanged(placed, *quant[kStrongNofs], *quant[kStrong]));
+      if (const char* dump = std::getenv("DUMP_DIR")) {
+        const Bitmap* panels[] = {&placed, &best[0], &best[1],
+                                  quant[kStrong] ? &*quant[kStrong] : &placed};
+        Bitmap sheet(4 * 3 * kPictureWidth, 3 * kPictureHeight);
+        for (int p = 0; p < 4; ++p)
+          for (int y = 0; y < 3 * kPictureHeight; ++y)
+            for (int x = 0; x < 3 * kPictureWidth; ++x)
+              sheet.SetPixel(p * 3 * kPictureWidth + x, y, panels[p]->Pixel(x / 3, y / 3));
+        SavePictureFile(sheet, std::string(dump) + "/" + std::to_string(i) + ".png",
+                        PictureFormat::Png);
+      }
+      count(bestFlat[set][way], FlatPixelsChanged(placed, best[1]));
+      if (quant[kStrong]) count(quantFlat[set][way], FlatPixelsChanged(placed, *quant[kStrong]));
     }
   }
   std::filesystem::remove_all(folder);

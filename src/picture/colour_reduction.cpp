@@ -20,12 +20,15 @@ namespace {
 
 constexpr int kMaxColours = 63;
 constexpr int kPixels = kPictureWidth * kPictureHeight;
-// Rounds of k-means on the picture's own colours; most pictures settle
-// before the last.
-constexpr int kRefineRounds = 3;
-// Rounds of the same on the picture's exact colours, each colour a whole
+// Rounds of k-means on cells of nearby colours; most pictures settle before
+// the last.
+constexpr int kRefineRounds = 6;
+// Rounds of k-means on the picture's own colours, each taken alone, from
+// where the cells left it: they place the palette finer than cells can.
+constexpr int kExactRounds = 2;
+// Rounds of the same on whole palette colours, each palette colour a whole
 // sRGB colour; the rounds stop early once no colour moves.
-constexpr int kSettleRounds = 2;
+constexpr int kSettleRounds = 1;
 
 // Colours are compared in sRGB, each channel's squared difference weighted
 // by how much the eye sees of it: green most, blue least. PSNR counts the
@@ -206,20 +209,27 @@ std::vector<std::uint16_t> LargestSteps(const Bitmap& bitmap) {
   return largest;
 }
 
-// How much an error at each pixel shows. In a flat area a wrong colour is a
-// visible patch; on an edge or in fine texture the eye sees far less of it.
-// So a pixel counts between 1 (busy surroundings) and 3 (flat), by the
-// largest step to its four neighbours.
-std::vector<float> Visibility(const std::vector<std::uint16_t>& largestSteps) {
+// How much each pixel counts for the palette, by the largest step to its
+// four neighbours. Without a dither, how much an error there shows: in a
+// flat area a wrong colour is a visible patch, on an edge or in fine texture
+// the eye sees far less of it, so a pixel counts between 1 (busy
+// surroundings) and 3 (flat). With a dither the other way round: a smooth
+// area is mixed from the colours around its own, so the colours are better
+// spent where the picture changes fast, which no mix can follow; a pixel
+// counts between 0.2 (flat) and 1.
+std::vector<float> PaletteWeights(const std::vector<std::uint16_t>& largestSteps, bool dither) {
+  constexpr float kStepScale = 24;
   // The weight of each possible step (0..765), worked out once.
-  static const std::array<float, 766> kWeightOfStep = [] {
-    std::array<float, 766> table{};
-    for (std::size_t s = 0; s < table.size(); ++s)
-      table[s] = 1.0f + 2.0f * 24.0f / (24.0f + static_cast<float>(s));
-    return table;
-  }();
+  const auto table = [](float gain) {
+    std::array<float, 766> weights{};
+    for (std::size_t s = 0; s < weights.size(); ++s)
+      weights[s] = 1.0f + gain * kStepScale / (kStepScale + static_cast<float>(s));
+    return weights;
+  };
+  static const std::array<float, 766> kPlain = table(2.0f), kDithered = table(-0.8f);
+  const std::array<float, 766>& weightOfStep = dither ? kDithered : kPlain;
   std::vector<float> weight(largestSteps.size());
-  for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = kWeightOfStep[largestSteps[i]];
+  for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = weightOfStep[largestSteps[i]];
   return weight;
 }
 
@@ -308,6 +318,12 @@ struct Sums {
     sum[1] += w * p.green;
     sum[2] += w * p.blue;
   }
+  void Remove(const Point& p, double w) {
+    weight -= w;
+    sum[0] -= w * p.red;
+    sum[1] -= w * p.green;
+    sum[2] -= w * p.blue;
+  }
   Point Mean() const {
     return {static_cast<float>(sum[0] / weight), static_cast<float>(sum[1] / weight),
             static_cast<float>(sum[2] / weight)};
@@ -380,85 +396,102 @@ constexpr float Point::*kAxes[3] = {&Point::red, &Point::green, &Point::blue};
 struct Box {
   std::size_t begin, end;  // a range of the point order
   Moments moments;
-  double error = 0;  // moments.Error(), kept
+  // The best cut of the box, planned when it is made: across `axis` at step
+  // `cut` of 64 even steps from `low`, leaving `cutLeft` below the cut and
+  // taking `gain` off the error.
+  double gain = 0;
+  int axis = 0, cut = 0;
+  float low = 0, stepScale = 0;
+  Moments cutLeft;
 };
 
-// The first palette: the point cloud is cut, box by box, always the box with
-// the largest weighted squared error, across its widest axis at the place
-// (one of 64 even steps) that leaves the least error in the two halves.
+constexpr int kCutSteps = 64;
+
+int StepOf(float value, const Box& box) {
+  return std::min(kCutSteps - 1, static_cast<int>((value - box.low) * box.stepScale));
+}
+
+// Plans the cut of `box` across its axis of largest error that leaves the
+// least error in its two halves.
+void PlanCut(Box& box, const std::vector<Point>& points, const std::vector<Moments>& own,
+             const std::vector<std::uint32_t>& order) {
+  box.gain = 0;
+  if (box.end - box.begin < 2) return;
+  int axis = 0;
+  for (int k = 1; k < 3; ++k) {
+    if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
+  }
+  const float Point::*const channel = kAxes[axis];
+  float low = points[order[box.begin]].*channel, high = low;
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const float v = points[order[i]].*channel;
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (high <= low) return;  // all points alike: nothing to cut
+  box.axis = axis;
+  box.low = low;
+  box.stepScale = kCutSteps / (high - low);
+  std::array<Moments, kCutSteps> steps;
+  for (std::size_t i = box.begin; i < box.end; ++i) {
+    const std::uint32_t point = order[i];
+    steps[static_cast<std::size_t>(StepOf(points[point].*channel, box))].Add(own[point]);
+  }
+  const double error = box.moments.Error();
+  Moments left;
+  for (int s = 1; s < kCutSteps; ++s) {
+    const Moments& step = steps[static_cast<std::size_t>(s - 1)];
+    // An empty step leaves the same halves as the cut before it.
+    if (step.weight == 0) continue;
+    left.Add(step);
+    if (left.weight >= box.moments.weight) break;
+    Moments right = box.moments;
+    right.Remove(left);
+    const double gain = error - (left.Error() + right.Error());
+    if (gain > box.gain) {
+      box.gain = gain;
+      box.cut = s;
+      box.cutLeft = left;
+    }
+  }
+}
+
+// The first palette: the point cloud is cut, box by box, always where a cut
+// takes the most off the weighted squared error: of all boxes, each across
+// its axis of largest error at one of 64 even steps.
 std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vector<float>& weights,
                                 int colours) {
-  constexpr int kSteps = 64;
   std::vector<std::uint32_t> order(points.size());
   // Each point's own weighted sums, worked out once: the cuts add them up
   // again and again.
   std::vector<Moments> own(points.size());
-  Box whole{0, points.size(), {}};
+  Box whole{0, points.size(), {}, 0, 0, 0, 0, 0, {}};
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     order[i] = i;
     own[i].Add(points[i], weights[i]);
     whole.moments.Add(own[i]);
   }
-  whole.error = whole.moments.Error();
+  PlanCut(whole, points, own, order);
   std::vector<Box> boxes{whole};
-  std::array<Moments, kSteps> steps;
-  std::vector<std::uint8_t> stepOfPoint(points.size());  // in the box being cut
   while (static_cast<int>(boxes.size()) < colours) {
     std::size_t chosen = 0;
     for (std::size_t i = 1; i < boxes.size(); ++i) {
-      if (boxes[i].error > boxes[chosen].error) chosen = i;
+      if (boxes[i].gain > boxes[chosen].gain) chosen = i;
     }
     Box& box = boxes[chosen];
-    if (box.end - box.begin < 2 || box.error <= 0) break;
-    int axis = 0;
-    for (int k = 1; k < 3; ++k) {
-      if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
-    }
-    const float Point::*const channel = kAxes[axis];
-    float low = points[order[box.begin]].*channel, high = low;
-    for (std::size_t i = box.begin; i < box.end; ++i) {
-      const float v = points[order[i]].*channel;
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-    if (high <= low) break;  // cannot happen: the widest axis of a box with error has a spread
-    const float stepScale = kSteps / (high - low);
-    steps.fill(Moments{});
-    for (std::size_t i = box.begin; i < box.end; ++i) {
-      const std::uint32_t point = order[i];
-      const int step =
-          std::min(kSteps - 1, static_cast<int>((points[point].*channel - low) * stepScale));
-      stepOfPoint[point] = static_cast<std::uint8_t>(step);
-      steps[static_cast<std::size_t>(step)].Add(own[point]);
-    }
-    Moments left, cutLeft;
-    int cut = 1;
-    double leastError = -1;
-    for (int s = 1; s < kSteps; ++s) {
-      const Moments& step = steps[static_cast<std::size_t>(s - 1)];
-      // An empty step leaves the same halves as the cut before it.
-      if (step.weight == 0) continue;
-      left.Add(step);
-      if (left.weight >= box.moments.weight) continue;
-      Moments right = box.moments;
-      right.Remove(left);
-      const double error = left.Error() + right.Error();
-      if (leastError < 0 || error < leastError) {
-        leastError = error;
-        cut = s;
-        cutLeft = left;
-      }
-    }
-    const auto middle =
-        std::partition(order.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                       order.begin() + static_cast<std::ptrdiff_t>(box.end),
-                       [&](std::uint32_t point) { return stepOfPoint[point] < cut; });
-    Box upper{static_cast<std::size_t>(middle - order.begin()), box.end, box.moments};
-    upper.moments.Remove(cutLeft);
-    upper.error = upper.moments.Error();
+    if (box.gain <= 0) break;
+    const float Point::*const channel = kAxes[box.axis];
+    const auto middle = std::partition(
+        order.begin() + static_cast<std::ptrdiff_t>(box.begin),
+        order.begin() + static_cast<std::ptrdiff_t>(box.end),
+        [&](std::uint32_t point) { return StepOf(points[point].*channel, box) < box.cut; });
+    Box upper{
+        static_cast<std::size_t>(middle - order.begin()), box.end, box.moments, 0, 0, 0, 0, 0, {}};
+    upper.moments.Remove(box.cutLeft);
     box.end = upper.begin;
-    box.moments = cutLeft;
-    box.error = cutLeft.Error();
+    box.moments = box.cutLeft;
+    PlanCut(box, points, own, order);
+    PlanCut(upper, points, own, order);
     boxes.push_back(upper);
   }
   std::vector<Point> palette;
@@ -472,57 +505,103 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
 // a lower bound on the distance to any other; while the first is below the
 // second (or below half the distance from its colour to the nearest other
 // colour) its colour cannot have changed. Returns each point's colour in the
-// last round (a guess for the moved palette when the rounds ran out).
-std::vector<int> Refine(const std::vector<Point>& points, const std::vector<float>& weights,
-                        std::vector<Point>& palette, std::size_t fixed) {
-  const std::size_t k = palette.size();
-  std::vector<int> assigned(points.size(), -1);
-  std::vector<float> upper(points.size()), lower(points.size());
-  std::vector<float> half(k), moved(k);
+// last round (a guess for the moved palette when the rounds ran out) with
+// its bounds, which hold for the palette as it is left. `start`, when given,
+// is such an assignment to go on from.
+struct Assignment {
+  std::vector<int> colour;
+  std::vector<float> upper, lower;
+};
+
+Assignment Refine(const std::vector<Point>& points, const std::vector<float>& weights,
+                  std::vector<Point>& palette, std::size_t fixed, int rounds,
+                  Assignment start = {}) {
+  const std::size_t k = palette.size(), n = points.size();
   std::vector<Sums> clusters(k);
-  for (int round = 0; round < kRefineRounds; ++round) {
+  if (start.colour.empty()) {
+    start.colour.assign(n, -1);
+    start.upper.assign(n, 0);
+    start.lower.assign(n, 0);
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      clusters[static_cast<std::size_t>(start.colour[i])].Add(points[i], weights[i]);
+  }
+  std::vector<int>& assigned = start.colour;
+  std::vector<float>& upper = start.upper;
+  std::vector<float>& lower = start.lower;
+  // The bounds are kept against what has moved since they were taken, so
+  // that a move costs no pass over the points: a point's upper bound is
+  // upper + drift[its colour], drift being how far that colour has moved in
+  // all, and its lower bound lower - slack, slack being the sum of each
+  // round's farthest move. The clusters' sums follow the points that change
+  // colour (weights are floats, so a weight sum in double is exact and an
+  // emptied cluster weighs exactly 0).
+  std::vector<float> drift(k, 0.0f), half(k);
+  float slack = 0;
+  for (int round = 0; round < rounds; ++round) {
     const PointSearch search(palette);
     // Half the distance to the nearest other colour: the runner-up of a
     // search for the colour itself, which finds itself first.
     for (std::size_t c = 0; c < k; ++c) half[c] = std::sqrt(search.Find(palette[c]).second) / 2;
-    std::fill(clusters.begin(), clusters.end(), Sums{});
     bool changed = false;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      int colour = assigned[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      const int colour = assigned[i];
       if (colour >= 0) {
-        const float bound = std::max(lower[i], half[static_cast<std::size_t>(colour)]);
-        if (upper[i] > bound) {
-          upper[i] = Distance(points[i], palette[static_cast<std::size_t>(colour)]);
-          if (upper[i] > bound) colour = -1;
-        }
+        const auto c = static_cast<std::size_t>(colour);
+        const float bound = std::max(lower[i] - slack, half[c]);
+        if (upper[i] + drift[c] <= bound) continue;
+        const float away = Distance(points[i], palette[c]);
+        upper[i] = away - drift[c];
+        if (away <= bound) continue;
       }
-      if (colour < 0) {
-        const Nearest nearest = search.Find(points[i]);
-        colour = nearest.index;
-        changed |= colour != assigned[i];
-        assigned[i] = colour;
-        upper[i] = std::sqrt(nearest.first);
-        lower[i] = std::sqrt(nearest.second);
-      }
-      clusters[static_cast<std::size_t>(colour)].Add(points[i], weights[i]);
+      const Nearest nearest = search.Find(points[i]);
+      const auto found = static_cast<std::size_t>(nearest.index);
+      upper[i] = std::sqrt(nearest.first) - drift[found];
+      lower[i] = std::sqrt(nearest.second) + slack;
+      if (nearest.index == colour) continue;
+      if (colour >= 0) clusters[static_cast<std::size_t>(colour)].Remove(points[i], weights[i]);
+      clusters[found].Add(points[i], weights[i]);
+      assigned[i] = nearest.index;
+      changed = true;
     }
     if (!changed && round > 0) break;
     float farthest = 0;
     for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
-      moved[c] = 0;
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
       const Point mean = clusters[c].Mean();
-      moved[c] = Distance(mean, palette[c]);
-      farthest = std::max(farthest, moved[c]);
+      const float moved = Distance(mean, palette[c]);
+      drift[c] += moved;
+      farthest = std::max(farthest, moved);
       palette[c] = mean;
     }
-    for (std::size_t c = fixed; c < k; ++c) moved[c] = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      upper[i] += moved[static_cast<std::size_t>(assigned[i])];
-      lower[i] -= farthest;
-    }
+    slack += farthest;
   }
-  return assigned;
+  // The bounds as they are, for whoever goes on from here.
+  for (std::size_t i = 0; i < n; ++i) {
+    upper[i] += drift[static_cast<std::size_t>(assigned[i])];
+    lower[i] -= slack;
+  }
+  return start;
+}
+
+// The cells' assignment handed to the colours in them: the same colour, the
+// exact distance to it, and the cell's lower bound less the colour's
+// distance from its cell's point (the triangle inequality keeps it a bound).
+Assignment FromCells(const Assignment& cellAssignment, const Cells& cells,
+                     const std::vector<Point>& points, const std::vector<Point>& palette) {
+  Assignment colours;
+  colours.colour.resize(points.size());
+  colours.upper.resize(points.size());
+  colours.lower.resize(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::size_t cell = cells.cellOfColour[i];
+    const int colour = cellAssignment.colour[cell];
+    colours.colour[i] = colour;
+    colours.upper[i] = Distance(points[i], palette[static_cast<std::size_t>(colour)]);
+    colours.lower[i] =
+        std::max(0.0f, cellAssignment.lower[cell] - Distance(points[i], cells.points[cell]));
+  }
+  return colours;
 }
 
 std::uint8_t RoundChannel(float value) {
@@ -723,19 +802,17 @@ std::vector<std::uint8_t> FlatPixels(const ColourCensus& census) {
 // and that colour's kDitherChoices - 1 nearest others, never one more than
 // kMaxDitherReach times as far (squared) from its own colour as its nearest
 // (so a colour the palette holds is kept), and each choice pays kStayNear
-// for each unit of squared distance it adds over the nearest: a small error
-// is carried on rather than spent on a far colour.
-constexpr std::size_t kDitherChoices = 8;
+// for each unit of squared distance it adds over the nearest: of two
+// choices that serve the carried error alike, the nearer one.
+constexpr std::size_t kDitherChoices = 16;
 constexpr float kMaxDitherReach = 100;
-constexpr float kStayNear = 2.5f;
+constexpr float kStayNear = 0.1f;
 // The carried error fades with the largest step to a neighbour (half at
 // kEdgeStep): smooth ramps pass it all on, edges hide it and drop it.
 constexpr float kEdgeStep = 96;
-// A bound on each channel of the carried error: the dither's strength.
-constexpr float kMaxCarry = 6;
-// Passes after the first: each palette colour moves to the mean of the
-// pixels that the dither gave it, and the dither runs again.
-constexpr int kDitherRefits = 2;
+// A bound on each channel of the carried error: enough to cross the gap
+// between two palette colours of a wide gradient, so that the mix follows it.
+constexpr float kMaxCarry = 64;
 
 // std::clamp for values that are never NaN, as a minimum and a maximum
 // without a branch (the dither's values are often random, and a branch on
@@ -755,7 +832,8 @@ float Within(float value, float low, float high) {
 // distances in the same order, so they agree to the bit.
 std::size_t PickChoice(const float* red, const float* green, const float* blue, const Point& own,
                        const Point& want) {
-  static_assert(kDitherChoices == 8);
+  static_assert(kDitherChoices % 4 == 0);
+  constexpr int kQuads = kDitherChoices / 4;
   constexpr float kBarred = 3.0e38f;
 #if defined(__SSE2__)
   const auto distance = [](__m128 r, __m128 g, __m128 b, const Point& p) {
@@ -766,11 +844,11 @@ std::size_t PickChoice(const float* red, const float* green, const float* blue, 
                                  _mm_mul_ps(_mm_mul_ps(dg, dg), _mm_set1_ps(kGreenWeight))),
                       _mm_mul_ps(_mm_mul_ps(db, db), _mm_set1_ps(kBlueWeight)));
   };
-  __m128 cost[2];
+  __m128 cost[kQuads];
   const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]});
   const __m128 nearestAway = _mm_set1_ps(nearest);
   const __m128 reach = _mm_set1_ps(kMaxDitherReach * nearest);
-  for (int half = 0; half < 2; ++half) {
+  for (int half = 0; half < kQuads; ++half) {
     const __m128 r = _mm_loadu_ps(red + 4 * half), g = _mm_loadu_ps(green + 4 * half),
                  b = _mm_loadu_ps(blue + 4 * half);
     const __m128 away = distance(r, g, b, own);
@@ -779,11 +857,13 @@ std::size_t PickChoice(const float* red, const float* green, const float* blue, 
     const __m128 allowed = _mm_cmple_ps(away, reach);
     cost[half] = _mm_or_ps(_mm_and_ps(allowed, c), _mm_andnot_ps(allowed, _mm_set1_ps(kBarred)));
   }
-  __m128 least = _mm_min_ps(cost[0], cost[1]);
+  __m128 least = cost[0];
+  for (int q = 1; q < kQuads; ++q) least = _mm_min_ps(least, cost[q]);
   least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
   least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-  const int found = _mm_movemask_ps(_mm_cmpeq_ps(cost[0], least)) |
-                    (_mm_movemask_ps(_mm_cmpeq_ps(cost[1], least)) << 4);
+  int found = 0;
+  for (int q = 0; q < kQuads; ++q)
+    found |= _mm_movemask_ps(_mm_cmpeq_ps(cost[q], least)) << (4 * q);
   return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
 #else
   std::array<float, kDitherChoices> cost;
@@ -877,35 +957,17 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
   }
 }
 
-// Error diffusion where the error shows, on Best's palette: flat areas
-// (3 x 3 of one colour) keep their nearest colour and pass nothing on, the
-// error fades on edges, and each choice stays near the pixel's own colour.
-// The palette is then refitted to the dithered picture. Returns what
+// Error diffusion where the error shows, on a palette built for mixing:
+// flat areas (3 x 3 of one colour) keep their nearest colour and pass
+// nothing on, the error fades on edges and runs on through smooth ramps, and
+// each choice stays among the colours near the pixel's own. Returns what
 // BuildPalette finds in the painted picture.
 PaletteTable Dither(Bitmap& bitmap, const ColourCensus& census, const std::vector<int>& nearest,
-                    std::vector<TColor> colours, const std::vector<std::uint16_t>& largestSteps,
-                    TColor keptColour) {
-  const std::vector<std::uint8_t> flat = FlatPixels(census);
+                    const std::vector<TColor>& colours,
+                    const std::vector<std::uint16_t>& largestSteps) {
   const std::size_t count = colours.size();
-  // Colours that flat areas or Fit's margin show stay exactly as they are.
-  std::vector<bool> fixed(count);
-  for (std::size_t c = 0; c < count; ++c) fixed[c] = colours[c] == keptColour;
-  for (std::size_t i = 0; i < kPixels; ++i) {
-    if (flat[i]) fixed[static_cast<std::size_t>(nearest[census.pixelColour[i]])] = true;
-  }
   std::vector<std::uint8_t> chosenOf(kPixels);
-  for (int pass = 0;; ++pass) {
-    DiffuseOnce(census, nearest, PointsOf(colours), flat, largestSteps, chosenOf);
-    if (pass == kDitherRefits) break;
-    std::vector<Sums> sums(count);
-    for (std::size_t i = 0; i < kPixels; ++i)
-      sums[chosenOf[i]].Add(PointOf(census.colours[census.pixelColour[i]]), 1.0);
-    for (std::size_t c = 0; c < count; ++c) {
-      if (sums[c].weight <= 0 || fixed[c]) continue;
-      const TColor moved = ToColour(sums[c].Mean());
-      if (std::find(colours.begin(), colours.end(), moved) == colours.end()) colours[c] = moved;
-    }
-  }
+  DiffuseOnce(census, nearest, PointsOf(colours), FlatPixels(census), largestSteps, chosenOf);
   PaletteTable palette{};
   std::array<bool, kMaxColours + 1> seen{};
   std::size_t used = 0;
@@ -989,7 +1051,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     return BuildPalette(bitmap);
   }
   const std::vector<std::uint16_t> largestSteps = LargestSteps(bitmap);
-  const std::vector<float> visibility = Visibility(largestSteps);
+  const std::vector<float> visibility = PaletteWeights(largestSteps, dither);
   // Each colour's weight, its pixels' added in pixel order; a run of one
   // colour adds up in a register instead of through memory.
   census.weights.assign(census.colours.size(), 0.0f);
@@ -1013,13 +1075,18 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
       SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
   const std::size_t moving = palette.size();
   if (kept) palette.push_back(PointOf(keptColour));
-  const std::vector<int> cellColour = Refine(cells.points, cells.weights, palette, moving);
+  Assignment assignment = Refine(cells.points, cells.weights, palette, moving, kRefineRounds);
+  // Cells of one colour each were the colours already.
+  if (cells.points.size() != points.size()) {
+    assignment = Refine(points, census.weights, palette, moving, kExactRounds,
+                        FromCells(assignment, cells, points, palette));
+  }
   std::vector<TColor> colours = ToColours(palette);
-  // Each colour's guess: its cell's colour in k-means, while rounding
-  // dropped no repeat (indices then match); the cells' search otherwise.
-  std::vector<int> guesses(points.size());
+  // Each colour's guess: its colour in k-means, while rounding dropped no
+  // repeat (indices then match); the cells' search otherwise.
+  std::vector<int> guesses;
   if (colours.size() == palette.size()) {
-    for (std::size_t i = 0; i < guesses.size(); ++i) guesses[i] = cellColour[cells.cellOfColour[i]];
+    guesses = std::move(assignment.colour);
   } else {
     guesses = GuessesByCell(cells, colours);
   }
@@ -1049,7 +1116,7 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     }
     if (last) break;
   }
-  if (dither) return Dither(bitmap, census, nearest, colours, largestSteps, keptColour);
+  if (dither) return Dither(bitmap, census, nearest, colours, largestSteps);
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
     mapped[i] = colours[static_cast<std::size_t>(nearest[i])];

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The choice of how a picture is brought down to the 63 colours a picture
 // block can show. Classic is the editor's merge passes (ReducePalette). Best
-// is a quantizer that keeps what the eye sees: a palette grown by splitting
-// the colour cloud where its error is largest, refined by k-means on the
-// picture's own colours in channel-weighted sRGB, with pixels in flat areas
+// is a quantizer that keeps what the eye sees: a palette grown by cutting
+// the colour cloud where a cut takes most off its error, refined by k-means
+// on the picture's own colours in channel-weighted sRGB, with pixels in flat areas
 // (where an error shows) counting more than pixels on edges and in texture;
 // each pixel then takes its nearest palette colour.
 #pragma once
@@ -26,10 +26,12 @@ enum class ColourReduction { Classic, Best };
 // BuildPalette's. A picture of 63 colours or fewer keeps its colours (black
 // becomes red 1). The same input gives the same output, always.
 // `dither` spreads the error where it shows (Floyd-Steinberg, serpentine, in
-// sRGB, capped, fading on edges; each pixel mixes only near palette colours,
-// a pixel whose colour the palette holds keeps it, and flat areas (3 x 3 of
-// one colour) keep their nearest colour and pass nothing on); the palette
-// is then refitted to the dithered picture. `kept` (Fit's margin)
+// sRGB, capped, running on through smooth ramps and fading on edges; each
+// pixel mixes only palette colours near its own, a pixel whose colour the
+// palette holds keeps it, and flat areas (3 x 3 of one colour) keep their
+// nearest colour and pass nothing on), on a palette built for mixing: its
+// colours go where the picture changes fast, smooth areas being mixed from
+// the colours around them. `kept` (Fit's margin)
 // is a palette colour exactly, black as red 1. A bitmap smaller than
 // 120 x 112 gets nothing and is left as it was.
 std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false,

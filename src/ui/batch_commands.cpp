@@ -105,14 +105,16 @@ void BatchCommands::NImportListClick() {
 }
 
 void BatchCommands::NExportHTMLClick() {
-  const QString page = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
-  if (page.isEmpty()) return;
+  const QString chosen = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
+  if (chosen.isEmpty()) return;
+  const std::string page = editor::WithDefaultExtension(ToPath(chosen), ToPath(kHtmlSuffix));
+  if (!form_.MayExportTo(page, FileKind::Text)) return;
 
   HtmlExportResult result;
   {
     ProgressSession session(form_, progress_);
     result = ExportHtmlCatalogue(
-        form_.library(), editor::WithDefaultExtension(ToPath(page), ToPath(kHtmlSuffix)),
+        form_.library(), page,
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   if (!result.outcome.Ok()) {
@@ -142,10 +144,11 @@ void BatchCommands::NExportTextClick() {
 
 void BatchCommands::ExportText(const QString& filter, const QString& suffix,
                                const std::string& text) {
-  const QString file = form_.dialogs().SaveFile(&form_, {filter, suffix}, nullptr);
-  if (file.isEmpty()) return;
-  const SafeWriteResult written =
-      WriteTextFile(editor::WithDefaultExtension(ToPath(file), ToPath(suffix)), text);
+  const QString chosen = form_.dialogs().SaveFile(&form_, {filter, suffix}, nullptr);
+  if (chosen.isEmpty()) return;
+  const std::string file = editor::WithDefaultExtension(ToPath(chosen), ToPath(suffix));
+  if (!form_.MayExportTo(file, FileKind::Text)) return;
+  const SafeWriteResult written = WriteTextFile(file, text);
   if (!written.Ok()) form_.ReportUnhandledError(QString::fromLocal8Bit(written.reason));
 }
 

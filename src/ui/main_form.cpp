@@ -606,6 +606,17 @@ void MainForm::ReportUnhandledError(const QString& message) {
   dialogs_.Ask(this, BoxKind::Error, message, QString::fromLatin1(kApplicationTitle));
 }
 
+bool MainForm::MayExportTo(const std::string& file, FileKind kind) {
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(file));
+  // The open list, or any other, is never what an export replaces: there is
+  // no question to say Yes to by mistake. Anything else the user is asked about.
+  if (kind != FileKind::List && FileKindAt(file) == FileKind::List) {
+    ReportUnhandledError(QString(fileTexts_.notReplaced).replace(QLatin1String("%1"), shown));
+    return false;
+  }
+  return MayReplace(shown);
+}
+
 bool MainForm::MayReplace(const QString& file) {
   return MayReplaceFile(dialogs_, this, file, fileTexts_.replaceFile,
                         messages_.Text(CapSaveChanges));
@@ -873,7 +884,7 @@ void MainForm::SavePicButtonClick() {
   const PictureFormat format = kSavedPictureFormats[entry - 1];
   const std::string file = SavedPicturePath(ToPath(path), format);
   const QString shownFile = QFile::decodeName(QByteArray::fromStdString(file));
-  if (!MayReplace(shownFile)) return;
+  if (!MayExportTo(file, FileKind::Picture)) return;
   const PictureSaveResult saved = SavePictureFile(imageBitmap(), file, format);
   if (!saved.Ok()) ReportUnhandledError(NamingFile({}, shownFile, saved.reason));
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "batch/output_kind.h"
 #include "editor/editor_document.h"
 #include "language/language_texts.h"
 #include "picture/bitmap.h"
@@ -64,6 +65,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Runs first while the window is created; replaces texts of the message
   // table and captions of the controls (by their language slots).
   using LanguageStep = std::function<void(MainForm&)>;
+
+  // Before an export of `kind` writes `file`: false, with the reason shown,
+  // when a list is there (the open one or another); otherwise true when
+  // nothing is there or the user agrees to replace it.
+  bool MayExportTo(const std::string& file, FileKind kind);
 
   MainForm(DialogService& dialogs, editor::EditorDocument& document, LanguageStep languageStep = {},
            QWidget* parent = nullptr);

@@ -31,6 +31,7 @@ FileTexts FileTexts::FromLanguage(const LanguageList& language) {
                                             {kChangedPicturesMoreSlot, &T::changedPicturesMore},
                                             {kSaveChangedPicturesSlot, &T::saveChangedPictures},
                                             {kHistoryNotKeptSlot, &T::historyNotKept},
+                                            {kNotReplacedSlot, &T::notReplaced},
                                         });
 }
 

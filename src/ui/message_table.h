@@ -80,6 +80,9 @@ inline constexpr int kSaveChangedPicturesSlot = 141;
 // Said after a save that could not keep the list it replaced in the history,
 // followed by the reason.
 inline constexpr int kHistoryNotKeptSlot = 200;
+// An export refused because the file it would replace holds a game list (the
+// open one or another); %1 is the file.
+inline constexpr int kNotReplacedSlot = 201;
 
 struct FileTexts {
   QString changedOnDisk = RussianDefault(kChangedOnDiskSlot);
@@ -95,6 +98,7 @@ struct FileTexts {
   QString changedPicturesMore = RussianDefault(kChangedPicturesMoreSlot);
   QString saveChangedPictures = RussianDefault(kSaveChangedPicturesSlot);
   QString historyNotKept = RussianDefault(kHistoryNotKeptSlot);
+  QString notReplaced = RussianDefault(kNotReplacedSlot);
 
   // The Russian default, replaced by its line when the file has it.
   static FileTexts FromLanguage(const LanguageList& language);

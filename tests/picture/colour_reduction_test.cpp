@@ -182,7 +182,7 @@ TEST(ReduceColoursBest, GivesTheSameBytesOnEveryBuild) {
       }
     }
   }
-  EXPECT_EQ(hash, 11606574053329963241u);
+  EXPECT_EQ(hash, 12859937611306747491u);
 }
 
 TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
@@ -221,39 +221,52 @@ TEST(ReduceColoursBest, DitheringChangesTheOutputOnlyWhenOn) {
   EXPECT_EQ(defaulted, plain) << "off by default";
 }
 
-TEST(ReduceColoursBest, DitheringKeepsTheMeanColourOfAGradient) {
-  // A smooth ramp of 120 greys: without dithering flat steps, with it the
-  // local mean follows the ramp more closely.
-  Bitmap ramp(120, 112);
+// Smooth pictures of far more than 63 colours: a ramp of small steps and a
+// hue wheel whose palette colours lie far apart. Without dithering they fall
+// into bands; with it the local means (of 4 x 4 blocks) follow the picture.
+TEST(ReduceColoursBest, DitheringFollowsTheMeanColourOfAGradient) {
+  Bitmap ramp(120, 112), wheel(120, 112);
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) {
       const auto v = static_cast<std::uint8_t>(x * 2);
       ramp.SetPixel(
           x, y, MakeColor(v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(y * 2)));
+      const double hue = std::atan2(y - 56.0, x - 60.0);
+      const auto channel = [&](double shift) {
+        return static_cast<std::uint8_t>(std::lround(127.5 + 127.5 * std::cos(hue + shift)));
+      };
+      wheel.SetPixel(x, y, MakeColor(channel(0), channel(2.094), channel(4.189)));
     }
   }
-  const auto error = [&](bool dither) {
-    Bitmap reduced = ramp;
+  const auto error = [](const Bitmap& picture, bool dither) {
+    Bitmap reduced = picture;
     ReduceColoursBest(reduced, dither);
-    double total = 0;  // error of 8 x 8 block means
-    for (int by = 0; by < 112; by += 8) {
-      for (int bx = 0; bx < 120; bx += 8) {
-        for (int channel = 0; channel < 3; ++channel) {
+    double total = 0;
+    for (int by = 0; by < 112; by += 4) {
+      for (int bx = 0; bx < 120; bx += 4) {
+        for (int shift = 0; shift < 24; shift += 8) {
           double sum = 0;
-          for (int y = by; y < by + 8; ++y) {
-            for (int x = bx; x < bx + 8; ++x) {
-              const int shift = 8 * channel;
+          for (int y = by; y < by + 4; ++y) {
+            for (int x = bx; x < bx + 4; ++x) {
               sum += static_cast<int>((reduced.Pixel(x, y) >> shift) & 0xFF) -
-                     static_cast<int>((ramp.Pixel(x, y) >> shift) & 0xFF);
+                     static_cast<int>((picture.Pixel(x, y) >> shift) & 0xFF);
             }
           }
-          total += std::fabs(sum / 64);
+          total += std::fabs(sum / 16);
         }
       }
     }
     return total;
   };
-  EXPECT_LT(error(true), error(false));
+  // A dither that only nudges the ramp's steps, or mixes only near colours,
+  // takes off far less (0.88 and 0.84 of the plain error).
+  const struct {
+    const char* name;
+    const Bitmap& picture;
+    double most;  // of the plain error
+  } cases[] = {{"ramp", ramp, 0.5}, {"wheel", wheel, 0.7}};
+  for (const auto& c : cases)
+    EXPECT_LT(error(c.picture, true), c.most * error(c.picture, false)) << c.name;
 }
 
 // A flat-colour panel beside a smooth two-way gradient of far more than 63
@@ -283,7 +296,7 @@ TEST(ReduceColoursBest, DitherLeavesAFlatAreaBesideAGradientClean) {
 
 // A gradient posterized into 4 x 4 blocks of 840 colours: most block
 // colours are not in the palette, yet every pixel whose 3 x 3 surroundings
-// are of its own colour keeps its plain nearest colour under the dither,
+// are of its own colour takes its nearest palette colour under the dither,
 // which works only along the blocks' edges.
 TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
   Bitmap picture(120, 112);
@@ -296,10 +309,17 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
                     static_cast<std::uint8_t>(255 - bx * 4 - by * 4)));
     }
   }
-  Bitmap plain = picture, dithered = picture;
-  ReduceColoursBest(plain, false);
-  ReduceColoursBest(dithered, true);
-  int flat = 0, edgesChanged = 0;
+  Bitmap dithered = picture;
+  const PaletteTable palette = *ReduceColoursBest(dithered, true);
+  const int used = UsedPaletteCount(palette);
+  // How far a colour is from the nearest palette colour, and from the one it got.
+  const auto nearest = [&](TColor colour) {
+    std::uint32_t least = UINT32_MAX;
+    for (int i = 1; i < used; ++i)
+      least = std::min(least, BestColourDistance(colour, palette[static_cast<std::size_t>(i)]));
+    return least;
+  };
+  int flat = 0, edgesMixed = 0;
   for (int y = 0; y < 112; ++y) {
     for (int x = 0; x < 120; ++x) {
       bool same = true;
@@ -307,17 +327,18 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
         const int nx = std::clamp(x + k % 3 - 1, 0, 119), ny = std::clamp(y + k / 3 - 1, 0, 111);
         same = same && picture.Pixel(nx, ny) == picture.Pixel(x, y);
       }
+      const std::uint32_t got = BestColourDistance(picture.Pixel(x, y), dithered.Pixel(x, y));
       if (same) {
         ++flat;
-        EXPECT_EQ(dithered.Pixel(x, y), plain.Pixel(x, y)) << "at " << x << "," << y;
+        EXPECT_EQ(got, nearest(picture.Pixel(x, y))) << "at " << x << "," << y;
       } else {
-        edgesChanged += dithered.Pixel(x, y) != plain.Pixel(x, y);
+        edgesMixed += got != nearest(picture.Pixel(x, y));
       }
     }
   }
   // The two middle columns and rows of every block, and the picture's outer ones.
   EXPECT_EQ(flat, (30 * 2 + 2) * (28 * 2 + 2));
-  EXPECT_GT(edgesChanged, 0) << "the dither works along the edges";
+  EXPECT_GT(edgesMixed, 0) << "the dither works along the edges";
 }
 
 TEST(ReduceColoursBest, RefusesSmallPicturesUntouched) {

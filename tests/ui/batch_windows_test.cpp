@@ -476,6 +476,48 @@ TEST_F(EditorWindowsTest, ExportOfFourGamesSetsTheBarInQuarters) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// Every export asks before it replaces a file, and none replaces the open
+// list (or any list or picture): that is refused with the reason, and no
+// question is there to answer Yes to by mistake.
+TEST_F(EditorWindowsTest, ExportsAskBeforeReplacingAndNeverReplaceTheOpenList) {
+  AddGames({"A", "B"});
+  const std::string list = (dir.Path() / "MDB.DAT").string();
+  ASSERT_TRUE(WriteMdbFile(library(), list).Ok());
+  form().document().Open(list);
+  const auto bytes = [](const fs::path& path) { return testing::ReadBytes(path.string()); };
+  const std::vector<unsigned char> listBefore = bytes(list);
+  const fs::path notes = dir.Path() / "notes.csv";
+  testing::WriteBytes(notes.string(), {'o', 'l', 'd', '\n'});
+  const struct {
+    const char* command;
+    std::string path;
+  } refusals[] = {{"NExportCSV", list}, {"NExportText", list}, {"NExportHTML", list}};
+  for (const auto& refusal : refusals) {
+    dialogs.boxes.clear();
+    dialogs.savePaths.push_back({QString::fromStdString(refusal.path), 1});
+    Trigger(refusal.command);
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << refusal.command;
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error) << refusal.command;
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Файл ")) &&
+                dialogs.boxes[0].text.contains(QStringLiteral("не заменён")))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_EQ(bytes(list), listBefore) << refusal.command;
+  }
+
+  // notes.csv: No keeps it, Yes replaces it.
+  for (const ui::BoxAnswer answer : {ui::BoxAnswer::No, ui::BoxAnswer::Yes}) {
+    dialogs.boxes.clear();
+    dialogs.answers.push_back(answer);
+    dialogs.savePaths.push_back({QString::fromStdString(notes.string()), 1});
+    Trigger("NExportCSV");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
+  }
+  EXPECT_EQ(bytes(notes).front(), 'i') << "index,name,rom";
+  EXPECT_EQ(dialogs.unscripted, 0);
+  EXPECT_EQ(bytes(list), listBefore);
+}
+
 TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   // A name from a file may hold what the name box would never let through.
   GameLibrary source;
@@ -651,6 +693,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kChangedPicturesMoreSlot, file.changedPicturesMore},
       {ui::kSaveChangedPicturesSlot, file.saveChangedPictures},
       {ui::kHistoryNotKeptSlot, file.historyNotKept},
+      {ui::kNotReplacedSlot, file.notReplaced},
       {ui::kNoNameSlot, passed.noName},
       {ui::kHiddenFileSlot, passed.hiddenFile},
       {ui::kRomNotRegularFileSlot, passed.romNotRegularFile},
