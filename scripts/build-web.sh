@@ -31,7 +31,11 @@ mkdir -p "$site/texts" "$site/icons"
 cp src/web/page/* "$site/"
 cp build-web/src/web/tessellon.js build-web/src/web/tessellon.wasm "$site/"
 cp assets/lang/*.dat "$site/texts/"
-cp assets/help/guide.html "$site/guide.html"
+# The release the page names in its status bar and About: the project's.
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+sed -i "s/@TESSELLON_VERSION@/$project_version/g" "$site/index.html"
+# The page's guides, in both languages, sharing the desktop guide's sections.
+python3 src/web/page_guide.py . "$site" "$project_version"
 if [ -d src/web/page/node_modules ]; then rm -rf "$site/node_modules"; fi
 rm -f "$site/package.json" "$site/package-lock.json"
 # The emblem, drawn by the web build's own host part (src/web/CMakeLists.txt).

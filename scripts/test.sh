@@ -15,6 +15,8 @@ cmake --build build -j "$jobs"
 
 echo "== the page: the core's tests under WebAssembly, then the page in Chromium"
 scripts/build-web.sh --tests
+echo "== the release files (out/release/), packed from the builds above"
+NATIVE_BUILD=build WEB_BUILT=1 JOBS="$jobs" scripts/release.sh
 # playwright-core drives the system's Chromium; it never downloads a browser.
 (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent &&
   node --test --test-concurrency=1)

@@ -16,6 +16,11 @@ namespace tessellon {
 // Slots 0 to 23 are the message texts (MessageTable), numbered like the lines.
 inline constexpr int kMessageSlotCount = 24;
 
+// Lines only the page shows: the invitation in an empty list's place (the
+// window's empty list needs none, its File menu is in sight).
+inline constexpr int kEmptyListSlot = 202;
+inline constexpr std::array kPageOnlySlots = {kEmptyListSlot};
+
 enum class CaptionWindow { Main, About, Progress };
 
 // One caption that a line of the file replaces.

@@ -57,7 +57,7 @@ AboutForm::AboutForm(const LanguageList& language, QWidget* parent) : QDialog(pa
   emblem->setGeometry(16, 16, kEmblemSize, kEmblemSize);
   emblem->setPixmap(QPixmap::fromImage(DrawEmblem(kEmblemSize)));
 
-  auto* title = new QLabel(QStringLiteral("Tessellon v 1.0"), this);
+  auto* title = new QLabel(QStringLiteral("Tessellon v " TESSELLON_SHORT_VERSION), this);
   title->setObjectName(QStringLiteral("VantorLabel"));
   QFont titleFont = font;
   titleFont.setPixelSize(kTitleFontPixels);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "container/list_ops.h"
 #include "container/mdb_file.h"
@@ -309,6 +310,16 @@ TEST(Cli, HelpListsEveryCommand) {
        {"new", "list", "info", "add", "insert", "delete", "move", "sort", "rename"}) {
     EXPECT_NE(run.out.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
+}
+
+// The release number comes from the project, so that the CLI, the window and
+// the page never disagree about which version they are.
+TEST(Cli, VersionIsTheProjectVersion) {
+  const auto run = RunCli({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("tessellon-cli ") + TESSELLON_VERSION + "\n");
+  EXPECT_TRUE(std::regex_match(std::string(TESSELLON_VERSION), std::regex(R"(\d+\.\d+\.\d+)")))
+      << TESSELLON_VERSION;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -730,6 +731,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   for (int slot = kFirstReasonSlot; slot <= kLastReasonSlot; ++slot)
     shown.emplace(slot, QString::fromStdString(reasons.Text(slot)));
   for (int slot = 0; slot < kLanguageSlotCount; ++slot) {
+    if (std::ranges::find(kPageOnlySlots, slot) != kPageOnlySlots.end()) continue;
     const auto it = shown.find(slot);
     if (RussianText(slot).empty()) {
       EXPECT_TRUE(it == shown.end() || it->second.isEmpty()) << slot;
@@ -753,7 +755,7 @@ TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerCl
   EXPECT_FALSE(about().windowFlags() & Qt::WindowSystemMenuHint);
   EXPECT_EQ(about().windowTitle(), QStringLiteral("  О программе Tessellon"));
   EXPECT_EQ(about().findChild<QLabel*>(QStringLiteral("VantorLabel"))->text(),
-            QStringLiteral("Tessellon v 1.0"));
+            QStringLiteral("Tessellon v " TESSELLON_SHORT_VERSION));
   EXPECT_FALSE(about().findChild<QLabel*>(QStringLiteral("VantorImage"))->pixmap().isNull());
   EXPECT_EQ(about().closeButton()->text(), QStringLiteral("Закрыть"));
   QLabel* text = about().textLabel();

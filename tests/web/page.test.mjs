@@ -1024,7 +1024,7 @@ test("Help and F1 open the guide", async () => {
     await open();
     const shown = await guide;
     await shown.waitForLoadState();
-    assert.match(shown.url(), /\/guide\.html$/);
+    assert.match(shown.url(), /\/guide\.en\.html$/);
     await shown.close();
   }
   assert.equal(await page.isVisible("dialog#message"), false);
@@ -1200,7 +1200,9 @@ test("the window's other commands: sort order, typed names transliterated, copy 
   assert.equal((await privateFile(page, "saved.dat")).toString("utf8").trim().split(/\r?\n/).at(-1), "The Game 10");
 
   await page.keyboard.press("F3");
-  assert.ok((await answer(page, "OK")).includes(english[68]));
+  await page.waitForSelector("dialog#about[open]");
+  assert.ok((await page.textContent("#about")).includes(english[68]));
+  await page.click("#about button");
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

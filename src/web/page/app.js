@@ -73,7 +73,7 @@ function applyTexts() {
 async function loadTexts() {
   const read = async (name) => {
     try {
-      const response = await fetch(`texts/${name}.dat`);
+      const response = await TessellonSite.fetch(`texts/${name}.dat`);
       return response.ok ? await response.text() : "";
     } catch {
       return "";
@@ -663,7 +663,7 @@ function runInWorker(message) {
   const bar = $("progress-bar");
   bar.value = 0;
   bar.removeAttribute("data-stage");
-  const worker = new Worker("worker.js");
+  const worker = new Worker(TessellonSite.workerUrl());
   return new Promise((resolve) => {
     const finish = (result) => {
       worker.terminate();
@@ -938,8 +938,8 @@ const commands = {
   },
   loadPicture() { $("picture-file").click(); },
   savePicture,
-  help() { window.open("guide.html", "_blank", "noopener"); },
-  about() { return ask(text(67).trim(), `${text(23)}\n\n${text(68)}`); },
+  help() { TessellonSite.openGuide(state.language); },
+  about() { $("about").showModal(); },
   // The name as the panel shows it, and the panel's picture.
   async copyName() { await copied(() => navigator.clipboard.writeText(state.doc.pending().name)); },
   async copyPicture() {
@@ -1031,7 +1031,7 @@ function wire() {
   // command's alone: the browser's own Ctrl+Z would undo typing in the name
   // box long after the user left it.
   document.addEventListener("keydown", (event) => {
-    if ($("message").open || $("progress").open) return;
+    if ($("message").open || $("progress").open || $("about").open) return;
     const key = keyName(event);
     const command = pageCommandOf[state.Document.commandForKey(key)];
     if (!command) return;
@@ -1116,7 +1116,7 @@ function wire() {
 }
 
 async function start() {
-  const module = await TessellonModule();
+  const module = await TessellonModule(TessellonSite.moduleOptions());
   state.module = module;
   state.Document = module.Document;
   state.doc = new module.Document();
@@ -1143,4 +1143,4 @@ async function start() {
   }
 }
 
-start();
+TessellonSite.start(start);

@@ -3,9 +3,10 @@
 // pictures decoded by the browser first), then the same C++ commands as the
 // desktop's run over them. The page ends a command by ending this worker.
 "use strict";
-importScripts("tessellon.js", "decode.js");
+// Started from a Blob (the single-file page) the scripts come inside it.
+if (typeof TessellonModule === "undefined") importScripts("tessellon.js", "decode.js");
 
-const ready = TessellonModule();
+const ready = TessellonModule(self.tessellonModuleOptions || {});
 
 // One bar for the whole command: reading the pictures fills its first half
 // where there are pictures to read, the command itself the rest.
