@@ -52,8 +52,6 @@ EntryType TypeOfEntry(int folder, const dirent* entry) {
   return EntryType::Unknown;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 bool FolderEntryLess(std::string_view a, std::string_view b) {

@@ -16,22 +16,6 @@
 namespace tessellon {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsWordByte(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
@@ -149,7 +133,7 @@ std::size_t RegionRank(const Candidate& picture, const std::vector<std::string>&
   std::size_t best = order.size();
   for (const std::string& region : picture.regions) {
     for (std::size_t r = 0; r < order.size() && r < best; ++r) {
-      if (EqualIgnoringAsciiCase(order[r], region)) best = r;
+      if (EqualIgnoringCase(order[r], region)) best = r;
     }
   }
   return best;

@@ -4,11 +4,7 @@
 #include <algorithm>
 
 namespace tessellon {
-namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
+namespace {}  // namespace
 
 std::string_view FileNameOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -23,6 +19,12 @@ std::string_view FileExtension(std::string_view path) {
 
 std::string_view WithoutExtension(std::string_view path) {
   return path.substr(0, path.size() - FileExtension(path).size());
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tessellon {
@@ -22,5 +23,10 @@ bool HasExtension(std::string_view path, std::span<const std::string_view> exten
                   LetterCase rule);
 // ASCII letters compared without regard to case; every other byte as it is.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+// A-Z made a-z; every other byte as it is.
+inline constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string LowerAscii(std::string_view text);
 
 }  // namespace tessellon

@@ -277,11 +277,11 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
   std::size_t bad = 0;
   for (std::size_t first = 0; first < count; first += kBlocksPerRead) {
     const std::size_t batch = std::min<std::size_t>(kBlocksPerRead, count - first);
-    const long long got =
+    const long long blockBytes =
         source.Fetch(pictures + first * kPictureBlockSize, batch * kPictureBlockSize, scratch, data,
                      held != nullptr ? held->bytes.get() + first * kPictureBlockSize : nullptr);
-    if (got < 0) return Unreadable(errno);
-    if (static_cast<std::size_t>(got) < batch * kPictureBlockSize) {
+    if (blockBytes < 0) return Unreadable(errno);
+    if (static_cast<std::size_t>(blockBytes) < batch * kPictureBlockSize) {
       return Invalid("The file ends inside the picture blocks",
                      CodedReason::Of(ReasonCode::ListEndsInPictures));
     }

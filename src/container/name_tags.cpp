@@ -4,20 +4,13 @@
 #include <algorithm>
 #include <array>
 
+#include "container/file_names.h"
+
 namespace tessellon {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return LowerAscii(x) == LowerAscii(y);
-         });
-}
-
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -121,7 +114,7 @@ std::vector<std::string> RegionsOfTag(std::string_view inside) {
   }
   for (std::string_view part : PartsOf(inside, ',')) {
     const auto region = std::find_if(kRegions.begin(), kRegions.end(), [part](const Region& r) {
-      return EqualIgnoringAsciiCase(r.name, part);
+      return EqualIgnoringCase(r.name, part);
     });
     if (region == kRegions.end()) return {};
     regions.emplace_back(region->name);

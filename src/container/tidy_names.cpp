@@ -5,19 +5,12 @@
 #include <map>
 
 #include "container/codepage.h"
+#include "container/file_names.h"
 #include "container/name_tags.h"
 #include "container/names.h"
 
 namespace tessellon {
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
 
 bool Drops(NameTag kind, const TidyRules& rules) {
   switch (kind) {

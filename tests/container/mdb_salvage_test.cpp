@@ -80,8 +80,8 @@ TEST(MdbSalvage, KeepsTheWholeGamesBeforeTheFirstDamagedOne) {
       EXPECT_EQ(EntryToName(salvage->library.Games[i].Entry()),
                 u"Game " + std::u16string(1, static_cast<char16_t>(u'0' + i)));
       const auto kept = salvage->library.Games[i].Picture();
-      const auto whole = reference.Games[i].Picture();
-      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.begin(), whole.end())) << i;
+      const auto original = reference.Games[i].Picture();
+      EXPECT_TRUE(std::equal(kept.begin(), kept.end(), original.begin(), original.end())) << i;
     }
   }
 }
