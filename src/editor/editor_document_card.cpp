@@ -67,7 +67,9 @@ Outcome EditorDocument::RenameWithRomStored(const std::string& newName,
   step.entries = {EntryWithName(newName)};
   step.files = {{romFolder, rom, newRom}};
   std::vector<ListChange> changes = ReplayStep(step, library_);
-  return Record(std::move(step), std::move(changes));
+  Outcome recorded = Record(std::move(step), std::move(changes));
+  recorded.filesRenamed = 1;
+  return recorded;
 }
 
 Outcome EditorDocument::ApplyWithRom(std::string_view name, const Bitmap& picture,
@@ -94,6 +96,7 @@ Outcome EditorDocument::ApplyWithRomStored(const std::string& newName, const Bit
   Outcome applied = ApplyStored(newName, picture);
   if (!applied.Ok()) return renamed;
   applied.warnings.insert(applied.warnings.end(), renamed.warnings.begin(), renamed.warnings.end());
+  applied.filesRenamed = renamed.filesRenamed;
   return applied;
 }
 

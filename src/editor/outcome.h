@@ -75,6 +75,8 @@ struct Outcome {
   CodedReason coded;
   std::vector<Warning> warnings;
   std::vector<ListChange> changes;
+  // ROM files on the card the command renamed along with their games.
+  int filesRenamed = 0;
 
   bool Ok() const { return status == Status::Done; }
   bool Has(Warning warning) const {

@@ -41,6 +41,7 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
   window.SetFileTexts(FileTexts::FromLanguage(language));
   window.SetReasonTexts(ReasonTextsFromLanguage(language));
   window.SetListViewTexts(ListViewTexts::FromLanguage(language));
+  window.SetStatusTexts(StatusTexts::FromLanguage(language));
   window.SetNameToolTexts(NameToolTexts::FromLanguage(language));
 }
 

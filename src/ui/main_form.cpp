@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <cassert>
@@ -184,11 +185,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildControls();
   BuildMenu();
   BuildButtons();
+  BuildStatusBar();
 
   // The window opens where it was left, else at its designed size (the
   // client area, below the menu) wholly on the screen; it grows and
   // maximises like any other.
-  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
+                                         statusBar()->sizeHint().height());
   resize(designed);
   const QSettings placement;
   if (!restoreGeometry(placement.value(kWindowGeometryKey).toByteArray())) {
@@ -495,7 +498,10 @@ void MainForm::BuildMenu() {
     captions_[row.slot] = [item](const QString& text) { item->setText(text); };
     connect(item, &QAction::triggered, this, [this, command = row.command, handler = row.handler] {
       RunCommand([this, command, handler] {
+        const editor::RunFacts before = FactsNow();
+        lastOutcome_.reset();
         if (AskBeforeRunning(command)) handler(*this);
+        ShowWhatRan(command, before);
       });
     });
     actions_[static_cast<std::size_t>(row.command)] = item;
@@ -600,6 +606,59 @@ void MainForm::UpdateActions() {
     action(row.command)->setEnabled(editor::CanRun(document_, row.command));
   }
   UpdateTitle();
+  UpdateStatusBar();
+}
+
+// --- The status bar -------------------------------------------------------
+
+void MainForm::BuildStatusBar() {
+  statusLine_ = new QLabel(this);
+  statusLine_->setObjectName(QStringLiteral("StatusLine"));
+  statusCount_ = new QLabel(this);
+  statusCount_->setObjectName(QStringLiteral("StatusCount"));
+  statusFile_ = new QLabel(this);
+  statusFile_->setObjectName(QStringLiteral("StatusFile"));
+  statusBar()->addWidget(statusLine_, 1);
+  statusBar()->addPermanentWidget(statusCount_);
+  statusBar()->addPermanentWidget(statusFile_);
+}
+
+editor::RunFacts MainForm::FactsNow() const {
+  editor::RunFacts facts;
+  facts.countBefore = document_.Count();
+  facts.modifiedBefore = document_.Modified();
+  facts.pathBefore = document_.FilePath();
+  return facts;
+}
+
+void MainForm::ShowWhatRan(Command command, editor::RunFacts facts) {
+  facts.countAfter = document_.Count();
+  facts.modifiedAfter = document_.Modified();
+  facts.pathAfter = document_.FilePath();
+  facts.outcome = lastOutcome_ ? &*lastOutcome_ : nullptr;
+  statusLine_->setText(SummaryText(editor::SummariseRun(command, facts), statusTexts_));
+  lastOutcome_.reset();
+}
+
+void MainForm::UpdateStatusBar() {
+  if (statusCount_ == nullptr) return;
+  const QLocale locale;
+  QString count =
+      listTexts_.gamesCount.arg(locale.toString(static_cast<qulonglong>(document_.Count())));
+  const std::size_t selected = document_.Selected().rows.size();
+  if (selected > 0) {
+    count += QStringLiteral(", ") +
+             statusTexts_.selected.arg(locale.toString(static_cast<qulonglong>(selected)));
+  }
+  statusCount_->setText(count);
+  const std::string& path = document_.FilePath();
+  statusFile_->setText(path.empty() ? fileTexts_.untitled
+                                    : QDir::toNativeSeparators(QString::fromStdString(path)));
+}
+
+void MainForm::SetStatusTexts(StatusTexts texts) {
+  statusTexts_ = std::move(texts);
+  UpdateStatusBar();
 }
 
 void MainForm::ReportUnhandledError(const QString& message) {
@@ -632,6 +691,7 @@ std::string MainForm::ReasonOf(const editor::Outcome& outcome) const {
 }
 
 void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
+  Note(outcome);
   using editor::Status;
   if (const std::optional<Box> box = BoxFor(outcome.status)) {
     const QString& text = messages_.Text(box->text);
@@ -826,15 +886,15 @@ void MainForm::DeleteAllButtonClick() {
   document_.DeleteAll();
 }
 
-void MainForm::UpButtonClick() { document_.MoveUp(); }
+void MainForm::UpButtonClick() { Note(document_.MoveUp()); }
 
-void MainForm::DownButtonClick() { document_.MoveDown(); }
+void MainForm::DownButtonClick() { Note(document_.MoveDown()); }
 
-void MainForm::TopButtonClick() { document_.MoveTop(); }
+void MainForm::TopButtonClick() { Note(document_.MoveTop()); }
 
-void MainForm::BottomButtonClick() { document_.MoveBottom(); }
+void MainForm::BottomButtonClick() { Note(document_.MoveBottom()); }
 
-void MainForm::SaveButtonClick() { ApplyPanel(); }
+void MainForm::SaveButtonClick() { Note(ApplyPanel()); }
 
 editor::Outcome MainForm::ApplyPanel() {
   // With a ROM folder remembered for the list, a new name takes the ROM file along.
@@ -852,15 +912,15 @@ editor::Outcome MainForm::ApplyPanel() {
 }
 
 // The panel keeps what it showed; no game is current until the user picks one.
-void MainForm::NSortClick() { document_.SortBy(sortChoices_); }
+void MainForm::NSortClick() { Note(document_.SortBy(sortChoices_)); }
 
-void MainForm::NUndoClick() { document_.Undo(); }
+void MainForm::NUndoClick() { Note(document_.Undo()); }
 
 void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
 
 void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
 
-void MainForm::NRedoClick() { document_.Redo(); }
+void MainForm::NRedoClick() { Note(document_.Redo()); }
 
 // --- Picture commands -------------------------------------------------------
 

@@ -9,9 +9,11 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "batch/output_kind.h"
 #include "editor/editor_document.h"
+#include "editor/run_summary.h"
 #include "language/language_texts.h"
 #include "picture/bitmap.h"
 #include "ui/command_table.h"
@@ -21,6 +23,7 @@
 #include "ui/message_table.h"
 #include "ui/name_tools.h"
 #include "ui/passed_over_report.h"
+#include "ui/status_texts.h"
 
 class QAction;
 class QActionGroup;
@@ -122,6 +125,13 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void SetReasonTexts(LanguageTexts texts) { reasonTexts_ = std::move(texts); }
   // The texts of the search, the filters and the count of the list.
   void SetListViewTexts(ListViewTexts texts);
+  // The texts of the status bar: what the last command did, the selection.
+  void SetStatusTexts(StatusTexts texts);
+  // The status bar's line of what the last command did, its count of games
+  // and selected ones, and the list's file.
+  QLabel* statusLine() const { return statusLine_; }
+  QLabel* statusCount() const { return statusCount_; }
+  QLabel* statusFile() const { return statusFile_; }
   void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
@@ -213,6 +223,17 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void BuildControls();
   void BuildButtons();
   void BuildMenu();
+  void BuildStatusBar();
+  void UpdateStatusBar();
+  // Keeps a command's outcome for the status line.
+  const editor::Outcome& Note(editor::Outcome outcome) {
+    lastOutcome_ = std::move(outcome);
+    return *lastOutcome_;
+  }
+  // The document as it stands, as the facts before a command.
+  editor::RunFacts FactsNow() const;
+  // After `command` ran from `before`: the status line says what it did.
+  void ShowWhatRan(Command command, editor::RunFacts before);
   // The menu an item goes into: its menu, or its submenu, made at its first item.
   QMenu* MenuOf(const CommandRow& row, std::map<Menu, QMenu*>& menus);
   // Checks the items as the user's settings say and gives them to the document.
@@ -315,6 +336,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QLabel* statusCount_ = nullptr;
+  QLabel* statusFile_ = nullptr;
+  StatusTexts statusTexts_;
+  std::optional<editor::Outcome> lastOutcome_;
   std::array<QAction*, 4> listOptions_{};
   // Shows the games the search and the filters let through, and their count.
   void ApplyListFilter();

@@ -30,6 +30,7 @@
 #include "ui/help_document.h"
 #include "ui/message_table.h"
 #include "ui/passed_over_report.h"
+#include "ui/status_texts.h"
 #include "window_fixture.h"
 
 namespace tessellon::testing {
@@ -643,6 +644,7 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::FileTexts file = ui::FileTexts::FromLanguage(LanguageList{});
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
   const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
+  const ui::StatusTexts status = ui::StatusTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -722,6 +724,18 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kNameToolsFirstSlot + 13, tools.samePicture},
       {ui::kNameToolsFirstSlot + 14, tools.noDuplicates},
       {ui::kNameToolsFirstSlot + 15, tools.deleteChecked},
+      {ui::kSelectedCountSlot, status.selected},
+      {ui::kOpenedSummarySlot, status.opened},
+      {ui::kSavedSummarySlot, status.saved},
+      {ui::kNewListSummarySlot, status.newList},
+      {ui::kAddedSummarySlot, status.added},
+      {ui::kDeletedSummarySlot, status.deleted},
+      {ui::kMovedSummarySlot, status.moved},
+      {ui::kSortedSummarySlot, status.sorted},
+      {ui::kAppliedSummarySlot, status.applied},
+      {ui::kRomRenamedSummarySlot, status.romRenamed},
+      {ui::kUndoneSummarySlot, status.undone},
+      {ui::kRedoneSummarySlot, status.redone},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

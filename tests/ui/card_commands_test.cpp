@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -414,6 +415,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Sonic 2", "Tetris"}));
   EXPECT_TRUE(fs::exists(card / "Sonic 2.bin"));
+  EXPECT_EQ(form().statusLine()->text(), QStringLiteral("Файл ROM переименован"));
   EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
   Trigger("NUndo");
   EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
@@ -428,6 +430,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
   EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("already exists")))
       << dialogs.boxes[1].text.toStdString();
+  EXPECT_EQ(form().statusLine()->text(), QString()) << "a refused rename tells of no success";
   EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
   EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
   EXPECT_TRUE(fs::exists(card / "Tetris.BIN"));

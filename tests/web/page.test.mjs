@@ -758,9 +758,15 @@ page = archive.read("MDB.html") == open(sys.argv[2] + "/MDB.html", "rb").read()
 same = all(Image.open(io.BytesIO(archive.read(name))).convert("RGB").tobytes() ==
            Image.open(sys.argv[2] + "/" + name).convert("RGB").tobytes()
            for name in names if name.startswith("images/"))
-print(len(names), page, same)
+import os
+native = sum(os.path.getsize(os.path.join(folder, name))
+             for folder, _, files in os.walk(sys.argv[2]) for name in files)
+compact = os.path.getsize(sys.argv[1]) <= 1.5 * native
+print(len(names), page, same, compact)
+print(os.path.getsize(sys.argv[1]), native, file=sys.stderr)
 `, zip, expected], { encoding: "utf8" }).trim();
-  assert.equal(check, `${pictureNames.length + 1} True True`);
+  // The pictures are deflated, so the archive stays close to the native files' bytes.
+  assert.equal(check, `${pictureNames.length + 1} True True True`);
   assert.deepEqual(plain.errors, []);
   await plain.context().close();
 });

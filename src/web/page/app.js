@@ -577,7 +577,7 @@ async function saveText(content, extension, type) {
 }
 
 async function savePicture() {
-  const png = state.doc.pendingPng();
+  const png = await compressPng(state.doc.pendingPng());
   const name = `${state.doc.pending().name || "picture"}.png`;
   if (window.showSaveFilePicker) {
     let handle;
@@ -896,8 +896,9 @@ async function catalogue() {
   const existing = directory ? await firstExisting(directory, result.files) : "";
   if (existing && (await ask(text(8), text(124).replace("%1", existing), yesNo())) !== 0) return;
   try {
-    if (directory) await writeFolder(directory, result.files);
-    else download(makeZip(result.files), `${base}.zip`, "application/zip");
+    const files = await compressFiles(result.files);
+    if (directory) await writeFolder(directory, files);
+    else download(await makeZip(files), `${base}.zip`, "application/zip");
   } catch (error) {
     await showError(19, reasonOf(error));
     return;
