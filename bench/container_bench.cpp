@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ReadMdbFile and WriteMdbFile of a 913-game list against one plain read and
-// one plain write (with the same fsync) of the same number of bytes; SortGames
-// of 10,000 games.
+// one plain write (with the same fsync) of the same number of bytes; the name
+// sort (SortOrder, then ApplyOrder) of 10,000 games.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -108,7 +108,7 @@ void BM_SortGames10000(benchmark::State& state) {
     state.PauseTiming();
     GameLibrary library = shuffled;
     state.ResumeTiming();
-    SortGames(library);
+    ApplyOrder(library, SortOrder(library));
     benchmark::DoNotOptimize(library.Games.data());
   }
 }

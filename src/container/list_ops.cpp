@@ -16,9 +16,6 @@ void FillNewGame(Game& game, std::string_view name) {
   BlankPictureBlock(game.Picture());
 }
 
-// Lower-cases only A-Z, as the sort key wants; Cyrillic and the rest stay.
-std::u16string SortKey(const Game& game) { return NameSortKey(EntryToName(game.Entry())); }
-
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Each run of digits becomes '0' (so that it sorts where a digit would),
@@ -101,8 +98,6 @@ std::u16string NameSortKey(std::u16string_view name, const SortChoices& choices)
   return choices.natural ? NaturalKey(key) : key;
 }
 
-bool CompareGameNames(const Game& a, const Game& b) { return SortKey(a) < SortKey(b); }
-
 std::vector<std::uint32_t> SortOrder(const GameLibrary& library) { return SortOrder(library, {}); }
 
 std::vector<std::uint32_t> SortOrder(const GameLibrary& library, const SortChoices& choices) {
@@ -143,7 +138,5 @@ bool ApplyOrder(GameLibrary& library, const std::vector<std::uint32_t>& order) {
   }
   return changed;
 }
-
-bool SortGames(GameLibrary& library) { return ApplyOrder(library, SortOrder(library)); }
 
 }  // namespace tessellon

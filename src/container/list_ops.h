@@ -26,10 +26,8 @@ void DeleteGame(GameLibrary& library, std::uint32_t index);
 void MoveGame(GameLibrary& library, std::uint32_t from, std::uint32_t to);
 // No games; FilePath and Modified stay.
 void ClearLibrary(GameLibrary& library);
-// Name order (Latin letters without case, then UTF-16 code values).
-// Returns true when the order of the games changed.
-bool SortGames(GameLibrary& library);
-// The name order as a permutation: position i of the sorted list takes the
+// The name order (Latin letters without case, then UTF-16 code values) as a
+// permutation: position i of the sorted list takes the
 // game now at order[i]. Games whose names compare equal keep their order.
 std::vector<std::uint32_t> SortOrder(const GameLibrary& library);
 // Puts the games in `order` (a permutation of 0 .. Count - 1), moving each
@@ -47,7 +45,5 @@ struct SortChoices {
 // so that comparing keys by code values gives the chosen order.
 std::u16string NameSortKey(std::u16string_view name, const SortChoices& choices = {});
 std::vector<std::uint32_t> SortOrder(const GameLibrary& library, const SortChoices& choices);
-// True when a's name sorts strictly before b's.
-bool CompareGameNames(const Game& a, const Game& b);
 
 }  // namespace tessellon

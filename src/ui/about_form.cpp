@@ -107,11 +107,13 @@ void AboutForm::NAboutClick() { exec(); }
 void AboutForm::CloseButtonClick() { close(); }
 
 void AboutForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
+  // Escape closes it as the close button does; Enter and the space bar press
+  // the focused close button, as in any dialog.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     event->accept();
+    CloseButtonClick();
     return;
   }
-  // Enter and the space bar press the focused close button, as in any dialog.
   QDialog::keyPressEvent(event);
 }
 

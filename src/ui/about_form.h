@@ -30,7 +30,7 @@ class AboutForm : public QDialog {
   void CloseButtonClick();
 
  protected:
-  // Escape does nothing here: the window has no cancel button.
+  // Escape closes the window.
   void keyPressEvent(QKeyEvent* event) override;
   // The close button gets the focus each time the window opens.
   void showEvent(QShowEvent* event) override;

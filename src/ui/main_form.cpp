@@ -250,6 +250,7 @@ void MainForm::BuildControls() {
         [this, target] { document_.MoveSelectedBefore(static_cast<std::uint32_t>(target)); });
   });
   gameList_->setUniformItemSizes(true);
+  gameList_->installEventFilter(this);
   // Shift and Ctrl pick several games for Delete, the moves and Copy name.
   gameList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   gameList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -540,6 +541,22 @@ void MainForm::UpdateTitle() {
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // In the list, Delete deletes the selected games and F2 goes to the name
+  // box to rename the current one, as in a file manager.
+  if (watched == gameList_ && type == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_Delete) {
+      if (action(Command::DeleteGame)->isEnabled()) action(Command::DeleteGame)->trigger();
+      return true;
+    }
+    if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F2) {
+      if (nameEdit_->isEnabled()) {
+        nameEdit_->setFocus(Qt::ShortcutFocusReason);
+        nameEdit_->selectAll();
+      }
+      return true;
+    }
+  }
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
     auto* drop = static_cast<QDropEvent*>(event);
     // The name box takes dropped text for itself, but a list file dropped on
@@ -853,8 +870,6 @@ void MainForm::ShowTypedNameAsStored(const QString& text) {
   nameEdit_->setText(stored);
   nameEdit_->setCursorPosition(static_cast<int>(std::min(cursor, stored.size())));
 }
-
-void MainForm::SetPanelPicture(Bitmap bitmap) { document_.EditPicture(std::move(bitmap)); }
 
 // --- List commands ----------------------------------------------------------
 

@@ -98,8 +98,6 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Makes game `index` current and shows it as stored; nothing for an index
   // out of range.
   void ShowGame(int index);
-  // Replaces the panel's picture (not the library).
-  void SetPanelPicture(Bitmap bitmap);
   // Sets every action's enabled state from the command table.
   void UpdateActions();
   // Replaces the caption that language slot `slot` names; nothing for a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "container/codepage.h"
@@ -25,6 +26,9 @@ std::vector<std::string> Names(const GameLibrary& library) {
 }
 
 using Names_ = std::vector<std::string>;
+
+// The name order as the document's Sort puts it: the permutation, then the moves.
+bool SortByName(GameLibrary& library) { return ApplyOrder(library, SortOrder(library)); }
 
 TEST(ListOps, AddedGameHasFilteredNameAndBlankPicture) {
   GameLibrary library;
@@ -81,9 +85,9 @@ TEST(ListOps, MoveIsAMoveNotAnExchange) {
 
 TEST(ListOps, SortIgnoresCaseOfLatinLettersOnly) {
   GameLibrary library = LibraryOf({"beta", "Alpha", "_x", "alpha2", "Zed", "{z", "9"});
-  EXPECT_TRUE(SortGames(library));
+  EXPECT_TRUE(SortByName(library));
   EXPECT_EQ(Names(library), (Names_{"9", "_x", "Alpha", "alpha2", "beta", "Zed", "{z"}));
-  EXPECT_FALSE(SortGames(library)) << "a sorted list is left as it is";
+  EXPECT_FALSE(SortByName(library)) << "a sorted list is left as it is";
 }
 
 TEST(ListOps, ChosenSortOrdersAreStable) {
@@ -129,7 +133,7 @@ TEST(ListOps, SortMovesWholeRecords) {
   GameLibrary library = LibraryOf({"b", "c", "a"});
   for (std::size_t i = 0; i < 3; ++i)
     library.Games[i].Picture()[100] = static_cast<std::uint8_t>(i);
-  SortGames(library);
+  SortByName(library);
   EXPECT_EQ(Names(library), (Names_{"a", "b", "c"}));
   EXPECT_EQ(library.Games[0].Picture()[100], 2);
   EXPECT_EQ(library.Games[1].Picture()[100], 0);
@@ -140,9 +144,11 @@ TEST(ListOps, CompareUsesCodeValuesBeyondAscii) {
   GameLibrary library = LibraryOf({"a", "b"});
   // Cyrillic letters stay as they are and sort after every ASCII character.
   library.Games[1].Entry()[4] = 0xC0;  // А
-  EXPECT_TRUE(CompareGameNames(library.Games[0], library.Games[1]));
-  EXPECT_FALSE(CompareGameNames(library.Games[1], library.Games[0]));
-  EXPECT_FALSE(CompareGameNames(library.Games[0], library.Games[0]));
+  EXPECT_EQ(SortOrder(library), (std::vector<std::uint32_t>{0, 1}));
+  std::swap(library.Games[0], library.Games[1]);
+  EXPECT_EQ(SortOrder(library), (std::vector<std::uint32_t>{1, 0}));
+  // Only A-Z are folded: the Cyrillic capital stays as it is.
+  EXPECT_EQ(NameSortKey(u"\u0410B"), u"\u0410b");
 }
 
 TEST(ListOps, ClearKeepsPathAndModified) {

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "picture/picture_intake.h"
+#include "support/declared_size_png.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -81,43 +81,6 @@ Bytes Save(const Bitmap& bitmap, PictureFormat format) {
   Bytes bytes;
   EXPECT_TRUE(SavePictureBytes(bitmap, format, bytes).Ok());
   return bytes;
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  return ~crc;
-}
-
-void AppendChunk(Bytes& png, const char* type, const Bytes& payload) {
-  const auto length = static_cast<std::uint32_t>(payload.size());
-  for (int shift = 24; shift >= 0; shift -= 8)
-    png.push_back(static_cast<std::uint8_t>(length >> shift));
-  Bytes body(type, type + 4);
-  body.insert(body.end(), payload.begin(), payload.end());
-  png.insert(png.end(), body.begin(), body.end());
-  const std::uint32_t crc = Crc32(body.data(), body.size());
-  for (int shift = 24; shift >= 0; shift -= 8)
-    png.push_back(static_cast<std::uint8_t>(crc >> shift));
-}
-
-// A valid-looking PNG that declares width x height RGB pixels but holds only
-// a few bytes of (zlib) data.
-Bytes HugePng(std::uint32_t width, std::uint32_t height) {
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes ihdr;
-  for (std::uint32_t value : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-      ihdr.push_back(static_cast<std::uint8_t>(value >> shift));
-  }
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  AppendChunk(png, "IHDR", ihdr);
-  AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
-  AppendChunk(png, "IEND", {});
-  return png;
 }
 
 TEST(PictureFormatFromPath, ByExtensionInAnyCase) {
@@ -384,12 +347,11 @@ TEST(PictureFiles, TheMessageHandlerIsGivenBack) {
 }
 
 TEST(PictureFiles, HugeDeclaredSizeIsRefusedBeforeDecoding) {
-  const auto start = std::chrono::steady_clock::now();
+  // How fast the refusal is (no decoding first) is measured by picture_bench.
   const PictureLoadResult read = LoadPictureBytes(HugePng(30000, 30000), PictureFormat::Png);
   EXPECT_EQ(read.kind, PictureLoadResult::TooLarge) << read.reason;
   EXPECT_NE(read.reason.find("30000 x 30000"), std::string::npos) << read.reason;
   EXPECT_TRUE(read.bitmap.Empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   // Within the pixel limit the same damaged data is an ordinary load error.
   EXPECT_EQ(LoadPictureBytes(HugePng(300, 200), PictureFormat::Png).kind,
             PictureLoadResult::LoadError);

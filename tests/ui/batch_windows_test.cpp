@@ -777,24 +777,26 @@ TEST_F(AboutWindowTest, ShowsItsTextsModallyAndOnlyTheButtonOrTheWindowManagerCl
   EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the description is not cut";
   EXPECT_LE(text->geometry().bottom(), about().closeButton()->y());
 
-  // F3 shows it modally; in there, Escape does nothing and the button closes it.
+  // F3 shows it modally; in there, Escape closes it, and so does the button.
   bool wasShownModal = false;
-  bool survivedEscape = false;
+  bool closedByEscape = false;
   QTimer::singleShot(0, &about(), [&] {
     wasShownModal = about().isVisible() && about().isModal();
     QTest::keyClick(&about(), Qt::Key_Escape);
-    survivedEscape = about().isVisible();
-    about().closeButton()->click();
+    closedByEscape = !about().isVisible();
+    if (!closedByEscape) about().closeButton()->click();
   });
   Trigger("NAbout");
   EXPECT_TRUE(wasShownModal);
-  EXPECT_TRUE(survivedEscape);
+  EXPECT_TRUE(closedByEscape);
+  EXPECT_FALSE(about().isVisible());
+
+  about().show();
+  about().closeButton()->click();
   EXPECT_FALSE(about().isVisible());
 
   // Alt+F4 reaches the window as a close request, which it grants.
   about().show();
-  QTest::keyClick(&about(), Qt::Key_Escape);
-  EXPECT_TRUE(about().isVisible());
   QCloseEvent close;
   QCoreApplication::sendEvent(&about(), &close);
   EXPECT_TRUE(close.isAccepted());

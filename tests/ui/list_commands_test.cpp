@@ -338,7 +338,7 @@ TEST_F(ListCommandsTest, ApplyStoresThePanelPictureReducedAndShowsItFromStorage)
   OpenGames({"Alpha", "Beta"});
   ClickLine(0);
   const Bitmap many = Gradient(kPictureWidth, kPictureHeight);
-  form->SetPanelPicture(many);
+  form->document().EditPicture(many);
   Trigger("NApply");
 
   Bitmap stored;

@@ -184,5 +184,23 @@ TEST_F(ListViewTest, FindDuplicatesDeletesTheCheckedGamesAfterDeletesQuestion) {
   EXPECT_EQ(LibraryNames().size(), 4u);
 }
 
+// In the list Delete deletes the selected game after its question, and F2
+// goes to the name box with the name selected for typing over.
+TEST_F(WindowTest, DeleteAndF2ActInTheList) {
+  OpenGames({"Aa", "Bb", "Cc"});
+  ClickLine(1);
+  form->gameList()->setFocus();
+  dialogs.answers.push_back(ui::BoxAnswer::Yes);
+  QTest::keyClick(form->gameList(), Qt::Key_Delete);
+  EXPECT_EQ(LibraryNames(), (std::vector<std::string>{"Aa", "Cc"}));
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "Delete asks first, as the command does";
+
+  ClickLine(0);
+  ASSERT_EQ(form->nameEdit()->selectedText(), QString());
+  QTest::keyClick(form->gameList(), Qt::Key_F2);
+  EXPECT_EQ(form->nameEdit()->selectedText(), QStringLiteral("Aa"));
+  EXPECT_EQ(LibraryNames(), (std::vector<std::string>{"Aa", "Cc"})) << "F2 changes nothing";
+}
+
 }  // namespace
 }  // namespace tessellon::testing

@@ -128,7 +128,7 @@ TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
   Bitmap bitmap = Solid(kPictureWidth, kPictureHeight, 0x00FFFFFF);
   bitmap.SetPixel(0, 0, 0x000000FF);  // red
   bitmap.SetPixel(1, 0, 0x00FF0000);  // blue
-  form->SetPanelPicture(bitmap);
+  form->document().EditPicture(bitmap);
   form->resize(1000, 700);
   QCoreApplication::processEvents();
   ui::ZoomedPicture* zoomed = form->zoomedImage();

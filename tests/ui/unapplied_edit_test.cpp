@@ -231,7 +231,7 @@ TEST_F(UnappliedEditTest, NothingIsAskedWithoutAnUnappliedEdit) {
 
 TEST_F(UnappliedEditTest, ALoadedPictureCountsAsAnEdit) {
   OpenGames({"Alpha", "Beta"});
-  form->SetPanelPicture(Solid(kPictureWidth, kPictureHeight, MakeColor(1, 2, 3)));
+  form->document().EditPicture(Solid(kPictureWidth, kPictureHeight, MakeColor(1, 2, 3)));
   dialogs.answers = {BoxAnswer::Cancel};
   ClickLine(1);
   EXPECT_EQ(document.Current(), 0);
