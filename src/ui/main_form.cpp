@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 #include <QUrl>
 #include <cassert>
 #include <filesystem>
@@ -186,11 +187,13 @@ MainForm::MainForm(DialogService& dialogs, editor::EditorDocument& document,
   BuildMenu();
   BuildButtons();
   BuildStatusBar();
+  BuildToolBar();
 
   // The window opens where it was left, else at its designed size (the
   // client area, below the menu) wholly on the screen; it grows and
   // maximises like any other.
   const QSize designed(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
+                                         toolBar_->sizeHint().height() +
                                          statusBar()->sizeHint().height());
   resize(designed);
   const QSettings placement;
@@ -272,6 +275,15 @@ void MainForm::BuildControls() {
   searchRow->addWidget(filterButton_);
   listLayout->addLayout(searchRow, 0, 0);
   listLayout->addWidget(gameList_, 1, 0);
+  // Where no list is open, the list's place says what to do instead.
+  emptyHint_ = new QLabel(RussianDefault(kEmptyListSlot), listGroup_);
+  emptyHint_->setObjectName(QStringLiteral("EmptyHint"));
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  emptyHint_->setMinimumSize(160, 80);
+  emptyHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  listLayout->addWidget(emptyHint_, 1, 0);
   moveGrid_ = new QGridLayout;
   moveGrid_->setSpacing(6);
   moveGrid_->setRowStretch(4, 1);
@@ -626,7 +638,43 @@ void MainForm::UpdateActions() {
   UpdateStatusBar();
 }
 
-// --- The status bar -------------------------------------------------------
+// --- The toolbar and the status bar ----------------------------------------
+
+void MainForm::BuildToolBar() {
+  // The common commands, as the menu items themselves: one action, one
+  // enabled state. The desktop's icon theme draws them where it has the
+  // icon; our own drawings stand in elsewhere.
+  struct ToolRow {
+    Command command;
+    const char* themeIcon;
+  };
+  static constexpr ToolRow kTools[] = {
+      {Command::Open, "document-open"},
+      {Command::Save, "document-save"},
+      {Command::Undo, "edit-undo"},
+      {Command::Redo, "edit-redo"},
+      {Command::AddGame, "list-add"},
+      {Command::DeleteGame, "list-remove"},
+      {Command::LoadImage, "insert-image"},
+      {Command::Apply, "dialog-ok-apply"},
+      {Command::ImportImages, "document-import"},
+      {Command::ImportList, "document-import"},
+      {Command::ImportGames, "document-import"},
+  };
+  toolBar_ = addToolBar(QString());
+  toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+  toolBar_->setMovable(false);
+  toolBar_->setIconSize(QSize(16, 16));
+  for (const ToolRow& tool : kTools) {
+    QAction* item = action(tool.command);
+    if (tool.command == Command::Undo || tool.command == Command::AddGame ||
+        tool.command == Command::ImportImages) {
+      toolBar_->addSeparator();
+    }
+    item->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.themeIcon), item->icon()));
+    toolBar_->addAction(item);
+  }
+}
 
 void MainForm::BuildStatusBar() {
   statusLine_ = new QLabel(this);
@@ -659,6 +707,11 @@ void MainForm::ShowWhatRan(Command command, editor::RunFacts facts) {
 
 void MainForm::UpdateStatusBar() {
   if (statusCount_ == nullptr) return;
+  // The hint stands in the list's place only while no list is open: a
+  // list emptied by the user is still a list to add games to.
+  const bool noList = document_.Count() == 0 && document_.FilePath().empty();
+  emptyHint_->setVisible(noList);
+  gameList_->setVisible(!noList);
   const QLocale locale;
   QString count =
       listTexts_.gamesCount.arg(locale.toString(static_cast<qulonglong>(document_.Count())));
@@ -675,6 +728,7 @@ void MainForm::UpdateStatusBar() {
 
 void MainForm::SetStatusTexts(StatusTexts texts) {
   statusTexts_ = std::move(texts);
+  emptyHint_->setText(statusTexts_.emptyList);
   UpdateStatusBar();
 }
 

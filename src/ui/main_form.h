@@ -38,6 +38,7 @@ class QMimeData;
 class QPushButton;
 class QGridLayout;
 class QSplitter;
+class QToolBar;
 class QVBoxLayout;
 
 namespace tessellon::ui {
@@ -89,6 +90,9 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The enlarged copy of the panel's picture beside it.
   ZoomedPicture* zoomedImage() const { return zoomed_; }
   QSplitter* splitter() const { return splitter_; }
+  QToolBar* toolBar() const { return toolBar_; }
+  // What the list's place says while no list is open.
+  QLabel* emptyHint() const { return emptyHint_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -222,6 +226,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   void BuildButtons();
   void BuildMenu();
   void BuildStatusBar();
+  void BuildToolBar();
   void UpdateStatusBar();
   // Keeps a command's outcome for the status line.
   const editor::Outcome& Note(editor::Outcome outcome) {
@@ -334,6 +339,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* statusCount_ = nullptr;
   QLabel* statusFile_ = nullptr;

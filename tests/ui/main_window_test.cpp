@@ -11,7 +11,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +38,8 @@ class MainWindowTest : public WindowTest {};
 // each group inside the window, each control inside its group, none
 // covering another, and the list and the picture growing with the window.
 TEST_F(MainWindowTest, EveryControlShowsWholeAtTheDesignedSizeMaximisedAndOnASmallScreen) {
+  OpenGames({"Aa", "Bb"});
+  QCoreApplication::processEvents();
   // Opened with nothing kept, the window's client area has the designed size.
   EXPECT_EQ(form->centralWidget()->size(), QSize(683, 349));
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -95,7 +99,13 @@ TEST_F(MainWindowTest, EveryControlShowsWholeAtTheDesignedSizeMaximisedAndOnASma
   {
     SCOPED_TRACE("maximised");
     form->showMaximized();
-    form->resize(1366, 740);  // what a window manager gives on 1366 x 768
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    everyControlWhole();
+    // The screen under test is small; the size a window manager gives a
+    // maximised window on 1366 x 768:
+    form->showNormal();
+    form->resize(1366, 740);
     QCoreApplication::processEvents();
     everyControlWhole();
     EXPECT_GT(form->gameList()->width(), designedListWidth);
@@ -143,6 +153,35 @@ TEST_F(MainWindowTest, TheEnlargedPictureShowsEachPixelAsASharpSquare) {
   }
 }
 
+// The toolbar offers the common commands as their menu items themselves,
+// each with an icon, and follows their enabled state.
+TEST_F(MainWindowTest, TheToolbarRunsTheMenuItemsOfTheCommonCommands) {
+  const QList<QAction*> tools = form->toolBar()->actions();
+  std::vector<ui::Command> offered;
+  for (QAction* tool : tools) {
+    if (tool->isSeparator()) continue;
+    const auto found =
+        std::find_if(ui::kCommands.begin(), ui::kCommands.end(),
+                     [&](const ui::CommandRow& row) { return form->action(row.command) == tool; });
+    ASSERT_NE(found, ui::kCommands.end()) << tool->text().toStdString();
+    offered.push_back(found->command);
+    EXPECT_FALSE(tool->icon().isNull()) << tool->text().toStdString();
+  }
+  for (ui::Command command :
+       {ui::Command::Open, ui::Command::Save, ui::Command::Undo, ui::Command::Redo,
+        ui::Command::AddGame, ui::Command::DeleteGame, ui::Command::LoadImage, ui::Command::Apply,
+        ui::Command::ImportImages, ui::Command::ImportList}) {
+    EXPECT_NE(std::find(offered.begin(), offered.end(), command), offered.end())
+        << static_cast<int>(command);
+  }
+  QWidget* deleteTool = form->toolBar()->widgetForAction(form->action(ui::Command::DeleteGame));
+  ASSERT_NE(deleteTool, nullptr);
+  EXPECT_FALSE(deleteTool->isEnabled()) << "no game: nothing to delete";
+  document.Open(WriteLibraryFile({"Aa"}));
+  document.Select(0);
+  EXPECT_TRUE(deleteTool->isEnabled());
+}
+
 // The window opens where it was left: its size and the splitter's place
 // are kept for the next run.
 TEST_F(MainWindowTest, ReopensAtTheSizeAndSplitterPlaceItWasLeftAt) {
@@ -185,7 +224,8 @@ TEST(WindowPlace, OpensWhollyOnTheScreen) {
 
 TEST_F(MainWindowTest, CaptionsFitTheirControls) {
   for (auto* button : form->findChildren<QToolButton*>()) {
-    if (button->text().isEmpty()) continue;
+    // The toolbar shows its icons alone.
+    if (button->text().isEmpty() || button->parentWidget() == form->toolBar()) continue;
     const int needed = 8 + button->iconSize().width() + 8 +
                        button->fontMetrics().horizontalAdvance(button->text());
     EXPECT_LE(needed, button->width()) << button->objectName().toStdString();
