@@ -277,6 +277,15 @@ void MainForm::BuildControls() {
   searchRow->addWidget(filterButton_);
   listLayout->addLayout(searchRow, 0, 0);
   listLayout->addWidget(gameList_, 1, 0);
+  // Where no list is open, the list's place says what to do instead.
+  emptyHint_ = new QLabel(RussianDefault(kEmptyListSlot), listGroup_);
+  emptyHint_->setObjectName(QStringLiteral("EmptyHint"));
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  emptyHint_->setMinimumSize(160, 80);
+  emptyHint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  listLayout->addWidget(emptyHint_, 1, 0);
   moveGrid_ = new QGridLayout;
   moveGrid_->setSpacing(6);
   moveGrid_->setRowStretch(4, 1);
@@ -709,6 +718,11 @@ void MainForm::ShowWhatRan(Command command, editor::RunFacts facts) {
 
 void MainForm::UpdateStatusBar() {
   if (statusCount_ == nullptr) return;
+  // The hint stands in the list's place only while no list is open: a
+  // list emptied by the user is still a list to add games to.
+  const bool noList = document_.Count() == 0 && document_.FilePath().empty();
+  emptyHint_->setVisible(noList);
+  gameList_->setVisible(!noList);
   const QLocale locale;
   QString count =
       listTexts_.gamesCount.arg(locale.toString(static_cast<qulonglong>(document_.Count())));
@@ -725,6 +739,7 @@ void MainForm::UpdateStatusBar() {
 
 void MainForm::SetStatusTexts(StatusTexts texts) {
   statusTexts_ = std::move(texts);
+  emptyHint_->setText(statusTexts_.emptyList);
   UpdateStatusBar();
 }
 

@@ -96,6 +96,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   ZoomedPicture* zoomedImage() const { return zoomed_; }
   QSplitter* splitter() const { return splitter_; }
   QToolBar* toolBar() const { return toolBar_; }
+  // What the list's place says while no list is open.
+  QLabel* emptyHint() const { return emptyHint_; }
   // The panel's picture: the document's pending one.
   const Bitmap& imageBitmap() const { return document_.Pending().picture; }
   QAction* action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
@@ -359,6 +361,7 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QLabel* statusLine_ = nullptr;
   QLabel* statusCount_ = nullptr;
   QLabel* statusFile_ = nullptr;

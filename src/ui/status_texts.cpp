@@ -20,6 +20,7 @@ StatusTexts StatusTexts::FromLanguage(const LanguageList& language) {
                                             {kRomRenamedSummarySlot, &T::romRenamed},
                                             {kUndoneSummarySlot, &T::undone},
                                             {kRedoneSummarySlot, &T::redone},
+                                            {kEmptyListSlot, &T::emptyList},
                                         });
 }
 

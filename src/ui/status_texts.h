@@ -7,6 +7,7 @@
 
 #include "editor/run_summary.h"
 #include "language/language_list.h"
+#include "language/language_slots.h"
 
 namespace tessellon::ui {
 
@@ -36,6 +37,8 @@ struct StatusTexts {
   QString romRenamed = RussianDefault(kRomRenamedSummarySlot);
   QString undone = RussianDefault(kUndoneSummarySlot);
   QString redone = RussianDefault(kRedoneSummarySlot);
+  // The list's place while no list is open.
+  QString emptyList = RussianDefault(kEmptyListSlot);
 
   static StatusTexts FromLanguage(const LanguageList& language);
 };

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "batch/import_pictures.h"
+#include "batch/list_export.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "editor/commands.h"
 #include "editor/editor_document.h"
+#include "language/reports.h"
 #include "picture/codec.h"
 #include "picture/picture_reader.h"
 #include "picture_io/picture_file.h"
@@ -441,6 +443,11 @@ class WebDocument {
   }
   static void ClearDecoded() { Decoded().clear(); }
 
+  // The list as text to share: a CSV table (without the ROM column: the page
+  // looks at no ROM folder for it) and one name a line.
+  std::string ListAsCsv() const { return tessellon::ListAsCsv(document_.Library()); }
+  std::string ListAsText() const { return tessellon::ListAsText(document_.Library()); }
+
   // --- Folders ---
   // The games as plain records, one after the other, for the worker.
   val GameRecords() const { return web::GameRecords(document_.Library().Games); }
@@ -453,9 +460,14 @@ class WebDocument {
                : 0;
   }
 
-  val ImportRoms(const std::string& folder) {
+  // The ROM file list of a folder as games, with the desktop's report in
+  // the page's language.
+  val ImportRoms(const std::string& folder, const val& language) {
     const editor::RomImportOutcome imported = document_.ImportRoms(folder);
     val result = Result(imported.outcome);
+    const LanguageTexts texts = PageTexts(language);
+    result.set("report", WithPlaceholderWarning(RomImportReport(imported.result, texts),
+                                                imported.outcome, texts));
     result.set("added", imported.result.added);
     result.set("overLimit", imported.result.overLimit);
     result.set("nameTooLong", ArrayOf(imported.result.nameTooLong));
@@ -499,6 +511,8 @@ EMSCRIPTEN_BINDINGS(tessellon) {
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
       .function("listen", &WebDocument::Listen)
+      .function("listAsCsv", &WebDocument::ListAsCsv)
+      .function("listAsText", &WebDocument::ListAsText)
       .function("canRun", &WebDocument::CanRun)
       .function("asksAboutEdit", &WebDocument::AsksAboutEdit)
       .function("asksBeforeSelecting", &WebDocument::AsksBeforeSelecting)

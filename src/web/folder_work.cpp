@@ -6,6 +6,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 #include "batch/rom_games.h"
 #include "container/codepage.h"
 #include "container/game.h"
+#include "editor/outcome.h"
+#include "language/reports.h"
 #include "web/web_values.h"
 
 using emscripten::val;
@@ -37,6 +40,17 @@ BatchOptions OptionsOf(const val& choices, std::uint32_t room) {
                                  choices["reduction"].as<int>(), choices["dither"].as<bool>()));
   options.room = room;
   return options;
+}
+
+// The report as the desktop words it, the placeholder-name warning after it
+// when the import made such a name, and what stopped an import part-way.
+void SetReport(val& result, std::string report, bool placeholders, const BatchOutcome& outcome,
+               const LanguageTexts& texts) {
+  editor::Outcome warned{.status = editor::Status::Done};
+  if (placeholders) warned.warnings.push_back(editor::Warning::PlaceholderName);
+  result.set("report", WithPlaceholderWarning(std::move(report), warned, texts));
+  result.set("stopped", outcome.kind == BatchOutcome::Stopped);
+  result.set("stopReason", outcome.kind == BatchOutcome::Stopped ? outcome.reason : "");
 }
 
 // The records of the commands' reports, one object each, as the page reads them.
@@ -89,7 +103,7 @@ val ImportResult(bool folderRead, const std::string& error, const GameLibrary& m
 
 // A folder of pictures into new games (not yet in any list).
 val ImportPictures(const std::string& folder, const val& choices, std::uint32_t room,
-                   const val& onProgress) {
+                   const val& onProgress, const val& language) {
   const std::shared_ptr<PictureReader> reader = UsePageDecodedPixels();
   GameLibrary made;
   const PictureImportResult imported = ImportPicturesFromFolder(
@@ -99,13 +113,16 @@ val ImportPictures(const std::string& folder, const val& choices, std::uint32_t 
   result.set("added", imported.added);
   result.set("passedOver", ArrayOf(imported.passedOver, PassedOverEntryValue));
   result.set("upperCaseExtension", ArrayOf(imported.upperCaseExtension));
+  const LanguageTexts texts = PageTexts(language);
+  SetReport(result, PictureImportReport(imported, texts), !imported.placeholderNames.empty(),
+            imported.outcome, texts);
   return result;
 }
 
 // A folder of ROM files into new games, each with the picture of its name
 // from the picture folder (none: no pictures, only blank ones).
 val ImportGames(const std::string& romFolder, const std::string& pictureFolder, const val& choices,
-                std::uint32_t room, const val& onProgress) {
+                std::uint32_t room, const val& onProgress, const val& language) {
   const std::shared_ptr<PictureReader> reader = UsePageDecodedPixels();
   GameLibrary made;
   const std::optional<std::string> pictures =
@@ -122,12 +139,18 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
   result.set("ambiguous", ArrayOf(imported.ambiguous, AmbiguousPictureValue));
   result.set("renamed", ArrayOf(imported.renamed, RenamedRomValue));
   result.set("passedOver", ArrayOf(imported.passedOver, PassedOverRomValue));
+  const LanguageTexts texts = PageTexts(language);
+  const bool placeholders = std::any_of(
+      imported.renamed.begin(), imported.renamed.end(),
+      [](const RenamedRom& rom) { return rom.name.change == RomGameName::NothingLeft; });
+  SetReport(result, RomGamesSummary(imported, texts), placeholders, imported.outcome, texts);
   return result;
 }
 
 // The catalogue of the games (their records, as the page's document gives
 // them) written to pagePath and its "images" folder.
-val ExportCatalogue(const val& records, const std::string& pagePath, const val& onProgress) {
+val ExportCatalogue(const val& records, const std::string& pagePath, const val& onProgress,
+                    const val& language) {
   GameLibrary library;
   library.Games = GamesOf(records);
   const HtmlExportResult exported =
@@ -137,10 +160,20 @@ val ExportCatalogue(const val& records, const std::string& pagePath, const val& 
   result.set("error", exported.outcome.reason);
   result.set("picturesWritten", exported.picturesWritten);
   result.set("passedOver", ArrayOf(exported.passedOver, PassedOverGameValue));
+  result.set("report", HtmlExportReport(exported, PageTexts(language)));
   return result;
 }
 
 }  // namespace
+
+LanguageTexts PageTexts(const val& language) {
+  const bool english = language["english"].as<bool>();
+  LanguageTexts texts =
+      LanguageTexts::FromFileText(language["text"].as<std::string>(),
+                                  english ? BuiltInLanguage::English : BuiltInLanguage::Russian);
+  if (english) UseEnglishReasons(texts);
+  return texts;
+}
 
 EMSCRIPTEN_BINDINGS(tessellon_folders) {
   emscripten::function("importPictures", &ImportPictures);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "container/game.h"
+#include "language/language_texts.h"
 #include "picture/picture_intake.h"
 #include "picture/picture_reader.h"
 
@@ -53,6 +54,10 @@ std::vector<Game> GamesOf(const emscripten::val& records);
 // Makes picture files read the pixels the page handed in for their bytes
 // and returns the reader that goes through our header check first.
 std::shared_ptr<PictureReader> UsePageDecodedPixels();
+
+// The page's language for reports: {text: its language file, english}. The
+// English page keeps the core's own sentences as reasons.
+LanguageTexts PageTexts(const emscripten::val& language);
 
 // The page's placement and colour choices as the document takes them.
 PictureChoices ChoicesOf(int placement, int background, int reduction, bool dither);

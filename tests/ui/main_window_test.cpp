@@ -38,6 +38,8 @@ class MainWindowTest : public WindowTest {};
 // each group inside the window, each control inside its group, none
 // covering another, and the list and the picture growing with the window.
 TEST_F(MainWindowTest, EveryControlShowsWholeAtTheDesignedSizeMaximisedAndOnASmallScreen) {
+  OpenGames({"Aa", "Bb"});
+  QCoreApplication::processEvents();
   // Opened with nothing kept, the window's client area has the designed size.
   EXPECT_EQ(form->centralWidget()->size(), QSize(683, 349));
   EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -97,7 +99,13 @@ TEST_F(MainWindowTest, EveryControlShowsWholeAtTheDesignedSizeMaximisedAndOnASma
   {
     SCOPED_TRACE("maximised");
     form->showMaximized();
-    form->resize(1366, 740);  // what a window manager gives on 1366 x 768
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isMaximized());
+    everyControlWhole();
+    // The screen under test is small; the size a window manager gives a
+    // maximised window on 1366 x 768:
+    form->showNormal();
+    form->resize(1366, 740);
     QCoreApplication::processEvents();
     everyControlWhole();
     EXPECT_GT(form->gameList()->width(), designedListWidth);

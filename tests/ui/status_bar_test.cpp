@@ -106,5 +106,26 @@ TEST_F(StatusBarTest, CountsTheGamesAndTheSelectedOnesAndNamesTheFile) {
   EXPECT_EQ(form->statusLine()->text(), QStringLiteral("Новый список"));
 }
 
+// With no list open, the list's place says how to open one; an opened
+// list, even an empty one, shows the list.
+TEST_F(StatusBarTest, TheListsPlaceSaysWhatToDoUntilAListIsOpen) {
+  EXPECT_TRUE(form->emptyHint()->isVisible());
+  EXPECT_FALSE(form->gameList()->isVisible());
+  EXPECT_EQ(form->emptyHint()->text(),
+            QStringLiteral("Откройте MDB.DAT с карты памяти или перетащите его сюда"));
+  OpenGames({"Aa"});
+  EXPECT_FALSE(form->emptyHint()->isVisible());
+  EXPECT_TRUE(form->gameList()->isVisible());
+  dialogs.answers.push_back(ui::BoxAnswer::Yes);
+  Trigger("NDeleteGame");
+  ASSERT_EQ(library().Count(), 0u);
+  EXPECT_TRUE(form->gameList()->isVisible()) << "an emptied list is still open";
+  dialogs.answers.push_back(ui::BoxAnswer::No);  // not saved
+  Trigger("NNew");
+  EXPECT_TRUE(form->emptyHint()->isVisible());
+  Trigger("NAddGame");
+  EXPECT_TRUE(form->gameList()->isVisible());
+}
+
 }  // namespace
 }  // namespace tessellon::testing

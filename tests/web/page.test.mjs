@@ -4,7 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync, copyFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, copyFileSync, rmSync, createReadStream } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, extname, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -26,6 +26,16 @@ before(async () => {
   work = mkdtempSync(join(tmpdir(), "tessellon-web-"));
   server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    // Fixtures too large to hand over through the page's script are fetched.
+    if (path.startsWith("/fixtures/")) {
+      const stream = createReadStream(join(work, path.slice("/fixtures/".length)));
+      stream.on("error", () => response.writeHead(404).end());
+      stream.on("open", () => {
+        response.writeHead(200, { "Content-Type": "application/octet-stream" });
+        stream.pipe(response);
+      });
+      return;
+    }
     const file = join(site, path.endsWith("/") ? `${path}index.html` : path);
     try {
       const body = readFileSync(file);
@@ -890,6 +900,315 @@ test("after the first visit the page and its folder commands work offline", asyn
     return count;
   });
   assert.equal(pictures, cliNames(sample).length);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// ---- Guard rails ----
+
+test("an unapplied name is asked about before every command that would lose it; Cancel keeps it, moves carry it", async () => {
+  const roms = makeFolder("unapplied-roms", [["Zeta.bin", 0, 0, ""]]);
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await offerFolder(page, roms, ["Zeta.bin"]);
+  // Undo and Redo both possible.
+  await command(page, "add");
+  await command(page, "add");
+  await page.keyboard.press("Control+z");
+  await row(page, 1);
+  const before = await names(page);
+  const asking = [["another game", () => row(page, 3)], ["New", () => command(page, "new")],
+    ["Open", () => command(page, "open")], ["Save", () => command(page, "save")],
+    ["Save as", () => command(page, "saveAs")], ["Add", () => command(page, "add")],
+    ["Insert", () => command(page, "insert")], ["Sort", () => command(page, "sort")],
+    ["Undo", () => command(page, "undo")], ["Redo", () => command(page, "redo")],
+    ["Ctrl+S typed in the box", () => page.keyboard.press("Control+s")],
+    ["Import pictures", () => command(page, "importPictures")],
+    ["Import file list", () => command(page, "importRoms")],
+    ["Games from ROMs", () => command(page, "importGames")]];
+  for (const [what, act] of asking) {
+    await page.fill("#name", `Typed ${what.length}`);
+    await act();
+    assert.equal(await answer(page, "Cancel"), english[130], what);
+    assert.equal(await page.inputValue("#name"), `Typed ${what.length}`, what);
+    assert.equal(await page.getAttribute("#list .row.current", "data-row"), "1", what);
+    assert.deepEqual(await names(page), before, what);
+    assert.equal(await page.textContent("#modified"), "Modified", what);
+  }
+
+  // A move carries the edit along with its game, and the language switch keeps it.
+  await page.fill("#name", "Carried");
+  await command(page, "moveDown");
+  await page.selectOption("#language", "ru");
+  await page.selectOption("#language", "en");
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.equal(await page.inputValue("#name"), "Carried");
+  assert.equal(await page.getAttribute("#list .row.current", "data-row"), "2");
+  // Undo: an edit applied at the question is stored, and the undo stops there.
+  await command(page, "undo");
+  await answer(page, "Apply");
+  assert.equal((await names(page))[2], "Carried");
+  assert.equal(await page.inputValue("#name"), "Carried");
+  // Discard drops the edit and the command goes on.
+  await page.fill("#name", "Dropped");
+  await command(page, "add");
+  await answer(page, "Discard");
+  assert.equal((await names(page)).length, before.length + 1);
+  assert.ok(!(await names(page)).includes("Dropped"));
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a loaded picture is the panel's until applied: new choices redraw it, and leaving warns of it", async () => {
+  const wide = join(work, "wide-stripes.png");
+  execFileSync("/usr/bin/python3", ["-c", `
+import sys
+from PIL import Image
+image = Image.new("RGB", (480, 112), (255, 255, 255))
+image.paste((200, 0, 0), (0, 0, 240, 112))
+image.save(sys.argv[1])`, wide]);
+  const page = await openPage();
+  const cli = join(work, "unsaved.dat");
+  copyFileSync(sample, cli);
+  await putPrivateFile(page, "MDB.DAT", readFileSync(cli));
+  await command(page, "open");
+  await page.selectOption("#placement", "0");
+  await loadPicture(page, wide);
+  await answer(page, "OK");
+  const pixel = (x) => page.$eval("#picture1", (canvas, x) =>
+    [...canvas.getContext("2d").getImageData(x, 56, 1, 1).data.slice(0, 3)], x);
+  // Cut: the left 120 pixels, all red. Fit: the whole picture, red then white.
+  assert.ok((await pixel(110))[1] < 60, "Crop shows the red left part");
+  await page.selectOption("#placement", "1");
+  await page.waitForFunction(() => document.querySelector("#picture1").getContext("2d")
+    .getImageData(110, 56, 1, 1).data[1] > 200);
+  assert.ok((await pixel(10))[1] < 60, "Fit keeps the red half");
+  assert.equal(await page.textContent("#modified"), "", "nothing stored yet");
+  assert.equal(await page.evaluate(() => !window.dispatchEvent(new Event("beforeunload", { cancelable: true }))), true);
+  await command(page, "apply");
+  assert.equal(await page.textContent("#modified"), "Modified");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("editing keys typed in the name box act on its text, not on the list", async () => {
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await command(page, "add");
+  await row(page, 2);
+  const before = await names(page);
+  await page.click("#name");
+  await page.keyboard.press("End");
+  await page.keyboard.type("xy");
+  await page.keyboard.press("Control+z");
+  assert.notEqual(await page.inputValue("#name"), `${before[2]}xy`, "Ctrl+Z undoes the typing");
+  assert.equal((await names(page)).length, before.length, "and no list step");
+  for (const key of ["Control+Home", "Control+End", "Shift+ArrowUp", "Shift+ArrowDown", "Shift+Insert", "Control+Insert"])
+    await page.keyboard.press(key);
+  assert.deepEqual(await names(page), before, "no game moved, inserted or deleted");
+  await page.keyboard.press("Control+Home");
+  await page.keyboard.type("Q");
+  assert.ok((await page.inputValue("#name")).startsWith("Q"));
+  assert.equal(await page.getAttribute("#list .row.current", "data-row"), "2");
+  assert.equal(await page.isVisible("dialog#message"), false);
+  // Out of the box the same keys are the list's again.
+  await row(page, 2);
+  await answer(page, "Discard").catch(() => {});
+  await page.focus("#list");
+  await page.keyboard.press("Control+Home");
+  assert.equal((await names(page))[0], before[2]);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("Help and F1 open the guide", async () => {
+  const page = await openPage();
+  for (const open of [() => command(page, "help"), () => page.keyboard.press("F1")]) {
+    const guide = page.context().waitForEvent("page");
+    await open();
+    const shown = await guide;
+    await shown.waitForLoadState();
+    assert.match(shown.url(), /\/guide\.en\.html$/);
+    await shown.close();
+  }
+  assert.equal(await page.isVisible("dialog#message"), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("a save over a file another program changed meanwhile asks first; the page's own saves do not", async () => {
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  await command(page, "add");
+  await command(page, "save");
+  assert.equal(await page.isVisible("dialog#message"), false, "its own open is no change by another");
+  await command(page, "add");
+  await command(page, "save");
+  assert.equal(await page.isVisible("dialog#message"), false, "nor its own save");
+
+  const theirs = Buffer.from("saved by another program");
+  await putPrivateFile(page, "MDB.DAT", theirs);
+  await command(page, "add");
+  await command(page, "save");
+  assert.equal(await answer(page, "No"), english[113].replace("%1", "MDB.DAT"));
+  assert.ok((await privateFile(page, "MDB.DAT")).equals(theirs));
+  assert.equal(await page.textContent("#modified"), "Modified");
+  await command(page, "save");
+  await answer(page, "Yes");
+  const saved = join(work, "replaced.dat");
+  writeFileSync(saved, await privateFile(page, "MDB.DAT"));
+  assert.deepEqual(cliNames(saved), [...cliNames(sample), "NewGame", "NewGame", "NewGame"]);
+  assert.equal(await page.textContent("#modified"), "");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("the catalogue asks before it replaces files in the chosen folder", async () => {
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  const folderPage = () => page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("earlier");
+    return (await (await out.getFileHandle("MDB.html")).getFile()).text();
+  });
+  await page.evaluate(async () => {
+    const out = await (await navigator.storage.getDirectory()).getDirectoryHandle("earlier", { create: true });
+    const writable = await (await out.getFileHandle("MDB.html", { create: true })).createWritable();
+    await writable.write("an earlier page");
+    await writable.close();
+    window.showDirectoryPicker = async () => out;
+  });
+  await folderCommand(page, "catalogue");
+  assert.equal(await answer(page, "No"), english[124].replace("%1", "MDB.html"));
+  assert.equal(await folderPage(), "an earlier page");
+  await folderCommand(page, "catalogue");
+  await answer(page, "Yes");
+  assert.match(await folderPage(), /<html/i);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// A list of as many games as its file can count: 1.08 GB, made on disk for
+// the run (tessellon-cli adds a game per empty ROM file) and fetched by the
+// page into its private file system.
+test("a full list of 65,535 games refuses Add and Insert and writes nothing; its catalogue is written whole", async () => {
+  const roms = join(work, "full-roms");
+  mkdirSync(roms);
+  for (let i = 0; i < 65535; ++i) writeFileSync(join(roms, `g${String(i).padStart(5, "0")}.bin`), "");
+  const full = join(work, "full.dat");
+  execFileSync(cli, ["new", full, "--no-backup"]);
+  execFileSync(cli, ["import-roms", full, roms, "--no-backup"]);
+  rmSync(roms, { recursive: true });
+
+  const page = await openPage();
+  await page.evaluate(async () => {
+    const handle = await (await navigator.storage.getDirectory()).getFileHandle("MDB.DAT", { create: true });
+    await (await fetch("/fixtures/full.dat")).body.pipeTo(await handle.createWritable());
+  });
+  rmSync(full);
+  const stamp = () => page.evaluate(async () => {
+    const file = await (await (await navigator.storage.getDirectory()).getFileHandle("MDB.DAT")).getFile();
+    return [file.size, file.lastModified];
+  });
+  const opened = await stamp();
+  await page.click("button[data-command=open]");
+  await page.waitForSelector("body:not([data-busy])", { timeout: 0 });
+  const count = `${english[54].trim()} 65535`;
+  assert.equal(await page.textContent("#count"), count);
+  for (const name of ["add", "insert", "importPictures", "importRoms", "importGames"])
+    assert.ok(await page.isDisabled(`button[data-command=${name}]`), name);
+  await page.focus("#list");
+  for (const key of ["Control+g", "Control+Insert", "Control+t"]) await page.keyboard.press(key);
+  assert.equal(await page.textContent("#count"), count);
+  assert.equal(await page.title(), `MDB.DAT - ${english[23]}`);
+  assert.deepEqual(await stamp(), opened, "nothing written");
+
+  // Its 2.6 GB of pictures are more than a browser's storage allows a page:
+  // the chosen folder keeps only the names and the page's text.
+  await page.evaluate(() => {
+    const folder = (files) => ({
+      kind: "directory",
+      async getDirectoryHandle(name) { return folder(files.folders[name] ||= { files: {}, folders: {} }); },
+      async getFileHandle(name) {
+        return { kind: "file", name, createWritable: async () => ({
+          async write(bytes) { files.files[name] = name.endsWith(".html") ? new TextDecoder().decode(bytes) : bytes.length; },
+          async close() {} }) };
+      },
+      async* keys() { yield* Object.keys(files.files); yield* Object.keys(files.folders); },
+    });
+    window.chosenFolder = { files: {}, folders: {} };
+    window.showDirectoryPicker = async () => folder(window.chosenFolder);
+  });
+  await page.click("button[data-command=catalogue]");
+  await page.waitForSelector("body:not([data-busy]), dialog#message[open]", { timeout: 0 });
+  assert.equal(await page.isVisible("dialog#message"), false, await page.textContent("#message-text"));
+  const written = await page.evaluate(() => {
+    const pictures = Object.entries(window.chosenFolder.folders.images.files);
+    return { pictures: pictures.filter(([name, size]) => name.endsWith(".png") && size > 0).length,
+      last: window.chosenFolder.files["MDB.html"].includes("g65534") };
+  });
+  assert.deepEqual(written, { pictures: 65535, last: true });
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("Games from ROMs reports the ROM names the rules changed and the placeholder name, as the desktop does", async () => {
+  const roms = makeFolder("renamed-roms", [["Alpha.bin", 0, 0, ""], ["Sonic & Knuckles.bin", 0, 0, ""],
+    ["日本.bin", 0, 0, ""]]);
+  const page = await openPage();
+  await offerFolder(page, roms, ["Alpha.bin", "Sonic & Knuckles.bin", "日本.bin"]);
+  await page.click("button[data-command=importGames]");
+  await page.waitForSelector("dialog#message[open]");
+  await page.click(`#message-buttons button:text-is("Without pictures")`);
+  await page.waitForSelector("dialog#message[open]", { timeout: 60000 });
+  const report = await answer(page, "OK");
+  assert.ok(report.includes(`${english[97]}\nSonic & Knuckles.bin → Sonic and Knuckles`), report);
+  assert.ok(report.includes(english[135].replace("%1", "NewGame")), report);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("the window's other commands: sort order, typed names transliterated, copy name and picture, CSV and text, About", async () => {
+  const list = join(work, "parity.dat");
+  execFileSync(cli, ["new", list, "--no-backup"]);
+  execFileSync(cli, ["add", list, "The Game 10", "Game 9", "Alpha", "--no-backup"]);
+  const page = await openPage();
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await putPrivateFile(page, "MDB.DAT", readFileSync(list));
+  await command(page, "open");
+  await page.check("#sort-natural");
+  await page.check("#sort-articles");
+  await command(page, "sort");
+  assert.deepEqual(await names(page), ["Alpha", "Game 9", "The Game 10"]);
+
+  await page.check("#transliterate");
+  await row(page, 0);
+  await page.fill("#name", "");
+  await page.click("#name");
+  await page.keyboard.type("Жук");
+  assert.equal(await page.inputValue("#name"), "Zhuk");
+  await command(page, "apply");
+  assert.equal((await names(page))[0], "Zhuk");
+
+  await command(page, "copyName");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), (await names(page))[0]);
+  await command(page, "copyPicture");
+  assert.deepEqual(await page.evaluate(async () => (await navigator.clipboard.read())[0].types), ["image/png"]);
+
+  await command(page, "exportCsv");
+  const csv = (await privateFile(page, "saved.dat")).toString("utf8");
+  assert.equal(csv.split("\r\n")[0], "index,name,rom");
+  assert.ok(csv.includes("2,The Game 10,"), csv);
+  await command(page, "exportText");
+  assert.equal((await privateFile(page, "saved.dat")).toString("utf8").trim().split(/\r?\n/).at(-1), "The Game 10");
+
+  await page.keyboard.press("F3");
+  await page.waitForSelector("dialog#about[open]");
+  assert.ok((await page.textContent("#about")).includes(english[68]));
+  await page.click("#about button");
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -14,6 +14,7 @@ const state = {
   stamp: null,           // the handle's file as last opened or saved here: { size, lastModified }
   anchor: -1,            // where a Shift selection starts
   texts: { en: [], ru: [] },
+  files: { en: "", ru: "" },  // the language files as fetched, for the reports the core words
   language: "en",
   busy: false,           // a command is running (it may be waiting on the browser)
   holdPanel: false,      // a picture is not drawn before its warning has been answered
@@ -25,6 +26,9 @@ const state = {
 function parseLanguageFile(text) {
   return text.replace(/^\uFEFF/, "").split(/\r?\n/).map((line) => line.replace(/\\n/g, "\n"));
 }
+
+// The page's language as the core's reports take it.
+const reportLanguage = () => ({ text: state.files[state.language] || "", english: state.language === "en" });
 
 function text(slot) {
   const own = state.texts[state.language][slot];
@@ -70,12 +74,14 @@ async function loadTexts() {
   const read = async (name) => {
     try {
       const response = await TessellonSite.fetch(`texts/${name}.dat`);
-      return response.ok ? parseLanguageFile(await response.text()) : [];
+      return response.ok ? await response.text() : "";
     } catch {
-      return [];
+      return "";
     }
   };
-  [state.texts.en, state.texts.ru] = await Promise.all([read("en"), read("ru")]);
+  [state.files.en, state.files.ru] = await Promise.all([read("en"), read("ru")]);
+  state.texts.en = parseLanguageFile(state.files.en);
+  state.texts.ru = parseLanguageFile(state.files.ru);
   const chosen = localStorage.getItem("tessellon.language");
   state.language = chosen || (navigator.language.toLowerCase().startsWith("ru") ? "ru" : "en");
   applyTexts();
@@ -173,7 +179,7 @@ const tableNames = {
   undo: "Undo", redo: "Redo", remove: "DeleteGame", removeAll: "DeleteGames", loadPicture: "LoadImage",
   savePicture: "SaveImage", apply: "Apply", add: "AddGame", insert: "InsertGame", sort: "Sort",
   moveUp: "MoveUp", moveDown: "MoveDown", moveTop: "MoveTop", moveBottom: "MoveBottom", help: "HelpIndex",
-  about: "About",
+  about: "About", copyName: "CopyName", copyPicture: "CopyBitmap", exportCsv: "ExportCsv", exportText: "ExportText",
 };
 const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map(([page, table]) => [table, page]));
 
@@ -357,6 +363,22 @@ async function choicesChanged() {
   }
 }
 
+// Sort order and transliteration: the list's choices, kept by the browser.
+function listChoicesChanged() {
+  state.doc.setTransliterate($("transliterate").checked);
+  localStorage.setItem("tessellon.listChoices", JSON.stringify(
+    Object.fromEntries(["sort-natural", "sort-articles", "transliterate"].map((id) => [id, $(id).checked]))));
+}
+
+function restoreListChoices() {
+  try {
+    const saved = JSON.parse(localStorage.getItem("tessellon.listChoices") || "{}");
+    for (const id of ["sort-natural", "sort-articles", "transliterate"])
+      if (typeof saved[id] === "boolean") $(id).checked = saved[id];
+  } catch { /* choices from another version: the defaults stand */ }
+  listChoicesChanged();
+}
+
 function restoreChoices() {
   try {
     const saved = JSON.parse(localStorage.getItem("tessellon.choices") || "{}");
@@ -523,6 +545,37 @@ async function save(asNew = false) {
   return true;
 }
 
+// The browser may refuse the clipboard (no permission, the page not in front).
+async function copied(write) {
+  try {
+    await write();
+  } catch (error) {
+    await showError(19, reasonOf(error));
+  }
+}
+
+// The list as a text file named after the list, into a chosen file or as a download.
+async function saveText(content, extension, type) {
+  const name = `${(state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB"}.${extension}`;
+  const bytes = new TextEncoder().encode(content);
+  if (!window.showSaveFilePicker) {
+    download(bytes, name, type);
+    return;
+  }
+  let handle;
+  try {
+    handle = await window.showSaveFilePicker({ suggestedName: name,
+      types: [{ description: extension.toUpperCase(), accept: { [type]: [`.${extension}`] } }] });
+  } catch {
+    return;
+  }
+  try {
+    await writeTo(handle, bytes);
+  } catch (error) {
+    await showError(19, reasonOf(error));
+  }
+}
+
 async function savePicture() {
   const png = await compressPng(state.doc.pendingPng());
   const name = `${state.doc.pending().name || "picture"}.png`;
@@ -643,7 +696,8 @@ function runInWorker(message) {
       await showError(17, event.message);
     };
     dialog.showModal();
-    worker.postMessage(message);
+    // The games' records (1 GB for a full list) are handed over, not copied.
+    worker.postMessage(message, message.records ? [message.records.buffer] : []);
   });
 }
 
@@ -657,30 +711,6 @@ function currentChoices() {
   };
 }
 
-function withNumber(template, number) {
-  return template.includes("%1") ? template.replace("%1", String(number)) : `${template} ${number}`;
-}
-
-const LISTED = 20;
-
-// The first lines and "...and N more" for the rest.
-function firstLines(lines) {
-  const shown = lines.slice(0, LISTED);
-  if (lines.length > LISTED) shown.push(withNumber(text(102), lines.length - LISTED));
-  return shown.join("\n");
-}
-
-function passedOverReport(added, lines, overLimit, summarySlot = 100) {
-  let message = "";
-  if (lines.length > 0)
-    message = `${withNumber(text(summarySlot), added).replace("%2", String(lines.length))}\n${firstLines(lines)}`;
-  if (overLimit > 0) message += `${message ? "\n\n" : ""}${withNumber(text(112), overLimit)}`;
-  return message;
-}
-
-const pictureReasons = { 1: 104, 2: 105, 4: 170, 5: 171 };
-// The texts of NotARom's reasons (no name, hidden, not a regular file), in order.
-const notRomReasonSlot = 170;
 
 function showImported() {
   state.anchor = state.doc.current();
@@ -693,7 +723,8 @@ function showImported() {
 // import's report, or null when it was cancelled or its folder could not be
 // read (which the user is told).
 async function runFolderImport(command, folders) {
-  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room() });
+  const result = await runInWorker({ command, ...folders, choices: currentChoices(), room: state.doc.room(),
+    language: reportLanguage() });
   if (!result) return null;
   if (!result.folderRead) {
     await showError(17, result.error);
@@ -701,6 +732,8 @@ async function runFolderImport(command, folders) {
   }
   state.doc.appendGames(result.games);
   showImported();
+  // An error that stopped the import part-way: the games made before it were added.
+  if (result.stopped) await showError(17, result.stopReason);
   return result;
 }
 
@@ -710,22 +743,17 @@ async function importPictures() {
   // A folder without a single picture file leaves the list alone.
   if (!folder.entries.some((entry) => entry.file && state.Document.importsPicture(entry.name))) return;
   const result = await runFolderImport("importPictures", { folder: folder.entries });
-  if (!result) return;
-  const lines = result.passedOver.map((entry) => `${entry.entry}: ${text(pictureReasons[entry.reason] || 103)}`);
-  const report = passedOverReport(result.added, lines, result.overLimit);
-  if (report) await ask(text(23), report);
+  if (result && result.report) await ask(text(23), result.report);
 }
 
 async function importRoms() {
   const folder = await chooseFolder();
   if (!folder) return;
-  const result = withNamesFolder(folder, (path) => state.doc.importRoms(path));
+  const result = withNamesFolder(folder, (path) => state.doc.importRoms(path, reportLanguage()));
   if (result.status === "folderUnreadable") return;
   showImported();
-  const lines = result.nameTooLong.map((entry) => `${entry}: ${text(105)}`)
-    .concat(result.notRoms.map((entry) => `${entry.entry}: ${text(notRomReasonSlot + entry.why)}`));
-  const report = passedOverReport(result.added, lines, result.overLimit);
-  if (report) await ask(text(23), report);
+  if (result.status === "importStopped") await showError(17, result.reason);
+  if (result.report) await ask(text(23), result.report);
 }
 
 async function importGames() {
@@ -736,16 +764,7 @@ async function importGames() {
     pictures = await chooseFolder();
   const result = await runFolderImport("importGames", { roms: roms.entries,
     pictures: pictures && pictures.entries });
-  if (!result) return;
-  let summary = [withNumber(text(85), result.addedWithPicture), withNumber(text(86), result.addedWithout.length),
-    withNumber(text(87), result.picturesNotUsed.length)].join("\n");
-  if (result.picturesNotUsed.length > 0) summary += `\n${firstLines(result.picturesNotUsed)}`;
-  if (result.ambiguous.length > 0) {
-    summary += `\n\n${text(88)}\n${firstLines(result.ambiguous.map((picture) =>
-      `${picture.name}: ${picture.chosen} (${picture.others.join(", ")})`))}`;
-  }
-  if (result.overLimit > 0) summary += `\n\n${withNumber(text(112), result.overLimit)}`;
-  await ask(text(83).replace("...", ""), summary);
+  if (result) await ask(text(83).replace("...", ""), result.report);
 }
 
 
@@ -811,12 +830,45 @@ async function checkRoms() {
 }
 
 async function writeFolder(directory, files) {
+  const folders = new Map([["", directory]]);
   for (const file of files) {
-    const parts = file.path.split("/");
-    let folder = directory;
-    for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part, { create: true });
-    await writeTo(await folder.getFileHandle(parts.at(-1), { create: true }), file.bytes);
+    const at = file.path.lastIndexOf("/");
+    const folder = await folderAt(directory, folders, file.path.slice(0, Math.max(0, at)));
+    await writeTo(await folder.getFileHandle(file.path.slice(at + 1), { create: true }), file.bytes);
   }
+}
+
+// The folder at `path` under `directory` ("" for itself), made when missing,
+// each looked up once.
+async function folderAt(directory, folders, path) {
+  if (!folders.has(path)) {
+    const at = path.lastIndexOf("/");
+    const parent = await folderAt(directory, folders, path.slice(0, Math.max(0, at)));
+    folders.set(path, await parent.getDirectoryHandle(path.slice(at + 1), { create: true }));
+  }
+  return folders.get(path);
+}
+
+// The first of the files that the chosen folder already holds, or "".
+async function firstExisting(directory, files) {
+  const held = new Map();
+  const namesIn = async (path) => {
+    if (!held.has(path)) {
+      const names = new Set();
+      try {
+        let folder = directory;
+        for (const part of path ? path.split("/") : []) folder = await folder.getDirectoryHandle(part);
+        for await (const name of folder.keys()) names.add(name);
+      } catch { /* no such folder: nothing in it to replace */ }
+      held.set(path, names);
+    }
+    return held.get(path);
+  };
+  for (const file of files) {
+    const at = file.path.lastIndexOf("/");
+    if ((await namesIn(file.path.slice(0, Math.max(0, at)))).has(file.path.slice(at + 1))) return file.path;
+  }
+  return "";
 }
 
 // The catalogue goes into a folder the user chooses where the browser
@@ -833,12 +885,16 @@ async function catalogue() {
   }
   const base = (state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
   const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
-    pageName: `${base}.html` });
+    pageName: `${base}.html`, language: reportLanguage() });
   if (!result) return;
   if (!result.pageWritten) {
     await showError(19, result.error);
     return;
   }
+  // Files of an earlier catalogue (or anything else) are replaced only when
+  // the user says so.
+  const existing = directory ? await firstExisting(directory, result.files) : "";
+  if (existing && (await ask(text(8), text(124).replace("%1", existing), yesNo())) !== 0) return;
   try {
     const files = await compressFiles(result.files);
     if (directory) await writeFolder(directory, files);
@@ -847,9 +903,7 @@ async function catalogue() {
     await showError(19, reasonOf(error));
     return;
   }
-  const lines = result.passedOver.map((game) => `${game.name}: ${game.nameNotFileName ? text(106) : game.reason}`);
-  const report = passedOverReport(result.picturesWritten, lines, 0, 101);
-  if (report) await ask(text(23), report);
+  if (result.report) await ask(text(23), result.report);
 }
 
 // ---- Commands ----
@@ -878,7 +932,7 @@ const commands = {
   moveDown() { state.doc.moveDown(); },
   moveTop() { state.doc.moveTop(); },
   moveBottom() { state.doc.moveBottom(); },
-  sort() { state.doc.sort(false, false); },
+  sort() { state.doc.sort($("sort-natural").checked, $("sort-articles").checked); },
   async apply() {
     const applied = state.doc.applyPending();
     if (!applied.ok && applied.status !== "notRun") await showError(19, applied.reason);
@@ -887,6 +941,14 @@ const commands = {
   savePicture,
   help() { TessellonSite.openGuide(state.language); },
   about() { $("about").showModal(); },
+  // The name as the panel shows it, and the panel's picture.
+  async copyName() { await copied(() => navigator.clipboard.writeText(state.doc.pending().name)); },
+  async copyPicture() {
+    const png = new Blob([state.doc.pendingPng()], { type: "image/png" });
+    await copied(() => navigator.clipboard.write([new ClipboardItem({ "image/png": png })]));
+  },
+  exportCsv() { return saveText(state.doc.listAsCsv(), "csv", "text/csv"); },
+  exportText() { return saveText(state.doc.listAsText(), "txt", "text/plain"); },
   importPictures, importRoms, importGames, checkRoms, catalogue,
 };
 
@@ -1006,6 +1068,8 @@ function wire() {
   });
   for (const id of ["placement", "reduction", "dither", "background"])
     $(id).addEventListener("change", () => whileBusy(choicesChanged));
+  for (const id of ["sort-natural", "sort-articles", "transliterate"])
+    $(id).addEventListener("change", listChoicesChanged);
   $("language").addEventListener("change", () => {
     state.language = $("language").value;
     localStorage.setItem("tessellon.language", state.language);
@@ -1060,6 +1124,7 @@ async function start() {
   state.doc.listen(listen);
   await loadTexts();
   await restoreChoices();
+  restoreListChoices();
   wire();
   refresh();
   document.body.dataset.ready = "true";

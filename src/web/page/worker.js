@@ -53,7 +53,9 @@ function listFiles(FS, path, prefix = "") {
   for (const name of FS.readdir(path)) {
     if (name === "." || name === "..") continue;
     const at = `${path}/${name}`;
-    if (FS.isDir(FS.stat(at).mode)) files.push(...listFiles(FS, at, `${prefix}${name}/`));
+    // One by one: a catalogue's images folder holds up to 65,535 pictures,
+    // more than a call's arguments may be.
+    if (FS.isDir(FS.stat(at).mode)) for (const file of listFiles(FS, at, `${prefix}${name}/`)) files.push(file);
     else files.push({ path: `${prefix}${name}`, bytes: FS.readFile(at) });
   }
   return files;
@@ -62,20 +64,20 @@ function listFiles(FS, path, prefix = "") {
 const onProgress = (percent) => progress("working", percent);
 
 const commands = {
-  async importPictures(module, { folder, choices, room }) {
+  async importPictures(module, { folder, choices, room, language }) {
     await copyFolder(module, "/folders/pictures", folder, true);
-    return module.importPictures("/folders/pictures", choices, room, onProgress);
+    return module.importPictures("/folders/pictures", choices, room, onProgress, language);
   },
-  async importGames(module, { roms, pictures, choices, room }) {
+  async importGames(module, { roms, pictures, choices, room, language }) {
     // Without a picture folder every game gets a blank picture.
     await copyFolder(module, "/folders/roms", roms, false);
     if (pictures) await copyFolder(module, "/folders/pictures", pictures, true);
     return module.importGames("/folders/roms", pictures ? "/folders/pictures" : "", choices, room,
-      onProgress);
+      onProgress, language);
   },
-  async catalogue(module, { records, pageName }) {
+  async catalogue(module, { records, pageName, language }) {
     module.FS.mkdirTree("/out");
-    const result = module.exportCatalogue(records, `/out/${pageName}`, onProgress);
+    const result = module.exportCatalogue(records, `/out/${pageName}`, onProgress, language);
     result.files = result.pageWritten ? listFiles(module.FS, "/out") : [];
     return result;
   },
