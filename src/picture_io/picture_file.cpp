@@ -208,6 +208,16 @@ const char* FormatName(PictureFormat format) {
   return "";
 }
 
+// A decoder's picture with the size it has in the file.
+PictureLoadResult Decoded(Bitmap bitmap, int width, int height) {
+  PictureLoadResult result;
+  result.kind = PictureLoadResult::Ok;
+  result.sourceWidth = width;
+  result.sourceHeight = height;
+  result.bitmap = std::move(bitmap);
+  return result;
+}
+
 PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format,
                        const PictureRequest& request) {
   // The content decides which header is checked and which decoder runs; a
@@ -231,22 +241,12 @@ PictureLoadResult Load(std::span<const std::uint8_t> bytes, PictureFormat format
     if (!decoded.Ok()) {
       return Failure(PictureLoadResult::LoadError, "the PNG file is damaged: " + decoded.reason);
     }
-    PictureLoadResult result;
-    result.kind = PictureLoadResult::Ok;
-    result.sourceWidth = decoded.width;
-    result.sourceHeight = decoded.height;
-    result.bitmap = std::move(decoded.bitmap);
-    return result;
+    return Decoded(std::move(decoded.bitmap), decoded.width, decoded.height);
   }
   if (format == PictureFormat::Webp) {
     WebpDecodeResult decoded = DecodeWebp(bytes, request);
     if (!decoded.Ok()) return Failure(PictureLoadResult::LoadError, decoded.reason);
-    PictureLoadResult result;
-    result.kind = PictureLoadResult::Ok;
-    result.sourceWidth = decoded.width;
-    result.sourceHeight = decoded.height;
-    result.bitmap = std::move(decoded.bitmap);
-    return result;
+    return Decoded(std::move(decoded.bitmap), decoded.width, decoded.height);
   }
   if (format == PictureFormat::Gif && header.gifPictureEnd != 0) {
     // The first picture's data, closed, and the trailer: what follows its

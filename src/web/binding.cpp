@@ -17,6 +17,7 @@
 
 #include "batch/import_pictures.h"
 #include "batch/list_export.h"
+#include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
 #include "editor/commands.h"
@@ -393,6 +394,13 @@ class WebDocument {
   // What the header of a picture file says, before the browser decodes it.
   // The format a file name's extension names ("bmp", "jpeg", "gif", "png"),
   // in any letter case; empty for none.
+  // What an export of the list is called: the list's file name with its
+  // extension replaced, "MDB" for a list without one.
+  static std::string ExportFileName(const std::string& listName, const std::string& extension) {
+    std::string base(WithoutExtension(FileNameOf(listName.empty() ? "MDB.DAT" : listName)));
+    if (base.empty()) base = "MDB";
+    return base + "." + extension;
+  }
   static std::string PictureFormatOf(const std::string& name) {
     const std::optional<PictureFormat> format = PictureFormatFromPath(name);
     return format ? PictureFormatName(*format) : "";
@@ -563,6 +571,7 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("checkRoms", &WebDocument::CheckRoms)
       .class_function("wholeGames", &WebDocument::WholeGames)
       .class_function("pictureFormatOf", &WebDocument::PictureFormatOf)
+      .class_function("exportFileName", &WebDocument::ExportFileName)
       .class_function("importsPicture", &WebDocument::ImportsPicture)
       .class_function("isListFile", &WebDocument::IsListFile)
       .class_function("peekPicture", &WebDocument::PeekPicture)

@@ -556,7 +556,7 @@ async function copied(write) {
 
 // The list as a text file named after the list, into a chosen file or as a download.
 async function saveText(content, extension, type) {
-  const name = `${(state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB"}.${extension}`;
+  const name = state.Document.exportFileName(state.doc.fileName(), extension);
   const bytes = new TextEncoder().encode(content);
   if (!window.showSaveFilePicker) {
     download(bytes, name, type);
@@ -883,9 +883,9 @@ async function catalogue() {
       return;
     }
   }
-  const base = (state.doc.fileName() || "MDB.DAT").replace(/\.[^.]*$/, "") || "MDB";
   const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
-    pageName: `${base}.html`, language: reportLanguage() });
+    pageName: state.Document.exportFileName(state.doc.fileName(), "html"),
+    language: reportLanguage() });
   if (!result) return;
   if (!result.pageWritten) {
     await showError(19, result.error);
@@ -898,7 +898,7 @@ async function catalogue() {
   try {
     const files = await compressFiles(result.files);
     if (directory) await writeFolder(directory, files);
-    else download(await makeZip(files), `${base}.zip`, "application/zip");
+    else download(await makeZip(files), state.Document.exportFileName(state.doc.fileName(), "zip"), "application/zip");
   } catch (error) {
     await showError(19, reasonOf(error));
     return;
