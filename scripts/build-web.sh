@@ -42,6 +42,8 @@ rm -f "$site/package.json" "$site/package-lock.json"
 for size in 48 128 256; do
   cp "build-web/host/assets/tessellon-$size.png" "$site/icons/"
 done
+# The commands' glyphs, drawn by the same host part, as one style sheet.
+cp build-web/host/assets/glyphs.css "$site/"
 # The service worker keeps every file of the site for offline use; its cache
 # name changes with the files, so a new build replaces the old copies.
 version=$(cd "$site" && find . -type f ! -name sw.js -print0 | sort -z | xargs -0 sha256sum |

@@ -5,37 +5,11 @@
 
 #include <QIcon>
 
+#include "emblem/command_glyphs.h"
+
 namespace tessellon::ui {
 
-enum class Glyph {
-  New,
-  Open,
-  Save,
-  SaveAs,
-  ImportImages,
-  ImportList,
-  ExportHtml,
-  Exit,
-  Copy,
-  Paste,
-  Delete,
-  DeleteAll,
-  LoadImage,
-  SaveImage,
-  Apply,
-  Add,
-  Insert,
-  Sort,
-  Up,
-  Down,
-  Top,
-  Bottom,
-  Help,
-  About,
-  Undo,
-  Redo,
-  None,  // no icon: a checkable item shows its check mark instead
-};
+using Glyph = tessellon::Glyph;
 
 QIcon CommandIcon(Glyph glyph);
 

@@ -53,7 +53,8 @@ bundle = {'wasm': base64.b64encode((site / 'tessellon.wasm').read_bytes()).decod
 page = text('index.html')
 # No manifest or service worker without a server: the file is its own copy.
 page = re.sub(r'<link rel="manifest"[^>]*>\n?', '', page)
-page = page.replace('<link rel="stylesheet" href="style.css">', f'<style>\n{text("style.css")}\n</style>')
+for sheet in re.findall(r'<link rel="stylesheet" href="([\w.-]+\.css)">', page):
+    page = page.replace(f'<link rel="stylesheet" href="{sheet}">', f'<style>\n{text(sheet)}\n</style>', 1)
 page = inline_pictures(page)
 outside = re.search(r'(?:src|href)="(?!data:|#|https?:)(?![\w.-]+\.js")[^"]+"', page)
 if outside:

@@ -68,7 +68,7 @@ const TessellonSite = (() => {
     }));
     box.lang = language();
     box.hidden = false;
-    for (const part of document.querySelectorAll("body > header, body > main, body > footer")) part.inert = true;
+    for (const part of document.querySelectorAll("body > nav, body > header, body > main, body > footer")) part.inert = true;
     document.body.dataset.failed = kind;
   }
 
