@@ -65,7 +65,8 @@ class CardCommandsTest : public ::testing::Test {
     GameLibrary source;
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-      AddGameWithPicture(source, names[i], picture, *ReducePalette(picture));
+      AddGame(source, names[i]);
+      EncodePicture(picture, *ReducePalette(picture), source.Games.back().Picture());
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
