@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "container/codepage.h"
+#include "container/file_identity.h"
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "language/language_list.h"
@@ -213,6 +214,10 @@ void CardCommands::FixCard(PreferName prefer) {
   const QString question = QString::fromStdString(described.question);
   if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
 
+  // The files move under the list's lock, as a save writes under it: no
+  // other program's card command or save runs between the plan's renames.
+  const std::unique_ptr<FileLock> lock = form_.LockForSave(document.FilePath());
+  if (!lock) return;
   // The fix reports what it did and closes the report itself.
   if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->StopFollowing();
   editor::CardFixOutcome fixed;
