@@ -88,7 +88,7 @@ LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedO
   return report;
 }
 
-QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
+QString RomGamesSummary(const RomGamesDetails& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver) {
   return QString::fromStdString(tessellon::RomGamesSummary(result, ReportTexts(texts, passedOver)));
 }
@@ -117,7 +117,8 @@ void CardCommands::NImportGamesClick() {
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   if (imported.outcome.status == editor::Status::FolderUnreadable) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
+    form_.ReportUnhandledError(QString::fromLocal8Bit(
+        FolderReason(imported.details.failedFolder, imported.outcome.reason)));
     return;
   }
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
@@ -128,7 +129,7 @@ void CardCommands::NImportGamesClick() {
   }
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
   const std::string summary = WithPlaceholderWarning(
-      tessellon::RomGamesSummary(imported.result, texts), imported.outcome, texts);
+      tessellon::RomGamesSummary(imported.details, texts), imported.outcome, texts);
   form_.dialogs().Ask(&form_, BoxKind::Information, QString::fromStdString(summary), title);
 }
 
