@@ -76,10 +76,12 @@ PictureImportOutcome EditorDocument::ImportPictures(const std::string& folder,
   const Announcement announcement(*this);
   PictureImportOutcome imported;
   imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
-    imported.result = ImportPicturesFromFolder(made, folder, *reader_, progress, withChoices);
-    return imported.result.outcome;
+    PictureImportResult ran =
+        ImportPicturesFromFolder(made, folder, *reader_, progress, withChoices);
+    imported.details = static_cast<PictureImportDetails&&>(ran);
+    return std::move(ran.outcome);
   });
-  WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
+  WarnOfPlaceholders(imported.outcome, !imported.details.placeholderNames.empty());
   return imported;
 }
 
@@ -90,19 +92,13 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
   const Announcement announcement(*this);
   RomGamesOutcome imported;
   imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
-    imported.result =
+    RomGamesResult ran =
         ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {}, progress, withChoices);
-    BatchOutcome ran = imported.result.outcome;
-    if (ran.kind == BatchOutcome::FolderUnreadable) {
-      ran.reason = imported.result.failedFolder + ": " + ran.reason;
-    }
-    return ran;
+    // Two folders may be read: details.failedFolder names the one that failed.
+    imported.details = static_cast<RomGamesDetails&&>(ran);
+    return std::move(ran.outcome);
   });
-  WarnOfPlaceholders(imported.outcome,
-                     std::any_of(imported.result.renamed.begin(), imported.result.renamed.end(),
-                                 [](const RenamedRom& rom) {
-                                   return rom.name.change == RomGameName::NothingLeft;
-                                 }));
+  WarnOfPlaceholders(imported.outcome, GaveAnyPlaceholderName(imported.details));
   return imported;
 }
 
@@ -110,10 +106,11 @@ RomImportOutcome EditorDocument::ImportRoms(const std::string& folder) {
   const Announcement announcement(*this);
   RomImportOutcome imported;
   imported.outcome = Import({}, [&](GameLibrary& made, const BatchOptions& withChoices) {
-    imported.result = ImportRomList(made, folder, withChoices.room);
-    return imported.result.outcome;
+    RomImportResult ran = ImportRomList(made, folder, withChoices.room);
+    imported.details = static_cast<RomImportDetails&&>(ran);
+    return std::move(ran.outcome);
   });
-  WarnOfPlaceholders(imported.outcome, !imported.result.placeholderNames.empty());
+  WarnOfPlaceholders(imported.outcome, !imported.details.placeholderNames.empty());
   return imported;
 }
 Outcome EditorDocument::AppendGames(std::vector<Game> games) {

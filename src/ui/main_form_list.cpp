@@ -16,8 +16,10 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <memory>
 
 #include "batch/folder_listing.h"
+#include "container/file_identity.h"
 #include "picture_io/bitmap_image.h"
 #include "ui/card_commands.h"
 #include "ui/game_list_model.h"
@@ -244,11 +246,17 @@ void MainForm::BottomButtonClick() { Note(document_.MoveBottom()); }
 void MainForm::SaveButtonClick() { Note(ApplyPanel()); }
 
 editor::Outcome MainForm::ApplyPanel() {
-  // A new name takes the ROM file along only when the user chose so.
-  editor::Outcome applied =
-      document_.ApplyPending(!romWithName_->isHidden() && romWithName_->isChecked()
-                                 ? RememberedRomFolder(document_.FilePath())
-                                 : std::string());
+  // A new name takes the ROM file along only when the user chose so; the
+  // file then moves under the list's lock, as a save writes under it.
+  const std::string romFolder = !romWithName_->isHidden() && romWithName_->isChecked()
+                                    ? RememberedRomFolder(document_.FilePath())
+                                    : std::string();
+  std::unique_ptr<FileLock> lock;
+  if (!romFolder.empty()) {
+    lock = LockForSave(document_.FilePath());
+    if (!lock) return {};  // NotRun: the edit stays in the panel
+  }
+  editor::Outcome applied = document_.ApplyPending(romFolder);
   if (applied.status == editor::Status::FileRefused) {
     dialogs_.Ask(this, BoxKind::Warning, QString::fromLocal8Bit(applied.reason),
                  messages_.Text(CapFileSaveError));
