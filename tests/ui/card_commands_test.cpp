@@ -452,8 +452,9 @@ TEST_F(CardCommandsTest, FixWaitsForTheListsLockOrMovesNothing) {
   };
   dialogs.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
   report->fixButton()->click();
-  ASSERT_EQ(dialogs.boxes.size(), 5u);
-  EXPECT_EQ(dialogs.boxes[4].kind, BoxKind::Information) << dialogs.boxes[4].text.toStdString();
+  ASSERT_EQ(dialogs.boxes.size(), 4u) << "the window, not a box, says what the fix did";
+  EXPECT_TRUE(report->planNote()->text().startsWith(ui::CardTexts().fixDone.arg(1)))
+      << report->planNote()->text().toStdString();
   EXPECT_TRUE(fs::exists(card / "sonic.bin"));
   EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
 }
