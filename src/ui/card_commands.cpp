@@ -135,7 +135,7 @@ void CardCommands::NImportGamesClick() {
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
   const std::string summary = WithPlaceholderWarning(
       tessellon::RomGamesSummary(imported.details, texts), imported.outcome, texts);
-  form_.dialogs().Ask(&form_, BoxKind::Information, QString::fromStdString(summary), title);
+  form_.ShowNotice(NoticeKind::Information, QString::fromStdString(summary));
 }
 
 void CardCommands::NCheckRomsClick() {
@@ -158,7 +158,7 @@ void CardCommands::NCheckRomsClick() {
           QStringLiteral("\n\n") + texts_.romsPassedOver.arg(notRoms.size()) + QLatin1Char('\n') +
           FirstLinesAndMore(notRoms, static_cast<std::size_t>(notRoms.size()), texts_.moreEntries);
     }
-    form_.dialogs().Ask(&form_, BoxKind::Information, text, title);
+    form_.ShowNotice(NoticeKind::Information, text);
     return;
   }
   lastFolder_ = ToPath(folder);

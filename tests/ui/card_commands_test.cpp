@@ -143,9 +143,9 @@ TEST_F(CardCommandsTest, GamesFromRomsTakeTheirPicturesInOneStepAndSaySo) {
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Old", "Alpha", "Beta", "Gamma"}));
   EXPECT_NE(doc().TakePicture(1), doc().TakePicture(3)) << "Alpha has its picture, Gamma none";
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Information);
-  EXPECT_EQ(dialogs.boxes[0].text,
+  EXPECT_TRUE(dialogs.boxes.empty()) << "the summary is a notice";
+  EXPECT_EQ(form().noticeBanner()->Kind(), ui::NoticeKind::Information);
+  EXPECT_EQ(NoticeText(form()),
             QStringLiteral("Добавлено игр с изображением: 2\nДобавлено игр без изображения: 1\n"
                            "Не использовано изображений: 1\nUnused.png"));
   Trigger("NUndo");
@@ -183,8 +183,8 @@ TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
   dialogs.folders.push_back({});
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha"}));
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(NoticeText(form()).startsWith(
       QStringLiteral("Добавлено игр с изображением: 0\nДобавлено игр без изображения: 1")));
 }
 
@@ -196,8 +196,8 @@ TEST_F(CardCommandsTest, GamesFromRomsListThePassedOverAndTheRenamedRoms) {
   dialogs.folders.push_back({});
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Cafe Racer"}));
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  const QString& text = dialogs.boxes[0].text;
+  EXPECT_TRUE(dialogs.boxes.empty());
+  const QString text = NoticeText(form());
   EXPECT_TRUE(text.contains(QStringLiteral("Пропущено файлов ROM (1):\n") +
                             QString::fromStdString(longName) +
                             QStringLiteral(".bin: название длиннее 55\u00a0символов")))
@@ -206,8 +206,6 @@ TEST_F(CardCommandsTest, GamesFromRomsListThePassedOverAndTheRenamedRoms) {
       text.contains(QStringLiteral("меняют (и имя, которое получит игра)\n"
                                    "Café Racer.bin → Cafe Racer")))
       << text.toStdString();
-  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Игры из ROM с изображениями"))
-      << "the item's caption without its dots";
 }
 
 TEST_F(CardCommandsTest, CheckReportShowsNearMatchesAndOffersRecheckWhenTheListChanges) {
@@ -539,8 +537,8 @@ TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {
   Choose(Folder("card", {"Alpha.bin"}));
   Trigger("NCheckRoms");
   EXPECT_EQ(form().findChild<ui::RomCheckDialog*>(), nullptr);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, ui::CardTexts().noFindings);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(form()), ui::CardTexts().noFindings);
 }
 
 TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
@@ -549,7 +547,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   Choose(card);
   EXPECT_TRUE(form().romWithName()->isHidden()) << "no folder remembered yet";
   Trigger("NCheckRoms");  // remembers the folder for this list
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(NoticeText(form()), ui::CardTexts().noFindings);
 
   // The choice shows, off: Apply renames the game alone until it is ticked.
   ASSERT_FALSE(form().romWithName()->isHidden());
@@ -579,10 +577,10 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   ClickLine(0);
   form().nameEdit()->setText(QStringLiteral("tetris"));
   Trigger("NApply");
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
-  EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("already exists")))
-      << dialogs.boxes[1].text.toStdString();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("already exists")))
+      << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(form().statusLine()->text(), QString()) << "a refused rename tells of no success";
   EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
   EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
@@ -595,7 +593,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   form().nameEdit()->setText(QStringLiteral("Knuckles"));
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Knuckles", "Tetris"}));
-  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes.size(), 1u) << "no box more than the refusal before";
 }
 
 TEST_F(CardCommandsTest, SortOrderChoicesAreKeptAndUsedBySort) {
