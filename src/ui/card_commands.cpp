@@ -227,7 +227,7 @@ void CardCommands::FixCard(PreferName prefer) {
   const auto checkedAddGames = [this] {
     const std::vector<std::size_t> checked = report_->CheckedActions();
     return std::any_of(checked.begin(), checked.end(), [this](std::size_t i) {
-      return plan_.actions[i].kind == CardFixAction::AddGame;
+      return plan_.actions[i].kind == CardFixAction::AddGameForRom;
     });
   };
   // Games made for ROMs take the pictures of their names from a folder the

@@ -307,7 +307,7 @@ void RomCheckDialog::ShowPlan(const CardFixPlan& plan, const GameLibrary& librar
     if (action.kind == CardFixAction::RenameGame && action.game < library.Count()) {
       game =
           QString::fromStdString(Cp1251ToUtf8(EntryNameBytes(library.Games[action.game].Entry())));
-    } else if (action.kind == CardFixAction::AddGame) {
+    } else if (action.kind == CardFixAction::AddGameForRom) {
       game = QString::fromStdString(Cp1251ToUtf8(action.name));
     }
     QTableWidgetItem* check = Cell(game);
