@@ -254,7 +254,7 @@ std::string DescribeFixAction(const CardFixAction& action, const GameLibrary& li
       return std::to_string(action.game + 1) + ". " + old + " → " + Quoted(action.name) + " (ROM " +
              rom + ")";
     }
-    case CardFixAction::AddGame: {
+    case CardFixAction::AddGameForRom: {
       std::string line = "+ " + Quoted(action.name) + " (ROM " + rom;
       if (!action.picture.empty()) line += ", " + ShownBytes(action.picture);
       return line + ')';

@@ -201,7 +201,7 @@ void CardCommands::FixCard(PreferName prefer) {
   // user chooses; cancelling it makes them without pictures.
   const bool addsGames = std::any_of(
       plan.actions.begin(), plan.actions.end(),
-      [](const CardFixAction& action) { return action.kind == CardFixAction::AddGame; });
+      [](const CardFixAction& action) { return action.kind == CardFixAction::AddGameForRom; });
   QString pictureFolder = QString::fromStdString(lastFolder_);
   if (addsGames && ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder),
                                 pictureFolder)) {
