@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <utility>
 
 #include "container/codepage.h"
@@ -768,6 +769,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const BatchOptions& options) {
   const Announcement announcement(*this);
   RomGamesOutcome imported;
+  imported.firstRow = Count();
   imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
     imported.result =
         ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {}, progress, withChoices);
@@ -802,6 +804,37 @@ Outcome EditorDocument::AppendGames(std::vector<Game> games) {
   Outcome appended = AppendImported(games);
   if (overfull) appended.warnings.push_back(Warning::ListFull);
   return appended;
+}
+
+ChosenPicturesOutcome EditorDocument::SetChosenPictures(const std::vector<ChosenPicture>& chosen) {
+  const Announcement announcement(*this);
+  ChosenPicturesOutcome done;
+  // By row, ascending, the last choice for a row counting: the step trades
+  // each row once.
+  std::map<std::uint32_t, Game> games;
+  for (const ChosenPicture& choice : chosen) {
+    if (!IsRow(choice.row)) continue;
+    PictureFileIntake taken = TakeInPictureFile(*reader_, choice.path, choices_);
+    Game game = library_.Games[static_cast<std::size_t>(choice.row)];
+    if (!taken.Ok() || !StorePicture(taken.intake.picture, game)) {
+      done.refused.push_back({choice.path, taken.Ok() ? std::string() : std::move(taken.reason)});
+      continue;
+    }
+    games.insert_or_assign(static_cast<std::uint32_t>(choice.row), std::move(game));
+  }
+  if (games.empty()) {
+    if (!done.refused.empty())
+      done.outcome = Failed(Status::PictureUnreadable, done.refused.front().reason);
+    return done;
+  }
+  UndoStep step = MakeStep(UndoStep::ReplaceAt, selection_);
+  for (auto& [row, game] : games) {
+    step.order.push_back(row);
+    step.held.push_back(std::move(game));
+  }
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  done.outcome = Record(std::move(step), std::move(changes));
+  return done;
 }
 
 // --- History ----------------------------------------------------------------

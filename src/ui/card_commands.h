@@ -12,6 +12,7 @@
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
 #include "language/language_list.h"
+#include "ui/closest_pictures.h"
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
@@ -106,7 +107,7 @@ class CardCommands : public QObject {
 
  public:
   CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts = {},
-               BatchOptions options = {});
+               BatchOptions options = {}, ClosestPicturesTexts closestTexts = {});
 
  public slots:
   void NImportGamesClick();
@@ -116,9 +117,13 @@ class CardCommands : public QObject {
   // Shows the plan for the last check, asks, then applies it with the
   // progress window and reports every action.
   void FixCard(PreferName prefer);
+  // The options of an import now: the region order the settings keep, and
+  // close names proposed for the games that find no picture.
+  BatchOptions ImportOptions() const;
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;
+  ClosestPicturesTexts closestTexts_;
   BatchOptions options_;
   RomCheckResult lastCheck_;
   std::string lastFolder_;

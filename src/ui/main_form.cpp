@@ -1015,6 +1015,13 @@ void MainForm::NTidyNamesClick() { RunTidyNames(*this, nameToolTexts_); }
 
 void MainForm::NFindDuplicatesClick() { RunFindDuplicates(*this, nameToolTexts_); }
 
+void MainForm::NRegionOrderClick() {
+  RegionOrderDialog dialog(RegionOrderSetting(interfaceLanguage_), interfaceLanguage_,
+                           regionOrderTexts_, DialogTitle(action(Command::RegionOrder)->text()),
+                           this);
+  if (dialog.exec() == QDialog::Accepted) StoreRegionOrder(dialog.Order(), interfaceLanguage_);
+}
+
 void MainForm::NRedoClick() { ReportFileSteps(Note(document_.Redo())); }
 
 void MainForm::ReportFileSteps(const editor::Outcome& outcome) {
