@@ -74,14 +74,16 @@ struct PictureOutcome {
   PictureIntake intake;  // the picture when outcome.Ok()
 };
 
+// An import through the document: how it ended (one outcome, the document's)
+// and what it found.
 struct PictureImportOutcome {
   Outcome outcome;
-  PictureImportResult result;
+  PictureImportDetails details;
 };
 
 struct RomGamesOutcome {
   Outcome outcome;
-  RomGamesResult result;
+  RomGamesDetails details;
   // The row of the first game the import added: RomWithoutPicture::game
   // counts from it.
   std::uint32_t firstRow = 0;
@@ -104,7 +106,7 @@ struct ChosenPicturesOutcome {
 
 struct RomImportOutcome {
   Outcome outcome;
-  RomImportResult result;
+  RomImportDetails details;
 };
 
 // What became of each action of a card fix.

@@ -35,7 +35,7 @@ ClosestPicturesTexts ClosestPicturesTexts::FromLanguage(const LanguageList& lang
 std::vector<PictureOffer> OffersOf(const editor::RomGamesOutcome& imported,
                                    const editor::EditorDocument& document) {
   std::vector<PictureOffer> offers;
-  for (const RomWithoutPicture& rom : imported.result.addedWithout) {
+  for (const RomWithoutPicture& rom : imported.details.addedWithout) {
     if (!rom.picture.empty() || rom.closest.empty()) continue;
     const int row = static_cast<int>(imported.firstRow + rom.game);
     if (!document.IsRow(row)) continue;
