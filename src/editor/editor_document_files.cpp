@@ -114,9 +114,14 @@ Outcome EditorDocument::SaveAs(const std::string& path, bool takeChangedPictures
   const Announcement announcement(*this);
   MdbSaveOptions options = saveOptions_;
   options.takeChangedPictures = takeChangedPictures;
+  // The save may replace the file the history's pictures lie in.
+  undo_.TakeInFilePictures();
   MdbWriteOutcome written = WriteMdbFile(library_, path, options);
   switch (written.kind) {
     case MdbWriteOutcome::Written: {
+      // Nothing shown refers to the file the save replaced: the card can
+      // be unmounted, and another program's save is noticed, never read.
+      TakePicturesFromSavedFile(library_, written);
       library_.FilePath = path;
       library_.Modified = false;
       undo_.MarkClean();
