@@ -80,7 +80,7 @@ inline constexpr int kNameToolCaptionFirst = 182;
 inline constexpr int kNameToolCaptionLast = 183;
 // The panel's choice that Apply renames the ROM file too.
 inline constexpr int kRomChoiceCaptionSlot = 218;
-inline constexpr int kRegionOrderCaptionSlot = 222;
+inline constexpr int kRegionOrderCaptionSlot = 227;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 namespace tessellon::ui {
 
 // The window's texts, in the order of ClosestPicturesTexts.
-inline constexpr int kClosestPicturesFirstSlot = 219;
+inline constexpr int kClosestPicturesFirstSlot = 224;
 
 struct ClosestPicturesTexts {
   QString title = RussianDefault(kClosestPicturesFirstSlot + 0);

@@ -23,6 +23,7 @@
 #include "ui/help_document.h"
 #include "ui/message_table.h"
 #include "ui/name_tools.h"
+#include "ui/notice_banner.h"
 #include "ui/passed_over_report.h"
 #include "ui/region_order.h"
 #include "ui/status_texts.h"
@@ -97,6 +98,12 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   ZoomedPicture* zoomedImage() const { return zoomed_; }
   QSplitter* splitter() const { return splitter_; }
   QToolBar* toolBar() const { return toolBar_; }
+  // The banner for notices that need no answer.
+  NoticeBanner* noticeBanner() const { return banner_; }
+  // Tells the user something that needs no answer, in the banner: a further
+  // notice of the command running adds to what the banner says for it, any
+  // other takes its place.
+  void ShowNotice(NoticeKind kind, const QString& text);
   // What the list's place says while no list is open.
   QLabel* emptyHint() const { return emptyHint_; }
   // The panel's picture: the document's pending one.
@@ -350,6 +357,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   PictureBox* image_ = nullptr;
   ZoomedPicture* zoomed_ = nullptr;
   QSplitter* splitter_ = nullptr;
+  NoticeBanner* banner_ = nullptr;
+  // Counts the commands run, so that the notices of one command share the banner.
+  int commandSerial_ = 0;
+  int runningCommands_ = 0;
+  int noticeSerial_ = -1;
   // Where BuildButtons puts the buttons.
   QGridLayout* moveGrid_ = nullptr;
   QGridLayout* listGrid_ = nullptr;

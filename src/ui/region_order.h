@@ -19,7 +19,7 @@ namespace tessellon::ui {
 
 using tessellon::kRegionOrderCaptionSlot;
 // The window's texts, in the order of RegionOrderTexts.
-inline constexpr int kRegionOrderFirstSlot = 223;
+inline constexpr int kRegionOrderFirstSlot = 228;
 
 struct RegionOrderTexts {
   QString explanation = RussianDefault(kRegionOrderFirstSlot + 0);

@@ -89,6 +89,12 @@ inline void TriggerCommand(const ui::MainForm& form, std::string_view name) {
   form.action(row->command)->trigger();
 }
 
+// What the window's banner says while it is shown; empty while it is hidden.
+inline QString NoticeText(const ui::MainForm& form) {
+  const ui::NoticeBanner* banner = form.noticeBanner();
+  return banner->isHidden() ? QString() : banner->Text();
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
