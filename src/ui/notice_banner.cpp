@@ -100,7 +100,10 @@ void NoticeBanner::resizeEvent(QResizeEvent* event) {
 void NoticeBanner::FitHeight() {
   // As tall as the notice, up to a few lines; the rest scrolls.
   const QFontMetrics metrics(text_->font());
-  const int width = std::max(scroll_->viewport()->width(), 100);
+  // The text's width from the banner's own, which is current when it is
+  // resized; its children are laid out only afterwards.
+  const int beside = icon_->sizeHint().width() + close_->sizeHint().width() + 48;
+  const int width = std::max(this->width() - beside, 100);
   const int wanted =
       metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text_->text()).height();
   scroll_->setFixedHeight(
