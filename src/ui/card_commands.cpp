@@ -20,11 +20,15 @@
 #include "ui/main_form.h"
 #include "ui/passed_over_report.h"
 #include "ui/progress_form.h"
+#include "ui/region_order.h"
 #include "ui/rom_check_dialog.h"
 
 namespace tessellon::ui {
 
 namespace {
+
+// How many close pictures a game that found none is offered.
+constexpr std::size_t kPicturesOffered = 3;
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -99,8 +103,19 @@ QString RomGamesSummary(const RomGamesDetails& result, const CardTexts& texts,
 }
 
 CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts,
-                           BatchOptions options)
-    : form_(form), progress_(progress), texts_(std::move(texts)), options_(options) {}
+                           BatchOptions options, ClosestPicturesTexts closestTexts)
+    : form_(form),
+      progress_(progress),
+      texts_(std::move(texts)),
+      closestTexts_(std::move(closestTexts)),
+      options_(options) {}
+
+BatchOptions CardCommands::ImportOptions() const {
+  BatchOptions options = options_;
+  options.matching.regionOrder = RegionOrderSetting(form_.interfaceLanguage());
+  options.matching.suggestions = kPicturesOffered;
+  return options;
+}
 
 void CardCommands::NImportGamesClick() {
   const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
@@ -119,7 +134,7 @@ void CardCommands::NImportGamesClick() {
     ProgressSession session(form_, progress_);
     imported = form_.document().ImportGames(
         ToPath(romFolder), pictures,
-        [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
+        [&session](const BatchProgress& step) { session.Step(step.percent); }, ImportOptions());
   }
   if (imported.outcome.status == editor::Status::FolderUnreadable) {
     form_.ReportUnhandledError(QString::fromLocal8Bit(
@@ -136,6 +151,23 @@ void CardCommands::NImportGamesClick() {
   const std::string summary = WithPlaceholderWarning(
       tessellon::RomGamesSummary(imported.details, texts), imported.outcome, texts);
   form_.ShowNotice(NoticeKind::Information, QString::fromStdString(summary));
+  // The games that found no picture of their name may take one of the
+  // closest, as the user chooses.
+  const std::vector<PictureOffer> offers = OffersOf(imported, form_.document());
+  if (!pictures || offers.empty()) return;
+  ClosestPicturesDialog chooser(offers, *pictures, form_.document(), closestTexts_, &form_);
+  if (chooser.exec() != QDialog::Accepted) return;
+  const std::vector<editor::ChosenPicture> chosen = chooser.Chosen();
+  if (chosen.empty()) return;
+  const editor::ChosenPicturesOutcome done = form_.document().SetChosenPictures(chosen);
+  QStringList refused;
+  for (const editor::ChosenPicturesOutcome::Refused& file : done.refused) {
+    refused << QFile::decodeName(QByteArray::fromStdString(file.path)) + QStringLiteral(": ") +
+                   QString::fromStdString(file.reason);
+  }
+  if (!refused.isEmpty()) {
+    form_.dialogs().Ask(&form_, BoxKind::Warning, refused.join(QLatin1Char('\n')), title);
+  }
 }
 
 void CardCommands::NCheckRomsClick() {
@@ -208,7 +240,7 @@ void CardCommands::Replan(PreferName prefer, const std::optional<std::string>& p
   editor::EditorDocument& document = form_.document();
   plan_ = pictureFolder
               ? PlanCardFix(document.Library(), lastCheck_, lastFolder_, pictureFolder, prefer,
-                            options_.matching)
+                            ImportOptions().matching)
               : PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
   report_->ShowPlan(plan_, document.Library(), ReportTexts(texts_, form_.passedOverTexts()));
 }

@@ -13,6 +13,7 @@
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
 #include "language/language_list.h"
+#include "ui/closest_pictures.h"
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
@@ -119,7 +120,7 @@ class CardCommands : public QObject {
 
  public:
   CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts = {},
-               BatchOptions options = {});
+               BatchOptions options = {}, ClosestPicturesTexts closestTexts = {});
 
  public slots:
   void NImportGamesClick();
@@ -136,9 +137,13 @@ class CardCommands : public QObject {
   // picture folder (when games are added) and the question; the check
   // window then says what became of each.
   void FixCard(PreferName prefer);
+  // The options of an import now: the region order the settings keep, and
+  // close names proposed for the games that find no picture.
+  BatchOptions ImportOptions() const;
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;
+  ClosestPicturesTexts closestTexts_;
   BatchOptions options_;
   RomCheckResult lastCheck_;
   std::string lastFolder_;

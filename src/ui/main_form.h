@@ -25,6 +25,7 @@
 #include "ui/name_tools.h"
 #include "ui/notice_banner.h"
 #include "ui/passed_over_report.h"
+#include "ui/region_order.h"
 #include "ui/status_texts.h"
 
 class QAction;
@@ -149,6 +150,10 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLabel* statusCount() const { return statusCount_; }
   QLabel* statusFile() const { return statusFile_; }
   void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
+  void SetRegionOrderTexts(RegionOrderTexts texts) { regionOrderTexts_ = std::move(texts); }
+  // The interface language's code ("ru", "en"): the default region order follows it.
+  void SetInterfaceLanguage(QString code) { interfaceLanguage_ = std::move(code); }
+  const QString& interfaceLanguage() const { return interfaceLanguage_; }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
   // The filter items and the list pictures' toggle of the filter button's menu.
@@ -196,6 +201,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Games menu: the tools for the names of the whole list.
   void NTidyNamesClick();
   void NFindDuplicatesClick();
+  // Edit menu: which region's picture an import takes of several.
+  void NRegionOrderClick();
   void NRedoClick();
 
   // The list and the editing panel.
@@ -373,6 +380,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   LanguageTexts reasonTexts_;
   ListViewTexts listTexts_;
   NameToolTexts nameToolTexts_;
+  RegionOrderTexts regionOrderTexts_;
+  QString interfaceLanguage_ = QString::fromLatin1(kDefaultInterfaceLanguage);
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;

@@ -681,6 +681,8 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
   const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
   const ui::StatusTexts status = ui::StatusTexts::FromLanguage(LanguageList{});
+  const ui::ClosestPicturesTexts closest = ui::ClosestPicturesTexts::FromLanguage(LanguageList{});
+  const ui::RegionOrderTexts regions = ui::RegionOrderTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -780,6 +782,13 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kListBusySlot, file.listBusy},
       {ui::kStoppedCommandSlot, file.stoppedCommand},
       {ui::kRenamesLeftSlot, file.renamesLeft},
+      {ui::kClosestPicturesFirstSlot + 0, closest.title},
+      {ui::kClosestPicturesFirstSlot + 1, closest.explanation},
+      {ui::kClosestPicturesFirstSlot + 2, closest.none},
+      {ui::kRegionOrderFirstSlot + 0, regions.explanation},
+      {ui::kRegionOrderFirstSlot + 1, regions.up},
+      {ui::kRegionOrderFirstSlot + 2, regions.down},
+      {ui::kRegionOrderFirstSlot + 3, regions.defaultOrder},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -22,10 +23,12 @@
 #include <optional>
 
 #include "batch/card_journal.h"
+#include "batch/list_search.h"
 #include "container/file_identity.h"
 #include "language/language_list.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
+#include "ui/region_order.h"
 #include "ui/rom_check_dialog.h"
 #include "ui/window_settings.h"
 #include "window_fixture.h"
@@ -176,6 +179,120 @@ TEST_F(CardCommandsTest, GamesFromRomsTakeThePictureOfTheFirstRegion) {
     EXPECT_GT(order.isEmpty() ? BlueOf(colour) : RedOf(colour), 200) << order.toStdString();
   }
   QSettings().remove(QStringLiteral("import/regionOrder"));
+}
+
+// The region order is arranged in its window and kept; the next import
+// follows it, and "Default order" gives the language's order back.
+TEST_F(CardCommandsTest, TheRegionOrderWindowArrangesTheOrderTheNextImportFollows) {
+  QSettings().remove(QStringLiteral("import/regionOrder"));
+  WhenShown<ui::RegionOrderDialog>("RegionOrderDialog", [](ui::RegionOrderDialog& dialog) {
+    QListWidget* regions = dialog.regions();
+    ASSERT_GE(regions->count(), 6);
+    EXPECT_EQ(regions->item(0)->text(), QStringLiteral("Russia"))
+        << "the Russian window's own first";
+    EXPECT_EQ(regions->item(3)->text(), QStringLiteral("Europe"));
+    auto* up = dialog.findChild<QPushButton*>(QStringLiteral("RegionUp"));
+    EXPECT_FALSE(up->isEnabled()) << "the first cannot go higher";
+    regions->setCurrentRow(3);
+    for (int i = 0; i < 3; ++i) up->click();
+    EXPECT_FALSE(up->isEnabled());
+    dialog.findChild<QPushButton*>(QStringLiteral("RegionDown"))->click();
+    regions->setCurrentRow(0);
+    EXPECT_EQ(dialog.Order()[0], "Russia");
+    EXPECT_EQ(dialog.Order()[1], "Europe");
+    up->click();
+    regions->setCurrentRow(1);
+    up->click();
+    EXPECT_EQ(dialog.Order()[0], "Europe");
+    dialog.accept();
+  });
+  Trigger("NRegionOrder");
+  EXPECT_TRUE(QSettings()
+                  .value(QStringLiteral("import/regionOrder"))
+                  .toString()
+                  .startsWith(QStringLiteral("Europe,")));
+
+  const fs::path art = dir.Path() / "regions";
+  fs::create_directories(art);
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(250, 0, 0)),
+                              (art / "Tails (Europe).png").string(), PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 0, 250)),
+                              (art / "Tails (USA).png").string(), PictureFormat::Png)
+                  .Ok());
+  Choose(Folder("roms", {"Tails.bin"}));
+  Choose(art);
+  dialogs.answers = {BoxAnswer::Ok};
+  Trigger("NImportGames");
+  ASSERT_EQ(doc().Count(), 1u);
+  EXPECT_GT(RedOf(doc().TakePicture(0).Pixel(60, 56)), 200) << "Europe's, as set a moment ago";
+
+  WhenShown<ui::RegionOrderDialog>("RegionOrderDialog", [](ui::RegionOrderDialog& dialog) {
+    EXPECT_EQ(dialog.Order()[0], "Europe") << "the kept order is shown";
+    dialog.findChild<QPushButton*>(QStringLiteral("RegionDefault"))->click();
+    EXPECT_EQ(dialog.Order()[0], "Russia");
+    dialog.accept();
+  });
+  Trigger("NRegionOrder");
+  EXPECT_FALSE(QSettings().contains(QStringLiteral("import/regionOrder")))
+      << "the default is kept as none, to follow the language";
+}
+
+// A game whose picture is not found by its name is offered the closest
+// pictures, shown as it would get them; the one taken is one step.
+TEST_F(CardCommandsTest, AGameWithoutItsPictureTakesOneOfTheClosestAsChosen) {
+  const fs::path art = dir.Path() / "art";
+  fs::create_directories(art);
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(250, 0, 0)),
+                              (art / "Sonic the Hedgehog (USA).png").string(), PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 250, 0)),
+                              (art / "Sonic the Hedgehog 2 (World).png").string(),
+                              PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 0, 250)),
+                              (art / "Zany Golf.png").string(), PictureFormat::Png)
+                  .Ok());
+  const fs::path roms = Folder("roms", {"Sonik the Hedgehog 2.bin", "Zany Golf.bin"});
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take);
+    OpenGames({"Old"});
+    Choose(roms);
+    Choose(art);
+    dialogs.answers = {BoxAnswer::Ok};
+    WhenShown<ui::ClosestPicturesDialog>(
+        "ClosestPicturesDialog", [take](ui::ClosestPicturesDialog& dialog) {
+          QTreeWidget* offers = dialog.offers();
+          ASSERT_EQ(offers->topLevelItemCount(), 1) << "Zany Golf found its own";
+          QTreeWidgetItem* game = offers->topLevelItem(0);
+          EXPECT_EQ(game->text(0), QStringLiteral("Sonik the Hedgehog 2"));
+          ASSERT_GE(game->childCount(), 3);
+          EXPECT_EQ(game->child(0)->text(0), QStringLiteral("Без картинки"));
+          EXPECT_EQ(game->child(0)->checkState(0), Qt::Checked) << "none unless chosen";
+          EXPECT_EQ(game->child(1)->text(0), QStringLiteral("Sonic the Hedgehog 2 (World).png"));
+          EXPECT_FALSE(game->child(1)->icon(0).isNull()) << "each picture is shown";
+          EXPECT_TRUE(dialog.Chosen().empty());
+          if (take) {
+            game->child(1)->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(game->child(0)->checkState(0), Qt::Unchecked) << "one choice per game";
+          }
+          dialog.accept();
+        });
+    Trigger("NImportGames");
+    ASSERT_EQ(LibraryNames(), (Names{"Old", "Sonik the Hedgehog 2", "Zany Golf"}));
+    EXPECT_GT(BlueOf(doc().TakePicture(2).Pixel(60, 56)), 200);
+    const TColor sonic = doc().TakePicture(1).Pixel(60, 56);
+    if (!take) {
+      EXPECT_TRUE(IsBlankPicture(doc().Library().Games[1].Picture()));
+      continue;
+    }
+    EXPECT_GT(GreenOf(sonic), 200) << "the picture chosen";
+    Trigger("NUndo");
+    EXPECT_TRUE(IsBlankPicture(doc().Library().Games[1].Picture())) << "the choice is one step";
+    EXPECT_EQ(doc().Count(), 3u) << "and the import another";
+    Trigger("NUndo");
+    EXPECT_EQ(LibraryNames(), (Names{"Old"}));
+  }
 }
 
 TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
