@@ -6,11 +6,13 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string_view>
 
 #include "batch/folder_listing.h"
 #include "batch/rom_games.h"
 #include "container/codepage.h"
+#include "container/file_names.h"
 
 namespace tessellon {
 namespace {
@@ -155,6 +157,52 @@ RomCheckResult CheckAgainstRomListing(const GameLibrary& library, const FolderLi
   if (!result.outcome.Ok()) return result;
   result.outcome = StopOnError([&] { CheckNames(library, listing, result); });
   return result;
+}
+
+namespace {
+
+// Names that differ only by letter case or by "_" for a blank share this key.
+std::string NearKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c == '_') c = ' ';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// A ROM's key leaves its extension out, whose letter case the console does
+// not look at either.
+std::string NearKeyOf(const RomCheckFinding& finding) {
+  return finding.kind == RomCheckFinding::GameWithoutRom ? NearKey(finding.name)
+                                                         : NearKey(WithoutExtension(finding.name));
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> NearMatches(const RomCheckResult& result) {
+  std::map<std::string, std::vector<std::string>> gamesByKey;
+  std::map<std::string, std::vector<std::string>> romsByKey;
+  for (const RomCheckFinding& finding : result.findings) {
+    if (finding.kind == RomCheckFinding::GameWithoutRom) {
+      gamesByKey[NearKeyOf(finding)].push_back(finding.name);
+    } else if (finding.kind == RomCheckFinding::RomWithoutGame) {
+      romsByKey[NearKeyOf(finding)].push_back(finding.name);
+    }
+  }
+  std::vector<std::vector<std::string>> near(result.findings.size());
+  for (std::size_t i = 0; i < result.findings.size(); ++i) {
+    const RomCheckFinding& finding = result.findings[i];
+    if (finding.kind != RomCheckFinding::GameWithoutRom &&
+        finding.kind != RomCheckFinding::RomWithoutGame) {
+      continue;
+    }
+    const auto& others = finding.kind == RomCheckFinding::GameWithoutRom ? romsByKey : gamesByKey;
+    if (const auto found = others.find(NearKeyOf(finding)); found != others.end()) {
+      near[i] = found->second;
+    }
+  }
+  return near;
 }
 
 }  // namespace tessellon

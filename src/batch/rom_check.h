@@ -46,4 +46,12 @@ RomCheckResult CheckAgainstRomFolder(const GameLibrary& library, const std::stri
 // The same on a listing already made.
 RomCheckResult CheckAgainstRomListing(const GameLibrary& library, const FolderListing& listing);
 
+// For each finding of `result`, in its order, the names of the other side
+// that nearly share its name: for a game without ROM the ROMs without game,
+// and for a ROM without game the games without ROM, whose names differ from
+// it only by letter case or by "_" for a blank (a ROM's extension aside).
+// The console would still miss them, but a person sees the same name.
+// Empty for every other finding.
+std::vector<std::vector<std::string>> NearMatches(const RomCheckResult& result);
+
 }  // namespace tessellon

@@ -14,10 +14,11 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "batch/folder_listing.h"
+#include "batch/rom_check.h"
 #include "container/codepage.h"
 #include "container/game.h"
 #include "container/names.h"
@@ -30,24 +31,6 @@ namespace {
 
 // The game a line stands for, kept with the line.
 constexpr int kGameRole = Qt::UserRole;
-
-// Names that differ only by letter case or by "_" for a blank share this key:
-// the console would still miss the ROM, but a person sees the same name.
-std::string NearKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c == '_') c = ' ';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
-}
-
-// The key of a finding's name: a ROM's without its extension, whose letter
-// case the console does not look at either.
-std::string NearKeyOf(const RomCheckFinding& finding) {
-  return finding.kind == RomCheckFinding::GameWithoutRom ? NearKey(finding.name)
-                                                         : NearKey(WithoutExtension(finding.name));
-}
 
 // The columns of the plan table.
 enum PlanColumn { GameColumn, RomColumn, ActionColumn, kPlanColumns };
@@ -216,27 +199,16 @@ void RomCheckDialog::ShowCheck(const RomCheckResult& result, const QStringList& 
                               texts_.romNamesChanged, texts_.duplicateNames};
   // A game without ROM and a ROM without game that nearly share a name are
   // shown next to each other's name.
-  std::map<std::string, QStringList> gamesByKey;
-  std::map<std::string, QStringList> romsByKey;
-  for (const RomCheckFinding& finding : result.findings) {
-    if (finding.kind == RomCheckFinding::GameWithoutRom) {
-      gamesByKey[NearKeyOf(finding)] << QString::fromStdString(finding.name);
-    } else if (finding.kind == RomCheckFinding::RomWithoutGame) {
-      romsByKey[NearKeyOf(finding)] << QString::fromStdString(finding.name);
-    }
-  }
-  const auto nearMatches = [&](const RomCheckFinding& finding) -> QStringList {
-    const auto& others = finding.kind == RomCheckFinding::GameWithoutRom ? romsByKey : gamesByKey;
-    if (finding.kind != RomCheckFinding::GameWithoutRom &&
-        finding.kind != RomCheckFinding::RomWithoutGame) {
-      return {};
-    }
-    const auto found = others.find(NearKeyOf(finding));
-    return found == others.end() ? QStringList() : found->second;
+  const std::vector<std::vector<std::string>> near = NearMatches(result);
+  const auto nearMatches = [&](std::size_t index) {
+    QStringList others;
+    for (const std::string& name : near[index]) others << QString::fromStdString(name);
+    return others;
   };
 
   QTreeWidgetItem* groups[4] = {};
-  for (const RomCheckFinding& finding : result.findings) {
+  for (std::size_t index = 0; index < result.findings.size(); ++index) {
+    const RomCheckFinding& finding = result.findings[index];
     QTreeWidgetItem*& group = groups[finding.kind];
     if (group == nullptr) {
       group = new QTreeWidgetItem(findings_, {headings[finding.kind]});
@@ -251,7 +223,7 @@ void RomCheckDialog::ShowCheck(const RomCheckResult& result, const QStringList& 
       text += QStringLiteral(" → ") + QString::fromStdString(finding.nameItWouldGet);
     }
     QString near;
-    if (const QStringList others = nearMatches(finding); !others.isEmpty()) {
+    if (const QStringList others = nearMatches(index); !others.isEmpty()) {
       near =
           QStringLiteral("   ") +
           QString(texts_.nearMatch).replace(QLatin1String("%1"), others.join(QStringLiteral(", ")));

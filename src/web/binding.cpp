@@ -22,6 +22,7 @@
 #include "batch/import_pictures.h"
 #include "batch/list_export.h"
 #include "batch/list_search.h"
+#include "batch/rom_check.h"
 #include "container/codepage.h"
 #include "container/file_names.h"
 #include "container/mdb_file.h"
@@ -133,12 +134,25 @@ val RgbaOf(const Bitmap& bitmap) {
   return Uint8Copy(rgba.data(), rgba.size());
 }
 
-// One mismatch of the ROM check, as the page's findings list reads it.
-val RomCheckFindingValue(const RomCheckFinding& finding) {
+// One mismatch of the ROM check, as the page's findings list reads it, with
+// the names of the other side that nearly share its name.
+val RomCheckFindingValue(const RomCheckFinding& finding, const std::vector<std::string>& near) {
   return ObjectOf({{"kind", val(static_cast<int>(finding.kind))},
                    {"name", val(finding.name)},
                    {"nameItWouldGet", val(finding.nameItWouldGet)},
-                   {"games", ArrayOf(finding.games)}});
+                   {"games", ArrayOf(finding.games)},
+                   {"nearMatches", ArrayOf(near)}});
+}
+
+// Why something failed, as a code the page's texts say in its language
+// (LanguageTexts.reasonOf), beside the English sentence.
+void SetCoded(val& result, const CodedReason& coded) {
+  result.set("code", static_cast<int>(coded.code));
+  result.set("systemError", coded.systemError);
+  val figures = val::array();
+  figures.call<void>("push", static_cast<double>(coded.figures[0]));
+  figures.call<void>("push", static_cast<double>(coded.figures[1]));
+  result.set("figures", figures);
 }
 
 std::optional<PictureFormat> FormatNamed(const std::string& name) {
@@ -556,6 +570,7 @@ class WebDocument {
     if (!known) {
       result.set("kind", "unknown");
       result.set("reason", kUnknownPictureType);
+      SetCoded(result, CodedReason::Of(ReasonCode::PictureUnknownType));
       return result;
     }
     const std::vector<std::uint8_t> data = BytesOf(bytes);
@@ -564,6 +579,10 @@ class WebDocument {
                        : header.kind == PictureHeader::TooLarge ? "tooLarge"
                                                                 : "damaged");
     result.set("reason", header.reason);
+    SetCoded(result, CodedReason::Of(header.kind == PictureHeader::Ok ? ReasonCode::None
+                                     : header.kind == PictureHeader::TooLarge
+                                         ? ReasonCode::PictureTooLarge
+                                         : ReasonCode::PictureUnreadable));
     result.set("width", header.width);
     result.set("height", header.height);
     return result;
@@ -634,7 +653,12 @@ class WebDocument {
     val result = val::object();
     result.set("folderRead", checked.outcome.Ok());
     result.set("error", checked.outcome.reason);
-    result.set("findings", ArrayOf(checked.findings, RomCheckFindingValue));
+    const std::vector<std::vector<std::string>> near = NearMatches(checked);
+    val findings = val::array();
+    for (std::size_t i = 0; i < checked.findings.size(); ++i) {
+      findings.call<void>("push", RomCheckFindingValue(checked.findings[i], near[i]));
+    }
+    result.set("findings", findings);
     return result;
   }
 
@@ -644,6 +668,7 @@ class WebDocument {
     result.set("status", StatusName(outcome.status));
     result.set("ok", outcome.Ok());
     result.set("reason", outcome.reason);
+    SetCoded(result, outcome.coded);
     result.set("cut", outcome.Has(editor::Warning::PictureCut));
     result.set("placeholder", outcome.Has(editor::Warning::PlaceholderName));
     return result;
@@ -667,6 +692,13 @@ class WebDocument {
 };
 
 EMSCRIPTEN_BINDINGS(tessellon) {
+  // The codes a result's reason carries, for the page's own failures (a
+  // picture the browser could not decode) to be worded as the core's.
+  emscripten::enum_<ReasonCode>("ReasonCode")
+      .value("None", ReasonCode::None)
+      .value("PictureTooLarge", ReasonCode::PictureTooLarge)
+      .value("PictureUnreadable", ReasonCode::PictureUnreadable)
+      .value("PictureUnknownType", ReasonCode::PictureUnknownType);
   emscripten::class_<WebDocument>("Document")
       .constructor<>()
       .function("listen", &WebDocument::Listen)

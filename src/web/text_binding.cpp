@@ -4,6 +4,7 @@
 // over them by the same code as the window's. Kept apart from the document's
 // binding: texts are no state of the list.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cstdint>
 #include <string>
@@ -15,10 +16,14 @@ namespace tessellon::web {
 namespace {
 
 // Over the built-in Russian texts, or the English ones for an English file,
-// so that a slot the file lacks still reads in the file's language.
+// so that a slot the file lacks still reads in the file's language. The
+// English page keeps the core's own sentences as reasons, as the reports in
+// its worker do.
 LanguageTexts TextsOfFile(const std::string& text, bool english) {
-  return LanguageTexts::FromFileText(text,
-                                     english ? BuiltInLanguage::English : BuiltInLanguage::Russian);
+  LanguageTexts texts = LanguageTexts::FromFileText(
+      text, english ? BuiltInLanguage::English : BuiltInLanguage::Russian);
+  if (english) UseEnglishReasons(texts);
+  return texts;
 }
 
 std::string TextOf(const LanguageTexts& texts, int slot) { return texts.Text(slot); }
@@ -42,6 +47,17 @@ std::string ReasonOf(const LanguageTexts& texts, int code, int systemError, doub
   return ReasonText(texts, coded, english);
 }
 
+// The reason of a result of the document ({reason, code, systemError,
+// figures}) in the page's language.
+std::string ReasonOfResult(const LanguageTexts& texts, const emscripten::val& result) {
+  const std::string english =
+      result["reason"].isString() ? result["reason"].as<std::string>() : std::string();
+  if (!result["code"].isNumber()) return english;
+  const emscripten::val figures = result["figures"];
+  return ReasonOf(texts, result["code"].as<int>(), result["systemError"].as<int>(),
+                  figures[0].as<double>(), figures[1].as<double>(), english);
+}
+
 std::string FileMessage(const std::string& text, const std::string& file,
                         const std::string& reason) {
   return NamingFile(text, file, reason);
@@ -55,7 +71,8 @@ EMSCRIPTEN_BINDINGS(tessellon_texts) {
       .function("text", &TextOf)
       .function("windowTitle", &TitleOf)
       .function("placeholderNames", &PlaceholderWarningOf)
-      .function("reason", &ReasonOf);
+      .function("reason", &ReasonOf)
+      .function("reasonOf", &ReasonOfResult);
   emscripten::function("namingFile", &FileMessage);
 }
 

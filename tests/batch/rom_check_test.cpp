@@ -86,5 +86,44 @@ TEST(RomCheck, MatchingListIsClean) {
   EXPECT_TRUE(Check(GameLibrary{}, TempDir().Path().string()).empty());
 }
 
+// A game and a ROM whose names differ only by letter case or "_" for a
+// blank are named beside each other; other likenesses, and the findings that
+// are no game or ROM alone, get none.
+TEST(RomCheck, NearMatchesPairGamesAndRomsThatDifferOnlyInCaseOrUnderscores) {
+  TempDir dir;
+  for (const char* rom : {"sonic_the_hedgehog.BIN", "Streets of Rage.gen", "Streets_of_rage.bin",
+                          "Columns II.bin", "Ecco.bin"}) {
+    WriteBytes(dir.File(rom), {});
+  }
+  GameLibrary library;
+  for (const char* name :
+       {"Sonic The Hedgehog", "Streets Of Rage", "Columns 2", "Ecco.", "Ecco."}) {
+    library.Games.push_back(MakeGame(name, 1));
+  }
+  const RomCheckResult result = CheckAgainstRomFolder(library, dir.Path().string());
+  ASSERT_TRUE(result.outcome.Ok());
+  const std::vector<std::vector<std::string>> near = NearMatches(result);
+  ASSERT_EQ(near.size(), result.findings.size());
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    std::string line = Describe(result.findings[i]) + " ~";
+    for (const std::string& name : near[i]) line += " [" + name + "]";
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "no ROM: 0 Sonic The Hedgehog ~ [sonic_the_hedgehog.BIN]",
+                       "no ROM: 1 Streets Of Rage ~ [Streets of Rage.gen] [Streets_of_rage.bin]",
+                       "no ROM: 2 Columns 2 ~",
+                       "no ROM: 3 Ecco. ~",
+                       "no ROM: 4 Ecco. ~",
+                       "no game: Columns II.bin ~",
+                       "no game: Ecco.bin ~",
+                       "no game: sonic_the_hedgehog.BIN ~ [Sonic The Hedgehog]",
+                       "no game: Streets of Rage.gen ~ [Streets Of Rage]",
+                       "no game: Streets_of_rage.bin ~ [Streets Of Rage]",
+                       "duplicate: 3 4 Ecco. ~",
+                   }));
+}
+
 }  // namespace
 }  // namespace tessellon

@@ -399,23 +399,38 @@ test("a picture that cannot be read is refused naming the file, its reason in th
   huge.writeUInt32BE(100000, 16);
   huge.writeUInt32BE(100000, 20);
   // Each refused at another step: by the header, by its size, by the browser's decoder.
-  const pictures = [["text.png", Buffer.from("not a picture")], ["huge.png", huge],
-    ["cut.png", png.subarray(0, 60)]];
+  // The Russian page says each reason as the Russian window does.
+  const pictures = [["text.png", Buffer.from("not a picture"), "файл не читается как изображение своего типа"],
+    ["huge.png", huge, "изображение слишком велико, чтобы его прочитать"],
+    ["cut.png", png.subarray(0, 60), "файл не читается как изображение своего типа"]];
   for (const [name, bytes] of pictures) writeFileSync(join(work, name), bytes);
   for (const locale of ["ru-RU", "en-US"]) {
     const page = await openPage({ locale });
     await command(page, "add");
-    for (const [name] of pictures) {
+    for (const [name, , russian] of pictures) {
       await loadPicture(page, join(work, name));
       const message = await answer(page, "OK");
       if (locale === "ru-RU") {
-        assert.equal(message, `Ошибка при загрузке изображения\n${name}: не удалось прочитать изображение`);
+        assert.equal(message, `Ошибка при загрузке изображения\n${name}: ${russian}`);
       } else {
         // English is the language the reasons are written in: they are shown as they are.
         assert.ok(message.startsWith(`${english[15]}\n${name}: `), message);
         assert.notEqual(message, `${english[15]}\n${name}: ${english[103]}`);
       }
     }
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+});
+
+test("a file that is no list is refused with its reason in the page's language", async () => {
+  for (const [locale, reason] of [["ru-RU", "Файл короче заголовка (256 байт)"],
+    ["en-US", "The file is shorter than a header (256 bytes)"]]) {
+    const page = await openPage({ locale });
+    await putPrivateFile(page, "MDB.DAT", Buffer.alloc(100, 7));
+    await command(page, "open");
+    const message = await answer(page, "OK");
+    assert.ok(message.endsWith(`\nMDB.DAT: ${reason}`), message);
     assert.deepEqual(page.errors, []);
     await page.context().close();
   }
@@ -683,6 +698,65 @@ test("games from ROMs with their pictures, and the check against the ROM folder 
   await command(page, "moveTop");
   assert.equal(await answer(page, "OK"), english[128]);
   assert.equal(await page.isVisible("dialog#findings"), false);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("the ROM check names the near matches, and its chooser opens in the folder last checked for the list", async () => {
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await putPrivateFile(page, "OTHER.DAT", readFileSync(sample));
+  const roms = makeFolder("near-roms", [["sonic_the_hedgehog.bin", 0, 0, ""]]);
+  // The chooser answers with the folder and notes where it was asked to start.
+  const offer = async () => {
+    await offerFolder(page, roms, ["sonic_the_hedgehog.bin"]);
+    await page.evaluate(() => {
+      const pick = window.showDirectoryPicker;
+      window.startedIn = window.startedIn || [];
+      window.showDirectoryPicker = async (options) => {
+        window.startedIn.push(options && options.startIn ? options.startIn : null);
+        return pick();
+      };
+    });
+  };
+  const check = async () => {
+    await command(page, "checkRoms");
+    await page.waitForSelector("dialog#findings[open]");
+    const findings = await page.textContent("#findings-list");
+    await page.click("#findings form button");
+    return findings;
+  };
+  const startedIn = () => page.evaluate(async () => {
+    const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("near-roms");
+    return Promise.all(window.startedIn.map((start) => (start ? start.isSameEntry(folder) : null)));
+  });
+  const openList = async (name) => {
+    await page.evaluate((name) => {
+      window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle(name)];
+    }, name);
+    await command(page, "open");
+  };
+
+  await offer();
+  await openList("MDB.DAT");
+  await command(page, "add");
+  await page.fill("#name", "Sonic The Hedgehog");
+  await command(page, "apply");
+  const findings = await check();
+  assert.match(findings, new RegExp(`Sonic The Hedgehog ${english[129].replace("%1", "sonic_the_hedgehog\\.bin")}`));
+  assert.match(findings, new RegExp(`sonic_the_hedgehog\\.bin ${english[129].replace("%1", "Sonic The Hedgehog")}`));
+  assert.deepEqual(await startedIn(), [null]);
+
+  // Kept by the browser for this list: after a reload its check starts in that folder, another list's does not.
+  await command(page, "save");
+  await page.reload();
+  await page.waitForSelector("body[data-ready=true]");
+  await offer();
+  await openList("MDB.DAT");
+  await check();
+  await openList("OTHER.DAT");
+  await check();
+  assert.deepEqual(await startedIn(), [true, null]);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

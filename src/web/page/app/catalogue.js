@@ -1,7 +1,7 @@
 // Export to HTML: the catalogue written into a chosen folder (asking before
 // it replaces a file there) or downloaded as one .zip.
 import { ask, showError, yesNo } from "./dialogs.js";
-import { download, reasonOf, writeTo } from "./files.js";
+import { browserReason, download, writeTo } from "./files.js";
 import { runInWorker } from "./folders.js";
 import { state } from "./state.js";
 import { reportLanguage, text } from "./texts.js";
@@ -77,7 +77,7 @@ export async function catalogue() {
     if (directory) await writeFolder(directory, files);
     else download(await makeZip(files), state.Document.exportFileName(state.doc.fileName(), "zip"), "application/zip");
   } catch (error) {
-    await showError(19, reasonOf(error));
+    await showError(19, browserReason(error));
     return;
   }
   if (result.report) await ask(text(23), result.report);

@@ -3,6 +3,7 @@
 import { ask, showError } from "./dialogs.js";
 import { chooseFolder, withNamesFolder } from "./folders.js";
 import { selectRow } from "./list.js";
+import { rememberedRomFolder, rememberRomFolder } from "./remembered.js";
 import { $, state } from "./state.js";
 import { text } from "./texts.js";
 
@@ -26,8 +27,10 @@ export async function closeOutdatedFindings() {
 
 // The findings stay open beside the list (not modal), each game one click away.
 export async function checkRoms() {
-  const folder = await chooseFolder();
+  const list = state.doc.fileName();
+  const folder = await chooseFolder({ startIn: await rememberedRomFolder(list, state.handle) });
   if (!folder) return;
+  await rememberRomFolder(list, state.handle, folder.handle);
   const result = withNamesFolder(folder, (path) => state.doc.checkRoms(path));
   const title = checkTitle();
   if (!result.folderRead) {
@@ -38,8 +41,8 @@ export async function checkRoms() {
     await ask(title, text(99));
     return;
   }
-  const list = $("findings-list");
-  list.replaceChildren();
+  const shown = $("findings-list");
+  shown.replaceChildren();
   const headings = [95, 96, 97, 98];
   let kind = -1;
   let group = null;
@@ -49,10 +52,17 @@ export async function checkRoms() {
       const heading = document.createElement("h4");
       heading.textContent = text(headings[kind]);
       group = document.createElement("ul");
-      list.append(heading, group);
+      shown.append(heading, group);
     }
     const item = document.createElement("li");
     item.textContent = finding.kind === 2 ? `${finding.name} (${finding.nameItWouldGet})` : finding.name;
+    // A game and a ROM whose names differ only loosely stand beside each other's name.
+    if (finding.nearMatches.length > 0) {
+      const near = document.createElement("span");
+      near.className = "near";
+      near.textContent = text(129).replace("%1", finding.nearMatches.join(", "));
+      item.append(" ", near);
+    }
     for (const game of finding.games) {
       const button = document.createElement("button");
       button.textContent = `${text(89)} ${game + 1}`;

@@ -7,7 +7,7 @@ import { copied, openList, save, savePicture, saveText, settleChanges } from "./
 import { importGames, importPictures, importRoms } from "./folders.js";
 import { scrollToCurrent } from "./list.js";
 import { $, state } from "./state.js";
-import { text } from "./texts.js";
+import { reasonOf, text } from "./texts.js";
 
 // The page's buttons by the names of the editor's command table, which says
 // when each may run, whether it asks about an unapplied edit, and its key.
@@ -31,7 +31,7 @@ export async function editSettled(tableName) {
   if (!state.doc.asksAboutEdit(tableName)) return true;
   const answer = await ask(text(8), text(130), applyDiscardCancel());
   const settled = state.doc.answerEdit(tableName, answer);
-  if (settled.applied.status !== "notRun" && !settled.applied.ok) await showError(19, settled.applied.reason);
+  if (settled.applied.status !== "notRun" && !settled.applied.ok) await showError(19, reasonOf(settled.applied));
   return settled.goesOn;
 }
 
@@ -62,7 +62,7 @@ const commands = {
   sort() { state.doc.sort($("sort-natural").checked, $("sort-articles").checked); },
   async apply() {
     const applied = state.doc.applyPending();
-    if (!applied.ok && applied.status !== "notRun") await showError(19, applied.reason);
+    if (!applied.ok && applied.status !== "notRun") await showError(19, reasonOf(applied));
   },
   loadPicture() { $("picture-file").click(); },
   savePicture,

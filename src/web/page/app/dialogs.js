@@ -45,10 +45,7 @@ export const applyDiscardCancel = () => [own("apply"), own("discard"), own("canc
 
 // A failure's text, then the file it concerns and why, as the desktop words it.
 export function namingFile(message, file, reason) {
-  const lines = [message];
-  if (file) lines.push(reason ? `${file}: ${reason}` : file);
-  else if (reason) lines.push(reason);
-  return lines.filter((line) => line).join("\n");
+  return state.module.namingFile(message, file, reason);
 }
 
 export function showError(slot, reason, file = "") {

@@ -4,7 +4,7 @@
 import { ask, namingFile, showError, yesNo, yesNoCancel } from "./dialogs.js";
 import { focusList } from "./list.js";
 import { $, state } from "./state.js";
-import { own, text } from "./texts.js";
+import { own, reasonOf, text } from "./texts.js";
 
 export function download(bytes, name, type = "application/octet-stream") {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -18,7 +18,7 @@ export function download(bytes, name, type = "application/octet-stream") {
 }
 
 // What the browser said about a failed write, for a person to read.
-export const reasonOf = (error) => String((error && error.message) || error);
+export const browserReason = (error) => String((error && error.message) || error);
 
 // Asks about unsaved changes; true when the caller may go on.
 export async function settleChanges() {
@@ -45,8 +45,8 @@ export async function openBlob(blob, name, handle) {
   state.handle = opened.ok ? handle : null;
   state.stamp = opened.ok && handle ? stampOf(blob) : null;
   showOpened(opened);
-  if (opened.status === "invalidFile") await offerWholeGames(bytes, name, opened.reason);
-  else if (!opened.ok) await showError(17, opened.reason, name);
+  if (opened.status === "invalidFile") await offerWholeGames(bytes, name, reasonOf(opened));
+  else if (!opened.ok) await showError(17, reasonOf(opened), name);
 }
 
 // A damaged list usually loses its end, not its beginning: the whole games
@@ -110,7 +110,7 @@ async function mayReplace(handle) {
 export async function save(asNew = false) {
   const stored = state.doc.storedForm();
   if (!stored.ok) {
-    await showError(19, stored.reason);
+    await showError(19, reasonOf(stored));
     return false;
   }
   const name = state.doc.fileName() || "MDB.DAT";
@@ -127,7 +127,7 @@ export async function save(asNew = false) {
     if (handle) await writeTo(handle, stored.bytes);
     else download(stored.bytes, name);
   } catch (error) {
-    await showError(19, reasonOf(error));
+    await showError(19, browserReason(error));
     return false;
   }
   if (!handle) {
@@ -151,7 +151,7 @@ export async function copied(write) {
   try {
     await write();
   } catch (error) {
-    await showError(19, reasonOf(error));
+    await showError(19, browserReason(error));
   }
 }
 
@@ -173,7 +173,7 @@ export async function saveText(content, extension, type) {
   try {
     await writeTo(handle, bytes);
   } catch (error) {
-    await showError(19, reasonOf(error));
+    await showError(19, browserReason(error));
   }
 }
 
@@ -191,7 +191,7 @@ export async function savePicture() {
     try {
       await writeTo(handle, png);
     } catch (error) {
-      await showError(19, reasonOf(error));
+      await showError(19, browserReason(error));
     }
     return;
   }

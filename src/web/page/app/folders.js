@@ -4,22 +4,26 @@ import { ask, showError } from "./dialogs.js";
 import { focusList } from "./list.js";
 import { currentChoices } from "./panel.js";
 import { $, state } from "./state.js";
-import { own, reportLanguage, text } from "./texts.js";
+import { own, reasonOf, reportLanguage, text } from "./texts.js";
 
 // A folder's entries as the browser gives them: [{ name, file }], file null
-// for a subfolder (the imports list subfolders and pass them over).
-export async function chooseFolder() {
+// for a subfolder (the imports list subfolders and pass them over), and its
+// handle where the browser has one. `startIn`: a folder handle the chooser
+// opens in.
+export async function chooseFolder({ startIn = null } = {}) {
   if (window.showDirectoryPicker) {
     let handle;
     try {
-      handle = await window.showDirectoryPicker();
-    } catch {
-      return null;
+      handle = await window.showDirectoryPicker(startIn ? { startIn } : undefined);
+    } catch (error) {
+      // A remembered folder that is gone: the chooser opens where it would.
+      if (!startIn || (error && error.name === "AbortError")) return null;
+      return chooseFolder();
     }
     const entries = [];
     for await (const [name, entry] of handle.entries())
       entries.push({ name, file: entry.kind === "file" ? await entry.getFile() : null });
-    return { name: handle.name, entries };
+    return { name: handle.name, entries, handle };
   }
   const input = $("folder-input");
   const files = await new Promise((resolve) => {
@@ -148,7 +152,7 @@ export async function importRoms() {
   const result = withNamesFolder(folder, (path) => state.doc.importRoms(path, reportLanguage()));
   if (result.status === "folderUnreadable") return;
   showImported();
-  if (result.status === "importStopped") await showError(17, result.reason);
+  if (result.status === "importStopped") await showError(17, reasonOf(result));
   if (result.report) await ask(text(23), result.report);
 }
 

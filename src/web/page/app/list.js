@@ -4,7 +4,7 @@ import { closeOutdatedFindings } from "./check.js";
 import { canRun, editSettled, whileBusy } from "./commands.js";
 import { showPending } from "./panel.js";
 import { $, state } from "./state.js";
-import { own, text } from "./texts.js";
+import { languageTexts, own, text } from "./texts.js";
 
 export const ROW_HEIGHT = 22;
 
@@ -31,23 +31,14 @@ export function refresh(kinds = everything) {
   $("file-name").textContent = doc.fileName();
   $("count").textContent = `${text(54).trim()} ${count}`;
   $("modified").textContent = doc.modified() ? own("modified") : "";
-  document.title = windowTitle();
+  // The window's title, as the core words it for the window.
+  document.title = languageTexts().windowTitle(doc.fileName(), doc.modified());
   for (const button of document.querySelectorAll("button[data-command]")) {
     button.disabled = !canRun(button.dataset.command);
   }
   // The findings name games by their place in the list: once the list
   // changes under them they would mislead, so they close, saying why.
   if (rowsChanged) closeOutdatedFindings();
-}
-
-// The desktop window's title: the file's name, a star when the list is
-// modified, then the program's caption; the caption alone for a new list.
-function windowTitle() {
-  const caption = text(23);
-  const fileName = state.doc.fileName();
-  if (!fileName && !state.doc.modified()) return caption;
-  const name = `${fileName || text(125)}${state.doc.modified() ? "*" : ""}`;
-  return caption ? `${name} - ${caption}` : name;
 }
 
 export function renderRows() {

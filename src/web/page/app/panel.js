@@ -2,7 +2,7 @@
 // files, pastes and drops, and the picture and list choices kept by the browser.
 import { ask, showError } from "./dialogs.js";
 import { $, state } from "./state.js";
-import { text } from "./texts.js";
+import { reasonOf, text } from "./texts.js";
 
 // The panel shows the document's pending edit. The name box is written only
 // when it holds another text, so that typing into it keeps its caret.
@@ -43,30 +43,24 @@ function formatOf(name, type) {
   return { "image/png": "png", "image/jpeg": "jpeg", "image/gif": "gif", "image/bmp": "bmp" }[type] || "";
 }
 
-// Why a picture was refused, in the page's language. The C++ words its
-// reasons in English; another language gets its line for a picture that
-// cannot be read, as its import reports say it.
-function pictureReason(reason) {
-  return state.language === "en" && reason ? reason : text(103);
-}
-
 // A picture file, a paste or a drop into the panel: our header check first,
 // then the browser's decoder, then the document takes the pixels in.
 export async function takeInPicture(blob, name) {
   const Document = state.Document;
   const format = formatOf(name, blob.type);
-  const refuse = (reason) => showError(15, pictureReason(reason), name);
+  const refuse = (refused) => showError(15, reasonOf(refused), name);
   const bytes = new Uint8Array(await blob.arrayBuffer());
   const header = Document.peekPicture(format, bytes);
   if (header.kind !== "ok") {
-    await refuse(header.reason);
+    await refuse(header);
     return;
   }
   let decoded;
   try {
     decoded = await decodePicture(blob);
   } catch {
-    await refuse(`not a valid ${format.toUpperCase()} picture`);
+    await refuse({ ...header, reason: `not a valid ${format.toUpperCase()} picture`,
+      code: state.module.ReasonCode.PictureUnreadable.value });
     return;
   }
   // A picture that gets cut is shown only once the user has been told.
@@ -83,7 +77,7 @@ export async function takeInPicture(blob, name) {
 // Says what came of taking a picture in: too small, unreadable, or cut.
 async function pictureTaken(taken, name) {
   if (taken.status === "pictureTooSmall") await ask(text(10), text(9));
-  else if (taken.status !== "notRun" && !taken.ok) await showError(15, pictureReason(taken.reason), name);
+  else if (taken.status !== "notRun" && !taken.ok) await showError(15, reasonOf(taken), name);
   else if (taken.cut) await ask(text(12), text(11));
 }
 

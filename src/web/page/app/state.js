@@ -12,7 +12,7 @@ export const state = {
   handle: null,          // the file's handle where the browser can write in place
   stamp: null,           // the handle's file as last opened or saved here: { size, lastModified }
   anchor: -1,            // where a Shift selection starts
-  texts: { en: [], ru: [] },
+  texts: { en: null, ru: null },  // the core's texts of each language (LanguageTexts)
   files: { en: "", ru: "" },  // the language files as fetched, for the reports the core words
   language: "en",
   busy: false,           // a command is running (it may be waiting on the browser)

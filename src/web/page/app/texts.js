@@ -1,19 +1,23 @@
-// The page's texts: the desktop's language files by line number, the few
-// texts of the page's own, and the language chosen.
+// The page's texts: the desktop's language files by line number, read by the
+// core's own reader (LanguageTexts), the few texts of the page's own, and the
+// language chosen.
 import { $, state } from "./state.js";
-
-function parseLanguageFile(text) {
-  return text.replace(/^\uFEFF/, "").split(/\r?\n/).map((line) => line.replace(/\\n/g, "\n"));
-}
 
 // The page's language as the core's reports take it.
 export const reportLanguage = () => ({ text: state.files[state.language] || "", english: state.language === "en" });
 
 export function text(slot) {
-  const own = state.texts[state.language][slot];
+  const own = state.texts[state.language].text(slot);
   if (own) return own;
-  return state.texts.en[slot] || "";
+  return state.texts.en.text(slot);
 }
+
+// The page's language as the core's texts: its titles and reasons.
+export const languageTexts = () => state.texts[state.language];
+
+// Why a command of the document failed, in the page's language: the result's
+// reason code in the language's words, else the core's English sentence.
+export const reasonOf = (result) => languageTexts().reasonOf(result);
 
 // The page's own texts, which the desktop's language files do not have.
 const ownTexts = {
@@ -59,8 +63,9 @@ export async function loadTexts() {
     }
   };
   [state.files.en, state.files.ru] = await Promise.all([read("en"), read("ru")]);
-  state.texts.en = parseLanguageFile(state.files.en);
-  state.texts.ru = parseLanguageFile(state.files.ru);
+  const { LanguageTexts } = state.module;
+  state.texts.en = LanguageTexts.fromFileText(state.files.en, true);
+  state.texts.ru = LanguageTexts.fromFileText(state.files.ru, false);
   const chosen = localStorage.getItem("tessellon.language");
   state.language = chosen || (navigator.language.toLowerCase().startsWith("ru") ? "ru" : "en");
   applyTexts();
