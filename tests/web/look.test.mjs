@@ -75,7 +75,8 @@ test("axe-core finds no serious or critical fault, light and dark: empty, with a
     const page = await openPage({ colorScheme });
     const states = [["empty page", async () => {}], ["list open", () => openList(page)],
       ["About open", async () => {
-        await page.click("button[data-command=about]");
+        await page.click("#menu-help");
+        await page.click("#menubar [data-command=about]");
         await page.waitForSelector("dialog#about[open]");
       }],
       ["question open", async () => {

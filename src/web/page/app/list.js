@@ -32,8 +32,12 @@ export function refresh(kinds = everything) {
   $("count").textContent = `${text(54).trim()} ${count}`;
   $("modified").textContent = doc.modified() ? own("modified") : "";
   document.title = windowTitle();
-  for (const button of document.querySelectorAll("button[data-command]")) {
-    button.disabled = !canRun(button.dataset.command);
+  // Buttons and the menus' items alike; an item stays reachable by the keys
+  // while it cannot run, and says so.
+  for (const control of document.querySelectorAll("[data-command]")) {
+    const runs = canRun(control.dataset.command);
+    if (control instanceof HTMLButtonElement) control.disabled = !runs;
+    else control.setAttribute("aria-disabled", String(!runs));
   }
   // The findings name games by their place in the list: once the list
   // changes under them they would mislead, so they close, saying why.

@@ -1,5 +1,6 @@
 // The page's texts: the desktop's language files by line number, the few
 // texts of the page's own, and the language chosen.
+import { keyOfCommand } from "./commands.js";
 import { $, state } from "./state.js";
 
 function parseLanguageFile(text) {
@@ -46,6 +47,13 @@ export function applyTexts() {
     if (value) element.textContent = value;
   }
   for (const element of document.querySelectorAll("[data-own]")) element.textContent = own(element.dataset.own);
+  // The menus' captions and keys, and a tip on each toolbar button that
+  // shows only its glyph: its name and its key.
+  TessellonMenus.showTexts((slot) => text(slot).trim(), keyOfCommand);
+  for (const button of document.querySelectorAll("#toolbar button[data-command]")) {
+    const key = keyOfCommand(button.dataset.command);
+    button.title = `${button.textContent.trim()}${key ? ` (${key})` : ""}`;
+  }
   $("language").value = state.language;
 }
 
