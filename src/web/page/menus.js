@@ -11,6 +11,7 @@ const TessellonMenus = (() => {
   let openMenu = null;       // the top item whose menu is open
   let returnFocus = null;    // where the keys were before the menu bar took them
   let altAlone = false;      // Alt is down and no other key came with it
+  let openedByPointer = false;  // the open menu came with the pointer, not a click
 
   const menuOf = (top) => document.getElementById(top.getAttribute("aria-controls"));
   const itemsOf = (top) => [...menuOf(top).querySelectorAll('[role=menuitem]')];
@@ -130,13 +131,19 @@ const TessellonMenus = (() => {
       top.addEventListener("mousedown", (event) => {
         event.preventDefault();
         if (!bar.contains(document.activeElement)) returnFocus = document.activeElement;
-        if (openMenu === top) close({ focusTopItem: true });
+        // A click closes the menu it opened, not one the pointer opened on its way.
+        if (openMenu === top && !openedByPointer) close({ focusTopItem: true });
         else open(top, "none");
+        openedByPointer = false;
       });
       // With one menu open the pointer moves the opening along the bar.
       top.addEventListener("mouseenter", () => {
-        if (openMenu && openMenu !== top) open(top, "none");
+        if (openMenu && openMenu !== top) {
+          open(top, "none");
+          openedByPointer = true;
+        }
       });
+      top.addEventListener("mouseleave", () => { openedByPointer = false; });
     }
     tops[0].tabIndex = 0;
     bar.addEventListener("focusin", (event) => {

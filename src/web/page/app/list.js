@@ -70,7 +70,9 @@ export function renderRows() {
     if (row === current) element.classList.add("current");
     element.style.top = `${row * ROW_HEIGHT}px`;
     element.dataset.row = String(row);
+    element.id = `row-${row}`;
     element.setAttribute("role", "option");
+    element.setAttribute("aria-selected", String(selected.has(row)));
     const index = document.createElement("span");
     index.className = "index";
     index.textContent = String(row + 1);
@@ -78,6 +80,9 @@ export function renderRows() {
     rows.push(element);
   }
   $("list-space").replaceChildren(...rows);
+  // A screen reader hears the current game as the list's active row.
+  if (current >= first && current < last) list.setAttribute("aria-activedescendant", `row-${current}`);
+  else list.removeAttribute("aria-activedescendant");
 }
 
 // Once a file or an import has filled the list, the keys move through it.

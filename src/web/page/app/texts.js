@@ -54,6 +54,8 @@ export function applyTexts() {
     const key = keyOfCommand(button.dataset.command);
     button.title = `${button.textContent.trim()}${key ? ` (${key})` : ""}`;
   }
+  // The naming rules, as the desktop's name box shows them when the pointer rests on it.
+  $("name").title = text(2);
   $("language").value = state.language;
 }
 
