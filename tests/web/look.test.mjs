@@ -70,12 +70,17 @@ async function axeFaults(page) {
   });
 }
 
-test("axe-core finds no serious or critical fault, light and dark: empty, with a list, with About and a question open", async () => {
+test("axe-core finds no serious or critical fault, light and dark: empty, with a list, a menu, About and a question open", async () => {
   for (const colorScheme of ["light", "dark"]) {
     const page = await openPage({ colorScheme });
     const states = [["empty page", async () => {}], ["list open", () => openList(page)],
+      ["a menu open", async () => {
+        await page.click("#menu-edit");
+        await page.waitForSelector("#menu-edit-items:not([hidden])");
+      }],
       ["About open", async () => {
-        await page.click("button[data-command=about]");
+        await page.click("#menu-help");
+        await page.click("#menubar [data-command=about]");
         await page.waitForSelector("dialog#about[open]");
       }],
       ["question open", async () => {
@@ -158,4 +163,21 @@ test("an empty list says in the page's language how to fill it, and stops once a
     await page.waitForSelector("#empty-state", { state: "visible" });
     await page.context().close();
   }
+});
+
+test("a screen reader hears the current game, the selection and the naming rules", async () => {
+  const page = await openPage();
+  await openList(page);
+  await page.click('#list .row[data-row="1"]');
+  await page.click('#list .row[data-row="3"]', { modifiers: ["Shift"] });
+  const rows = await page.$$eval("#list .row", (all) => all.map((row) => [row.id, row.getAttribute("aria-selected")]));
+  assert.deepEqual(rows.slice(0, 5), [["row-0", "false"], ["row-1", "true"], ["row-2", "true"], ["row-3", "true"], ["row-4", "false"]]);
+  assert.equal(await page.getAttribute("#list", "aria-activedescendant"), "row-3");
+  await page.focus("#list");
+  await page.keyboard.press("ArrowUp");
+  await page.waitForSelector('#list[aria-activedescendant="row-2"]');
+  // The name box is described by the rules of the language file's slot 2.
+  const rules = await page.$eval("#name", (box) => document.getElementById(box.getAttribute("aria-describedby")).textContent);
+  assert.ok(rules.includes("A-Z") && rules.includes("55"), rules);
+  await page.context().close();
 });

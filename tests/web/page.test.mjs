@@ -107,8 +107,14 @@ async function privateFile(page, name) {
 const names = (page) => page.$$eval("#list .row", (rows) =>
   rows.map((row) => row.lastChild.textContent));
 // Clicks a command's button and waits until it has finished or asks something.
+// Commands without a button of their own are reached through their menu.
 async function command(page, name) {
-  await page.click(`button[data-command=${name}]`);
+  if (await page.$(`button[data-command=${name}]`)) {
+    await page.click(`button[data-command=${name}]`);
+  } else {
+    await page.click(`#menubar .menu:has([data-command=${name}]) [aria-haspopup]`);
+    await page.click(`#menubar [role=menuitem][data-command=${name}]`);
+  }
   await page.waitForSelector("body:not([data-busy]), dialog#message[open]");
 }
 const row = (page, index, modifiers = []) =>
@@ -1283,6 +1289,68 @@ test("the window's other commands: sort order, typed names transliterated, copy 
   await page.waitForSelector("dialog#about[open]");
   assert.ok((await page.textContent("#about")).includes(english[68]));
   await page.click("#about button");
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("the menu bar: its captions and keys come from the language file and the command table; keys and pointer work it as a desktop menu bar", async () => {
+  const page = await openPage();
+  await putPrivateFile(page, "MDB.DAT", readFileSync(sample));
+  await command(page, "open");
+  const count = () => page.$$eval("#list .row", (rows) => rows.length);
+  const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.command);
+  const shown = (menu) => page.isVisible(`#menu-${menu}-items`);
+  assert.equal(await page.textContent("#menu-file"), english[24].replace("&", ""));
+  assert.equal(await page.getAttribute("#menu-games", "aria-keyshortcuts"), "Alt+G");
+  for (const [name, key] of [["new", "Ctrl+E"], ["remove", "Shift+Del"], ["moveTop", "Ctrl+Home"], ["help", "F1"]])
+    assert.equal(await page.textContent(`#menubar [data-command=${name}] .key`), key, name);
+
+  // F10 reaches the bar, the arrows go round it, Escape gives the keys back.
+  await page.focus("#list");
+  await page.keyboard.press("F10");
+  assert.equal(await focused(), "menu-file");
+  await page.keyboard.press("ArrowLeft");
+  assert.equal(await focused(), "menu-help");
+  await page.keyboard.press("Escape");
+  assert.equal(await focused(), "list");
+
+  // Alt and the menu's letter opens it; Enter runs the item and closes the bar.
+  const before = await count();
+  await page.keyboard.press("Alt+g");
+  assert.ok(await shown("games"));
+  assert.equal(await focused(), "add");
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await focused(), "insert");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector("body:not([data-busy])");
+  assert.equal(await count(), before + 1);
+  assert.equal(await shown("games"), false);
+
+  // An item that cannot run says so and does nothing; Escape steps back out.
+  await page.keyboard.press("F10");
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await focused(), "redo");
+  assert.equal(await page.getAttribute("#menubar [data-command=redo]", "aria-disabled"), "true");
+  await page.keyboard.press("Enter");
+  assert.equal(await count(), before + 1);
+  await page.keyboard.press("Escape");
+  assert.equal(await focused(), "menu-edit");
+  assert.equal(await shown("edit"), false);
+
+  // The pointer: one menu open follows the pointer along the bar; a click elsewhere closes it.
+  await page.click("#menu-file");
+  assert.ok(await shown("file"));
+  await page.hover("#menu-games");
+  assert.ok(await shown("games"));
+  assert.equal(await shown("file"), false);
+  await page.click("#menubar [data-command=add]");
+  await page.waitForSelector("body:not([data-busy])");
+  assert.equal(await count(), before + 2);
+  await page.click("#menu-help");
+  await page.click("#status");
+  assert.equal(await shown("help"), false);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -24,6 +24,9 @@ export const pageCommandOf = Object.fromEntries(Object.entries(tableNames).map((
 
 export const canRun = (command) => state.doc.canRun(tableNames[command]);
 
+// A command's key as the core's command table writes it ("" for none).
+export const keyOfCommand = (command) => (tableNames[command] ? state.Document.keyOf(tableNames[command]) : "");
+
 // Asks about the panel's unapplied name or picture before a command (by its
 // name in the command table) that would lose it; true when the command may
 // go on, as the table says after the answer.

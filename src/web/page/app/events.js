@@ -22,7 +22,7 @@ function keyName(event) {
 }
 
 export function wire() {
-  for (const button of document.querySelectorAll("button[data-command]")) {
+  for (const button of document.querySelectorAll("[data-command]")) {
     button.addEventListener("click", () => run(button.dataset.command));
   }
   const list = $("list");

@@ -33,8 +33,12 @@ export function refresh(kinds = everything) {
   $("modified").textContent = doc.modified() ? own("modified") : "";
   // The window's title, as the core words it for the window.
   document.title = languageTexts().windowTitle(doc.fileName(), doc.modified());
-  for (const button of document.querySelectorAll("button[data-command]")) {
-    button.disabled = !canRun(button.dataset.command);
+  // Buttons and the menus' items alike; an item stays reachable by the keys
+  // while it cannot run, and says so.
+  for (const control of document.querySelectorAll("[data-command]")) {
+    const runs = canRun(control.dataset.command);
+    if (control instanceof HTMLButtonElement) control.disabled = !runs;
+    else control.setAttribute("aria-disabled", String(!runs));
   }
   // The findings name games by their place in the list: once the list
   // changes under them they would mislead, so they close, saying why.
@@ -57,7 +61,9 @@ export function renderRows() {
     if (row === current) element.classList.add("current");
     element.style.top = `${row * ROW_HEIGHT}px`;
     element.dataset.row = String(row);
+    element.id = `row-${row}`;
     element.setAttribute("role", "option");
+    element.setAttribute("aria-selected", String(selected.has(row)));
     const index = document.createElement("span");
     index.className = "index";
     index.textContent = String(row + 1);
@@ -65,6 +71,9 @@ export function renderRows() {
     rows.push(element);
   }
   $("list-space").replaceChildren(...rows);
+  // A screen reader hears the current game as the list's active row.
+  if (current >= first && current < last) list.setAttribute("aria-activedescendant", `row-${current}`);
+  else list.removeAttribute("aria-activedescendant");
 }
 
 // Once a file or an import has filled the list, the keys move through it.

@@ -1,6 +1,7 @@
 // The page's texts: the desktop's language files by line number, read by the
 // core's own reader (LanguageTexts), the few texts of the page's own, and the
 // language chosen.
+import { keyOfCommand } from "./commands.js";
 import { $, state } from "./state.js";
 
 // The page's language as the core's reports take it.
@@ -50,6 +51,15 @@ export function applyTexts() {
     if (value) element.textContent = value;
   }
   for (const element of document.querySelectorAll("[data-own]")) element.textContent = own(element.dataset.own);
+  // The menus' captions and keys, and a tip on each toolbar button that
+  // shows only its glyph: its name and its key.
+  TessellonMenus.showTexts((slot) => text(slot).trim(), keyOfCommand);
+  for (const button of document.querySelectorAll("#toolbar button[data-command]")) {
+    const key = keyOfCommand(button.dataset.command);
+    button.title = `${button.textContent.trim()}${key ? ` (${key})` : ""}`;
+  }
+  // The naming rules, as the desktop's name box shows them when the pointer rests on it.
+  $("name").title = text(2);
   $("language").value = state.language;
 }
 
