@@ -279,6 +279,7 @@ Outcome EditorDocument::ReadPicture(int row, Bitmap& picture) const {
 
 Outcome EditorDocument::New() {
   const Announcement announcement(*this);
+  hostStore_.reset();
   ClearLibrary(library_);
   library_.FilePath.clear();
   RememberDisk({}, std::nullopt);
@@ -291,18 +292,60 @@ Outcome EditorDocument::New() {
 }
 
 Outcome EditorDocument::Open(const std::string& path) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = path;
   return Opened(ReadMdbFile(path, library_, readOptions_));
 }
 
 Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = path;
   return Opened(ParseMdb(bytes, library_));
 }
 
+Outcome EditorDocument::OpenFromHost(const std::string& path, std::span<const std::uint8_t> start,
+                                     std::uint64_t fileSize, ListFileReader reader) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  hostStore_.reset();
+  MdbListStart begun = ReadMdbStart(start, fileSize, library_.Games);
+  if (begun.outcome.Ok()) {
+    hostStore_ = std::make_shared<ReaderStore>(std::move(reader), begun.firstPicture, begun.count);
+    for (std::uint32_t i = 0; i < begun.count; ++i) {
+      library_.Games[i].SetStoredPicture(hostStore_, i);
+    }
+  }
+  return Opened(std::move(begun.outcome));
+}
+
+Outcome EditorDocument::FinishHostOpen(std::vector<StoredBlockFacts> facts, std::size_t bad) {
+  if (!HostCheckPending()) return {};
+  MdbReadOutcome checked = PictureBlocksOutcome(bad, hostStore_->Count());
+  if (checked.Ok() && facts.size() == hostStore_->Count()) {
+    hostStore_->SetFacts(std::move(facts));
+    return Done();
+  }
+  const Announcement announcement(*this);
+  hostStore_.reset();
+  library_.Games.clear();
+  library_.Games.shrink_to_fit();
+  if (checked.Ok()) checked = {MdbReadError, "The check of the picture blocks is incomplete", {}, {}};
+  return Opened(std::move(checked));
+}
+
+Outcome EditorDocument::FailHostOpen(const std::string& reason) {
+  if (!HostCheckPending()) return {};
+  const Announcement announcement(*this);
+  hostStore_.reset();
+  library_.Games.clear();
+  library_.Games.shrink_to_fit();
+  return Opened({MdbReadError, reason, {}, {}});
+}
+
 Outcome EditorDocument::OpenEarlierSave(const std::string& copy, const std::string& listPath) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = copy;
   MdbReadOptions wholly;
@@ -409,6 +452,19 @@ Outcome EditorDocument::StoredForm(
                   CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
   }
   return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink,
+    const std::function<bool(std::uint64_t, std::uint64_t)>& range) const {
+  if (!hostStore_) return StoredForm(sink);
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal),
+                  CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
+  }
+  BlockRead failure;
+  if (SerializeMdbWithRanges(library_, sink, *hostStore_, range, failure)) return Done();
+  return Failed(Status::WriteFailure, failure.reason, failure.coded);
 }
 
 void EditorDocument::SavedByHost(const std::string& path) {

@@ -174,6 +174,22 @@ class EditorDocument {
   // hands over the file's contents, not a path): the list is named `path`
   // and has no identity on disk to check before a save.
   Outcome Open(const std::string& path, std::span<const std::uint8_t> bytes);
+  // The same for a file the host reads in pieces (a browser's File, too
+  // large to copy in): `start` is its first bytes (kMaxListStart, or all of a
+  // shorter file), `fileSize` its size, and the pictures stay in the file,
+  // read through `reader` when needed. The list shows its entries at once,
+  // while the host checks the picture blocks (CheckPictureBlocks) and hands
+  // the result to FinishHostOpen.
+  Outcome OpenFromHost(const std::string& path, std::span<const std::uint8_t> start,
+                       std::uint64_t fileSize, ListFileReader reader);
+  // The host's check of the list OpenFromHost opened: every block's facts
+  // and how many lack the picture signature. A list with such a block is
+  // closed with the reason an open of it gives (InvalidFile); so is one
+  // whose check could not read the file (ReadError, with `reason`).
+  Outcome FinishHostOpen(std::vector<StoredBlockFacts> facts, std::size_t bad);
+  Outcome FailHostOpen(const std::string& reason);
+  // Whether the list OpenFromHost opened still waits for FinishHostOpen.
+  bool HostCheckPending() const { return hostStore_ && !hostStore_->Checked(); }
   // How Open reads a file: up to which size a list keeps its pictures in
   // memory rather than in the file.
   const MdbReadOptions& ReadOptions() const { return readOptions_; }
@@ -205,6 +221,11 @@ class EditorDocument {
   // `sink`, TooManyGames before a byte when the file could not count the
   // games, WriteFailure when the sink stopped. The list is not changed.
   Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // StoredForm, with the runs of pictures that lie unchanged in the file
+  // OpenFromHost opened handed to `range` as (offset, length) in that file,
+  // for the host to copy unread.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                     const std::function<bool(std::uint64_t, std::uint64_t)>& range) const;
   // The host wrote the stored form completely to the file it calls `path`:
   // the list is saved there, as after SaveAs.
   void SavedByHost(const std::string& path);
@@ -446,6 +467,8 @@ class EditorDocument {
   MdbReadOptions readOptions_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
+  // The pictures of a list OpenFromHost opened, in the host's file.
+  std::shared_ptr<ReaderStore> hostStore_;
   bool transliterateTyped_ = false;
   DocumentListener* listener_ = nullptr;
   int commandDepth_ = 0;

@@ -3,6 +3,7 @@
 // document's commands and outcomes into calls and plain objects for the
 // page's script. Files pass through the module's memory file system.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
@@ -29,6 +30,43 @@
 #include "picture_io/picture_file_shared.h"
 #include "web/web_pictures.h"
 #include "web/web_values.h"
+
+// Reads a piece of a list's File that the page registered in the module's
+// listFiles under `id`: in a worker through FileReaderSync, on the page's
+// own thread through a synchronous request for a slice of it (the only
+// synchronous read a page has; a picture block takes a few milliseconds).
+// Returns the bytes read, or -1 when the browser refuses (the file changed
+// or went since it was chosen).
+EM_JS(double, tessellon_read_list_file, (int id, std::uint8_t* into, double size, double offset), {
+  const file = Module["listFiles"] && Module["listFiles"][id];
+  if (!file) return -1;
+  const end = Math.min(file.size, offset + size);
+  if (offset >= end) return 0;
+  const piece = file.slice(offset, end);
+  try {
+    let bytes;
+    if (typeof FileReaderSync !== "undefined") {
+      bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(piece));
+    } else {
+      const url = URL.createObjectURL(piece);
+      try {
+        const request = new XMLHttpRequest();
+        request.open("GET", url, false);
+        request.overrideMimeType("text/plain; charset=x-user-defined");
+        request.send();
+        const text = request.responseText;
+        bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
+    HEAPU8.set(bytes, into);
+    return bytes.length;
+  } catch (error) {
+    return -1;
+  }
+});
 
 using emscripten::val;
 
@@ -71,6 +109,18 @@ std::vector<Game> GamesOf(const val& records) {
 }
 
 namespace {
+
+ListFileReader PageFileReader(int id) {
+  return [id](std::uint8_t* into, std::size_t size, std::uint64_t offset, std::string& reason) {
+    const double got = tessellon_read_list_file(id, into, static_cast<double>(size),
+                                                static_cast<double>(offset));
+    if (got < 0) {
+      reason = "The list's file can no longer be read: it was changed or removed after it was opened";
+      return -1LL;
+    }
+    return static_cast<long long>(got);
+  };
+}
 
 using editor::EditorDocument;
 using editor::Outcome;
@@ -289,6 +339,52 @@ class WebDocument {
   val Open(const std::string& name, const val& bytes) {
     const std::vector<std::uint8_t> data = BytesOf(bytes);
     return Result(document_.Open(name, data));
+  }
+
+  // A list too large to copy in: `start` is its first bytes (kMaxListStart,
+  // or all of a shorter file), `size` its size, and its pictures stay in the
+  // File the page registered in listFiles under `fileId`. On success the
+  // result's `check` says which blocks the page's workers must check
+  // ({first, count}): the list shows its entries meanwhile.
+  val OpenFromFile(const std::string& name, const val& start, double size, int fileId) {
+    const std::vector<std::uint8_t> data = BytesOf(start);
+    val result = Result(document_.OpenFromHost(name, data, static_cast<std::uint64_t>(size),
+                                               PageFileReader(fileId)));
+    if (document_.HostCheckPending()) {
+      const std::optional<MdbHeaderInfo> header = InspectMdbHeader(data);
+      result.set("check",
+                 ObjectOf({{"first", val(static_cast<double>(header->firstPictureOffset))},
+                           {"count", val(document_.Count())}}));
+    }
+    return result;
+  }
+  // What the workers found: two numbers a block (stored and plain checksum)
+  // and how many blocks lack the picture signature. A list that fails is
+  // closed, and the result says why as an open would.
+  val FinishOpen(const val& facts, double bad) {
+    const std::vector<std::uint32_t> numbers =
+        emscripten::convertJSArrayToNumberVector<std::uint32_t>(facts);
+    std::vector<StoredBlockFacts> found(numbers.size() / 2);
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = {numbers[2 * i], numbers[2 * i + 1]};
+    return Result(document_.FinishHostOpen(std::move(found), static_cast<std::size_t>(bad)));
+  }
+  val FailOpen(const std::string& reason) { return Result(document_.FailHostOpen(reason)); }
+  bool OpenPending() const { return document_.HostCheckPending(); }
+  // How much of a list's start OpenFromFile wants.
+  static double ListStartBytes() { return static_cast<double>(kMaxListStart); }
+  // The check of whole stored picture blocks, for a worker: {facts, bad}.
+  static val CheckBlocks(const val& stored) {
+    const std::vector<std::uint8_t> bytes = BytesOf(stored);
+    std::vector<StoredBlockFacts> facts(bytes.size() / kPictureBlockSize);
+    const std::size_t bad = CheckPictureBlocks(bytes, facts);
+    std::vector<std::uint32_t> numbers(facts.size() * 2);
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      numbers[2 * i] = facts[i].stored;
+      numbers[2 * i + 1] = facts[i].plain;
+    }
+    val array = val::global("Uint32Array").new_(numbers.size());
+    array.call<void>("set", val(emscripten::typed_memory_view(numbers.size(), numbers.data())));
+    return ObjectOf({{"facts", array}, {"bad", val(static_cast<double>(bad))}});
   }
 
   // What a file the reader refused still holds: the whole games at its
@@ -530,6 +626,12 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .class_function("isTextEditingKey", &WebDocument::IsTextEditingKey)
       .function("open", &WebDocument::Open)
       .function("openWholeGames", &WebDocument::OpenWholeGames)
+      .function("openFromFile", &WebDocument::OpenFromFile)
+      .function("finishOpen", &WebDocument::FinishOpen)
+      .function("failOpen", &WebDocument::FailOpen)
+      .function("openPending", &WebDocument::OpenPending)
+      .class_function("checkBlocks", &WebDocument::CheckBlocks)
+      .class_function("listStartBytes", &WebDocument::ListStartBytes)
       .function("newList", &WebDocument::New)
       .function("storedForm", &WebDocument::StoredForm)
       .function("savedAs", &WebDocument::SavedAs)
