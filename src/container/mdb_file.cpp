@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "container/byte_order.h"
 #include "container/file_names.h"
@@ -672,10 +673,40 @@ MdbReadOutcome PictureBlocksOutcome(std::size_t bad, std::size_t count) {
   return {MdbReadOk, {}, {}, {}};
 }
 
-bool SerializeMdbWithRanges(
-    const GameLibrary& library, const std::function<bool(std::span<const std::uint8_t>)>& sink,
-    const ReaderStore& store, const std::function<bool(std::uint64_t, std::uint64_t)>& range,
-    BlockRead& failure) {
+std::shared_ptr<ReaderStore> MoveIntoWrittenFile(std::vector<Game>& games, const ReaderStore& old,
+                                                 ListFileReader reader,
+                                                 std::vector<std::int64_t>& newIndexOf) {
+  const auto count = static_cast<std::uint32_t>(games.size());
+  auto store = std::make_shared<ReaderStore>(std::move(reader),
+                                             kHeaderSize + kEntrySize * (count + 1ull), count);
+  newIndexOf.assign(old.Count(), -1);
+  std::vector<StoredBlockFacts> facts(count);
+  PictureBlock stored;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Game& game = games[i];
+    if (game.Store() == &old && old.Checked()) {
+      // Written as it was, or scrambled anew around the same plain bytes:
+      // either way the new block's checksum is right and its plain one the old.
+      const std::uint32_t plain = old.Facts(game.StoreIndex()).plain;
+      facts[i] = {plain, plain};
+      newIndexOf[game.StoreIndex()] = i;
+    } else {
+      const ConstPictureBytes picture = std::as_const(game).Picture();
+      std::copy(picture.begin(), picture.end(), stored.begin());
+      ScrambleBlock(stored, 4, 4, kPictureBlockSize, kPictureBlockSize);
+      facts[i] = FactsOf(stored.data());
+    }
+  }
+  store->SetFacts(std::move(facts));
+  for (std::uint32_t i = 0; i < count; ++i) games[i].SetStoredPicture(store, i);
+  return store;
+}
+
+bool SerializeMdbWithRanges(const GameLibrary& library,
+                            const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                            const ReaderStore& store,
+                            const std::function<bool(std::uint64_t, std::uint64_t)>& range,
+                            BlockRead& failure) {
   return Serialize(library, sink, nullptr, false, failure, &store, &range);
 }
 

@@ -114,6 +114,8 @@ class ReaderStore final : public PictureStore {
 
   void SetFacts(std::vector<StoredBlockFacts> facts);
   bool Checked() const { return !facts_.empty() || count_ == 0; }
+  // Only once Checked.
+  const StoredBlockFacts& Facts(std::uint32_t index) const { return facts_[index]; }
   std::uint32_t Count() const { return count_; }
   std::uint64_t Offset(std::uint32_t index) const {
     return firstPicture_ + kPictureBlockSize * std::uint64_t{index};
@@ -155,10 +157,20 @@ MdbReadOutcome PictureBlocksOutcome(std::size_t bad, std::size_t count);
 // go to `range` as (offset, length) in that file, for a host that copies them
 // unread. Stops and returns false as soon as either does, or as a block
 // that must be read cannot be (`failure` then says why).
-bool SerializeMdbWithRanges(
-    const GameLibrary& library, const std::function<bool(std::span<const std::uint8_t>)>& sink,
-    const ReaderStore& store, const std::function<bool(std::uint64_t, std::uint64_t)>& range,
-    BlockRead& failure);
+bool SerializeMdbWithRanges(const GameLibrary& library,
+                            const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                            const ReaderStore& store,
+                            const std::function<bool(std::uint64_t, std::uint64_t)>& range,
+                            BlockRead& failure);
+
+// After the stored form of `games` (SerializeMdbWithRanges with `old`) was
+// written whole to a new file, which `reader` reads: a store of that file,
+// checked already (every block's facts follow from what was written), and
+// every game's picture left there. `newIndexOf` gets, for each block of
+// `old`, its place in the new file, or -1 when the list no longer has it.
+std::shared_ptr<ReaderStore> MoveIntoWrittenFile(std::vector<Game>& games, const ReaderStore& old,
+                                                 ListFileReader reader,
+                                                 std::vector<std::int64_t>& newIndexOf);
 
 // A game whose picture is still in the opened file but no longer the one
 // read at open (another program changed the file in place), with what a

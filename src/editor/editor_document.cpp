@@ -331,7 +331,8 @@ Outcome EditorDocument::FinishHostOpen(std::vector<StoredBlockFacts> facts, std:
   hostStore_.reset();
   library_.Games.clear();
   library_.Games.shrink_to_fit();
-  if (checked.Ok()) checked = {MdbReadError, "The check of the picture blocks is incomplete", {}, {}};
+  if (checked.Ok())
+    checked = {MdbReadError, "The check of the picture blocks is incomplete", {}, {}};
   return Opened(std::move(checked));
 }
 
@@ -465,6 +466,42 @@ Outcome EditorDocument::StoredForm(
   BlockRead failure;
   if (SerializeMdbWithRanges(library_, sink, *hostStore_, range, failure)) return Done();
   return Failed(Status::WriteFailure, failure.reason, failure.coded);
+}
+
+Outcome EditorDocument::KeepPicturesOutsideList() {
+  if (!hostStore_) return Done();
+  std::vector<bool> inList(hostStore_->Count(), false);
+  for (const Game& game : library_.Games) {
+    if (game.Store() == hostStore_.get()) inList[game.StoreIndex()] = true;
+  }
+  Outcome outcome = Done();
+  undo_.ForEachHeldGame([&](Game& game) {
+    if (!outcome.Ok() || game.Store() != hostStore_.get() || inList[game.StoreIndex()]) return;
+    PictureBlock block;
+    const BlockRead read = game.ReadPicture(block);
+    if (!read.Ok()) {
+      outcome = Failed(Status::ReadError, read.reason, read.coded);
+      return;
+    }
+    const PictureBytes own = game.NewPicture();
+    std::copy(block.begin(), block.end(), own.begin());
+  });
+  return outcome;
+}
+
+void EditorDocument::SavedByHostInto(const std::string& path, ListFileReader reader) {
+  if (hostStore_) {
+    std::vector<std::int64_t> newIndexOf;
+    std::shared_ptr<ReaderStore> written =
+        MoveIntoWrittenFile(library_.Games, *hostStore_, std::move(reader), newIndexOf);
+    undo_.ForEachHeldGame([&](Game& game) {
+      if (game.Store() != hostStore_.get()) return;
+      const std::int64_t at = newIndexOf[game.StoreIndex()];
+      if (at >= 0) game.SetStoredPicture(written, static_cast<std::uint32_t>(at));
+    });
+    hostStore_ = std::move(written);
+  }
+  SavedByHost(path);
 }
 
 void EditorDocument::SavedByHost(const std::string& path) {

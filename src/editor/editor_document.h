@@ -226,6 +226,16 @@ class EditorDocument {
   // for the host to copy unread.
   Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink,
                      const std::function<bool(std::uint64_t, std::uint64_t)>& range) const;
+  // Before the host writes the stored form over the very file OpenFromHost
+  // opened (which it cannot read once replaced): pictures the history keeps
+  // from that file and the list no longer has are taken into memory.
+  // ReadError when one cannot be read.
+  Outcome KeepPicturesOutsideList();
+  // After the host wrote that stored form completely to a file it now reads
+  // through `reader` and calls `path`: saved there as SavedByHost says, and
+  // the list's pictures, edited ones too, are read from the new file from
+  // now on, as are those of the history that it holds.
+  void SavedByHostInto(const std::string& path, ListFileReader reader);
   // The host wrote the stored form completely to the file it calls `path`:
   // the list is saved there, as after SaveAs.
   void SavedByHost(const std::string& path);

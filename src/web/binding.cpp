@@ -37,18 +37,26 @@
 // synchronous read a page has; a picture block takes a few milliseconds).
 // Returns the bytes read, or -1 when the browser refuses (the file changed
 // or went since it was chosen).
+// clang-format off
 EM_JS(double, tessellon_read_list_file, (int id, std::uint8_t* into, double size, double offset), {
   const file = Module["listFiles"] && Module["listFiles"][id];
   if (!file) return -1;
   const end = Math.min(file.size, offset + size);
   if (offset >= end) return 0;
-  const piece = file.slice(offset, end);
   try {
     let bytes;
     if (typeof FileReaderSync !== "undefined") {
-      bytes = new Uint8Array(new FileReaderSync().readAsArrayBuffer(piece));
+      // A worker reads the pictures one after the other: a megabyte ahead.
+      const ahead = Module["listFileAhead"] || (Module["listFileAhead"] = {});
+      let kept = ahead[id];
+      if (!kept || kept.file !== file || offset < kept.at || end > kept.at + kept.bytes.length) {
+        const until = Math.min(file.size, Math.max(end, offset + 1048576));
+        kept = ahead[id] = { file, at: offset,
+          bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(offset, until))) };
+      }
+      bytes = kept.bytes.subarray(offset - kept.at, end - kept.at);
     } else {
-      const url = URL.createObjectURL(piece);
+      const url = URL.createObjectURL(file.slice(offset, end));
       try {
         const request = new XMLHttpRequest();
         request.open("GET", url, false);
@@ -67,10 +75,24 @@ EM_JS(double, tessellon_read_list_file, (int id, std::uint8_t* into, double size
     return -1;
   }
 });
+// clang-format on
 
 using emscripten::val;
 
 namespace tessellon::web {
+
+ListFileReader PageFileReader(int id) {
+  return [id](std::uint8_t* into, std::size_t size, std::uint64_t offset, std::string& reason) {
+    const double got =
+        tessellon_read_list_file(id, into, static_cast<double>(size), static_cast<double>(offset));
+    if (got < 0) {
+      reason =
+          "The list's file can no longer be read: it was changed or removed after it was opened";
+      return -1LL;
+    }
+    return static_cast<long long>(got);
+  };
+}
 
 // A Uint8Array copied into the module's memory in one go.
 std::vector<std::uint8_t> BytesOf(const val& array) {
@@ -109,18 +131,6 @@ std::vector<Game> GamesOf(const val& records) {
 }
 
 namespace {
-
-ListFileReader PageFileReader(int id) {
-  return [id](std::uint8_t* into, std::size_t size, std::uint64_t offset, std::string& reason) {
-    const double got = tessellon_read_list_file(id, into, static_cast<double>(size),
-                                                static_cast<double>(offset));
-    if (got < 0) {
-      reason = "The list's file can no longer be read: it was changed or removed after it was opened";
-      return -1LL;
-    }
-    return static_cast<long long>(got);
-  };
-}
 
 using editor::EditorDocument;
 using editor::Outcome;
@@ -352,9 +362,8 @@ class WebDocument {
                                                PageFileReader(fileId)));
     if (document_.HostCheckPending()) {
       const std::optional<MdbHeaderInfo> header = InspectMdbHeader(data);
-      result.set("check",
-                 ObjectOf({{"first", val(static_cast<double>(header->firstPictureOffset))},
-                           {"count", val(document_.Count())}}));
+      result.set("check", ObjectOf({{"first", val(static_cast<double>(header->firstPictureOffset))},
+                                    {"count", val(document_.Count())}}));
     }
     return result;
   }
@@ -425,8 +434,37 @@ class WebDocument {
     return result;
   }
 
+  // The stored form as parts for a Blob ({status, ok, reason, parts}):
+  // Uint8Arrays of what the module made, and [offset, length] pairs of the
+  // list's File, copied by the browser unread. A list that keeps its
+  // pictures in the module gives bytes only.
+  val StoredParts() const {
+    val parts = val::array();
+    const Outcome stored = document_.StoredForm(
+        [&](std::span<const std::uint8_t> piece) {
+          parts.call<void>("push", Uint8Copy(piece.data(), piece.size()));
+          return true;
+        },
+        [&](std::uint64_t offset, std::uint64_t length) {
+          parts.call<void>("push", ArrayOf(std::vector<double>{static_cast<double>(offset),
+                                                               static_cast<double>(length)}));
+          return true;
+        });
+    val result = Result(stored);
+    result.set("parts", stored.Ok() ? parts : val::null());
+    return result;
+  }
+  // Before a save over the list's own File: what the history keeps of it
+  // and the list no longer has comes into the module.
+  val KeepPicturesOutsideList() { return Result(document_.KeepPicturesOutsideList()); }
+
   // The page wrote the stored form to the file it calls `name`.
   void SavedAs(const std::string& name) { document_.SavedByHost(name); }
+  // The same, into a file the page registered as `fileId`: the list's
+  // pictures are read from there from now on.
+  void SavedInto(const std::string& name, int fileId) {
+    document_.SavedByHostInto(name, PageFileReader(fileId));
+  }
 
   // --- State ---
   int Count() const { return static_cast<int>(document_.Count()); }
@@ -635,6 +673,9 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("newList", &WebDocument::New)
       .function("storedForm", &WebDocument::StoredForm)
       .function("savedAs", &WebDocument::SavedAs)
+      .function("storedParts", &WebDocument::StoredParts)
+      .function("keepPicturesOutsideList", &WebDocument::KeepPicturesOutsideList)
+      .function("savedInto", &WebDocument::SavedInto)
       .function("count", &WebDocument::Count)
       .function("fileName", &WebDocument::FileName)
       .function("modified", &WebDocument::Modified)

@@ -58,7 +58,8 @@ std::shared_ptr<ReaderStore> ReadInPieces(HostFile& file, GameLibrary& library,
   std::size_t bad = 0;
   for (std::size_t first = 0; first < start.count; first += piece) {
     const std::size_t blocks = std::min<std::size_t>(piece, start.count - first);
-    const auto at = bytes.begin() + static_cast<long>(start.firstPicture + first * kPictureBlockSize);
+    const auto at =
+        bytes.begin() + static_cast<long>(start.firstPicture + first * kPictureBlockSize);
     const Bytes stored(at, at + static_cast<long>(blocks * kPictureBlockSize));
     bad += CheckPictureBlocks(stored, std::span(facts).subspan(first, blocks));
   }
@@ -79,7 +80,8 @@ Bytes SavedThroughRanges(const GameLibrary& library, const ReaderStore& store, c
   Bytes out;
   BlockRead failure;
   const bool ok = SerializeMdbWithRanges(
-      library, [&](std::span<const std::uint8_t> piece) {
+      library,
+      [&](std::span<const std::uint8_t> piece) {
         out.insert(out.end(), piece.begin(), piece.end());
         return true;
       },
@@ -170,8 +172,8 @@ TEST(PiecesRead, ASaveCopiesUnchangedPicturesUnreadAndStoresWhatAHeldListStores)
        },
        kCount, 0},
       // A wrong checksum word in the file: the block is stored with the right one.
-      {"a wrong checksum in the file", [](Bytes& b) { b[BlockOffset(kCount, 6) + 2] ^= 0x55; }, none,
-       kCount - 1, 1},
+      {"a wrong checksum in the file", [](Bytes& b) { b[BlockOffset(kCount, 6) + 2] ^= 0x55; },
+       none, kCount - 1, 1},
   };
   for (const Case& c : cases) {
     HostFile file{SerializeMdb(SampleLibrary(kCount, 3))};
@@ -189,8 +191,7 @@ TEST(PiecesRead, ASaveCopiesUnchangedPicturesUnreadAndStoresWhatAHeldListStores)
     EXPECT_EQ(SavedThroughRanges(library, *store, file.bytes, &rangeBytes), SerializeMdb(held))
         << c.name;
     EXPECT_EQ(rangeBytes, c.unreadBlocks * kPictureBlockSize) << c.name;
-    EXPECT_EQ(file.bytesRead - readBefore, c.readBlocks * kPictureBlockSize)
-        << c.name;
+    EXPECT_EQ(file.bytesRead - readBefore, c.readBlocks * kPictureBlockSize) << c.name;
   }
 }
 
