@@ -570,7 +570,7 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
   };
   const auto asRange = [&](const Game& game) {
     return range != nullptr && game.Store() == rangesOf && rangesOf->Checked() &&
-           rangesOf->StoredChecksumRight(game.StoreIndex());
+           !rangesOf->Held() && rangesOf->StoredChecksumRight(game.StoreIndex());
   };
   for (std::size_t i = 0; i < count;) {
     if (asRange(library.Games[i])) {
@@ -617,6 +617,11 @@ ReaderStore::ReaderStore(ListFileReader reader, std::uint64_t firstPicture, std:
 
 BlockRead ReaderStore::ReadStored(std::uint32_t index, PictureBytes stored,
                                   bool acceptChanged) const {
+  if (Held()) {
+    std::copy_n(held_.get() + kPictureBlockSize * std::size_t{index}, kPictureBlockSize,
+                stored.begin());
+    return {};
+  }
   std::string reason;
   const long long got = reader_(stored.data(), kPictureBlockSize, Offset(index), reason);
   if (got < 0) return {BlockRead::Unreadable, reason, {}};
@@ -637,6 +642,16 @@ bool ReaderStore::StoredChecksumRight(std::uint32_t index) const {
 
 void ReaderStore::SetFacts(std::vector<StoredBlockFacts> facts) {
   if (facts.size() == count_) facts_ = std::move(facts);
+}
+
+void ReaderStore::Keep(std::uint32_t first, std::span<const std::uint8_t> stored) {
+  const std::size_t blocks = stored.size() / kPictureBlockSize;
+  if (first >= count_ || blocks > count_ - first) return;
+  // Left unset: every byte is written before it is read.
+  if (!held_) held_.reset(new std::uint8_t[kPictureBlockSize * std::size_t{count_}]);
+  std::copy_n(stored.data(), blocks * kPictureBlockSize,
+              held_.get() + kPictureBlockSize * std::size_t{first});
+  kept_ += static_cast<std::uint32_t>(blocks);
 }
 
 MdbListStart ReadMdbStart(std::span<const std::uint8_t> start, std::uint64_t fileSize,

@@ -113,6 +113,11 @@ class ReaderStore final : public PictureStore {
   bool StoredChecksumRight(std::uint32_t index) const override;
 
   void SetFacts(std::vector<StoredBlockFacts> facts);
+  // Keeps stored blocks first .. first + n - 1 in memory (n whole blocks in
+  // `stored`), as the host's check reads them; once every block is kept the
+  // file is read no more, whatever becomes of it.
+  void Keep(std::uint32_t first, std::span<const std::uint8_t> stored);
+  bool Held() const { return kept_ == count_ && count_ != 0; }
   bool Checked() const { return !facts_.empty() || count_ == 0; }
   // Only once Checked.
   const StoredBlockFacts& Facts(std::uint32_t index) const { return facts_[index]; }
@@ -126,6 +131,8 @@ class ReaderStore final : public PictureStore {
   std::uint64_t firstPicture_;
   std::uint32_t count_;
   std::vector<StoredBlockFacts> facts_;
+  std::unique_ptr<std::uint8_t[]> held_;
+  std::uint32_t kept_ = 0;
 };
 
 // How the start of a list came out: on success `games` holds the entries and
@@ -155,8 +162,8 @@ MdbReadOutcome PictureBlocksOutcome(std::size_t bad, std::size_t count);
 // The stored form as SerializeMdb hands it to `sink`, except that runs of
 // blocks lying checked and unchanged in `store`'s file, with right checksums,
 // go to `range` as (offset, length) in that file, for a host that copies them
-// unread. Stops and returns false as soon as either does, or as a block
-// that must be read cannot be (`failure` then says why).
+// unread; a store that holds its blocks in memory gives them as bytes. Stops and returns false as
+// soon as either does, or as a block that must be read cannot be (`failure` then says why).
 bool SerializeMdbWithRanges(const GameLibrary& library,
                             const std::function<bool(std::span<const std::uint8_t>)>& sink,
                             const ReaderStore& store,

@@ -336,6 +336,10 @@ Outcome EditorDocument::FinishHostOpen(std::vector<StoredBlockFacts> facts, std:
   return Opened(std::move(checked));
 }
 
+void EditorDocument::KeepHostBlocks(std::uint32_t first, std::span<const std::uint8_t> stored) {
+  if (HostCheckPending()) hostStore_->Keep(first, stored);
+}
+
 Outcome EditorDocument::FailHostOpen(const std::string& reason) {
   if (!HostCheckPending()) return {};
   const Announcement announcement(*this);
@@ -469,7 +473,7 @@ Outcome EditorDocument::StoredForm(
 }
 
 Outcome EditorDocument::KeepPicturesOutsideList() {
-  if (!hostStore_) return Done();
+  if (!hostStore_ || hostStore_->Held()) return Done();
   std::vector<bool> inList(hostStore_->Count(), false);
   for (const Game& game : library_.Games) {
     if (game.Store() == hostStore_.get()) inList[game.StoreIndex()] = true;
@@ -490,7 +494,8 @@ Outcome EditorDocument::KeepPicturesOutsideList() {
 }
 
 void EditorDocument::SavedByHostInto(const std::string& path, ListFileReader reader) {
-  if (hostStore_) {
+  // Pictures held in memory need no file, the new one or the old.
+  if (hostStore_ && !hostStore_->Held()) {
     std::vector<std::int64_t> newIndexOf;
     std::shared_ptr<ReaderStore> written =
         MoveIntoWrittenFile(library_.Games, *hostStore_, std::move(reader), newIndexOf);

@@ -188,6 +188,10 @@ class EditorDocument {
   // whose check could not read the file (ReadError, with `reason`).
   Outcome FinishHostOpen(std::vector<StoredBlockFacts> facts, std::size_t bad);
   Outcome FailHostOpen(const std::string& reason);
+  // Stored blocks the host's check read, for a list small enough to hold
+  // its pictures in memory (ReadOptions) as Open does; once all are there
+  // the host's file is read no more.
+  void KeepHostBlocks(std::uint32_t first, std::span<const std::uint8_t> stored);
   // Whether the list OpenFromHost opened still waits for FinishHostOpen.
   bool HostCheckPending() const { return hostStore_ && !hostStore_->Checked(); }
   // How Open reads a file: up to which size a list keeps its pictures in

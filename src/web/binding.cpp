@@ -378,6 +378,16 @@ class WebDocument {
     return Result(document_.FinishHostOpen(std::move(found), static_cast<std::size_t>(bad)));
   }
   val FailOpen(const std::string& reason) { return Result(document_.FailHostOpen(reason)); }
+  // Whether the list the page is opening keeps its pictures in the module,
+  // as the desktop's open does up to the same size: the workers then hand
+  // over what they read (KeepBlocks).
+  bool HoldsPictures(double fileSize) const {
+    return static_cast<std::uint64_t>(fileSize) <=
+           MdbFileSize(document_.ReadOptions().heldPictureBytes / kPictureBlockSize);
+  }
+  void KeepBlocks(int first, const val& stored) {
+    document_.KeepHostBlocks(static_cast<std::uint32_t>(first), BytesOf(stored));
+  }
   bool OpenPending() const { return document_.HostCheckPending(); }
   // How much of a list's start OpenFromFile wants.
   static double ListStartBytes() { return static_cast<double>(kMaxListStart); }
@@ -667,6 +677,8 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("openFromFile", &WebDocument::OpenFromFile)
       .function("finishOpen", &WebDocument::FinishOpen)
       .function("failOpen", &WebDocument::FailOpen)
+      .function("holdsPictures", &WebDocument::HoldsPictures)
+      .function("keepBlocks", &WebDocument::KeepBlocks)
       .function("openPending", &WebDocument::OpenPending)
       .class_function("checkBlocks", &WebDocument::CheckBlocks)
       .class_function("listStartBytes", &WebDocument::ListStartBytes)

@@ -221,5 +221,34 @@ TEST(PiecesRead, APictureIsReadWhenNeededAndABlockChangedSinceTheCheckIsSaid) {
   EXPECT_EQ(refused.reason, "the browser refused");
 }
 
+TEST(PiecesRead, BlocksKeptAsTheyAreCheckedFreeTheListFromItsFile) {
+  constexpr std::size_t kCount = 5;
+  HostFile file{SerializeMdb(SampleLibrary(kCount, 2))};
+  const Bytes opened = file.bytes;
+  GameLibrary library;
+  MdbReadOutcome outcome;
+  const std::shared_ptr<ReaderStore> store = ReadInPieces(file, library, outcome);
+  ASSERT_NE(store, nullptr);
+  // In two pieces, the later one first, as workers may finish.
+  const auto blocks = [&](std::size_t first, std::size_t n) {
+    const auto at = opened.begin() + static_cast<long>(BlockOffset(kCount, first));
+    return Bytes(at, at + static_cast<long>(n * kPictureBlockSize));
+  };
+  store->Keep(3, blocks(3, 2));
+  EXPECT_FALSE(store->Held());
+  store->Keep(0, blocks(0, 3));
+  ASSERT_TRUE(store->Held());
+
+  file.refuses = true;
+  GameLibrary held;
+  ASSERT_TRUE(ParseMdb(opened, held).Ok());
+  MoveGame(library, 4, 0);
+  MoveGame(held, 4, 0);
+  std::uint64_t rangeBytes = 0;
+  EXPECT_EQ(SavedThroughRanges(library, *store, opened, &rangeBytes), SerializeMdb(held));
+  EXPECT_EQ(rangeBytes, 0u) << "nothing left for the host to copy from the file";
+  EXPECT_EQ(file.bytesRead, 0u);
+}
+
 }  // namespace
 }  // namespace tessellon

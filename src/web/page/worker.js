@@ -68,9 +68,11 @@ const blocksPerRead = 256;
 const blockSize = 16384;
 
 const commands = {
-  // The check an open makes of picture blocks first .. first + count - 1 of
-  // a list's File, read piece by piece; the page splits a list among workers.
-  async checkBlocks(module, { file, first, count }) {
+  // The check an open makes of `count` picture blocks from byte `first` of a
+  // list's File, read piece by piece; the page splits a list among workers.
+  // With `hold` every piece read goes to the page too, for a list that keeps
+  // its pictures in memory.
+  async checkBlocks(module, { file, first, count, hold }) {
     const reader = new FileReaderSync();
     const facts = new Uint32Array(count * 2);
     let bad = 0;
@@ -82,7 +84,8 @@ const commands = {
       const checked = module.Document.checkBlocks(stored);
       facts.set(checked.facts, done * 2);
       bad += checked.bad;
-      postMessage({ checked: blocks });
+      if (hold) postMessage({ checked: blocks, at: done, piece: stored.buffer }, [stored.buffer]);
+      else postMessage({ checked: blocks });
     }
     return { facts, bad };
   },
