@@ -18,7 +18,6 @@
 #include "container/list_ops.h"
 #include "folder_bench_main.h"
 #include "picture/codec.h"
-#include "picture/game_picture.h"
 #include "picture_io/picture_file.h"
 
 namespace {
@@ -120,7 +119,8 @@ const GameLibrary& ExportLibrary() {
     for (std::size_t i = 0; i < kExportGames; ++i) {
       Bitmap picture = PhotoLike(kPictureWidth, kPictureHeight, static_cast<std::uint32_t>(i));
       const PaletteTable palette = *ReducePalette(picture);
-      AddGameWithPicture(made, "Game " + std::to_string(i), picture, palette);
+      AddGame(made, "Game " + std::to_string(i));
+      EncodePicture(picture, palette, made.Games.back().Picture());
     }
     return made;
   }();

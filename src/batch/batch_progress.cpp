@@ -12,6 +12,10 @@
 
 namespace tessellon {
 
+std::string FolderReason(const std::string& folder, const std::string& reason) {
+  return folder + ": " + reason;
+}
+
 BatchOutcome StopOnError(const std::function<void()>& work) noexcept {
   try {
     work();

@@ -29,6 +29,9 @@ struct BatchOutcome {
 
 // Runs `work`, turning an exception that leaves it into a Stopped outcome,
 // so that no batch command lets one reach its caller.
+// "folder: reason": how every front end names a folder that could not be read.
+std::string FolderReason(const std::string& folder, const std::string& reason);
+
 BatchOutcome StopOnError(const std::function<void()>& work) noexcept;
 
 struct BatchProgress {

@@ -79,10 +79,8 @@ struct PictureEntries {
 };
 PictureEntries ListPictureEntries(const std::string& folder);
 
-struct PictureImportResult {
-  // FolderUnreadable: nothing changed; Stopped: the games made before the
-  // error were added.
-  BatchOutcome outcome;
+// What an import of pictures found, apart from how it ended.
+struct PictureImportDetails {
   std::uint32_t total = 0;  // entries that pass the filter
   std::uint32_t done = 0;   // pictures that reached the name test: the progress count
   std::uint32_t added = 0;
@@ -96,6 +94,12 @@ struct PictureImportResult {
   // Entries whose name kept no character the console can show: their games
   // carry the placeholder name.
   std::vector<std::string> placeholderNames;
+};
+
+struct PictureImportResult : PictureImportDetails {
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
 };
 
 // Appends one game per usable picture file of `folder`, read by `reader`, in listing order:

@@ -69,10 +69,8 @@ RomGameName MakeRomGameName(std::string_view entry);
 // A short text for a change, for reports.
 const char* RomNameChangeText(RomGameName::Change change);
 
-struct RomImportResult {
-  // FolderUnreadable: nothing changed; Stopped: the games made before the
-  // error were added.
-  BatchOutcome outcome;
+// What an import of the ROM file list found, apart from how it ended.
+struct RomImportDetails {
   std::uint32_t added = 0;
   std::uint32_t ignored = 0;             // entries with other extensions
   std::vector<std::string> nameTooLong;  // ROM entries whose name has over 55 characters
@@ -86,6 +84,12 @@ struct RomImportResult {
   std::vector<std::string> placeholderNames;
   // Entries with a ROM extension that are no ROM files (counted in no other field).
   std::vector<NotARom> notRoms;
+};
+
+struct RomImportResult : RomImportDetails {
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
 };
 
 // Appends one game with a blank picture per ROM file of `folder`, in listing

@@ -100,6 +100,12 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
 
 }  // namespace
 
+bool GaveAnyPlaceholderName(const RomGamesDetails& details) {
+  return std::any_of(details.renamed.begin(), details.renamed.end(), [](const RenamedRom& rom) {
+    return rom.name.change == RomGameName::NothingLeft;
+  });
+}
+
 RomGamesResult ImportGamesFromRoms(GameLibrary& library, const std::string& romFolder,
                                    const std::optional<std::string>& pictureFolder,
                                    const PictureReader& reader, const PictureMaker& makePicture,

@@ -41,10 +41,8 @@ struct PassedOverRom {
   RomGameName::Change reason = RomGameName::TooLong;
 };
 
-struct RomGamesResult {
-  // FolderUnreadable: nothing changed; Stopped: the games made before the
-  // error were added.
-  BatchOutcome outcome;
+// What an import of games from ROM files found, apart from how it ended.
+struct RomGamesDetails {
   std::string failedFolder;  // which folder, when FolderUnreadable
   std::uint32_t total = 0;   // games to add: the progress count
   std::uint32_t addedWithPicture = 0;
@@ -57,6 +55,16 @@ struct RomGamesResult {
   std::vector<NotARom> notRoms;
   // ROMs not imported because the list reached options.room games.
   std::uint32_t overLimit = 0;
+};
+
+// Whether a ROM's name kept nothing the console can show, so that its game
+// carries the placeholder name.
+bool GaveAnyPlaceholderName(const RomGamesDetails& details);
+
+struct RomGamesResult : RomGamesDetails {
+  // FolderUnreadable: nothing changed; Stopped: the games made before the
+  // error were added.
+  BatchOutcome outcome;
 };
 
 // Appends one game per ROM file of `romFolder`, in listing order, named by

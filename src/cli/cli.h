@@ -99,6 +99,8 @@ MdbSaveOptions TakeSaveOptions(std::vector<std::string>& args);
 // Throws CommandError unless a batch command went through its folder:
 // `folder` could not be read, or an error stopped the command part-way.
 void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder);
+// The same for an import run through the document.
+void RequireRunThrough(const editor::Outcome& outcome, const std::string& folder);
 
 // UTF-8 text with control characters written as escapes (\n, \t, \r,
 // \xNN, \u0080 to \u009F), bidirectional controls as \u202e and the like,

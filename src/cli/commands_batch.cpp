@@ -80,9 +80,18 @@ void RequireFileAndFolder(std::vector<std::string>& args) {
 
 void RequireRunThrough(const BatchOutcome& outcome, const std::string& folder) {
   if (outcome.kind == BatchOutcome::FolderUnreadable) {
-    throw CommandError{folder + ": cannot read the folder: " + outcome.reason};
+    throw CommandError{FolderReason(folder, "cannot read the folder: " + outcome.reason)};
   }
-  if (!outcome.Ok()) throw CommandError{folder + ": stopped: " + outcome.reason};
+  if (!outcome.Ok()) throw CommandError{FolderReason(folder, "stopped: " + outcome.reason)};
+}
+
+void RequireRunThrough(const editor::Outcome& outcome, const std::string& folder) {
+  if (outcome.status == editor::Status::FolderUnreadable) {
+    throw CommandError{FolderReason(folder, "cannot read the folder: " + outcome.reason)};
+  }
+  if (outcome.status == editor::Status::ImportStopped) {
+    throw CommandError{FolderReason(folder, "stopped: " + outcome.reason)};
+  }
 }
 
 namespace {
@@ -102,8 +111,8 @@ int RunImportPictures(const std::vector<std::string>& arguments) {
   TerminalProgress bar;
   const editor::PictureImportOutcome imported = document.ImportPictures(args[1], bar.Callback());
   bar.Finish();
-  const PictureImportResult& result = imported.result;
-  RequireRunThrough(result.outcome, args[1]);
+  const PictureImportDetails& result = imported.details;
+  RequireRunThrough(imported.outcome, args[1]);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   // On standard error: for the entries concerned it is a failure, not a detail.
@@ -141,8 +150,9 @@ int RunImportRoms(const std::vector<std::string>& arguments) {
   editor::EditorDocument document = OpenDocument(args[0]);
   document.SetSaveOptions(save);
 
-  const RomImportResult result = document.ImportRoms(args[1]).result;
-  RequireRunThrough(result.outcome, args[1]);
+  const editor::RomImportOutcome imported = document.ImportRoms(args[1]);
+  const RomImportDetails& result = imported.details;
+  RequireRunThrough(imported.outcome, args[1]);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   if (verbose) {

@@ -71,8 +71,8 @@ int RunImportGames(const std::vector<std::string>& arguments) {
   if (verbose) options.matching.suggestions = 3;
   const editor::RomGamesOutcome imported = document.ImportGames(
       args[1], pictures.empty() ? std::nullopt : std::optional<std::string>(pictures), {}, options);
-  const RomGamesResult& result = imported.result;
-  RequireRunThrough(result.outcome, result.failedFolder.empty() ? args[1] : result.failedFolder);
+  const RomGamesDetails& result = imported.details;
+  RequireRunThrough(imported.outcome, result.failedFolder.empty() ? args[1] : result.failedFolder);
   SaveDocument(document, out.empty() ? args[0] : out);
 
   // What the user should know without asking: a picture chosen among

@@ -47,8 +47,8 @@ struct BlockRead {
   bool Ok() const { return kind == Intact; }
 };
 
-// The picture blocks of an opened list, left where they are (the file, its
-// descriptor held open, or bytes in memory) until a game's picture is needed.
+// The picture blocks of an opened list, left where they are (the file, opened
+// again for each read, or bytes in memory) until a game's picture is needed.
 // Reads are safe from several threads at once.
 class PictureStore {
  public:

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -134,22 +136,63 @@ std::optional<FileStatus> StatusOf(int fd) {
                     {info.st_ctim.tv_sec, info.st_ctim.tv_nsec}};
 }
 
-// The picture blocks of a list read from a file: the descriptor stays open,
-// so a file that another program replaces is still read as it was opened.
+FileStatus StatusOf(const FileIdentity& identity) {
+  return {identity.size,
+          {identity.modifiedSeconds, identity.modifiedNanoseconds},
+          {identity.changedSeconds, identity.changedNanoseconds}};
+}
+
+// The picture blocks of a list read from a file. The file is not held open
+// between reads, so that the card it is on can be unmounted while the list
+// is shown: each read opens it again by its path and refuses a file that is
+// not the one read at open (another program replaced it), whose pictures
+// belong to other games.
 class FileStore final : public PictureStore {
  public:
-  FileStore(std::unique_ptr<InputFile> file, std::string path, std::uint64_t first,
+  FileStore(std::string path, const FileIdentity& opened, std::uint64_t first,
             std::vector<BlockFacts> facts)
-      : file_(std::move(file)),
-        path_(std::move(path)),
+      : path_(std::move(path)),
+        opened_(opened),
         first_(first),
         facts_(std::move(facts)),
-        status_(StatusOf(file_->Descriptor())),
-        timesTrusted_(TimesTrusted(file_->Descriptor())) {}
+        status_(StatusOf(opened)) {}
+
+  // The file, opened again for as long as a caller holds it (readers at the
+  // same time share one descriptor); null with the reason when it cannot be
+  // opened or is another file now.
+  std::shared_ptr<const InputFile> Open(BlockRead& refused) const {
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (std::shared_ptr<const InputFile> held = open_.lock()) return held;
+    auto file = std::make_shared<const InputFile>(path_);
+    if (!file->Ok()) {
+      refused = {BlockRead::Unreadable, "Cannot open " + path_ + " again: " + file->Reason(),
+                 file->Coded()};
+      return nullptr;
+    }
+    const std::optional<FileIdentity> now = IdentifyDescriptor(file->Descriptor());
+    // Where times cannot be trusted (FUSE), inode numbers may be given anew
+    // on each open: the size and then each block's facts tell instead.
+    const bool same =
+        now && now->device == opened_.device &&
+        (now->inode == opened_.inode || (!opened_.timesTrusted && now->size == opened_.size));
+    if (!same) {
+      refused = {BlockRead::Changed,
+                 "Another program replaced " + path_ +
+                     " after it was opened: its picture blocks are no longer the ones read then",
+                 {}};
+      return nullptr;
+    }
+    open_ = file;
+    return file;
+  }
 
   BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
                        bool acceptChanged) const override {
-    const long long got = file_->ReadAt(stored.data(), kPictureBlockSize, Offset(index));
+    BlockRead refused;
+    const std::shared_ptr<const InputFile> file = Open(refused);
+    // A replaced file is never taken from, however like a picture its block looks.
+    if (!file) return refused;
+    const long long got = file->ReadAt(stored.data(), kPictureBlockSize, Offset(index));
     if (got < 0) return {BlockRead::Unreadable, std::strerror(errno), CodedReason::OfSystem(errno)};
     const bool whole = static_cast<std::size_t>(got) == kPictureBlockSize;
     if (whole && FactsOf(stored.data()) == facts_[index]) return {};
@@ -163,25 +206,27 @@ class FileStore final : public PictureStore {
   bool StoredChecksumRight(std::uint32_t index) const override {
     return facts_[index].ChecksumRight();
   }
+  const BlockFacts& Facts(std::uint32_t index) const { return facts_[index]; }
 
   std::uint64_t Offset(std::uint32_t index) const { return first_ + kPictureBlockSize * index; }
-  // The descriptor while no byte of the file can have been written since
-  // open, so that its blocks may be copied unread; -1 otherwise. A write
-  // moves the change time, which, unlike the modification time, no program
-  // can set back.
-  int UnchangedDescriptor() const {
-    if (!timesTrusted_) return -1;
-    const std::optional<FileStatus> now = StatusOf(file_->Descriptor());
-    return now && status_ && *now == *status_ ? file_->Descriptor() : -1;
+  // The descriptor of `file` (this store's, opened again) while no byte of
+  // it can have been written since open, so that its blocks may be copied
+  // unread; -1 otherwise. A write moves the change time, which, unlike the
+  // modification time, no program can set back.
+  int UnchangedDescriptor(const InputFile& file) const {
+    if (!opened_.timesTrusted) return -1;
+    const std::optional<FileStatus> now = StatusOf(file.Descriptor());
+    return now && *now == status_ ? file.Descriptor() : -1;
   }
 
  private:
-  std::unique_ptr<InputFile> file_;
   std::string path_;
+  FileIdentity opened_;
   std::uint64_t first_;
   std::vector<BlockFacts> facts_;
-  std::optional<FileStatus> status_;
-  bool timesTrusted_;
+  FileStatus status_;
+  mutable std::mutex mutex_;
+  mutable std::weak_ptr<const InputFile> open_;
 };
 
 // The stored picture blocks, read once, straight into memory of their own.
@@ -462,7 +507,9 @@ MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
     const std::optional<FileIdentity> identity = IdentifyDescriptor(file->Descriptor());
     // The file's size bounds the blocks its header can claim.
     HeldBlocks held;
-    const bool hold = file->Size() <= MdbFileSize(options.heldPictureBytes / kPictureBlockSize);
+    // Without an identity a reopened file could not be told from another.
+    const bool hold =
+        !identity || file->Size() <= MdbFileSize(options.heldPictureBytes / kPictureBlockSize);
     Parsed parsed;
     MdbReadOutcome outcome =
         ParseInto(FileSource(*file), library.Games, parsed, hold ? &held : nullptr);
@@ -475,9 +522,11 @@ MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
                      library.Games);
       return outcome;
     }
-    KeepPicturesIn(std::make_shared<FileStore>(std::move(file), path, parsed.firstPicture,
-                                               std::move(parsed.facts)),
-                   library.Games);
+    // Closed here: each read opens it again (see FileStore).
+    file.reset();
+    KeepPicturesIn(
+        std::make_shared<FileStore>(path, *identity, parsed.firstPicture, std::move(parsed.facts)),
+        library.Games);
     return outcome;
   });
 }
@@ -517,13 +566,44 @@ BlockRead StageBlock(const Game& game, PictureBytes out, bool acceptChanged) {
   return {};
 }
 
+// The files of the list's stores opened once for a whole pass over the
+// games, so that their blocks are not each opened again; while held, every
+// read of those stores shares them.
+class StoreSessions {
+ public:
+  explicit StoreSessions(const GameLibrary& library) {
+    for (const Game& game : library.Games) {
+      const auto* store = dynamic_cast<const FileStore*>(game.Store());
+      if (store == nullptr || Find(store) != nullptr) continue;
+      BlockRead refused;
+      // A file that cannot be had is left to the reads, which say why.
+      sessions_.push_back({store, store->Open(refused)});
+    }
+  }
+  const InputFile* Find(const FileStore* store) const {
+    for (const Session& session : sessions_) {
+      if (session.store == store) return session.file.get();
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Session {
+    const FileStore* store;
+    std::shared_ptr<const InputFile> file;
+  };
+  std::vector<Session> sessions_;
+};
+
 // Writes the stored form of the library. Runs of blocks that lie unchanged
 // and in order in an opened file go through `copy` when there is one;
 // everything else through `sink`. `failure` says why a block stopped it.
-// Runs of blocks checked and unchanged in `rangesOf` go to `range` instead,
-// when both are given.
+// With `written`, the facts of every block written, in order. Runs of blocks
+// checked and unchanged in `rangesOf` go to `range` instead, when both are
+// given.
 bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy* copy,
-               bool acceptChanged, BlockRead& failure, const ReaderStore* rangesOf = nullptr,
+               bool acceptChanged, BlockRead& failure, std::vector<BlockFacts>* written = nullptr,
+               const ReaderStore* rangesOf = nullptr,
                const std::function<bool(std::uint64_t, std::uint64_t)>* range = nullptr) {
   const std::uint32_t count = library.Count();
   auto header = BuildMdbHeader(count);
@@ -548,6 +628,8 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
   const std::array<std::uint8_t, kEntrySize> endOfList{};
   if (!sink(endOfList)) return false;
 
+  const StoreSessions sessions(library);
+  if (written != nullptr) written->reserve(count);
   // The descriptor of the last store asked, while its file is unchanged.
   const FileStore* lastStore = nullptr;
   int lastDescriptor = -1;
@@ -556,7 +638,8 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
     if (store == nullptr || !store->StoredChecksumRight(game.StoreIndex())) return nullptr;
     if (store != lastStore) {
       lastStore = store;
-      lastDescriptor = store->UnchangedDescriptor();
+      const InputFile* file = sessions.Find(store);
+      lastDescriptor = file != nullptr ? store->UnchangedDescriptor(*file) : -1;
     }
     return lastDescriptor >= 0 ? store : nullptr;
   };
@@ -580,6 +663,11 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
              library.Games[i + run].StoreIndex() == start + run) {
         ++run;
       }
+      if (written != nullptr) {
+        for (std::size_t k = 0; k < run; ++k) {
+          written->push_back(rangesOf->Facts(start + static_cast<std::uint32_t>(k)));
+        }
+      }
       if (!flush() || !(*range)(rangesOf->Offset(start), kPictureBlockSize * run)) return false;
       i += run;
       continue;
@@ -596,14 +684,18 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
       if (!flush() || !(*copy)(lastDescriptor, store->Offset(start), kPictureBlockSize * run)) {
         return false;
       }
+      if (written != nullptr) {
+        for (std::size_t k = 0; k < run; ++k) {
+          written->push_back(store->Facts(start + static_cast<std::uint32_t>(k)));
+        }
+      }
       i += run;
       continue;
     }
-    failure =
-        StageBlock(library.Games[i],
-                   PictureBytes(scratch.data() + kPictureBlockSize * staged, kPictureBlockSize),
-                   acceptChanged);
+    std::uint8_t* block = scratch.data() + kPictureBlockSize * staged;
+    failure = StageBlock(library.Games[i], PictureBytes(block, kPictureBlockSize), acceptChanged);
     if (!failure.Ok()) return false;
+    if (written != nullptr) written->push_back(FactsOf(block));
     ++i;
     if (++staged == kBlocksPerWrite && !flush()) return false;
   }
@@ -722,11 +814,12 @@ bool SerializeMdbWithRanges(const GameLibrary& library,
                             const ReaderStore& store,
                             const std::function<bool(std::uint64_t, std::uint64_t)>& range,
                             BlockRead& failure) {
-  return Serialize(library, sink, nullptr, false, failure, &store, &range);
+  return Serialize(library, sink, nullptr, false, failure, nullptr, &store, &range);
 }
 
 std::vector<ChangedPicture> FindChangedPictures(const GameLibrary& library) {
   std::vector<ChangedPicture> changed;
+  const StoreSessions sessions(library);
   PictureBlock block;
   for (std::uint32_t i = 0; i < library.Count(); ++i) {
     const Game& game = library.Games[i];
@@ -826,10 +919,19 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
     return SafeWriteResult{};
   };
   BlockRead failure;
+  // Games whose pictures lie in a list's file take them from the saved one
+  // afterwards (TakePicturesFromSavedFile): the facts of its blocks are
+  // gathered as they are written.
+  const bool inFile = std::any_of(library.Games.begin(), library.Games.end(), [](const Game& game) {
+    return dynamic_cast<const FileStore*>(game.Store()) != nullptr;
+  });
+  std::vector<BlockFacts> facts;
   const SafeWriteResult result = WriteFileAtomically(
       path,
       [&](const ByteSink& sink, const RangeCopy& copy) {
-        return Serialize(library, sink, &copy, saveOptions.takeChangedPictures, failure);
+        facts.clear();
+        return Serialize(library, sink, &copy, saveOptions.takeChangedPictures, failure,
+                         inFile ? &facts : nullptr);
       },
       options);
   if (!failure.Ok()) {
@@ -841,6 +943,10 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
     case SafeWriteResult::Written: {
       MdbWriteOutcome written;
       written.historyNotKept = std::move(historyNotKept);
+      if (const std::optional<FileIdentity> saved = IdentifyFile(path); saved && inFile) {
+        written.savedPictures = std::make_shared<FileStore>(
+            path, *saved, kHeaderSize + kEntrySize * (library.Count() + 1ull), std::move(facts));
+      }
       return written;
     }
     case SafeWriteResult::CreateFailure:
@@ -849,6 +955,19 @@ MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path
       break;
   }
   return {MdbWriteOutcome::WriteFailure, result.reason, result.coded};
+}
+
+void TakePicturesFromSavedFile(GameLibrary& library, const MdbWriteOutcome& written) {
+  if (!written.Ok() || !written.savedPictures) return;
+  for (std::size_t i = 0; i < library.Games.size(); ++i) {
+    if (PictureLiesInListFile(library.Games[i])) {
+      library.Games[i].SetStoredPicture(written.savedPictures, static_cast<std::uint32_t>(i));
+    }
+  }
+}
+
+bool PictureLiesInListFile(const Game& game) {
+  return dynamic_cast<const FileStore*>(game.Store()) != nullptr;
 }
 
 }  // namespace tessellon

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,7 +72,8 @@ struct MdbReadOptions {
 
 // Reads the file at path, as ParseMdb. The picture blocks pass through a
 // small buffer to be checked; those of a list above options.heldPictureBytes
-// stay in the file, which is kept open for the games to read them from.
+// stay in the file, which is opened again by its path for each read (never
+// held open between them) and must still be the file read at open.
 // Anything but a regular file (a FIFO, a device, a folder) is refused without
 // waiting on it (MdbReadError).
 MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
@@ -251,6 +253,9 @@ struct MdbWriteOutcome {
   // Why the replaced file could not be kept in the history, when Written
   // without it; empty otherwise.
   std::string historyNotKept{};
+  // When Written and some game's picture lay in a list's file: the saved
+  // file's picture blocks, for TakePicturesFromSavedFile.
+  std::shared_ptr<const PictureStore> savedPictures{};
 
   bool Ok() const { return kind == Written; }
 };
@@ -284,6 +289,14 @@ std::string OriginalCopyPath(const std::string& path);
 // followed nor replaced: the save is refused.
 MdbWriteOutcome WriteMdbFile(const GameLibrary& library, const std::string& path,
                              const MdbSaveOptions& options = {});
+
+// After `written` saved `library`: the games whose pictures lay in a list's
+// file take them from the saved file, so that nothing refers to a file the
+// save replaced (each game's block there is the one of its place).
+void TakePicturesFromSavedFile(GameLibrary& library, const MdbWriteOutcome& written);
+// Whether the game's picture is still a block of a list's file rather than
+// in memory (its own, or held from a small list).
+bool PictureLiesInListFile(const Game& game);
 
 // Why a list of `games` games cannot be stored (more than its file can
 // count), or nothing when it can.

@@ -74,19 +74,21 @@ struct PictureOutcome {
   PictureIntake intake;  // the picture when outcome.Ok()
 };
 
+// An import through the document: how it ended (one outcome, the document's)
+// and what it found.
 struct PictureImportOutcome {
   Outcome outcome;
-  PictureImportResult result;
+  PictureImportDetails details;
 };
 
 struct RomGamesOutcome {
   Outcome outcome;
-  RomGamesResult result;
+  RomGamesDetails details;
 };
 
 struct RomImportOutcome {
   Outcome outcome;
-  RomImportResult result;
+  RomImportDetails details;
 };
 
 // What became of each action of a card fix.

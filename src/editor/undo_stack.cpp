@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "container/list_ops.h"
+#include "container/mdb_file.h"
 #include "container/spilled_pictures.h"
 
 namespace tessellon::editor {
@@ -225,6 +226,23 @@ void UndoStack::Fit() {
   if (heldBytes_ > limitBytes_) {
     for (Kept* kept : Nearest()) Spill(*kept);
   }
+}
+
+void UndoStack::TakeInFilePictures() {
+  bool took = false;
+  for (Kept& kept : steps_) {
+    bool tookHere = false;
+    for (Game& game : kept.step.held) {
+      if (!PictureLiesInListFile(game)) continue;
+      game.Picture();  // read into the record's own memory
+      tookHere = true;
+    }
+    if (!tookHere) continue;
+    kept.spillTried = false;
+    Recount(kept);
+    took = true;
+  }
+  if (took) Fit();
 }
 
 void UndoStack::Spill(Kept& kept) {

@@ -106,6 +106,10 @@ class UndoStack {
   // NextToRedo (after Redo: NextToUndo) afterwards. Only when CanUndo (CanRedo).
   std::vector<ListChange> Undo(GameLibrary& library);
   std::vector<ListChange> Redo(GameLibrary& library);
+  // The pictures the steps' records still have in a list's file, taken into
+  // the steps before a save replaces that file, so that a step undone after
+  // the save still has them; then the history is fitted to its limit.
+  void TakeInFilePictures();
   // The state now is the saved one.
   void MarkClean() { cleanAt_ = position_; }
   bool AtClean() const { return cleanAt_ && *cleanAt_ == position_; }

@@ -120,7 +120,7 @@ std::string PlaceholderNamesText(const LanguageTexts& texts) {
   return FillIn(texts.Text(kPlaceholderNamesSlot), {kDefaultGameName});
 }
 
-std::string PictureImportReport(const PictureImportResult& result, const LanguageTexts& texts) {
+std::string PictureImportReport(const PictureImportDetails& result, const LanguageTexts& texts) {
   std::vector<PassedOverLine> lines;
   for (std::size_t i = 0; i < result.passedOver.size() && i < kListedPassedOver; ++i) {
     const PassedOverEntry& entry = result.passedOver[i];
@@ -159,7 +159,7 @@ std::vector<std::string> NotARomLines(const std::vector<NotARom>& entries,
   return lines;
 }
 
-std::string RomImportReport(const RomImportResult& result, const LanguageTexts& texts) {
+std::string RomImportReport(const RomImportDetails& result, const LanguageTexts& texts) {
   std::vector<PassedOverLine> lines;
   for (std::size_t i = 0; i < result.nameTooLong.size() && i < kListedPassedOver; ++i) {
     lines.push_back({ShownBytes(result.nameTooLong[i]), texts.Text(kLongNameSlot)});
@@ -195,7 +195,7 @@ std::string WithPlaceholderWarning(std::string report, const editor::Outcome& ou
   return report.empty() ? warning : report + "\n\n" + warning;
 }
 
-std::string RomGamesSummary(const RomGamesResult& result, const LanguageTexts& texts) {
+std::string RomGamesSummary(const RomGamesDetails& result, const LanguageTexts& texts) {
   std::string summary =
       FillIn(texts.Text(kAddedWithPictureSlot), {std::to_string(result.addedWithPicture)}) + '\n' +
       FillIn(texts.Text(kAddedWithoutPictureSlot), {std::to_string(result.addedWithout.size())}) +

@@ -49,8 +49,8 @@ std::string PlaceholderNamesText(const LanguageTexts& texts);
 
 // The reports of the two imports and the HTML export: empty when nothing was
 // passed over and the list did not fill up.
-std::string PictureImportReport(const PictureImportResult& result, const LanguageTexts& texts);
-std::string RomImportReport(const RomImportResult& result, const LanguageTexts& texts);
+std::string PictureImportReport(const PictureImportDetails& result, const LanguageTexts& texts);
+std::string RomImportReport(const RomImportDetails& result, const LanguageTexts& texts);
 std::string HtmlExportReport(const HtmlExportResult& result, const LanguageTexts& texts);
 
 // "entry: reason" for each entry with a ROM extension that is no ROM file.
@@ -66,7 +66,7 @@ std::string WithPlaceholderWarning(std::string report, const editor::Outcome& ou
 // passed over and why, the ROM names the name rules changed (the console
 // looks a ROM up by its game's name), the pictures not used, the ambiguous
 // picture names and the ROM files the full list left out.
-std::string RomGamesSummary(const RomGamesResult& result, const LanguageTexts& texts);
+std::string RomGamesSummary(const RomGamesDetails& result, const LanguageTexts& texts);
 
 // One line of a fix plan's action, naming the game as `library` holds it now.
 std::string DescribeFixAction(const CardFixAction& action, const GameLibrary& library);

@@ -5,7 +5,9 @@
 // the colour cloud where a cut takes most off its error, refined by k-means
 // on the picture's own colours in channel-weighted sRGB, with pixels in flat areas
 // (where an error shows) counting more than pixels on edges and in texture;
-// each pixel then takes its nearest palette colour.
+// each pixel then takes its nearest palette colour (by the squared sRGB
+// difference, green counted 4 times, red 3 and blue 2; the lowest entry on a
+// tie).
 #pragma once
 
 #include <cstdint>
@@ -36,11 +38,6 @@ enum class ColourReduction { Classic, Best };
 // 120 x 112 gets nothing and is left as it was.
 std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither = false,
                                               std::optional<TColor> kept = std::nullopt);
-
-// How Best compares two colours: the squared sRGB difference, green counted
-// 4 times, red 3 and blue 2. Without dithering each pixel takes the palette
-// colour nearest by this (the lowest entry on a tie).
-std::uint32_t BestColourDistance(TColor one, TColor two);
 
 // ReducePalette for Classic (which has no dithering), ReduceColoursBest for
 // Best. With `kept`, Classic's palette gets that colour back (black as red 1)

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace tessellon::detail {
 namespace {
@@ -22,21 +21,6 @@ const std::array<float, 255>& CodeBoundaries() {
     return bounds;
   }();
   return table;
-}
-
-// The cube root without the library call's cost: a guess from the exponent
-// bits (within 4%), then one Halley step, which cubes the relative error
-// (below 1e-4: a tenth of what an 8-bit step moves in Oklab).
-float CubeRoot(float x) {
-  if (x < 0.0f) return -CubeRoot(-x);
-  if (x < 1e-30f) return 0.0f;  // and no denormal guess
-  std::uint32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  bits = bits / 3 + 0x2A514067u;
-  float y;
-  std::memcpy(&y, &bits, sizeof y);
-  const float cube = y * y * y;
-  return y * (cube + 2.0f * x) / (2.0f * cube + x);
 }
 
 // A search of the 255 boundaries for each of the 40,320 channels a scaled
@@ -91,25 +75,6 @@ std::uint8_t LinearToSrgb(float linear) { return SrgbEncoder::Get()(linear); }
 void LinearToSrgb(const float* linear, std::size_t count, std::uint8_t* codes) {
   const SrgbEncoder& encode = SrgbEncoder::Get();
   for (std::size_t i = 0; i < count; ++i) codes[i] = encode(linear[i]);
-}
-
-Oklab LinearToOklab(float red, float green, float blue) {
-  const float l = CubeRoot(0.4122214708f * red + 0.5363325363f * green + 0.0514459929f * blue);
-  const float m = CubeRoot(0.2119034982f * red + 0.6806995451f * green + 0.1073969566f * blue);
-  const float s = CubeRoot(0.0883024619f * red + 0.2817188376f * green + 0.6299787005f * blue);
-  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
-}
-
-void OklabToLinear(const Oklab& lab, float& red, float& green, float& blue) {
-  const float l = lab.l + 0.3963377774f * lab.a + 0.2158037573f * lab.b;
-  const float m = lab.l - 0.1055613458f * lab.a - 0.0638541728f * lab.b;
-  const float s = lab.l - 0.0894841775f * lab.a - 1.2914855480f * lab.b;
-  const float l3 = l * l * l, m3 = m * m * m, s3 = s * s * s;
-  red = 4.0767416621f * l3 - 3.3077115913f * m3 + 0.2309699292f * s3;
-  green = -1.2684380046f * l3 + 2.6097574011f * m3 - 0.3413193965f * s3;
-  blue = -0.0041960863f * l3 - 0.7034186147f * m3 + 1.7076147010f * s3;
 }
 
 }  // namespace tessellon::detail

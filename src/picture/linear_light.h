@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Internal to the picture code: 8-bit sRGB channels to linear light and back,
-// and linear RGB to Oklab. Scaling and colour error are measured in these,
-// since averaging gamma-encoded values darkens edges and fine detail.
+// Internal to the picture code: 8-bit sRGB channels to linear light and back.
+// Scaling averages in linear light, since averaging gamma-encoded values
+// darkens edges and fine detail.
 #pragma once
 
 #include <array>
@@ -18,12 +18,5 @@ const std::array<float, 256>& SrgbToLinearTable();
 std::uint8_t LinearToSrgb(float linear);
 // LinearToSrgb of each of `count` values, into `codes`.
 void LinearToSrgb(const float* linear, std::size_t count, std::uint8_t* codes);
-
-struct Oklab {
-  float l, a, b;
-};
-
-Oklab LinearToOklab(float red, float green, float blue);
-void OklabToLinear(const Oklab& lab, float& red, float& green, float& blue);
 
 }  // namespace tessellon::detail

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_io/picture_file_shared.h"
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "container/file_names.h"
 #include "container/safe_write.h"
@@ -41,6 +43,28 @@ std::optional<PictureFormat> PictureFormatFromPath(const std::string& path) {
     if (EqualIgnoringCase(extension, known.extension)) return known.format;
   }
   return std::nullopt;
+}
+
+PictureLoadResult PictureLoadFailure(PictureLoadResult::Kind kind, std::string reason) {
+  PictureLoadResult result;
+  result.kind = kind;
+  result.reason = std::move(reason);
+  return result;
+}
+
+PictureLoadResult DecodedPicture(Bitmap bitmap, int sourceWidth, int sourceHeight) {
+  PictureLoadResult result;
+  result.kind = PictureLoadResult::Ok;
+  result.sourceWidth = sourceWidth;
+  result.sourceHeight = sourceHeight;
+  result.bitmap = std::move(bitmap);
+  return result;
+}
+
+PictureSize RequestedPart(const PictureRequest& request, int width, int height) {
+  if (request.kind != PictureRequest::TopLeft) return {width, height};
+  return {std::min(width, std::max(request.width, 1)),
+          std::min(height, std::max(request.height, 1))};
 }
 
 PictureSaveResult WritePictureFile(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -19,6 +19,19 @@ const char* PictureFormatName(PictureFormat format);
 inline constexpr const char* kUnknownPictureType =
     "unknown picture type (expected .bmp, .jpg, .jpeg, .gif or .png)";
 
+// A load that failed, and why.
+PictureLoadResult PictureLoadFailure(PictureLoadResult::Kind kind, std::string reason);
+// A decoder's picture with the size it has in the file.
+PictureLoadResult DecodedPicture(Bitmap bitmap, int sourceWidth, int sourceHeight);
+
+// How much of a width x height picture a decoder delivers for `request`:
+// the top-left corner it asks for, or the whole picture.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+PictureSize RequestedPart(const PictureRequest& request, int width, int height);
+
 // Writes an encoded picture to `path`: an existing file is replaced only by a
 // complete new one, and a failure says whether the file could not be created
 // or not be written.

@@ -86,7 +86,7 @@ void BatchCommands::NImportImagesClick() {
         path, [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   ShowImported();
-  ReportPassedOver(WithPlaceholders(PictureImportReport(imported.result, form_.passedOverTexts()),
+  ReportPassedOver(WithPlaceholders(PictureImportReport(imported.details, form_.passedOverTexts()),
                                     imported.outcome, form_.passedOverTexts()));
   // Also after an error: the games made before it stay.
   if (imported.outcome.status == editor::Status::ImportStopped) {
@@ -100,7 +100,7 @@ void BatchCommands::NImportListClick() {
   const editor::RomImportOutcome imported = form_.document().ImportRoms(ToPath(folder));
   if (imported.outcome.status == editor::Status::FolderUnreadable) return;
   ShowImported();
-  ReportPassedOver(WithPlaceholders(RomImportReport(imported.result, form_.passedOverTexts()),
+  ReportPassedOver(WithPlaceholders(RomImportReport(imported.details, form_.passedOverTexts()),
                                     imported.outcome, form_.passedOverTexts()));
 }
 

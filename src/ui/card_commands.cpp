@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "container/codepage.h"
+#include "container/file_identity.h"
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "language/language_list.h"
@@ -87,7 +88,7 @@ LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedO
   return report;
 }
 
-QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
+QString RomGamesSummary(const RomGamesDetails& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver) {
   return QString::fromStdString(tessellon::RomGamesSummary(result, ReportTexts(texts, passedOver)));
 }
@@ -116,7 +117,8 @@ void CardCommands::NImportGamesClick() {
         [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
   }
   if (imported.outcome.status == editor::Status::FolderUnreadable) {
-    form_.ReportUnhandledError(QString::fromLocal8Bit(imported.outcome.reason));
+    form_.ReportUnhandledError(QString::fromLocal8Bit(
+        FolderReason(imported.details.failedFolder, imported.outcome.reason)));
     return;
   }
   if (form_.document().Count() > 0) form_.gameList()->setFocus();
@@ -127,7 +129,7 @@ void CardCommands::NImportGamesClick() {
   }
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
   const std::string summary = WithPlaceholderWarning(
-      tessellon::RomGamesSummary(imported.result, texts), imported.outcome, texts);
+      tessellon::RomGamesSummary(imported.details, texts), imported.outcome, texts);
   form_.dialogs().Ask(&form_, BoxKind::Information, QString::fromStdString(summary), title);
 }
 
@@ -212,6 +214,10 @@ void CardCommands::FixCard(PreferName prefer) {
   const QString question = QString::fromStdString(described.question);
   if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
 
+  // The files move under the list's lock, as a save writes under it: no
+  // other program's card command or save runs between the plan's renames.
+  const std::unique_ptr<FileLock> lock = form_.LockForSave(document.FilePath());
+  if (!lock) return;
   // The fix reports what it did and closes the report itself.
   if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->StopFollowing();
   editor::CardFixOutcome fixed;

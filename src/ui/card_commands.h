@@ -15,7 +15,7 @@
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
-struct RomGamesResult;
+struct RomGamesDetails;
 }  // namespace tessellon
 
 namespace tessellon::editor {
@@ -98,7 +98,7 @@ std::string RememberedRomFolder(const std::string& listPath);
 LanguageTexts ReportTexts(const CardTexts& texts, const PassedOverTexts& passedOver);
 
 // The summary of games made from ROMs (tessellon::RomGamesSummary).
-QString RomGamesSummary(const RomGamesResult& result, const CardTexts& texts,
+QString RomGamesSummary(const RomGamesDetails& result, const CardTexts& texts,
                         const PassedOverTexts& passedOver);
 
 class CardCommands : public QObject {

@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 #include "batch/output_kind.h"
 #include "editor/editor_document.h"
@@ -219,6 +219,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The sort orders and the transliteration of typed names, kept likewise.
   void NameChoiceClick();
 
+  // The lock on the list a save writes, held while it saves or while a
+  // command renames the card's ROM files; null when another program holds
+  // it and the user would rather not wait.
+  std::unique_ptr<FileLock> LockForSave(const std::string& path);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -297,9 +302,6 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // The list's changes are let go: the ROM files renamed with them get
   // their old names back, and those that cannot are named.
   void LetChangesGo();
-  // The lock on the list a save writes, held while it saves; null when
-  // another program holds it and the user would rather not wait.
-  std::unique_ptr<FileLock> LockForSave(const std::string& path);
   // A card command that stopped part-way on the list just opened: finished
   // or rolled back as the user chooses.
   void SettleStoppedCommand(const QString& path);

@@ -12,6 +12,7 @@
 
 #include "batch/card_fix.h"
 #include "container/codepage.h"
+#include "container/file_identity.h"
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "ui/card_commands.h"
@@ -181,6 +182,12 @@ void RunTidyNames(MainForm& form, const NameToolTexts& texts) {
   if (dialog.exec() != QDialog::Accepted || dialog.Plan().changes.empty()) return;
   const CardFixPlan plan = PlanTidyRenames(document.Library(), dialog.Plan(),
                                            dialog.RenameRoms() ? romFolder : std::string());
+  // ROM files move under the list's lock, as a save writes under it.
+  std::unique_ptr<FileLock> lock;
+  if (dialog.RenameRoms() && !romFolder.empty()) {
+    lock = form.LockForSave(document.FilePath());
+    if (!lock) return;
+  }
   const editor::CardFixOutcome done = document.ApplyCardFix(plan);
   QStringList refused;
   for (const editor::CardFixLine& line : done.lines) {

@@ -48,11 +48,11 @@ QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QSt
   return FromUtf8(tessellon::FirstLinesAndMore(shown, total, more.toStdString()));
 }
 
-QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts) {
+QString PictureImportReport(const PictureImportDetails& result, const PassedOverTexts& texts) {
   return FromUtf8(tessellon::PictureImportReport(result, ReportTexts(texts)));
 }
 
-QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts) {
+QString RomImportReport(const RomImportDetails& result, const PassedOverTexts& texts) {
   return FromUtf8(tessellon::RomImportReport(result, ReportTexts(texts)));
 }
 

@@ -66,8 +66,8 @@ QString PlaceholderNamesText(const PassedOverTexts& texts);
 // the number of the `total` that were not listed (its %1).
 QString FirstLinesAndMore(const QStringList& lines, std::size_t total, const QString& more);
 
-QString PictureImportReport(const PictureImportResult& result, const PassedOverTexts& texts);
-QString RomImportReport(const RomImportResult& result, const PassedOverTexts& texts);
+QString PictureImportReport(const PictureImportDetails& result, const PassedOverTexts& texts);
+QString RomImportReport(const RomImportDetails& result, const PassedOverTexts& texts);
 QString HtmlExportReport(const HtmlExportResult& result, const PassedOverTexts& texts);
 // "entry: reason" for each entry with a ROM extension that is no ROM file.
 QStringList NotARomLines(const std::vector<NotARom>& entries, const PassedOverTexts& texts);

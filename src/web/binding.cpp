@@ -618,13 +618,13 @@ class WebDocument {
     const editor::RomImportOutcome imported = document_.ImportRoms(folder);
     val result = Result(imported.outcome);
     const LanguageTexts texts = PageTexts(language);
-    result.set("report", WithPlaceholderWarning(RomImportReport(imported.result, texts),
+    result.set("report", WithPlaceholderWarning(RomImportReport(imported.details, texts),
                                                 imported.outcome, texts));
-    result.set("added", imported.result.added);
-    result.set("overLimit", imported.result.overLimit);
-    result.set("nameTooLong", ArrayOf(imported.result.nameTooLong));
+    result.set("added", imported.details.added);
+    result.set("overLimit", imported.details.overLimit);
+    result.set("nameTooLong", ArrayOf(imported.details.nameTooLong));
     val notRoms = val::array();
-    for (const NotARom& entry : imported.result.notRoms) {
+    for (const NotARom& entry : imported.details.notRoms) {
       val item = val::object();
       item.set("entry", entry.entry);
       item.set("why", static_cast<int>(entry.why));

@@ -133,7 +133,8 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
       made, romFolder, pictures, *reader, {}, Reporter(onProgress), OptionsOf(choices, room));
   const bool read = imported.outcome.kind != BatchOutcome::FolderUnreadable;
   val result = ImportResult(
-      read, read ? imported.outcome.reason : imported.failedFolder + ": " + imported.outcome.reason,
+      read,
+      read ? imported.outcome.reason : FolderReason(imported.failedFolder, imported.outcome.reason),
       made, imported.overLimit);
   result.set("addedWithPicture", imported.addedWithPicture);
   result.set("addedWithout", ArrayOf(imported.addedWithout, RomWithoutPictureValue));
@@ -142,10 +143,8 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
   result.set("renamed", ArrayOf(imported.renamed, RenamedRomValue));
   result.set("passedOver", ArrayOf(imported.passedOver, PassedOverRomValue));
   const LanguageTexts texts = PageTexts(language);
-  const bool placeholders = std::any_of(
-      imported.renamed.begin(), imported.renamed.end(),
-      [](const RenamedRom& rom) { return rom.name.change == RomGameName::NothingLeft; });
-  SetReport(result, RomGamesSummary(imported, texts), placeholders, imported.outcome, texts);
+  SetReport(result, RomGamesSummary(imported, texts), GaveAnyPlaceholderName(imported),
+            imported.outcome, texts);
   return result;
 }
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "container/game.h"
+#include "container/list_ops.h"
 #include "container/names.h"
 #include "picture/bitmap.h"
 #include "picture/codec.h"
-#include "picture/game_picture.h"
 #include "picture_io/file_picture_reader.h"
 #include "picture_io/picture_file.h"
 
@@ -63,7 +63,8 @@ inline Game MakeGame(std::string_view rawName, std::uint32_t seed) {
   Bitmap picture = PatternPicture(kPictureWidth, kPictureHeight, seed);
   const PaletteTable palette = *ReducePalette(picture);
   GameLibrary one;
-  AddGameWithPicture(one, "", picture, palette);
+  AddGame(one, "");
+  EncodePicture(picture, palette, one.Games.back().Picture());
   Game game = one.Games.front();
   NameToEntry(rawName, game.Entry());
   return game;

@@ -210,7 +210,8 @@ Game NoisyGame(std::string_view name, std::uint32_t seed) {
   }
   const PaletteTable palette = *ReducePalette(picture);
   GameLibrary one;
-  AddGameWithPicture(one, name, picture, palette);
+  AddGame(one, name);
+  EncodePicture(picture, palette, one.Games.back().Picture());
   return one.Games.front();
 }
 

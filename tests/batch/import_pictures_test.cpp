@@ -54,7 +54,8 @@ Game ReferenceGame(const std::string& path, std::string_view name) {
   load.bitmap.Resize(kPictureWidth, kPictureHeight);
   const PaletteTable palette = *ReducePalette(load.bitmap);
   GameLibrary one;
-  AddGameWithPicture(one, name, load.bitmap, palette);
+  AddGame(one, name);
+  EncodePicture(load.bitmap, palette, one.Games.back().Picture());
   return one.Games.front();
 }
 

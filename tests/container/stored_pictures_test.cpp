@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "container/list_ops.h"
@@ -104,26 +105,85 @@ TEST(StoredPictures, SavedBytesAreThoseOfTheSameListHeldInMemory) {
   }
 }
 
-TEST(StoredPictures, AFileReplacedMeanwhileIsStillReadAsItWasOpened) {
+// The file is opened again for each read: one another program replaced is
+// refused with the reason, and none of its pictures is taken for the
+// games read from the first, even when the save takes changed pictures.
+TEST(StoredPictures, AFileReplacedMeanwhileIsRefusedAndNeverReadForTheGamesOpened) {
   TempDir dir;
   const std::string path = dir.File("list.dat");
-  const GameLibrary original = SampleLibrary(3, 1);
-  ASSERT_TRUE(WriteMdbFile(original, path).Ok());
-  const Bytes opened = ReadBytes(path);
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(3, 1), path).Ok());
   GameLibrary library;
   ASSERT_TRUE(ReadMdbFile(path, library, kInFile).Ok());
 
   // Another program saves its own list the safe way: a new file renamed over.
   const std::string other = dir.File("other.dat");
-  ASSERT_TRUE(WriteMdbFile(SampleLibrary(3, 9), other).Ok());
+  const GameLibrary theirs = SampleLibrary(3, 9);
+  ASSERT_TRUE(WriteMdbFile(theirs, other).Ok());
   ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
 
   PictureBlock block;
-  ASSERT_TRUE(library.Games[1].ReadPicture(block).Ok());
-  EXPECT_TRUE(std::equal(block.begin() + 4, block.end(), original.Games[1].Picture().begin() + 4));
+  const BlockRead read = library.Games[1].ReadPicture(block);
+  EXPECT_EQ(read.kind, BlockRead::Changed);
+  EXPECT_NE(read.reason.find(path), std::string::npos) << read.reason;
+  EXPECT_NE(read.reason.find("replaced"), std::string::npos) << read.reason;
   const std::string copy = dir.File("copy.dat");
-  ASSERT_TRUE(WriteMdbFile(library, copy).Ok());
-  EXPECT_EQ(ReadBytes(copy), opened);
+  EXPECT_EQ(WriteMdbFile(library, copy).kind, MdbWriteOutcome::SourceChanged);
+  MdbSaveOptions taking;
+  taking.takeChangedPictures = true;
+  ASSERT_TRUE(WriteMdbFile(library, copy, taking).Ok());
+  GameLibrary saved;
+  ASSERT_TRUE(ReadMdbFile(copy, saved).Ok());
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(std::equal(saved.Games[i].Picture().begin() + 4, saved.Games[i].Picture().end(),
+                            theirs.Games[i].Picture().begin() + 4))
+        << "game " << i << " took the other list's picture";
+  }
+}
+
+// Descriptors of this process open on the file at `path`.
+int DescriptorsOn(const std::string& path) {
+  int open = 0;
+  const std::string target = std::filesystem::canonical(path).string();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::filesystem::path link = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && (link == target || link == target + " (deleted)")) ++open;
+  }
+  return open;
+}
+
+// So that the card it lies on can be unmounted while the list is shown: no
+// descriptor stays open after the open, a read, or a save over the file,
+// and after the save the pictures come from the saved file.
+TEST(StoredPictures, AListLeftInItsFileHoldsItOpenOnlyWhileItReadsOrSaves) {
+  TempDir dir;
+  const std::string path = dir.File("list.dat");
+  const GameLibrary original = SampleLibrary(5, 1);
+  ASSERT_TRUE(WriteMdbFile(original, path).Ok());
+  GameLibrary library;
+  ASSERT_TRUE(ReadMdbFile(path, library, kInFile).Ok());
+  EXPECT_EQ(DescriptorsOn(path), 0) << "after the open";
+  PictureBlock block;
+  ASSERT_TRUE(library.Games[2].ReadPicture(block).Ok());
+  EXPECT_EQ(DescriptorsOn(path), 0) << "after a read";
+
+  MoveGame(library, 0, kNoIndex);
+  const MdbWriteOutcome written = WriteMdbFile(library, path);
+  ASSERT_TRUE(written.Ok()) << written.reason;
+  TakePicturesFromSavedFile(library, written);
+  EXPECT_EQ(DescriptorsOn(path), 0) << "after the save";
+  // Another program's save after ours is noticed, never read from.
+  for (std::size_t i = 0; i < library.Games.size(); ++i) {
+    ASSERT_TRUE(library.Games[i].ReadPicture(block).Ok()) << i;
+    const std::size_t was = i == library.Games.size() - 1 ? 0 : i + 1;
+    EXPECT_TRUE(
+        std::equal(block.begin() + 4, block.end(), original.Games[was].Picture().begin() + 4))
+        << "game " << i;
+  }
+  const std::string other = dir.File("other.dat");
+  ASSERT_TRUE(WriteMdbFile(SampleLibrary(5, 9), other).Ok());
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  EXPECT_EQ(library.Games[0].ReadPicture(block).kind, BlockRead::Changed);
 }
 
 TEST(StoredPictures, ABlockChangedInPlaceIsReportedAndNotSavedOverUnlessTaken) {

@@ -151,6 +151,33 @@ TEST_F(CardDocument, AFixAddsNoGameBeyondAFullList) {
   EXPECT_EQ(RomFiles(), (std::set<std::string>{"Alpha.bin", "beta.bin"}));
 }
 
+// The plan itself stays within the list's room: a ROM it cannot give a game
+// is left out with the reason, before any file moves, and keeps its name.
+TEST_F(CardDocument, AFixPlansNoMoreGamesThanTheListHasRoomFor) {
+  GameLibrary games;
+  games.Games.resize(kMaxGamesInFile - 1);
+  doc = editor::EditorDocument(std::move(games));
+  Touch("Caf\xC3\xA9 A.bin");
+  Touch("Caf\xC3\xA9 B.bin");
+  const CardFixPlan plan = PlanCardFix(doc.Library(), doc.CheckRoms(Roms()), Roms());
+  const auto adds = std::count_if(plan.actions.begin(), plan.actions.end(), [](const auto& action) {
+    return action.kind == CardFixAction::AddGame;
+  });
+  EXPECT_EQ(adds, 1);
+  const auto full = std::find_if(plan.left.begin(), plan.left.end(), [](const CardFixLeft& left) {
+    return left.why == CardFixLeft::NoRoom;
+  });
+  ASSERT_NE(full, plan.left.end());
+  EXPECT_EQ(full->finding.name, "Caf\xC3\xA9 B.bin");
+  EXPECT_NE(full->reason.find("65535"), std::string::npos) << full->reason;
+
+  const editor::CardFixOutcome fixed = doc.ApplyCardFix(plan);
+  EXPECT_TRUE(std::all_of(fixed.lines.begin(), fixed.lines.end(),
+                          [](const editor::CardFixLine& line) { return line.done; }));
+  EXPECT_EQ(doc.Count(), kMaxGamesInFile);
+  EXPECT_EQ(RomFiles(), (std::set<std::string>{"Cafe A.bin", "Caf\xC3\xA9 B.bin"}));
+}
+
 TEST_F(CardDocument, FixReportsWhatChangedOnTheCardMeanwhileAndDoesTheRest) {
   OpenNames({"sonic", "Zed"});
   Touch("Sonic.bin");

@@ -12,7 +12,6 @@
 #include "container/names.h"
 #include "editor/editor_document.h"
 #include "picture/codec.h"
-#include "picture/game_picture.h"
 #include "support/temp_dir.h"
 
 namespace tessellon::testing {
@@ -28,7 +27,8 @@ class DocumentTest : public ::testing::Test {
       Bitmap picture(kPictureWidth, kPictureHeight,
                      MakeColor(static_cast<std::uint8_t>(20 * i), 90, 200));
       const PaletteTable palette = *ReducePalette(picture);
-      AddGameWithPicture(source, names[i], picture, palette);
+      AddGame(source, names[i]);
+      EncodePicture(picture, palette, source.Games.back().Picture());
     }
     const std::string path = dir.File(fileName);
     EXPECT_TRUE(WriteMdbFile(source, path).Ok());

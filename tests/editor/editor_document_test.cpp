@@ -593,6 +593,27 @@ TEST_F(DocumentTest, ApplyRefusesLessThanAWholeFrameAndChangesNothing) {
   EXPECT_EQ(doc.Name(0), "Beta");
 }
 
+TEST_F(DocumentTest, ApplyStoresTheFilteredNameAndThePictureAsTheyReadBack) {
+  doc.Add("first");
+  doc.Add();
+  // Forty colours in columns: within the 63 the block holds, so nothing is lost.
+  Bitmap picture(kPictureWidth, kPictureHeight);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) {
+      picture.SetPixel(x, y, MakeColor(static_cast<std::uint8_t>(6 * (x / 3)), 80, 200));
+    }
+  }
+  ASSERT_EQ(doc.Apply("Tank Battle 2.", picture).status, Status::Done);
+  ASSERT_EQ(doc.Count(), 2u);
+  const Game& stored = doc.Library().Games[1];
+  EXPECT_EQ(EntryNameBytes(stored.Entry()), "Tank Battle 2");
+  // The entry's picture data length, 10344, little-endian.
+  EXPECT_EQ(stored.Entry()[60], 0x68);
+  EXPECT_EQ(stored.Entry()[61], 0x28);
+  EXPECT_EQ(doc.TakePicture(1), picture);
+  EXPECT_EQ(doc.Name(0), "first");
+}
+
 TEST_F(DocumentTest, NamesCrossTheDocumentsEdgeAsUtf8) {
   // A name read from a file holds Windows-1251 bytes; the document gives it
   // out as UTF-8 text and takes UTF-8 text in.

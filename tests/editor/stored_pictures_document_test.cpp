@@ -191,6 +191,26 @@ TEST_F(DocumentTest, APictureChangedInPlaceIsReportedWhenShownAndStopsTheSave) {
   EXPECT_EQ(EntryNameBytes(reopened.Library().Games[2].Entry()), "Gamma");
 }
 
+// A save replaces the file the pictures lay in: what is shown then comes
+// from the saved file, and what the history keeps was taken in before, so
+// an Undo after the save brings back the deleted game with its picture.
+TEST_F(DocumentTest, TheHistoryKeepsThePicturesOfAFileItsSaveReplaced) {
+  const std::string path = WriteFile({"Alpha", "Beta", "Gamma"});
+  doc.SetReadOptions(kInFile);
+  ASSERT_TRUE(doc.Open(path).Ok());
+  const std::vector<Bitmap> before = Pictures(doc);
+  doc.Select(1);
+  ASSERT_TRUE(doc.Delete().Ok());
+  ASSERT_TRUE(doc.Save().Ok());
+  EXPECT_EQ(Pictures(doc), (std::vector<Bitmap>{before[0], before[2]}));
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_EQ(Pictures(doc), before);
+  ASSERT_TRUE(doc.Save().Ok());
+  editor::EditorDocument reopened;
+  ASSERT_TRUE(reopened.Open(path).Ok());
+  EXPECT_EQ(Pictures(reopened), before);
+}
+
 TEST_F(DocumentTest, APictureReplacedByTheUserNeedsNothingFromTheFile) {
   const std::string path = WriteFile({"Alpha", "Beta"});
   doc.SetReadOptions(kInFile);

@@ -146,7 +146,8 @@ std::vector<Game> PaintedGames(std::size_t count) {
     Bitmap picture(kPictureWidth, kPictureHeight,
                    MakeColor(static_cast<std::uint8_t>(9 * i), 40, 160));
     const PaletteTable palette = *ReducePalette(picture);
-    EXPECT_TRUE(AddGameWithPicture(made, "Game " + std::to_string(i), picture, palette).Ok());
+    AddGame(made, "Game " + std::to_string(i));
+    EXPECT_TRUE(EncodePicture(picture, palette, made.Games.back().Picture()).Ok());
   }
   return made.Games;
 }

@@ -10,7 +10,6 @@
 
 #include "container/list_ops.h"
 #include "container/names.h"
-#include "picture/game_picture.h"
 
 namespace tessellon {
 namespace {
@@ -387,25 +386,6 @@ TEST(EncodePicture, DecodeOfEncodeIsTheReducedPicture) {
     DecodePicture(block, decoded);
     EXPECT_EQ(decoded, picture);
   }
-}
-
-TEST(AddGameWithPicture, AppendsAGameWithFilteredNameAndPicture) {
-  GameLibrary library;
-  AddGame(library, "first");
-  Bitmap picture = PhotoLike(21);
-  const PaletteTable palette = *ReducePalette(picture);
-  AddGameWithPicture(library, "Tank Battle 2.", picture, palette);
-  ASSERT_EQ(library.Count(), 2u);
-  EXPECT_EQ(EntryNameBytes(library.Games[1].Entry()), "Tank Battle 2");
-  EXPECT_EQ(library.Games[1].Entry()[60], 0x68);
-  EXPECT_EQ(library.Games[1].Entry()[61], 0x28);
-  Bitmap decoded;
-  DecodePicture(library.Games[1].Picture(), decoded);
-  EXPECT_EQ(decoded, picture);
-  EXPECT_FALSE(library.Modified);
-  EXPECT_EQ(AddGameWithPicture(library, "x", Bitmap(10, 10), palette).kind,
-            PictureStoreOutcome::TooSmall);
-  EXPECT_EQ(library.Count(), 2u);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "picture/codec.h"
-#include "picture/linear_light.h"
 #include "picture/picture_intake.h"
 
 namespace tessellon {
@@ -107,6 +106,14 @@ Bitmap RampsAndDisc() {
   return bitmap;
 }
 
+// How far apart Best holds two colours: the squared sRGB difference, green
+// counted 4 times, red 3 and blue 2.
+std::uint32_t BestDistance(TColor a, TColor b) {
+  const int red = RedOf(a) - RedOf(b), green = GreenOf(a) - GreenOf(b),
+            blue = BlueOf(a) - BlueOf(b);
+  return static_cast<std::uint32_t>(3 * red * red + 4 * green * green + 2 * blue * blue);
+}
+
 int ChannelDistance(TColor a, TColor b) {
   return std::abs(RedOf(a) - RedOf(b)) + std::abs(GreenOf(a) - GreenOf(b)) +
          std::abs(BlueOf(a) - BlueOf(b));
@@ -143,10 +150,10 @@ TEST(ReduceColoursBest, EveryPixelTakesItsNearestPaletteColour) {
       for (int x = 0; x < 120; ++x) {
         std::uint32_t nearest = UINT32_MAX;
         for (int i = 1; i < UsedPaletteCount(palette); ++i) {
-          nearest = std::min(nearest, BestColourDistance(source.Pixel(x, y),
-                                                         palette[static_cast<std::size_t>(i)]));
+          nearest = std::min(
+              nearest, BestDistance(source.Pixel(x, y), palette[static_cast<std::size_t>(i)]));
         }
-        wrong += BestColourDistance(source.Pixel(x, y), reduced.Pixel(x, y)) != nearest;
+        wrong += BestDistance(source.Pixel(x, y), reduced.Pixel(x, y)) != nearest;
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -316,7 +323,7 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
   const auto nearest = [&](TColor colour) {
     std::uint32_t least = UINT32_MAX;
     for (int i = 1; i < used; ++i)
-      least = std::min(least, BestColourDistance(colour, palette[static_cast<std::size_t>(i)]));
+      least = std::min(least, BestDistance(colour, palette[static_cast<std::size_t>(i)]));
     return least;
   };
   int flat = 0, edgesMixed = 0;
@@ -327,7 +334,7 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
         const int nx = std::clamp(x + k % 3 - 1, 0, 119), ny = std::clamp(y + k / 3 - 1, 0, 111);
         same = same && picture.Pixel(nx, ny) == picture.Pixel(x, y);
       }
-      const std::uint32_t got = BestColourDistance(picture.Pixel(x, y), dithered.Pixel(x, y));
+      const std::uint32_t got = BestDistance(picture.Pixel(x, y), dithered.Pixel(x, y));
       if (same) {
         ++flat;
         EXPECT_EQ(got, nearest(picture.Pixel(x, y))) << "at " << x << "," << y;

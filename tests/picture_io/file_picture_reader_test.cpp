@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "picture_io/picture_file.h"
+#include "support/noise_picture.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -28,15 +29,6 @@ namespace {
 
 using testing::TempDir;
 using Bytes = std::vector<std::uint8_t>;
-
-Bitmap Noise(int width, int height, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bitmap bitmap(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, random() & 0xFFFFFF);
-  }
-  return bitmap;
-}
 
 // Random pixels of 200 colours: a GIF of them is as large as its pixels.
 Bitmap FewColours(int width, int height) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "picture_io/picture_file.h"
+#include "support/declared_size_png.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -304,16 +305,8 @@ TEST(DecodeOnlyWhatIsKept, TopLeftIsExactAndDamageBelowIsStillFound) {
 // `png` with a chunk put in before its IEND chunk; a wrong CRC when asked.
 Bytes WithChunk(Bytes png, const char* type, const Bytes& payload, bool badCrc = false) {
   Bytes chunk;
-  PutBe(chunk, static_cast<std::uint32_t>(payload.size()), 4);
-  Bytes body(type, type + 4);
-  body.insert(body.end(), payload.begin(), payload.end());
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t byte : body) {
-    crc ^= byte;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-  }
-  PutBe(chunk, ~crc ^ (badCrc ? 1u : 0u), 4);
+  AppendPngChunk(chunk, type, payload);
+  if (badCrc) chunk.back() ^= 1;
   png.insert(png.end() - 12, chunk.begin(), chunk.end());
   return png;
 }

@@ -17,6 +17,7 @@
 
 #include "picture/picture_intake.h"
 #include "support/declared_size_png.h"
+#include "support/noise_picture.h"
 #include "support/temp_dir.h"
 
 namespace tessellon {
@@ -26,15 +27,6 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-Bitmap Noise(int width, int height, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  Bitmap bitmap(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, random() & 0xFFFFFF);
-  }
-  return bitmap;
-}
 
 // A picture of exactly `count` colours (count >= 1).
 Bitmap WithColours(int count, int width = 120, int height = 112) {

@@ -182,7 +182,8 @@ class EditorWindowsTest : public ::testing::Test {
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
       const PaletteTable palette = *ReducePalette(picture);
-      AddGameWithPicture(source, names[i], picture, palette);
+      AddGame(source, names[i]);
+      EncodePicture(picture, palette, source.Games.back().Picture());
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
@@ -525,7 +526,8 @@ TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   GameLibrary source;
   for (const char* name : {"Good", "Half", "Fine"}) {
     Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(0));
-    AddGameWithPicture(source, name, picture, *ReducePalette(picture));
+    AddGame(source, name);
+    EncodePicture(picture, *ReducePalette(picture), source.Games.back().Picture());
   }
   NameToEntry("Half/Life", source.Games[1].Entry());
   const std::string path = (dir.Path() / "ODD.DAT").string();

@@ -17,7 +17,10 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
+#include "batch/card_journal.h"
+#include "container/file_identity.h"
 #include "language/language_list.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
@@ -62,7 +65,8 @@ class CardCommandsTest : public ::testing::Test {
     GameLibrary source;
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
-      AddGameWithPicture(source, names[i], picture, *ReducePalette(picture));
+      AddGame(source, names[i]);
+      EncodePicture(picture, *ReducePalette(picture), source.Games.back().Picture());
     }
     const std::string path = (dir.Path() / "START.DAT").string();
     ASSERT_TRUE(WriteMdbFile(source, path).Ok());
@@ -327,6 +331,41 @@ TEST_F(CardCommandsTest, FixAsksAboutAnUnappliedEditFirst) {
   report->fixButton()->click();
   EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::ApplyQuestion);
   EXPECT_EQ(LibraryNames(), (Names{"Tetris", "Kontra"}));
+}
+
+// The fix renames ROM files under the list's lock, as a save writes under
+// it: while another program holds it, the user waits for it or nothing moves.
+TEST_F(CardCommandsTest, FixWaitsForTheListsLockOrMovesNothing) {
+  OpenGames({"sonic"});
+  const fs::path card = Folder("card", {"Sonic.bin"});
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  report->preferName()->setCurrentIndex(1);  // the game's name wins: the ROM is renamed
+  std::optional<FileLock> theirs(std::in_place, doc().FilePath());
+  ASSERT_TRUE(theirs->Held());
+
+  dialogs.answers = {BoxAnswer::Yes, BoxAnswer::No};  // fix, but do not wait
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(dialogs.boxes[1].text.contains(QString::fromStdString(doc().FilePath())))
+      << dialogs.boxes[1].text.toStdString();
+  EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
+  EXPECT_FALSE(fs::exists(CardJournalPath(doc().FilePath())));
+  EXPECT_FALSE(doc().Modified());
+
+  // Waiting: the other program lets go while the user is asked.
+  int asked = 0;
+  dialogs.onAsk = [&] {
+    if (++asked == 2) theirs.reset();
+  };
+  dialogs.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+  report->fixButton()->click();
+  ASSERT_EQ(dialogs.boxes.size(), 5u);
+  EXPECT_EQ(dialogs.boxes[4].kind, BoxKind::Information) << dialogs.boxes[4].text.toStdString();
+  EXPECT_TRUE(fs::exists(card / "sonic.bin"));
+  EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
 }
 
 TEST_F(CardCommandsTest, FixAddsGamesWithThePicturesOfTheChosenFolder) {

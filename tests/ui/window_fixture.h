@@ -23,7 +23,6 @@
 #include "container/mdb_file.h"
 #include "container/names.h"
 #include "picture/codec.h"
-#include "picture/game_picture.h"
 #include "picture_io/bitmap_image.h"
 #include "support/temp_dir.h"
 #include "ui/game_list_model.h"
@@ -145,7 +144,8 @@ class WindowTest : public ::testing::Test {
     for (std::size_t i = 0; i < names.size(); ++i) {
       Bitmap picture = Solid(kPictureWidth, kPictureHeight, GameColor(i));
       const PaletteTable palette = *ReducePalette(picture);
-      AddGameWithPicture(source, names[i], picture, palette);
+      AddGame(source, names[i]);
+      EncodePicture(picture, palette, source.Games.back().Picture());
     }
     const std::string path = dir.File(fileName);
     EXPECT_TRUE(WriteMdbFile(source, path).Ok());

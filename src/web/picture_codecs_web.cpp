@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The picture file functions for the page. Files live in the module's
-// memory file system; decoding is the browser's, handed in by the binding.
+// The page's decoders and encoders under the picture-file façade: decoding is
+// the browser's, handed in by the binding; PNG and BMP are written here.
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
-#include "picture_io/picture_file.h"
+#include "picture_io/picture_codecs.h"
 #include "picture_io/picture_file_shared.h"
 #include "web/web_pictures.h"
 
@@ -19,13 +14,6 @@ namespace {
 PictureDecoder& Decoder() {
   static PictureDecoder decoder;
   return decoder;
-}
-
-PictureLoadResult Failure(PictureLoadResult::Kind kind, std::string reason) {
-  PictureLoadResult result;
-  result.kind = kind;
-  result.reason = std::move(reason);
-  return result;
 }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
@@ -144,77 +132,23 @@ std::vector<std::uint8_t> EncodePng(const Bitmap& bitmap) {
   return out;
 }
 
-PictureFileBytes ReadPictureFileBytes(const std::string& path) {
-  PictureFileBytes file;
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error) {
-    file.reason = "cannot open the file: " + error.message();
-    return file;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    file.kind = PictureLoadResult::NotRegularFile;
-    file.reason = std::filesystem::is_directory(status) ? "not a regular file (a folder)"
-                                                        : "not a regular file (not a regular file)";
-    return file;
-  }
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > kMaxDecodeBytes) {
-    file.kind = PictureLoadResult::TooLarge;
-    file.reason = "the file is " + std::to_string(size >> 20) + " MB, more than the " +
-                  std::to_string(kMaxDecodeBytes >> 20) + " MB a picture may have";
-    return file;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    file.reason = "cannot open the file: " + std::string(std::strerror(errno));
-    return file;
-  }
-  file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  file.kind = PictureLoadResult::Ok;
-  return file;
-}
-
-PictureLoadResult LoadPictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format,
-                                   const PictureRequest& request) {
-  const PictureHeader header = PeekPictureHeader(bytes, format);
-  if (header.kind == PictureHeader::TooLarge)
-    return Failure(PictureLoadResult::TooLarge, header.reason);
-  if (header.kind != PictureHeader::Ok) return Failure(PictureLoadResult::LoadError, header.reason);
+PictureLoadResult DecodePictureBytes(std::span<const std::uint8_t> bytes, PictureFormat format,
+                                     const PictureHeader&, const PictureRequest& request) {
   std::optional<DecodedPixels> decoded;
   if (Decoder()) decoded = Decoder()(bytes, format);
   if (!decoded || decoded->width <= 0 || decoded->height <= 0 ||
       decoded->rgba.size() != std::size_t(decoded->width) * std::size_t(decoded->height) * 4) {
-    return Failure(PictureLoadResult::LoadError,
-                   std::string("not a valid ") + PictureFormatName(format) + " picture");
+    return PictureLoadFailure(PictureLoadResult::LoadError,
+                              std::string("not a valid ") + PictureFormatName(format) + " picture");
   }
-  PictureLoadResult result;
-  result.kind = PictureLoadResult::Ok;
-  result.sourceWidth = decoded->width;
-  result.sourceHeight = decoded->height;
-  int width = decoded->width, height = decoded->height;
-  if (request.kind == PictureRequest::TopLeft) {
-    width = std::min(width, std::max(request.width, 1));
-    height = std::min(height, std::max(request.height, 1));
-  }
-  result.bitmap = ComposeOverWhite(decoded->rgba.data(), decoded->width, width, height);
-  return result;
+  const PictureSize part = RequestedPart(request, decoded->width, decoded->height);
+  return DecodedPicture(
+      ComposeOverWhite(decoded->rgba.data(), decoded->width, part.width, part.height),
+      decoded->width, decoded->height);
 }
 
-PictureLoadResult LoadPictureFile(const std::string& path, const PictureRequest& request) {
-  const std::optional<PictureFormat> format = PictureFormatFromPath(path);
-  if (!format) {
-    return Failure(PictureLoadResult::UnknownFormat, kUnknownPictureType);
-  }
-  const PictureFileBytes file = ReadPictureFileBytes(path);
-  if (file.kind != PictureLoadResult::Ok) return Failure(file.kind, file.reason);
-  return LoadPictureBytes(file.bytes, *format, request);
-}
-
-PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
-                                   std::vector<std::uint8_t>& out) {
-  out.clear();
-  if (bitmap.Empty()) return {PictureSaveResult::EncodeFailure, "the picture is empty"};
+PictureSaveResult EncodePictureBytes(const Bitmap& bitmap, PictureFormat format,
+                                     std::vector<std::uint8_t>& out) {
   if (format == PictureFormat::Png) {
     out = EncodePng(bitmap);
     return {};
@@ -225,14 +159,6 @@ PictureSaveResult SavePictureBytes(const Bitmap& bitmap, PictureFormat format,
   }
   return {PictureSaveResult::EncodeFailure,
           std::string("the page saves pictures as PNG or BMP, not ") + PictureFormatName(format)};
-}
-
-PictureSaveResult SavePictureFile(const Bitmap& bitmap, const std::string& path,
-                                  PictureFormat format) {
-  std::vector<std::uint8_t> bytes;
-  PictureSaveResult encoded = SavePictureBytes(bitmap, format, bytes);
-  if (!encoded.Ok()) return encoded;
-  return WritePictureFile(path, bytes);
 }
 
 }  // namespace tessellon
