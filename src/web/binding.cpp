@@ -601,8 +601,6 @@ class WebDocument {
   std::string ListAsText() const { return tessellon::ListAsText(document_.Library()); }
 
   // --- Folders ---
-  // The games as plain records, one after the other, for the worker.
-  val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
   val AppendGames(const val& records) { return Result(document_.AppendGames(GamesOf(records))); }
   // Room for games the list still has.
@@ -719,7 +717,6 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("discardPending", &WebDocument::DiscardPending)
       .function("setChoices", &WebDocument::SetChoices)
       .function("takeInPixels", &WebDocument::TakeInPixels)
-      .function("gameRecords", &WebDocument::GameRecords)
       .function("appendGames", &WebDocument::AppendGames)
       .function("room", &WebDocument::Room)
       .function("importRoms", &WebDocument::ImportRoms)

@@ -883,7 +883,12 @@ async function catalogue() {
       return;
     }
   }
-  const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
+  const stored = state.doc.storedParts();
+  if (!stored.ok) {
+    await showError(19, stored.reason);
+    return;
+  }
+  const result = await runInWorker({ command: "catalogue", list: new Blob(stored.parts),
     pageName: state.Document.exportFileName(state.doc.fileName(), "html"),
     language: reportLanguage() });
   if (!result) return;
