@@ -105,7 +105,10 @@ void BatchCommands::NImportListClick() {
 }
 
 void BatchCommands::NExportHTMLClick() {
-  const QString chosen = form_.dialogs().SaveFile(&form_, {kHtmlFilter, kHtmlSuffix}, nullptr);
+  const QString chosen = form_.dialogs().SaveFile(
+      &form_,
+      {kHtmlFilter, kHtmlSuffix, {}, DialogTitle(form_.action(Command::ExportHtml)->text())},
+      nullptr);
   if (chosen.isEmpty()) return;
   const std::string page = editor::WithDefaultExtension(ToPath(chosen), ToPath(kHtmlSuffix));
   if (!form_.MayExportTo(page, FileKind::Text)) return;
@@ -134,17 +137,18 @@ void BatchCommands::NExportCSVClick() {
     // A folder that is gone leaves the column empty.
     roms = FindRomFiles(library, folder).presence;
   }
-  ExportText(kCsvFilter, kCsvSuffix, ListAsCsv(library, roms));
+  ExportText(Command::ExportCsv, kCsvFilter, kCsvSuffix, ListAsCsv(library, roms));
 }
 
 void BatchCommands::NExportTextClick() {
   if (form_.library().Count() == 0) return;
-  ExportText(kTextFilter, kTextSuffix, ListAsText(form_.library()));
+  ExportText(Command::ExportText, kTextFilter, kTextSuffix, ListAsText(form_.library()));
 }
 
-void BatchCommands::ExportText(const QString& filter, const QString& suffix,
+void BatchCommands::ExportText(Command command, const QString& filter, const QString& suffix,
                                const std::string& text) {
-  const QString chosen = form_.dialogs().SaveFile(&form_, {filter, suffix}, nullptr);
+  const QString chosen = form_.dialogs().SaveFile(
+      &form_, {filter, suffix, {}, DialogTitle(form_.action(command)->text())}, nullptr);
   if (chosen.isEmpty()) return;
   const std::string file = editor::WithDefaultExtension(ToPath(chosen), ToPath(suffix));
   if (!form_.MayExportTo(file, FileKind::Text)) return;

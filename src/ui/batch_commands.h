@@ -10,6 +10,7 @@
 #include <string>
 
 #include "batch/batch_progress.h"
+#include "editor/commands.h"
 
 class QWidget;
 
@@ -57,8 +58,9 @@ class BatchCommands : public QObject {
   // is then not empty): otherwise a partial result would pass for a whole one.
   void ReportPassedOver(const QString& message);
   // Asks where to write `text` (a file of `filter`, `suffix` added when the
-  // name has no extension) and writes it.
-  void ExportText(const QString& filter, const QString& suffix, const std::string& text);
+  // name has no extension), in a dialog titled for `command`, and writes it.
+  void ExportText(editor::Command command, const QString& filter, const QString& suffix,
+                  const std::string& text);
 
   MainForm& form_;
   ProgressForm& progress_;

@@ -148,6 +148,7 @@ QString QtDialogService::SaveFile(QWidget* parent, const FileDialogRequest& requ
   QFileDialog dialog(parent);
   UseInterfaceLanguageColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
   dialog.setFileMode(QFileDialog::AnyFile);
   // The command asks before replacing, once the name has its final extension.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -28,6 +28,9 @@ struct FileDialogRequest {
   QString filter;
   QString defaultSuffix;  // without the dot; added by the dialog when a typed name has none
   QString startFolder{};  // the folder shown first; empty for the dialog's own choice
+  // What the dialog is for, as its command's menu item says it ("Save picture");
+  // empty for the dialog's own title.
+  QString title{};
 };
 
 class DialogService {

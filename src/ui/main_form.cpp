@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "language/reports.h"
 #include "picture_io/file_picture_reader.h"
 #include "ui/card_commands.h"
+#include "ui/mnemonics.h"
 #include "ui/picture_box.h"
 #include "ui/window_settings.h"
 
@@ -94,8 +96,16 @@ QLabel* MainForm::imageLabel() const { return image_; }
 
 void MainForm::FormCreate(const LanguageStep& languageStep) {
   if (languageStep) languageStep(*this);
+  MarkMenuMnemonics();
   nameEdit_->setToolTip(messages_.Text(MsgAllowedChars));
   UpdateTitle();
+}
+
+void MainForm::MarkMenuMnemonics() {
+  // The menu bar's titles among themselves, then each menu's items
+  // (submenus and the list's filter menu too).
+  MarkMnemonics(menuBar()->actions());
+  for (QMenu* menu : findChildren<QMenu*>()) MarkMnemonics(menu->actions());
 }
 
 void MainForm::UpdateTitle() {

@@ -260,6 +260,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Runs when the window is created: the language step, then the hint and
   // the caption from the message table.
   void FormCreate(const LanguageStep& languageStep);
+  // Gives every menu item an Alt letter of its own within its menu.
+  void MarkMenuMnemonics();
   // Runs a command; an exception that escapes it is reported like any
   // unhandled error and the program goes on. The actions follow the
   // document afterwards.

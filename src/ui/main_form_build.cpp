@@ -278,9 +278,9 @@ void MainForm::BuildButtons() {
       captions_[row.slot] = [button](const QString& text) { button->setText(text); };
     } else {
       // An icon alone says what it does in a tooltip: its menu item's caption.
-      button->setToolTip(item->text());
+      button->setToolTip(item->toolTip());
       connect(item, &QAction::changed, button,
-              [button, item] { button->setToolTip(item->text()); });
+              [button, item] { button->setToolTip(item->toolTip()); });
     }
     // A button runs what its menu item runs, when its menu item may run.
     connect(button, &SpeedButton::clicked, item, &QAction::trigger);

@@ -161,7 +161,9 @@ bool MainForm::Save() {
 }
 
 bool MainForm::SaveAs() {
-  const QString path = dialogs_.SaveFile(this, {kSaveMdbFilter, kSaveMdbSuffix}, nullptr);
+  const QString path = dialogs_.SaveFile(
+      this, {kSaveMdbFilter, kSaveMdbSuffix, {}, DialogTitle(action(Command::SaveAs)->text())},
+      nullptr);
   if (path.isEmpty()) return false;
   const std::string file = editor::WithDefaultExtension(ToPath(path), ToPath(kSaveMdbSuffix));
   if (!MayReplace(QFile::decodeName(QByteArray::fromStdString(file)))) return false;

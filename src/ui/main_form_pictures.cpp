@@ -57,7 +57,8 @@ void MainForm::ImageDblClick() { action(Command::LoadImage)->trigger(); }
 
 void MainForm::SavePicButtonClick() {
   int entry = 1;
-  const QString path = dialogs_.SaveFile(this, {kSavePictureFilter, {}}, &entry);
+  const QString path = dialogs_.SaveFile(
+      this, {kSavePictureFilter, {}, {}, DialogTitle(action(Command::SaveImage)->text())}, &entry);
   if (path.isEmpty()) return;
   if (entry < 1 || entry > 4) entry = 1;
   const PictureFormat format = kSavedPictureFormats[entry - 1];

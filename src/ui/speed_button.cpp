@@ -2,6 +2,7 @@
 #include "ui/speed_button.h"
 
 #include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -14,7 +15,9 @@ constexpr int kIconSize = 16;
 }  // namespace
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it and Space presses it; a click leaves the focus where it
+  // was, so the list keeps its arrow keys and the name box its text.
+  setFocusPolicy(Qt::TabFocus);
   setAutoRaise(true);
   setIconSize(QSize(kIconSize, kIconSize));
   setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -30,6 +33,12 @@ void SpeedButton::paintEvent(QPaintEvent*) {
   if (option.state & (QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On)) {
     if (option.state & QStyle::State_Enabled)
       painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+  }
+  if (option.state & QStyle::State_HasFocus) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(2, 2, -2, -2);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
   const int shift = (option.state & QStyle::State_Sunken) ? 1 : 0;
   const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;

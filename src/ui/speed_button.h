@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A flat button that never takes the keyboard focus: its icon stands 8 pixels
+// A flat button that Tab reaches (it shows a focus frame then): its icon stands 8 pixels
 // from the left edge and its caption 8 pixels after the icon; without a
 // caption the icon is centred.
 #pragma once

@@ -29,6 +29,7 @@
 #include "ui/editor_windows.h"
 #include "ui/help_document.h"
 #include "ui/message_table.h"
+#include "ui/mnemonics.h"
 #include "ui/passed_over_report.h"
 #include "ui/status_texts.h"
 #include "window_fixture.h"
@@ -582,8 +583,9 @@ QString CaptionOf(const ui::EditorWindows& windows, const CaptionSlot& caption) 
       break;
   }
   const ui::MainForm& form = windows.main;
-  if (auto* action = form.findChild<QAction*>(name)) return action->text();
-  if (auto* menu = form.findChild<QMenu*>(name)) return menu->title();
+  // Menus show their texts with the Alt letters the window chose.
+  if (auto* action = form.findChild<QAction*>(name)) return ui::WithoutMnemonic(action->text());
+  if (auto* menu = form.findChild<QMenu*>(name)) return ui::WithoutMnemonic(menu->title());
   if (auto* group = form.findChild<QGroupBox*>(name)) return group->title();
   if (auto* label = form.findChild<QLabel*>(name)) return label->text();
   if (auto* button = form.findChild<QAbstractButton*>(name)) return button->text();
@@ -616,7 +618,7 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
       const QString expected = captions && caption.slot < lines
                                    ? QStringLiteral("Line %1").arg(caption.slot)
                                    : caption.DefaultText();
-      EXPECT_EQ(CaptionOf(windows, caption), expected) << caption.slot;
+      EXPECT_EQ(CaptionOf(windows, caption), ui::WithoutMnemonic(expected)) << caption.slot;
     }
     EXPECT_EQ(windows.main.windowTitle(), lines > ui::MsgWindowTitle
                                               ? QStringLiteral("Line 23")
@@ -624,8 +626,42 @@ TEST(EditorLanguageTest, EachWindowTakesItsLinesAndStopsWhereTheFileEnds) {
   }
 }
 
+// Each save dialog says what it saves, in the words of the menu item that
+// opened it: the list, a picture, the catalogue, CSV, text.
+TEST(EditorLanguageTest, EachSaveDialogIsTitledForWhatItSavesInEitherLanguage) {
+  TestApplication();
+  const struct {
+    const char* name;
+    LanguageList language;
+    QStringList titles;
+  } cases[] = {
+      {"built in",
+       LanguageList{},
+       {"Сохранить как", "Сохранить изображение", "Экспорт в HTML", "Экспорт в CSV",
+        "Экспорт в текст"}},
+      {"en.dat",
+       LanguageList::FromFile(TESSELLON_SOURCE_DIR "/assets/lang/en.dat"),
+       {"Save as", "Save picture", "Export to HTML", "Export to CSV", "Export as text"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    ui::EditorWindows windows(dialogs, c.language);
+    windows.document.Add("Alpha");
+    for (const ui::Command command :
+         {ui::Command::SaveAs, ui::Command::SaveImage, ui::Command::ExportHtml,
+          ui::Command::ExportCsv, ui::Command::ExportText}) {
+      dialogs.savePaths.push_back({QString(), 1});  // cancelled
+      windows.main.action(command)->trigger();
+    }
+    QStringList titles;
+    for (const ui::FileDialogRequest& request : dialogs.saveRequests) titles << request.title;
+    EXPECT_EQ(titles, c.titles);
+  }
+}
+
 QString ListOption(ui::EditorWindows& windows, ui::MainForm::ListOption option) {
-  return windows.main.listOption(option)->text();
+  return ui::WithoutMnemonic(windows.main.listOption(option)->text());
 }
 
 // Without a language file each window shows ru.dat's line for each of its
@@ -756,7 +792,10 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       EXPECT_TRUE(it == shown.end() || it->second.isEmpty()) << slot;
     } else {
       ASSERT_NE(it, shown.end()) << "nothing shows line " << slot;
-      EXPECT_EQ(it->second, RussianDefault(slot)) << slot;
+      EXPECT_EQ(it->second, FindCaptionSlot(slot) != nullptr
+                                ? ui::WithoutMnemonic(RussianDefault(slot))
+                                : RussianDefault(slot))
+          << slot;
     }
   }
 }

@@ -23,6 +23,8 @@
 #include "language/language_slots.h"
 #include "ui/command_icons.h"
 #include "ui/command_table.h"
+#include "ui/editor_windows.h"
+#include "ui/mnemonics.h"
 #include "ui/passed_over_report.h"
 #include "ui/picture_box.h"
 #include "ui/tessellon_application.h"
@@ -229,7 +231,6 @@ TEST_F(MainWindowTest, CaptionsFitTheirControls) {
     const int needed = 8 + button->iconSize().width() + 8 +
                        button->fontMetrics().horizontalAdvance(button->text());
     EXPECT_LE(needed, button->width()) << button->objectName().toStdString();
-    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
   }
   for (auto* label : form->findChildren<QLabel*>()) {
     if (label->text().isEmpty()) continue;
@@ -280,12 +281,105 @@ TEST_F(MainWindowTest, TheLanguageStepRunsBeforeHintAndCaption) {
   });
   EXPECT_EQ(translated.windowTitle(), QStringLiteral("Editor"));
   EXPECT_EQ(translated.nameEdit()->toolTip(), QStringLiteral("Allowed"));
-  EXPECT_EQ(translated.findChild<QAction*>("NNew")->text(), QStringLiteral("New"));
-  EXPECT_EQ(translated.findChild<QMenu*>("NFile")->title(), QStringLiteral("File"));
+  // The menus show the texts with the Alt letters the window gave them.
+  EXPECT_EQ(translated.findChild<QAction*>("NNew")->text(), QStringLiteral("&New"));
+  EXPECT_EQ(translated.findChild<QMenu*>("NFile")->title(), QStringLiteral("&File"));
   EXPECT_EQ(translated.findChild<QGroupBox*>("ListGroup")->title(), QStringLiteral(" Games: "));
   EXPECT_EQ(translated.findChild<QToolButton*>("AddButton")->text(), QStringLiteral("Add game"));
   EXPECT_EQ(translated.findChild<QLabel*>("GameNameLabel")->text(), QStringLiteral("Name:"));
-  EXPECT_EQ(translated.action(ui::Command::Undo)->text(), QStringLiteral("Undo"));
+  EXPECT_EQ(ui::WithoutMnemonic(translated.action(ui::Command::Undo)->text()),
+            QStringLiteral("Undo"));
+}
+
+TEST(Mnemonics, EachCaptionOfAMenuGetsALetterOfItsOwn) {
+  const struct {
+    const char* name;
+    QStringList captions;
+    QStringList expected;
+  } cases[] = {
+      {"word starts first",
+       {"Save", "Save as...", "Sort by name"},
+       {"&Save", "Save &as...", "Sort &by name"}},
+      {"a carried mark is kept and its letter reserved", {"Open", "&Other"}, {"O&pen", "&Other"}},
+      {"letters count alike in either case", {"apply", "Add"}, {"&apply", "A&dd"}},
+      {"a real ampersand is no mark", {"Fish && chips", "Fun"}, {"&Fish && chips", "F&un"}},
+      {"an earlier item gives way to one with no other letter", {"Ab", "A"}, {"A&b", "&A"}},
+      {"a later item loses a taken mark", {"&Copy", "&Cut"}, {"&Copy", "C&ut"}},
+      {"Cyrillic", {"Удалить", "Удалить все"}, {"&Удалить", "Удалить &все"}},
+      {"no free letter leaves the caption alone", {"A", "a", "1"}, {"&A", "a", "&1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::WithMnemonics(c.captions), c.expected) << c.name;
+  }
+  EXPECT_EQ(ui::MnemonicOf(QStringLiteral("Fish && &chips")), u'c');
+  EXPECT_TRUE(ui::MnemonicOf(QStringLiteral("Fish && chips")).isNull());
+}
+
+// In either language every item of every menu (the bar's titles, the
+// submenus and the list's filter menu too) has its Alt letter, none twice in
+// one menu, and shows the language file's text.
+TEST(Mnemonics, EveryMenuItemHasItsOwnLetterInBothLanguages) {
+  TestApplication();
+  for (const char* file : {"", TESSELLON_SOURCE_DIR "/assets/lang/en.dat"}) {
+    SCOPED_TRACE(*file ? "en.dat" : "built in");
+    ScriptedDialogs dialogs;
+    ui::EditorWindows windows(
+        dialogs, *file ? LanguageList::FromFile(QString::fromUtf8(file)) : LanguageList{});
+    ui::MainForm& form = windows.main;
+    std::vector<QList<QAction*>> menus{form.menuBar()->actions()};
+    for (QMenu* menu : form.findChildren<QMenu*>()) menus.push_back(menu->actions());
+    EXPECT_GE(menus.size(), 9u) << "the bar, four menus, three submenus, the filters";
+    for (const QList<QAction*>& items : menus) {
+      std::set<QChar> letters;
+      for (QAction* item : items) {
+        if (item->isSeparator()) continue;
+        const QChar letter = ui::MnemonicOf(item->text());
+        SCOPED_TRACE(item->text().toStdString());
+        ASSERT_FALSE(letter.isNull());
+        EXPECT_TRUE(letters.insert(letter.toCaseFolded()).second) << "a letter used twice";
+      }
+    }
+    const QString saveAs =
+        *file ? QStringLiteral("Save as...") : QStringLiteral("Сохранить как...");
+    EXPECT_EQ(ui::WithoutMnemonic(form.action(ui::Command::SaveAs)->text()), saveAs);
+  }
+}
+
+// Tab walks through every button of the list and the editing panel, Space
+// presses the one that has the focus, and a click leaves the focus where it
+// was. The toolbar's tools are menu items, so Alt and their letters reach
+// them (the menus' test).
+TEST_F(MainWindowTest, TabReachesEveryButtonAndSpacePressesIt) {
+  OpenGames({"Aa", "Bb", "Cc"});
+  ClickLine(1);
+  QGuiApplication::clipboard()->setImage(QImage(120, 112, QImage::Format_RGB32));
+  form->nameEdit()->setText(QStringLiteral("Bb2"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->gameList()->setFocus();
+  std::set<std::string> reached;
+  for (int step = 0; step < 80; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()))
+      reached.insert(button->objectName().toStdString());
+  }
+  std::size_t enabled = 0;
+  for (const ui::ButtonRow& row : ui::kButtons) {
+    auto* button = form->findChild<QToolButton*>(QString::fromLatin1(row.objectName));
+    ASSERT_NE(button, nullptr) << row.objectName;
+    if (!button->isEnabled()) continue;
+    ++enabled;
+    EXPECT_TRUE(reached.contains(row.objectName)) << row.objectName;
+  }
+  EXPECT_EQ(enabled, ui::kButtons.size()) << "a game, a typed name and a picture to paste";
+
+  auto* down = form->findChild<QToolButton*>(QStringLiteral("DownButton"));
+  down->setFocus();
+  QTest::keyClick(down, Qt::Key_Space);
+  EXPECT_EQ(ListLines(), (std::vector<std::string>{"Aa", "Cc", "Bb"}));
+  form->gameList()->setFocus();
+  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), form->gameList()) << "a click keeps the list's focus";
 }
 
 TEST_F(MainWindowTest, BoxesReadTheirTextsWhenShown) {

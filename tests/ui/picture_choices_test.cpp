@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ui/mnemonics.h"
 #include "ui/window_settings.h"
 #include "window_fixture.h"
 
@@ -93,7 +94,7 @@ TEST_F(PictureChoicesTest, ItemsSitInTheEditMenuAndAreExclusive) {
     auto* menu = form->findChild<QMenu*>(QString::fromLatin1(sub.submenu));
     ASSERT_NE(menu, nullptr) << sub.submenu;
     EXPECT_TRUE(edit->actions().contains(menu->menuAction())) << sub.submenu;
-    EXPECT_EQ(menu->title(), QString::fromUtf8(sub.title));
+    EXPECT_EQ(ui::WithoutMnemonic(menu->title()), QString::fromUtf8(sub.title));
     for (const Command command : sub.items) {
       EXPECT_TRUE(menu->actions().contains(Action(command))) << ui::CommandInfo(command).objectName;
       EXPECT_TRUE(Action(command)->isCheckable());
