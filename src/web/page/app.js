@@ -629,8 +629,14 @@ function storedBlob() {
 // cancelled; the file is replaced only when the last piece is in. False
 // when the user cancelled.
 const writePiece = 32 << 20;
-async function writeTo(handle, blob) {
+async function writeTo(handle, data) {
   const writable = await handle.createWritable();
+  if (!(data instanceof Blob)) {
+    await writable.write(data);
+    await writable.close();
+    return true;
+  }
+  const blob = data;
   let cancelled = false;
   const box = progressBox(() => { cancelled = true; });
   try {
