@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> targets;
   for (const CardFixAction& action : plan.actions) {
     if (!action.rom.empty() && notRoms.contains(action.rom)) std::abort();
-    if (action.kind == CardFixAction::AddGame && EntryNameBytes(Game().Entry()) == action.name) {
+    if (action.kind == CardFixAction::AddGameForRom &&
+        EntryNameBytes(Game().Entry()) == action.name) {
       std::abort();  // a game without a name
     }
     if (!action.newRom.empty()) {

@@ -28,7 +28,7 @@ cmake --build build-web -j "$jobs"
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site/texts" "$site/icons"
-cp src/web/page/* "$site/"
+cp -r src/web/page/* "$site/"
 cp build-web/src/web/tessellon.js build-web/src/web/tessellon.wasm "$site/"
 cp assets/lang/*.dat "$site/texts/"
 # The release the page names in its status bar and About: the project's.

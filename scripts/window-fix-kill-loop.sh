@@ -87,6 +87,15 @@ for kill in $(seq 1 "$kills"); do
   else
     state=APART
     apart=$((apart + 1))
+    # What differs, for the one who looks into it.
+    {
+      echo "kill $kill: journal $journal, $next"
+      ls -la
+      cmp MDB.DAT ../whole/MDB.DAT
+      cmp MDB.DAT ../template/MDB.DAT
+      "$cli" list MDB.DAT | wc -l
+      diff <(echo "$nowRoms") <(echo "$wholeRoms") | head -n 20
+    } >"$work/apart-$kill.txt" 2>&1
   fi
   # Lost pictures: a list with games that is not the whole run's, byte for byte.
   if [ "$state" != none ] && ! cmp -s MDB.DAT ../whole/MDB.DAT; then lost=$((lost + 1)); fi

@@ -109,7 +109,7 @@ CardFixPlan PlanCardFixFromListing(const GameLibrary& library, const RomCheckRes
   auto addGame = [&](const std::string& rom, std::string newRom, std::string name,
                      bool placeholder) {
     CardFixAction action;
-    action.kind = CardFixAction::AddGame;
+    action.kind = CardFixAction::AddGameForRom;
     action.rom = rom;
     action.newRom = std::move(newRom);
     action.name = std::move(name);
@@ -333,7 +333,7 @@ std::string DescribeCardFix(const CardFixAction& action, const GameLibrary& libr
                          Cp1251ToUtf8(action.name) + "\"";
       return action.rom.empty() ? line : line + " (ROM " + action.rom + ")";
     }
-    case CardFixAction::AddGame: {
+    case CardFixAction::AddGameForRom: {
       std::string line = "add game \"" + Cp1251ToUtf8(action.name) + "\" for ";
       line += action.newRom.empty() ? action.rom : action.rom + ", renamed to " + action.newRom;
       if (!action.picture.empty()) line += ", picture " + action.picture;

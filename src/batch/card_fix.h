@@ -21,16 +21,16 @@ enum class PreferName { Rom, Game };
 
 struct CardFixAction {
   enum Kind {
-    RenameRom,   // the ROM file `rom` becomes `newRom`; the games stay
-    RenameGame,  // game `game` takes the name `name`, the ROM file `rom` carries (if any)
-    AddGame,     // a game `name` is added for `rom` (renamed to `newRom` first when set)
+    RenameRom,      // the ROM file `rom` becomes `newRom`; the games stay
+    RenameGame,     // game `game` takes the name `name`, the ROM file `rom` carries (if any)
+    AddGameForRom,  // a game `name` is added for `rom` (renamed to `newRom` first when set)
   };
   Kind kind = RenameRom;
-  std::uint32_t game = 0;    // RenameGame: the game, by index
-  std::string rom;           // the ROM entry as it is now
-  std::string newRom;        // RenameRom, and AddGame when the file is renamed too
-  std::string name;          // RenameGame, AddGame: the 8-bit name the game gets
-  std::string picture;       // AddGame: the picture entry of the picture folder; empty for none
+  std::uint32_t game = 0;  // RenameGame: the game, by index
+  std::string rom;         // the ROM entry as it is now
+  std::string newRom;      // RenameRom, and AddGameForRom when the file is renamed too
+  std::string name;        // RenameGame, AddGameForRom: the 8-bit name the game gets
+  std::string picture;     // AddGameForRom: the picture entry of the picture folder; empty for none
   bool placeholder = false;  // the ROM's name left nothing the console can show
 };
 

@@ -169,7 +169,7 @@ std::string SerializeCardJournal(const CardJournal& journal) {
         AppendField(line, op.from);
         AppendField(line, op.to);
         break;
-      case CardJournalOp::AddGame:
+      case CardJournalOp::AppendGame:
         line = "add";
         AppendField(line, op.folder);
         AppendField(line, op.rom);
@@ -260,7 +260,7 @@ CardJournalRead ParseCardJournal(std::string_view text) {
         return Damaged(LineText(number) + "not a file of the folder");
       }
     } else if ((kind == "rename" || kind == "add") && values.size() == 4) {
-      op.kind = kind == "rename" ? CardJournalOp::RenameGame : CardJournalOp::AddGame;
+      op.kind = kind == "rename" ? CardJournalOp::RenameGame : CardJournalOp::AppendGame;
       op.folder = std::move(values[0]);
       op.rom = std::move(values[1]);
       if (kind == "rename") op.from = std::move(values[2]);
@@ -443,7 +443,7 @@ bool ReplayCardGames(const CardJournal& journal, GameLibrary& library,
           changed = true;
         }
         break;
-      case CardJournalOp::AddGame: {
+      case CardJournalOp::AppendGame: {
         if (library.Count() >= kMaxGamesInFile) break;
         AddGame(library, op.to);
         if (!op.picture.empty()) {

@@ -24,7 +24,7 @@ struct CardJournalOp {
   enum Kind {
     MoveFile,    // `folder`/`from` becomes `folder`/`to`
     RenameGame,  // the first game named `from` (8-bit) is named `to`, when `rom` is there
-    AddGame,     // a game named `to` is appended, with the picture file `picture` (a path) when
+    AppendGame,  // a game named `to` is appended, with the picture file `picture` (a path) when
                  // set, when `rom` is there
     RemoveGame,  // the last game named `from` goes
   };
@@ -33,7 +33,7 @@ struct CardJournalOp {
   std::string from;     // an entry (MoveFile) or a stored name
   std::string to;       // an entry (MoveFile) or a stored name
   std::string rom;      // the entry of `folder` a game change needs; empty: none needed
-  std::string picture;  // AddGame: the picture file's path; empty for a blank picture
+  std::string picture;  // AppendGame: the picture file's path; empty for a blank picture
 
   bool operator==(const CardJournalOp&) const = default;
 };

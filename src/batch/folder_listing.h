@@ -46,7 +46,6 @@ const char* EntryTypeText(EntryType type);
 // that names differing only in case still have a fixed order.
 bool FolderEntryLess(std::string_view a, std::string_view b);
 
-bool IsValidUtf8(std::string_view bytes);
 // File names are bytes. A name that is valid UTF-8 is read as UTF-8; any
 // other is taken as written in Windows-1251 (the code page games are stored
 // in), one character a byte, so that no byte of a name is lost.

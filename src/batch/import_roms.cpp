@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "batch/folder_listing.h"
+#include "container/codepage.h"
 #include "container/list_ops.h"
 #include "container/names.h"
 #include "container/transliterate.h"

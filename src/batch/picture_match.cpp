@@ -209,6 +209,22 @@ std::vector<std::string> DefaultRegionOrder(std::string_view language) {
   return order;
 }
 
+std::vector<std::string> EveryRegionInOrder(std::span<const std::string> order) {
+  std::vector<std::string> rest = KnownRegions();
+  std::vector<std::string> every;
+  for (const std::string& wanted : order) {
+    const auto known = std::find_if(rest.begin(), rest.end(), [&](const std::string& region) {
+      return EqualIgnoringCase(region, wanted);
+    });
+    if (known == rest.end()) continue;
+    every.push_back(std::move(*known));
+    rest.erase(known);
+  }
+  every.insert(every.end(), std::make_move_iterator(rest.begin()),
+               std::make_move_iterator(rest.end()));
+  return every;
+}
+
 PictureMatches MatchPictures(std::span<const MatchName> names,
                              std::span<const std::string> folderEntries,
                              const PictureMatchOptions& options) {

@@ -38,6 +38,11 @@ std::vector<std::string> PictureRegions(std::string_view name);
 // interface language first ("ru": Russia), then World, USA, Europe, Japan.
 std::vector<std::string> DefaultRegionOrder(std::string_view language);
 
+// `order` with every other region a tag can name after it, for a user to
+// arrange: its own regions first as they stand (letter case and repeats
+// aside, unknown names dropped), then the rest in KnownRegions' order.
+std::vector<std::string> EveryRegionInOrder(std::span<const std::string> order);
+
 // A game name that more than one picture answered.
 struct AmbiguousPicture {
   std::string name;                 // the game's file name, without extension

@@ -82,7 +82,7 @@ void AddGamesFromRoms(GameLibrary& library, const FolderListing& roms,
       std::copy(made.block.begin(), made.block.end(), library.Games.back().Picture().begin());
       ++result.addedWithPicture;
     } else {
-      result.addedWithout.push_back({*accepted[i].entry,
+      result.addedWithout.push_back({added - 1, *accepted[i].entry,
                                      matches.pictures[i].value_or(std::string()),
                                      std::move(made.reason), std::move(matches.closest[i])});
     }

@@ -22,9 +22,10 @@
 namespace tessellon {
 
 struct RomWithoutPicture {
-  std::string rom;      // the ROM entry
-  std::string picture;  // the matched picture entry; empty when none matched
-  std::string reason;   // why the picture was not used, when one matched
+  std::uint32_t game = 0;  // which of the games added, counting from 0
+  std::string rom;         // the ROM entry
+  std::string picture;     // the matched picture entry; empty when none matched
+  std::string reason;      // why the picture was not used, when one matched
   // When none matched: the closest picture entries, closest first, as many
   // as options.matching.suggestions asks for.
   std::vector<std::string> closest;

@@ -29,6 +29,16 @@ constexpr std::array<Region, 24> kRegions = {{
     {"Scandinavia", 0}, {"Portugal", 0},  {"Poland", 0},   {"Greece", 0},
 }};
 
+}  // namespace
+
+std::vector<std::string> KnownRegions() {
+  std::vector<std::string> regions;
+  for (const Region& region : kRegions) regions.emplace_back(region.name);
+  return regions;
+}
+
+namespace {
+
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -37,6 +37,10 @@ NameTag KindOfTag(char opening, std::string_view inside);
 // gives USA), or nothing when it is no region tag.
 std::vector<std::string> RegionsOfTag(std::string_view inside);
 
+// Every region a tag can name, in their full English names: the four of
+// most sets first (World, USA, Europe, Japan), then the others.
+std::vector<std::string> KnownRegions();
+
 // The position just past the bracket that closes the one at `open`, or npos
 // when it is never closed.
 std::size_t PastClosingBracket(std::string_view name, std::size_t open);

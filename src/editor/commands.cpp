@@ -109,6 +109,7 @@ constexpr std::array<CommandRule, kCommandCount> kCommandRules{{
     {TidyNames, "TidyNames", "", Asks, HasGames},
     // Deleting a duplicate asks Delete's own question.
     {FindDuplicates, "FindDuplicates", "", Keeps, SeveralGames},
+    {RegionOrder, "RegionOrder", "", Keeps, Always},
 }};
 
 // Row i is Command i, so a command finds its row by its value.

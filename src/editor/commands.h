@@ -65,8 +65,10 @@ enum class Command {
   // Tools for the names of the whole list.
   TidyNames,
   FindDuplicates,
+  // Which region's picture a game takes of several: a setting.
+  RegionOrder,
 };
-inline constexpr int kCommandCount = static_cast<int>(Command::FindDuplicates) + 1;
+inline constexpr int kCommandCount = static_cast<int>(Command::RegionOrder) + 1;
 
 // What a command does about an unapplied edit in the panel.
 enum class EditPolicy {

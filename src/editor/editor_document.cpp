@@ -5,6 +5,7 @@
 #include "editor/editor_document.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "container/codepage.h"
@@ -485,6 +486,37 @@ Outcome EditorDocument::SetPicture(const PictureIntake& intake) {
   Game game = library_.Games[static_cast<std::size_t>(selection_.current)];
   if (!StorePicture(intake.picture, game)) return Failed(Status::PictureTooSmall);
   return Replace(selection_.current, game);
+}
+
+ChosenPicturesOutcome EditorDocument::SetChosenPictures(const std::vector<ChosenPicture>& chosen) {
+  const Announcement announcement(*this);
+  ChosenPicturesOutcome done;
+  // By row, ascending, the last choice for a row counting: the step trades
+  // each row once.
+  std::map<std::uint32_t, Game> games;
+  for (const ChosenPicture& choice : chosen) {
+    if (!IsRow(choice.row)) continue;
+    PictureFileIntake taken = TakeInPictureFile(*reader_, choice.path, choices_);
+    Game game = library_.Games[static_cast<std::size_t>(choice.row)];
+    if (!taken.Ok() || !StorePicture(taken.intake.picture, game)) {
+      done.refused.push_back({choice.path, taken.Ok() ? std::string() : std::move(taken.reason)});
+      continue;
+    }
+    games.insert_or_assign(static_cast<std::uint32_t>(choice.row), std::move(game));
+  }
+  if (games.empty()) {
+    if (!done.refused.empty())
+      done.outcome = Failed(Status::PictureUnreadable, done.refused.front().reason);
+    return done;
+  }
+  UndoStep step = MakeStep(UndoStep::ReplaceAt, selection_);
+  for (auto& [row, game] : games) {
+    step.order.push_back(row);
+    step.held.push_back(std::move(game));
+  }
+  std::vector<ListChange> changes = ReplayStep(step, library_);
+  done.outcome = Record(std::move(step), std::move(changes));
+  return done;
 }
 
 // --- History ----------------------------------------------------------------

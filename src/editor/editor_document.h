@@ -84,6 +84,24 @@ struct PictureImportOutcome {
 struct RomGamesOutcome {
   Outcome outcome;
   RomGamesDetails details;
+  // The row of the first game the import added: RomWithoutPicture::game
+  // counts from it.
+  std::uint32_t firstRow = 0;
+};
+
+// A picture file chosen for a game of the list.
+struct ChosenPicture {
+  int row = -1;
+  std::string path;
+};
+
+struct ChosenPicturesOutcome {
+  Outcome outcome;  // Done when any picture was stored; one step for Undo
+  struct Refused {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Refused> refused;  // files that gave no picture, and why
 };
 
 struct RomImportOutcome {
@@ -331,6 +349,10 @@ class EditorDocument {
   // step as the imports above append theirs; those beyond the list's room are
   // left out, with the ListFull warning.
   Outcome AppendGames(std::vector<Game> games);
+  // Each chosen file taken in by the picture choices and stored as its
+  // game's picture, all of them one step; a file that gives no picture is
+  // refused and its game left as it was.
+  ChosenPicturesOutcome SetChosenPictures(const std::vector<ChosenPicture>& chosen);
   // What does not match between the list and the ROM files of `romFolder`.
   RomCheckResult CheckRoms(const std::string& romFolder) const {
     return CheckAgainstRomFolder(library_, romFolder);

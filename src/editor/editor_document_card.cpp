@@ -72,7 +72,7 @@ std::vector<CardJournalOp> Inverse(const std::vector<CardJournalOp>& ops) {
       case CardJournalOp::RenameGame:
         back = GameOp(CardJournalOp::RenameGame, op->folder, {}, op->to, op->from);
         break;
-      case CardJournalOp::AddGame:
+      case CardJournalOp::AppendGame:
         back.kind = CardJournalOp::RemoveGame;
         back.from = op->to;
         break;
@@ -195,10 +195,10 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
                                EntryNameBytes(library_.Games[action.game].Entry()), action.name));
         }
         break;
-      case CardFixAction::AddGame: {
+      case CardFixAction::AddGameForRom: {
         if (!action.newRom.empty()) ops.push_back(FileOp(fullFolder, action.rom, action.newRom));
         CardJournalOp add =
-            GameOp(CardJournalOp::AddGame, fullFolder,
+            GameOp(CardJournalOp::AppendGame, fullFolder,
                    action.newRom.empty() ? action.rom : action.newRom, {}, action.name);
         if (!action.picture.empty() && plan.pictureFolder) {
           add.picture = FullPath(*plan.pictureFolder + "/" + action.picture);
@@ -243,7 +243,7 @@ CardFixOutcome EditorDocument::ApplyCardFix(const CardFixPlan& plan,
           step.entries.push_back(EntryWithName(action.name));
         }
         break;
-      case CardFixAction::AddGame:
+      case CardFixAction::AddGameForRom:
         // A game more than the file can count would make the list unsavable;
         // its ROM file is left as it is.
         if (Count() + added.Count() >= kMaxGamesInFile) {

@@ -91,6 +91,7 @@ RomGamesOutcome EditorDocument::ImportGames(const std::string& romFolder,
                                             const BatchOptions& options) {
   const Announcement announcement(*this);
   RomGamesOutcome imported;
+  imported.firstRow = Count();
   imported.outcome = Import(options, [&](GameLibrary& made, const BatchOptions& withChoices) {
     RomGamesResult ran =
         ImportGamesFromRoms(made, romFolder, pictureFolder, *reader_, {}, progress, withChoices);

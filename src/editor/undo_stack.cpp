@@ -138,6 +138,15 @@ std::vector<ListChange> Run(UndoStep& step, GameLibrary& library, bool forward) 
       return forward ? TakeRowsAt(step, library) : PutRowsAt(step, library);
     case UndoStep::CardFix:
       return RunCardFix(step, library, forward);
+    case UndoStep::ReplaceAt: {
+      std::vector<ListChange> changes;
+      for (std::size_t i = 0; i < step.order.size(); ++i) {
+        std::swap(step.held[i], library.Games[step.order[i]]);
+        changes.push_back(Rows(ListChange::Changed, static_cast<int>(step.order[i]), 1));
+      }
+      if (changes.size() > 64) return {{ListChange::Reset}};
+      return changes;
+    }
   }
   return {};
 }

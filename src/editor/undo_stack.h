@@ -39,6 +39,9 @@ struct UndoStep {
     // `count` games came in at the end (row `first`; while undone `held`
     // keeps them). The document moves `files` with it.
     CardFix,
+    // The games at the rows of `order` (ascending) and `held` traded places:
+    // held[i] is the other version of row order[i].
+    ReplaceAt,
   };
   Kind kind = RowsIn;
   int first = 0;

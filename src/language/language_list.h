@@ -13,8 +13,8 @@
 
 namespace tessellon {
 
-// Slots 0 to 218; lines after the last slot are not kept.
-inline constexpr int kLanguageSlotCount = 219;
+// Slots 0 to 231; lines after the last slot are not kept.
+inline constexpr int kLanguageSlotCount = 232;
 
 // The language of the standard texts (buttons and file dialogs) when the file
 // declares none, or there is no file: the program's own texts are Russian.

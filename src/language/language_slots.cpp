@@ -7,7 +7,7 @@ namespace tessellon {
 
 using enum CaptionWindow;
 
-const std::array<CaptionSlot, 70> kCaptionSlots{{
+const std::array<CaptionSlot, 71> kCaptionSlots{{
     {24, Main, "NFile"},
     {25, Main, "NNew"},
     {26, Main, "NOpen"},
@@ -78,6 +78,7 @@ const std::array<CaptionSlot, 70> kCaptionSlots{{
     {182, Main, "NTidyNames"},
     {183, Main, "NFindDuplicates"},
     {218, Main, "RomWithName"},
+    {kRegionOrderCaptionSlot, Main, "NRegionOrder"},
 }};
 
 const CaptionSlot* FindCaptionSlot(int slot) {
@@ -123,7 +124,8 @@ void ApplyMainWindowLanguage(const LanguageList& list, const MessageSetter& setM
   if (!ApplyCaptionSlots(list, kExportCaptionFirst, kExportCaptionLast, setCaption)) return;
   if (!ApplyCaptionSlots(list, kHistoryCaptionSlot, kHistoryCaptionSlot, setCaption)) return;
   if (!ApplyCaptionSlots(list, kNameToolCaptionFirst, kNameToolCaptionLast, setCaption)) return;
-  ApplyCaptionSlots(list, kRomChoiceCaptionSlot, kRomChoiceCaptionSlot, setCaption);
+  if (!ApplyCaptionSlots(list, kRomChoiceCaptionSlot, kRomChoiceCaptionSlot, setCaption)) return;
+  ApplyCaptionSlots(list, kRegionOrderCaptionSlot, kRegionOrderCaptionSlot, setCaption);
 }
 
 }  // namespace tessellon

@@ -40,7 +40,7 @@ struct CaptionSlot {
 
 // Slots 24 to 79, 83, 84, 90, 91, 107 to 111, 114, 115, 181 to 183 and 218 in slot order. Slot 52
 // belongs to no caption and is absent.
-extern const std::array<CaptionSlot, 70> kCaptionSlots;
+extern const std::array<CaptionSlot, 71> kCaptionSlots;
 
 // The table entry for a slot, or nullptr for a slot without a caption.
 const CaptionSlot* FindCaptionSlot(int slot);
@@ -80,6 +80,7 @@ inline constexpr int kNameToolCaptionFirst = 182;
 inline constexpr int kNameToolCaptionLast = 183;
 // The panel's choice that Apply renames the ROM file too.
 inline constexpr int kRomChoiceCaptionSlot = 218;
+inline constexpr int kRegionOrderCaptionSlot = 227;
 
 using MessageSetter = std::function<void(int slot, const QString& text)>;
 using CaptionSetter = std::function<void(const CaptionSlot& caption, const QString& text)>;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "container/codepage.h"
+
 namespace tessellon {
 
 namespace {
@@ -12,36 +14,6 @@ int SlotCount() {
   const int russian = BuiltInSlotCount(BuiltInLanguage::Russian);
   const int english = BuiltInSlotCount(BuiltInLanguage::English);
   return russian > english ? russian : english;
-}
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, 0 if none.
-std::size_t Utf8SequenceLength(std::string_view bytes) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint32_t least = 0;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  std::uint32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3F);
-  }
-  // Overlong forms, UTF-16 surrogates and values past Unicode are no text.
-  if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
-  return length;
 }
 
 }  // namespace
@@ -129,7 +101,7 @@ std::string ShownBytes(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   while (!bytes.empty()) {
-    const std::size_t length = Utf8SequenceLength(bytes);
+    const std::size_t length = DecodeUtf8(bytes).length;
     if (length == 0) {
       shown += "\xEF\xBF\xBD";
       bytes.remove_prefix(1);

@@ -50,7 +50,18 @@ std::string Listed(const std::vector<std::string>& lines, const LanguageTexts& t
 // A game name as stored (8-bit), quoted.
 std::string Quoted(const std::string& stored) { return "\"" + Cp1251ToUtf8(stored) + "\""; }
 
-std::string LeftReason(const CardFixLeft& left, const LanguageTexts& texts) {
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += parts[i];
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::string FixLeftReason(const CardFixLeft& left, const LanguageTexts& texts) {
   switch (left.why) {
     case CardFixLeft::SharedName:
       return texts.Text(kDuplicateNamesSlot);
@@ -67,7 +78,7 @@ std::string LeftReason(const CardFixLeft& left, const LanguageTexts& texts) {
   return {};
 }
 
-std::string RefusalReason(const editor::CardFixLine& line, const LanguageTexts& texts) {
+std::string FixRefusalReason(const editor::CardFixLine& line, const LanguageTexts& texts) {
   switch (line.refusal) {
     case FileRenameOutcome::Exists:
       return FillIn(texts.Text(kFileExistsSlot), {ShownBytes(line.file)});
@@ -81,16 +92,12 @@ std::string RefusalReason(const editor::CardFixLine& line, const LanguageTexts& 
   return ShownBytes(line.reason);
 }
 
-std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += parts[i];
-  }
-  return joined;
+std::string FixLineNote(const editor::CardFixLine& line, const LanguageTexts& texts) {
+  if (!line.done) return FixRefusalReason(line, texts);
+  if (line.pictureNotUsed.empty()) return {};
+  return ShownBytes(line.pictureNotUsed) + " — " +
+         texts.Text(line.pictureTooSmall ? kSmallPictureSlot : kUnreadablePictureSlot);
 }
-
-}  // namespace
 
 std::string FirstLinesAndMore(const std::vector<std::string>& lines, std::size_t total,
                               std::string_view more) {
@@ -254,7 +261,7 @@ std::string DescribeFixAction(const CardFixAction& action, const GameLibrary& li
       return std::to_string(action.game + 1) + ". " + old + " → " + Quoted(action.name) + " (ROM " +
              rom + ")";
     }
-    case CardFixAction::AddGame: {
+    case CardFixAction::AddGameForRom: {
       std::string line = "+ " + Quoted(action.name) + " (ROM " + rom;
       if (!action.picture.empty()) line += ", " + ShownBytes(action.picture);
       return line + ')';
@@ -277,7 +284,7 @@ FixPlanText DescribeFixPlan(const CardFixPlan& plan, const GameLibrary& library,
   if (!plan.left.empty()) {
     std::vector<std::string> left;
     for (const CardFixLeft& finding : plan.left) {
-      left.push_back(finding.finding.name + " — " + LeftReason(finding, texts));
+      left.push_back(finding.finding.name + " — " + FixLeftReason(finding, texts));
     }
     question += "\n\n" + texts.Text(kFixLeftSlot) + '\n' + Listed(left, texts);
   }
@@ -292,12 +299,7 @@ FixReportText FixReport(const FixPlanText& plan, const editor::CardFixOutcome& f
   for (const editor::CardFixLine& line : fixed.lines) {
     std::string text =
         line.action < plan.actions.size() ? plan.actions[line.action] : std::string();
-    if (!line.done) {
-      text += ": " + RefusalReason(line, texts);
-    } else if (!line.pictureNotUsed.empty()) {
-      text += ": " + ShownBytes(line.pictureNotUsed) + " — " +
-              texts.Text(line.pictureTooSmall ? kSmallPictureSlot : kUnreadablePictureSlot);
-    }
+    if (const std::string note = FixLineNote(line, texts); !note.empty()) text += ": " + note;
     (line.done ? done : refused).push_back(std::move(text));
   }
   FixReportText report;

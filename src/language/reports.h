@@ -68,6 +68,15 @@ std::string WithPlaceholderWarning(std::string report, const editor::Outcome& ou
 // picture names and the ROM files the full list left out.
 std::string RomGamesSummary(const RomGamesDetails& result, const LanguageTexts& texts);
 
+// Why a finding is left out of a fix plan.
+std::string FixLeftReason(const CardFixLeft& left, const LanguageTexts& texts);
+// Why a fix's action was not done (a file in the way, a file gone, the
+// system's reason).
+std::string FixRefusalReason(const editor::CardFixLine& line, const LanguageTexts& texts);
+// What the report adds to an action's line: why it was not done, or the
+// picture a game added without it could not take; empty for neither.
+std::string FixLineNote(const editor::CardFixLine& line, const LanguageTexts& texts);
+
 // One line of a fix plan's action, naming the game as `library` holds it now.
 std::string DescribeFixAction(const CardFixAction& action, const GameLibrary& library);
 

@@ -46,6 +46,13 @@ inline constexpr int kFixDoneSlot = 123;
 inline constexpr int kFixRefusedSlot = 132;
 inline constexpr int kFileExistsSlot = 133;
 inline constexpr int kFileGoneSlot = 134;
+// The check window's plan table: its column headings, the Recheck button and
+// the note once the list has changed under it.
+inline constexpr int kPlanGameSlot = 219;
+inline constexpr int kPlanRomSlot = 220;
+inline constexpr int kPlanActionSlot = 221;
+inline constexpr int kRecheckSlot = 222;
+inline constexpr int kCheckOutdatedSlot = 223;
 // The window title's name for a list that has no file yet.
 inline constexpr int kUntitledSlot = 125;
 // The texts of the reason codes (ReasonCode), from the list reader's

@@ -30,12 +30,12 @@ int StepOf(float value, const Box& box) {
 // Plans the cut of `box` across its axis of largest error that leaves the
 // least error in its two halves.
 void PlanCut(Box& box, const std::vector<Point>& points, const std::vector<Moments>& own,
-             const std::vector<std::uint32_t>& order) {
+             const std::vector<std::uint32_t>& order, const Metric& metric) {
   box.gain = 0;
   if (box.end - box.begin < 2) return;
   int axis = 0;
   for (int k = 1; k < 3; ++k) {
-    if (box.moments.AxisError(k) > box.moments.AxisError(axis)) axis = k;
+    if (box.moments.AxisError(k, metric) > box.moments.AxisError(axis, metric)) axis = k;
   }
   const float Point::*const channel = kAxes[axis];
   float low = points[order[box.begin]].*channel, high = low;
@@ -53,7 +53,7 @@ void PlanCut(Box& box, const std::vector<Point>& points, const std::vector<Momen
     const std::uint32_t point = order[i];
     steps[static_cast<std::size_t>(StepOf(points[point].*channel, box))].Add(own[point]);
   }
-  const double error = box.moments.Error();
+  const double error = box.moments.Error(metric);
   Moments left;
   for (int s = 1; s < kCutSteps; ++s) {
     const Moments& step = steps[static_cast<std::size_t>(s - 1)];
@@ -63,7 +63,7 @@ void PlanCut(Box& box, const std::vector<Point>& points, const std::vector<Momen
     if (left.weight >= box.moments.weight) break;
     Moments right = box.moments;
     right.Remove(left);
-    const double gain = error - (left.Error() + right.Error());
+    const double gain = error - (left.Error(metric) + right.Error(metric));
     if (gain > box.gain) {
       box.gain = gain;
       box.cut = s;
@@ -75,7 +75,7 @@ void PlanCut(Box& box, const std::vector<Point>& points, const std::vector<Momen
 }  // namespace
 
 std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vector<float>& weights,
-                                int colours) {
+                                int colours, const Metric& metric) {
   std::vector<std::uint32_t> order(points.size());
   // Each point's own weighted sums, worked out once: the cuts add them up
   // again and again.
@@ -86,7 +86,7 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
     own[i].Add(points[i], weights[i]);
     whole.moments.Add(own[i]);
   }
-  PlanCut(whole, points, own, order);
+  PlanCut(whole, points, own, order, metric);
   std::vector<Box> boxes{whole};
   while (static_cast<int>(boxes.size()) < colours) {
     std::size_t chosen = 0;
@@ -105,8 +105,8 @@ std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vec
     upper.moments.Remove(box.cutLeft);
     box.end = upper.begin;
     box.moments = box.cutLeft;
-    PlanCut(box, points, own, order);
-    PlanCut(upper, points, own, order);
+    PlanCut(box, points, own, order, metric);
+    PlanCut(upper, points, own, order, metric);
     boxes.push_back(upper);
   }
   std::vector<Point> palette;

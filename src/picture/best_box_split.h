@@ -14,6 +14,6 @@ namespace tessellon::best {
 // its axis of largest error at one of 64 even steps.
 // At most `colours` colours; fewer when no cut gains anything.
 std::vector<Point> SplitPalette(const std::vector<Point>& points, const std::vector<float>& weights,
-                                int colours);
+                                int colours, const Metric& metric);
 
 }  // namespace tessellon::best

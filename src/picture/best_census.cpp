@@ -82,7 +82,7 @@ std::vector<float> PaletteWeights(const std::vector<std::uint16_t>& largestSteps
       weights[s] = 1.0f + gain * kStepScale / (kStepScale + static_cast<float>(s));
     return weights;
   };
-  static const std::array<float, 766> kPlain = table(2.0f), kDithered = table(-0.8f);
+  static const std::array<float, 766> kPlain = table(0.5f), kDithered = table(-0.8f);
   const std::array<float, 766>& weightOfStep = dither ? kDithered : kPlain;
   std::vector<float> weight(largestSteps.size());
   for (std::size_t i = 0; i < weight.size(); ++i) weight[i] = weightOfStep[largestSteps[i]];

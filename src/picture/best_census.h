@@ -34,7 +34,7 @@ std::vector<std::uint16_t> LargestSteps(const Bitmap& bitmap);
 // four neighbours. Without a dither, how much an error there shows: in a
 // flat area a wrong colour is a visible patch, on an edge or in fine texture
 // the eye sees far less of it, so a pixel counts between 1 (busy
-// surroundings) and 3 (flat). With a dither the other way round: a smooth
+// surroundings) and 1.5 (flat). With a dither the other way round: a smooth
 // area is mixed from the colours around its own, so the colours are better
 // spent where the picture changes fast, which no mix can follow; a pixel
 // counts between 0.2 (flat) and 1.

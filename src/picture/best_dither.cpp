@@ -32,7 +32,7 @@ constexpr float kMaxCarry = 64;
 void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
                  const std::vector<Point>& points, const std::vector<std::uint8_t>& flat,
                  const std::vector<std::uint16_t>& largestSteps,
-                 std::vector<std::uint8_t>& chosenOf) {
+                 std::vector<std::uint8_t>& chosenOf, const Metric& metric) {
   static const std::array<float, 766> kCarryOfStep = [] {
     std::array<float, 766> table{};
     for (std::size_t s = 0; s < table.size(); ++s)
@@ -51,7 +51,8 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
     std::size_t kept = 0;
     for (std::size_t j = 0; j < count; ++j) {
       const std::pair<float, std::uint8_t> entry{
-          j == c ? -1.0f : SquaredDistance(points[c], points[j]), static_cast<std::uint8_t>(j)};
+          j == c ? -1.0f : SquaredDistance(points[c], points[j], metric),
+          static_cast<std::uint8_t>(j)};
       if (kept == kDitherChoices && !(entry < order[kept - 1])) continue;
       std::size_t place = kept < kDitherChoices ? kept++ : kept - 1;
       for (; place > 0 && entry < order[place - 1]; --place) order[place] = order[place - 1];
@@ -86,8 +87,8 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
                        Within(own.green + error[1], 0.0f, 255.0f),
                        Within(own.blue + error[2], 0.0f, 255.0f)};
       const std::size_t first = plain * kDitherChoices;
-      const std::size_t pick = PickChoice<kDitherChoices>(&red[first], &green[first], &blue[first],
-                                                          own, want, kMaxDitherReach, kStayNear);
+      const std::size_t pick = PickChoice<kDitherChoices>(
+          &red[first], &green[first], &blue[first], own, want, metric, kMaxDitherReach, kStayNear);
       chosenOf[at] = index[first + pick];
       const float carry = kCarryOfStep[largestSteps[at]];
       const float rest[3] = {
@@ -109,10 +110,11 @@ void DiffuseOnce(const ColourCensus& census, const std::vector<int>& nearest,
 
 PaletteTable Dither(Bitmap& bitmap, const ColourCensus& census, const std::vector<int>& nearest,
                     const std::vector<TColor>& colours,
-                    const std::vector<std::uint16_t>& largestSteps) {
+                    const std::vector<std::uint16_t>& largestSteps, const Metric& metric) {
   const std::size_t count = colours.size();
   std::vector<std::uint8_t> chosenOf(kPixels);
-  DiffuseOnce(census, nearest, PointsOf(colours), FlatPixels(census), largestSteps, chosenOf);
+  DiffuseOnce(census, nearest, PointsOf(colours), FlatPixels(census), largestSteps, chosenOf,
+              metric);
   PaletteTable palette{};
   std::array<bool, kMaxColours + 1> seen{};
   std::size_t used = 0;

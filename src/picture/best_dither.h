@@ -20,6 +20,6 @@ namespace tessellon::best {
 // `nearest` is each census colour's nearest palette colour.
 PaletteTable Dither(Bitmap& bitmap, const ColourCensus& census, const std::vector<int>& nearest,
                     const std::vector<TColor>& colours,
-                    const std::vector<std::uint16_t>& largestSteps);
+                    const std::vector<std::uint16_t>& largestSteps, const Metric& metric);
 
 }  // namespace tessellon::best

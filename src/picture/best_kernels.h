@@ -33,7 +33,7 @@ struct Nearest {
 // runner-up is the second smallest distance of all: the same answer either way.
 class PointSearch {
  public:
-  explicit PointSearch(const std::vector<Point>& colours) {
+  PointSearch(const std::vector<Point>& colours, const Metric& metric) : metric_(metric) {
     for (int i = 0; i < kLanes; ++i) {
       // Unused lanes lie far outside the colour cube: never the nearest.
       const Point c = i < static_cast<int>(colours.size()) ? colours[static_cast<std::size_t>(i)]
@@ -48,8 +48,8 @@ class PointSearch {
 #if defined(__SSE2__)
     const __m128 r = _mm_set1_ps(colour.red), g = _mm_set1_ps(colour.green),
                  b = _mm_set1_ps(colour.blue);
-    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
-                 wb = _mm_set1_ps(kBlueWeight);
+    const __m128 wr = _mm_set1_ps(metric_.red), wg = _mm_set1_ps(metric_.green),
+                 wb = _mm_set1_ps(metric_.blue);
     __m128 best = _mm_set1_ps(3.0e38f), second = best;
     __m128i bestIndex = _mm_setzero_si128();
     __m128i index = _mm_setr_epi32(0, 1, 2, 3);
@@ -89,7 +89,8 @@ class PointSearch {
     for (int i = 0; i < kLanes; ++i) {
       const float dr = red_[i] - colour.red, dg = green_[i] - colour.green,
                   db = blue_[i] - colour.blue;
-      const float d = (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
+      const float d =
+          (dr * dr) * metric_.red + (dg * dg) * metric_.green + (db * db) * metric_.blue;
       if (d < nearest.first) {
         nearest.second = nearest.first;
         nearest.first = d;
@@ -104,6 +105,7 @@ class PointSearch {
 
  private:
   static constexpr int kLanes = 64;
+  Metric metric_;
   alignas(16) float red_[kLanes];
   alignas(16) float green_[kLanes];
   alignas(16) float blue_[kLanes];
@@ -151,26 +153,27 @@ inline float Within(float value, float low, float high) {
 // The choice among kChoices candidate colours (channel by channel, the
 // pixel's nearest first) that a pixel of colour `own` wanting `want` takes:
 // the least cost, the first on a tie. A candidate more than `maxReach` times
-// as far (squared) from `own` as the nearest is barred; each pays `stayNear`
+// as far (squared, by `metric`) from `own` as the nearest is barred; each pays `stayNear`
 // for each unit of squared distance it adds over the nearest. Both paths
 // compute every lane's distances in the same order, so they agree to the bit.
 template <std::size_t kChoices>
 inline std::size_t PickChoice(const float* red, const float* green, const float* blue,
-                              const Point& own, const Point& want, float maxReach, float stayNear) {
+                              const Point& own, const Point& want, const Metric& metric,
+                              float maxReach, float stayNear) {
   static_assert(kChoices % 4 == 0);
   constexpr int kQuads = kChoices / 4;
   constexpr float kBarred = 3.0e38f;
 #if defined(__SSE2__)
-  const auto distance = [](__m128 r, __m128 g, __m128 b, const Point& p) {
+  const auto distance = [&metric](__m128 r, __m128 g, __m128 b, const Point& p) {
     const __m128 dr = _mm_sub_ps(r, _mm_set1_ps(p.red));
     const __m128 dg = _mm_sub_ps(g, _mm_set1_ps(p.green));
     const __m128 db = _mm_sub_ps(b, _mm_set1_ps(p.blue));
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), _mm_set1_ps(kRedWeight)),
-                                 _mm_mul_ps(_mm_mul_ps(dg, dg), _mm_set1_ps(kGreenWeight))),
-                      _mm_mul_ps(_mm_mul_ps(db, db), _mm_set1_ps(kBlueWeight)));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(dr, dr), _mm_set1_ps(metric.red)),
+                                 _mm_mul_ps(_mm_mul_ps(dg, dg), _mm_set1_ps(metric.green))),
+                      _mm_mul_ps(_mm_mul_ps(db, db), _mm_set1_ps(metric.blue)));
   };
   __m128 cost[kQuads];
-  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]});
+  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]}, metric);
   const __m128 nearestAway = _mm_set1_ps(nearest);
   const __m128 reach = _mm_set1_ps(maxReach * nearest);
   for (int half = 0; half < kQuads; ++half) {
@@ -192,12 +195,13 @@ inline std::size_t PickChoice(const float* red, const float* green, const float*
   return static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
 #else
   std::array<float, kChoices> cost;
-  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]});
+  const float nearest = SquaredDistance(own, {red[0], green[0], blue[0]}, metric);
   const float reach = maxReach * nearest;
   for (std::size_t j = 0; j < kChoices; ++j) {
     const Point choice{red[j], green[j], blue[j]};
-    const float away = SquaredDistance(own, choice);
-    cost[j] = away <= reach ? SquaredDistance(want, choice) + stayNear * (away - nearest) : kBarred;
+    const float away = SquaredDistance(own, choice, metric);
+    cost[j] = away <= reach ? SquaredDistance(want, choice, metric) + stayNear * (away - nearest)
+                            : kBarred;
   }
   return static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
 #endif

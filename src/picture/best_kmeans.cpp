@@ -9,7 +9,8 @@
 namespace tessellon::best {
 
 Assignment Refine(const std::vector<Point>& points, const std::vector<float>& weights,
-                  std::vector<Point>& palette, std::size_t fixed, int rounds, Assignment start) {
+                  std::vector<Point>& palette, std::size_t fixed, int rounds, const Metric& metric,
+                  Assignment start) {
   const std::size_t k = palette.size(), n = points.size();
   std::vector<Sums> clusters(k);
   if (start.colour.empty()) {
@@ -33,7 +34,7 @@ Assignment Refine(const std::vector<Point>& points, const std::vector<float>& we
   std::vector<float> drift(k, 0.0f), half(k);
   float slack = 0;
   for (int round = 0; round < rounds; ++round) {
-    const PointSearch search(palette);
+    const PointSearch search(palette, metric);
     // Half the distance to the nearest other colour: the runner-up of a
     // search for the colour itself, which finds itself first.
     for (std::size_t c = 0; c < k; ++c) half[c] = std::sqrt(search.Find(palette[c]).second) / 2;
@@ -44,7 +45,7 @@ Assignment Refine(const std::vector<Point>& points, const std::vector<float>& we
         const auto c = static_cast<std::size_t>(colour);
         const float bound = std::max(lower[i] - slack, half[c]);
         if (upper[i] + drift[c] <= bound) continue;
-        const float away = Distance(points[i], palette[c]);
+        const float away = Distance(points[i], palette[c], metric);
         upper[i] = away - drift[c];
         if (away <= bound) continue;
       }
@@ -63,7 +64,7 @@ Assignment Refine(const std::vector<Point>& points, const std::vector<float>& we
     for (std::size_t c = 0; c < std::min(k, fixed); ++c) {
       if (clusters[c].weight == 0) continue;  // an emptied colour stays where it was
       const Point mean = clusters[c].Mean();
-      const float moved = Distance(mean, palette[c]);
+      const float moved = Distance(mean, palette[c], metric);
       drift[c] += moved;
       farthest = std::max(farthest, moved);
       palette[c] = mean;
@@ -79,7 +80,8 @@ Assignment Refine(const std::vector<Point>& points, const std::vector<float>& we
 }
 
 Assignment FromCells(const Assignment& cellAssignment, const Cells& cells,
-                     const std::vector<Point>& points, const std::vector<Point>& palette) {
+                     const std::vector<Point>& points, const std::vector<Point>& palette,
+                     const Metric& metric) {
   Assignment colours;
   colours.colour.resize(points.size());
   colours.upper.resize(points.size());
@@ -88,9 +90,9 @@ Assignment FromCells(const Assignment& cellAssignment, const Cells& cells,
     const std::size_t cell = cells.cellOfColour[i];
     const int colour = cellAssignment.colour[cell];
     colours.colour[i] = colour;
-    colours.upper[i] = Distance(points[i], palette[static_cast<std::size_t>(colour)]);
-    colours.lower[i] =
-        std::max(0.0f, cellAssignment.lower[cell] - Distance(points[i], cells.points[cell]));
+    colours.upper[i] = Distance(points[i], palette[static_cast<std::size_t>(colour)], metric);
+    colours.lower[i] = std::max(
+        0.0f, cellAssignment.lower[cell] - Distance(points[i], cells.points[cell], metric));
   }
   return colours;
 }

@@ -27,13 +27,14 @@ struct Assignment {
 };
 
 Assignment Refine(const std::vector<Point>& points, const std::vector<float>& weights,
-                  std::vector<Point>& palette, std::size_t fixed, int rounds,
+                  std::vector<Point>& palette, std::size_t fixed, int rounds, const Metric& metric,
                   Assignment start = {});
 
 // The cells' assignment handed to the colours in them: the same colour, the
 // exact distance to it, and the cell's lower bound less the colour's
 // distance from its cell's point (the triangle inequality keeps it a bound).
 Assignment FromCells(const Assignment& cellAssignment, const Cells& cells,
-                     const std::vector<Point>& points, const std::vector<Point>& palette);
+                     const std::vector<Point>& points, const std::vector<Point>& palette,
+                     const Metric& metric);
 
 }  // namespace tessellon::best

@@ -12,7 +12,7 @@ namespace tessellon::best {
 
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
-                                  const std::vector<int>& guesses,
+                                  const std::vector<int>& guesses, const Metric& metric,
                                   const std::vector<TColor>* before) {
   const std::vector<Point> palette = PointsOf(colours);
   const std::size_t k = palette.size();
@@ -26,7 +26,7 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
     guessed[group[i]] = true;
     if (known) {
       const std::size_t g = static_cast<std::size_t>(guess);
-      reach[g] = std::max(reach[g], SquaredDistance(points[i], palette[g]));
+      reach[g] = std::max(reach[g], SquaredDistance(points[i], palette[g], metric));
     }
   }
   // Lanes of every list one after the other, each list padded to
@@ -54,7 +54,7 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   for (std::size_t g = 0; g < k; ++g) {
     between[g * k + g] = 0;
     for (std::size_t j = g + 1; j < k; ++j)
-      between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j]);
+      between[g * k + j] = between[j * k + g] = SquaredDistance(palette[g], palette[j], metric);
   }
   // A guess that moved may lose colours to any other; one that
   // did not, only to those that moved. (The search takes the
@@ -99,8 +99,8 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
     // finds both.
 #if defined(__SSE2__)
     const __m128 r = _mm_set1_ps(p.red), g = _mm_set1_ps(p.green), b = _mm_set1_ps(p.blue);
-    const __m128 wr = _mm_set1_ps(kRedWeight), wg = _mm_set1_ps(kGreenWeight),
-                 wb = _mm_set1_ps(kBlueWeight);
+    const __m128 wr = _mm_set1_ps(metric.red), wg = _mm_set1_ps(metric.green),
+                 wb = _mm_set1_ps(metric.blue);
     __m128 best = _mm_castsi128_ps(_mm_set1_epi32(0x7F000000));
     for (std::uint32_t v = first; v < last; v += 4) {
       const __m128 dr = _mm_sub_ps(_mm_loadu_ps(red + v), r);
@@ -119,7 +119,8 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
 #else
     std::int32_t best = 0x7F000000;
     for (std::uint32_t v = first; v < last; ++v) {
-      const auto d = static_cast<std::int32_t>(SquaredDistance(p, {red[v], green[v], blue[v]}));
+      const auto d =
+          static_cast<std::int32_t>(SquaredDistance(p, {red[v], green[v], blue[v]}, metric));
       best = std::min(best, (d << 6) | tags[v]);
     }
     nearest[i] = best & 63;
@@ -128,8 +129,9 @@ std::vector<int> NearestOfColours(const std::vector<Point>& points,
   return nearest;
 }
 
-std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours) {
-  const PointSearch search(PointsOf(colours));
+std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours,
+                               const Metric& metric) {
+  const PointSearch search(PointsOf(colours), metric);
   std::vector<int> cellGuess(cells.points.size());
   for (std::size_t cell = 0; cell < cells.points.size(); ++cell)
     cellGuess[cell] = search.Find(cells.points[cell]).index;

@@ -26,10 +26,11 @@ namespace tessellon::best {
 // guess lists only itself and them.
 std::vector<int> NearestOfColours(const std::vector<Point>& points,
                                   const std::vector<TColor>& colours,
-                                  const std::vector<int>& guesses,
+                                  const std::vector<int>& guesses, const Metric& metric,
                                   const std::vector<TColor>* before = nullptr);
 
 // A guess for each colour of the picture: the palette colour nearest to its cell.
-std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours);
+std::vector<int> GuessesByCell(const Cells& cells, const std::vector<TColor>& colours,
+                               const Metric& metric);
 
 }  // namespace tessellon::best

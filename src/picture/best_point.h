@@ -16,13 +16,20 @@ namespace tessellon::best {
 inline constexpr int kMaxColours = 63;
 inline constexpr int kPixels = kPictureWidth * kPictureHeight;
 
-// Colours are compared in sRGB, each channel's squared difference weighted
-// by how much the eye sees of it: green most, blue least. PSNR counts the
-// three alike and CIEDE2000 weighs them roughly so; these weights lose next
-// to nothing of the first and gain much of the second. Whole numbers, so that
-// a distance between two 8-bit colours is an exact float (below 2^24)
-// whatever the order of the additions.
-inline constexpr float kRedWeight = 3, kGreenWeight = 4, kBlueWeight = 2;
+// How colours are compared: in sRGB, each channel's squared difference
+// weighted. Whole numbers, so that a distance between two 8-bit colours is an
+// exact float (below 2^22) whatever the order of the additions.
+struct Metric {
+  float red, green, blue;
+};
+// Without a dither, by how much the eye sees of each channel: green most,
+// blue least. PSNR counts the three alike and CIEDE2000 weighs them roughly
+// so; these weights lose little of the first and gain much of the second.
+inline constexpr Metric kPlainMetric{3, 4, 2};
+// With a dither, the three alike: a mix of two colours is seen as their
+// average, whatever the channel, so the palette and each pixel's choice serve
+// the mean colour of an area best when no channel's error counts more.
+inline constexpr Metric kMixMetric{1, 1, 1};
 
 struct Point {
   float red, green, blue;  // sRGB codes, 0..255, not rounded
@@ -36,12 +43,14 @@ inline Point PointOf(TColor colour) {
           static_cast<float>(BlueOf(colour))};
 }
 
-inline float SquaredDistance(const Point& x, const Point& y) {
+inline float SquaredDistance(const Point& x, const Point& y, const Metric& metric) {
   const float dr = x.red - y.red, dg = x.green - y.green, db = x.blue - y.blue;
-  return (dr * dr) * kRedWeight + (dg * dg) * kGreenWeight + (db * db) * kBlueWeight;
+  return (dr * dr) * metric.red + (dg * dg) * metric.green + (db * db) * metric.blue;
 }
 
-inline float Distance(const Point& x, const Point& y) { return std::sqrt(SquaredDistance(x, y)); }
+inline float Distance(const Point& x, const Point& y, const Metric& metric) {
+  return std::sqrt(SquaredDistance(x, y, metric));
+}
 
 inline std::vector<Point> PointsOf(const std::vector<TColor>& colours) {
   std::vector<Point> points(colours.size());
@@ -96,11 +105,13 @@ struct Moments : Sums {
       squares[k] -= other.squares[k];
     }
   }
-  static constexpr double kAxisWeight[3] = {kRedWeight, kGreenWeight, kBlueWeight};
-  double AxisError(int k) const {
-    return weight > 0 ? kAxisWeight[k] * (squares[k] - sum[k] * sum[k] / weight) : 0;
+  double AxisError(int k, const Metric& metric) const {
+    const double axisWeight = k == 0 ? metric.red : k == 1 ? metric.green : metric.blue;
+    return weight > 0 ? axisWeight * (squares[k] - sum[k] * sum[k] / weight) : 0;
   }
-  double Error() const { return AxisError(0) + AxisError(1) + AxisError(2); }
+  double Error(const Metric& metric) const {
+    return AxisError(0, metric) + AxisError(1, metric) + AxisError(2, metric);
+  }
 };
 
 inline std::uint8_t RoundChannel(float value) {

@@ -30,7 +30,7 @@ constexpr int kRefineRounds = 6;
 constexpr int kExactRounds = 2;
 // Rounds of the same on whole palette colours, each palette colour a whole
 // sRGB colour; the rounds stop early once no colour moves.
-constexpr int kSettleRounds = 1;
+constexpr int kSettleRounds = 2;
 
 // Paints each pixel with the colour its census colour maps to.
 void Paint(Bitmap& bitmap, const ColourCensus& census, const std::vector<TColor>& mapped) {
@@ -96,19 +96,21 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   }
   const std::vector<std::uint16_t> largestSteps = LargestSteps(bitmap);
   WeighCensus(census, PaletteWeights(largestSteps, dither));
+  const Metric& metric = dither ? kMixMetric : kPlainMetric;
   const std::vector<Point> points = PointsOf(census.colours);
   const Cells cells = GroupIntoCells(census, points);
   // A kept colour (Fit's margin) takes one place of its own and never moves.
   const TColor keptColour = kept ? (*kept == 0 ? TColor{1} : *kept) : 0;
   std::vector<Point> palette =
-      SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0));
+      SplitPalette(cells.points, cells.weights, kMaxColours - (kept ? 1 : 0), metric);
   const std::size_t moving = palette.size();
   if (kept) palette.push_back(PointOf(keptColour));
-  Assignment assignment = Refine(cells.points, cells.weights, palette, moving, kRefineRounds);
+  Assignment assignment =
+      Refine(cells.points, cells.weights, palette, moving, kRefineRounds, metric);
   // Cells of one colour each were the colours already.
   if (cells.points.size() != points.size()) {
-    assignment = Refine(points, census.weights, palette, moving, kExactRounds,
-                        FromCells(assignment, cells, points, palette));
+    assignment = Refine(points, census.weights, palette, moving, kExactRounds, metric,
+                        FromCells(assignment, cells, points, palette, metric));
   }
   std::vector<TColor> colours = ToColours(palette);
   // Each colour's guess: its colour in k-means, while rounding dropped no
@@ -117,11 +119,11 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
   if (colours.size() == palette.size()) {
     guesses = std::move(assignment.colour);
   } else {
-    guesses = GuessesByCell(cells, colours);
+    guesses = GuessesByCell(cells, colours, metric);
   }
   // One more step on whole colours: each colour moves to the rounded mean of
   // the pixels that took it, and the pixels choose again.
-  std::vector<int> nearest = NearestOfColours(points, colours, guesses);
+  std::vector<int> nearest = NearestOfColours(points, colours, guesses, metric);
   for (int round = 0;; ++round) {
     std::vector<Sums> clusters(colours.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -140,12 +142,13 @@ std::optional<PaletteTable> ReduceColoursBest(Bitmap& bitmap, bool dither,
     const bool sameCount = colours.size() == before.size();
     const bool last = !changed || round + 1 == kSettleRounds;
     if (changed) {
-      nearest = sameCount ? NearestOfColours(points, colours, nearest, &before)
-                          : NearestOfColours(points, colours, GuessesByCell(cells, colours));
+      nearest = sameCount ? NearestOfColours(points, colours, nearest, metric, &before)
+                          : NearestOfColours(points, colours, GuessesByCell(cells, colours, metric),
+                                             metric);
     }
     if (last) break;
   }
-  if (dither) return Dither(bitmap, census, nearest, colours, largestSteps);
+  if (dither) return Dither(bitmap, census, nearest, colours, largestSteps, metric);
   std::vector<TColor> mapped(census.colours.size());
   for (std::size_t i = 0; i < mapped.size(); ++i)
     mapped[i] = colours[static_cast<std::size_t>(nearest[i])];

@@ -64,7 +64,7 @@ void BatchCommands::ShowImported() {
 
 void BatchCommands::ReportPassedOver(const QString& message) {
   if (message.isEmpty()) return;
-  form_.dialogs().Ask(&form_, BoxKind::Warning, message, form_.messages().Text(MsgWindowTitle));
+  form_.ShowNotice(NoticeKind::Warning, message);
 }
 
 void BatchCommands::NImportImagesClick() {

@@ -20,11 +20,15 @@
 #include "ui/main_form.h"
 #include "ui/passed_over_report.h"
 #include "ui/progress_form.h"
+#include "ui/region_order.h"
 #include "ui/rom_check_dialog.h"
 
 namespace tessellon::ui {
 
 namespace {
+
+// How many close pictures a game that found none is offered.
+constexpr std::size_t kPicturesOffered = 3;
 
 std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -71,6 +75,11 @@ constexpr LanguageLine<T> kLines[] = {
     {kFixRefusedSlot, &T::fixRefused},
     {kFileExistsSlot, &T::fileExists},
     {kFileGoneSlot, &T::fileGone},
+    {kPlanGameSlot, &T::planGame},
+    {kPlanRomSlot, &T::planRom},
+    {kPlanActionSlot, &T::planAction},
+    {kRecheckSlot, &T::recheck},
+    {kCheckOutdatedSlot, &T::checkOutdated},
 };
 
 }  // namespace
@@ -94,8 +103,19 @@ QString RomGamesSummary(const RomGamesDetails& result, const CardTexts& texts,
 }
 
 CardCommands::CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts,
-                           BatchOptions options)
-    : form_(form), progress_(progress), texts_(std::move(texts)), options_(options) {}
+                           BatchOptions options, ClosestPicturesTexts closestTexts)
+    : form_(form),
+      progress_(progress),
+      texts_(std::move(texts)),
+      closestTexts_(std::move(closestTexts)),
+      options_(options) {}
+
+BatchOptions CardCommands::ImportOptions() const {
+  BatchOptions options = options_;
+  options.matching.regionOrder = RegionOrderSetting(form_.interfaceLanguage());
+  options.matching.suggestions = kPicturesOffered;
+  return options;
+}
 
 void CardCommands::NImportGamesClick() {
   const QString title = DialogTitle(form_.action(Command::ImportGames)->text());
@@ -114,7 +134,7 @@ void CardCommands::NImportGamesClick() {
     ProgressSession session(form_, progress_);
     imported = form_.document().ImportGames(
         ToPath(romFolder), pictures,
-        [&session](const BatchProgress& step) { session.Step(step.percent); }, options_);
+        [&session](const BatchProgress& step) { session.Step(step.percent); }, ImportOptions());
   }
   if (imported.outcome.status == editor::Status::FolderUnreadable) {
     form_.ReportUnhandledError(QString::fromLocal8Bit(
@@ -130,7 +150,24 @@ void CardCommands::NImportGamesClick() {
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
   const std::string summary = WithPlaceholderWarning(
       tessellon::RomGamesSummary(imported.details, texts), imported.outcome, texts);
-  form_.dialogs().Ask(&form_, BoxKind::Information, QString::fromStdString(summary), title);
+  form_.ShowNotice(NoticeKind::Information, QString::fromStdString(summary));
+  // The games that found no picture of their name may take one of the
+  // closest, as the user chooses.
+  const std::vector<PictureOffer> offers = OffersOf(imported, form_.document());
+  if (!pictures || offers.empty()) return;
+  ClosestPicturesDialog chooser(offers, *pictures, form_.document(), closestTexts_, &form_);
+  if (chooser.exec() != QDialog::Accepted) return;
+  const std::vector<editor::ChosenPicture> chosen = chooser.Chosen();
+  if (chosen.empty()) return;
+  const editor::ChosenPicturesOutcome done = form_.document().SetChosenPictures(chosen);
+  QStringList refused;
+  for (const editor::ChosenPicturesOutcome::Refused& file : done.refused) {
+    refused << QFile::decodeName(QByteArray::fromStdString(file.path)) + QStringLiteral(": ") +
+                   QString::fromStdString(file.reason);
+  }
+  if (!refused.isEmpty()) {
+    form_.dialogs().Ask(&form_, BoxKind::Warning, refused.join(QLatin1Char('\n')), title);
+  }
 }
 
 void CardCommands::NCheckRomsClick() {
@@ -153,90 +190,120 @@ void CardCommands::NCheckRomsClick() {
           QStringLiteral("\n\n") + texts_.romsPassedOver.arg(notRoms.size()) + QLatin1Char('\n') +
           FirstLinesAndMore(notRoms, static_cast<std::size_t>(notRoms.size()), texts_.moreEntries);
     }
-    form_.dialogs().Ask(&form_, BoxKind::Information, text, title);
+    form_.ShowNotice(NoticeKind::Information, text);
     return;
   }
-  lastCheck_ = result;
   lastFolder_ = ToPath(folder);
+  // One check window at a time: a new check takes the place of the old one.
+  if (report_ != nullptr) report_->close();
   // Not modal: the user goes through the findings while the list shows them.
-  auto* dialog = new RomCheckDialog(
-      result, texts_, notRoms, [this](int game) { form_.ShowGame(game); }, &form_,
-      [this](PreferName prefer) {
-        try {
-          FixCard(prefer);
-        } catch (const std::exception& error) {
-          form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
-        }
-      });
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(title);
-  // Said once the command that changed the list has ended.
-  dialog->FollowList(form_.gameListModel(), [this, title] {
-    QMetaObject::invokeMethod(
-        &form_,
-        [this, title] {
-          form_.dialogs().Ask(&form_, BoxKind::Information, texts_.reportOutdated, title);
-        },
-        Qt::QueuedConnection);
-  });
-  dialog->show();
+  const auto guarded = [this](auto command) {
+    return [this, command](auto... arguments) {
+      try {
+        command(arguments...);
+      } catch (const std::exception& error) {
+        form_.ReportUnhandledError(QString::fromLocal8Bit(error.what()));
+      }
+    };
+  };
+  RomCheckDialog::Hooks hooks;
+  hooks.showGame = [this](int game) { form_.ShowGame(game); };
+  hooks.replan = guarded([this](PreferName prefer) { Replan(prefer, std::nullopt); });
+  hooks.fix = guarded([this](PreferName prefer) { FixCard(prefer); });
+  hooks.recheck = guarded([this] { Recheck(); });
+  report_ = new RomCheckDialog(texts_, std::move(hooks), &form_);
+  report_->setAttribute(Qt::WA_DeleteOnClose);
+  report_->setWindowTitle(title);
+  ShowCheck(result, notRoms);
+  report_->show();
+}
+
+void CardCommands::ShowCheck(const RomCheckResult& result, const QStringList& notRoms) {
+  lastCheck_ = result;
+  report_->ShowCheck(result, notRoms);
+  Replan(report_->Preferred(), std::nullopt);
+  report_->FollowList(form_.gameListModel());
+}
+
+void CardCommands::Recheck() {
+  if (report_ == nullptr) return;
+  const RomCheckResult result = form_.document().CheckRoms(lastFolder_);
+  if (!result.outcome.Ok()) {
+    form_.ReportUnhandledError(QString::fromLocal8Bit(result.outcome.reason));
+    return;
+  }
+  ShowCheck(result, NotARomLines(result.notRoms, form_.passedOverTexts()));
+}
+
+void CardCommands::Replan(PreferName prefer, const std::optional<std::string>& pictureFolder) {
+  if (report_ == nullptr) return;
+  editor::EditorDocument& document = form_.document();
+  plan_ = pictureFolder
+              ? PlanCardFix(document.Library(), lastCheck_, lastFolder_, pictureFolder, prefer,
+                            ImportOptions().matching)
+              : PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
+  report_->ShowPlan(plan_, document.Library(), ReportTexts(texts_, form_.passedOverTexts()));
 }
 
 void CardCommands::FixCard(PreferName prefer) {
+  if (report_ == nullptr) return;
   // The fix shows the stored games again: an unapplied edit is asked about
   // first. Applied, it changed the list the findings were made from: the fix
-  // stops there.
+  // stops there, and the window offers Recheck.
   if (form_.document().Pending().unapplied &&
       form_.AskAboutPendingEdit() != MainForm::EditQuery::Discarded) {
     return;
   }
   const QString title = DialogTitle(form_.action(Command::CheckRoms)->text());
   editor::EditorDocument& document = form_.document();
-  CardFixPlan plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, std::nullopt, prefer);
-  if (plan.actions.empty()) {
-    form_.dialogs().Ask(&form_, BoxKind::Information, texts_.fixNothing, title);
+  const auto checkedAddGames = [this] {
+    const std::vector<std::size_t> checked = report_->CheckedActions();
+    return std::any_of(checked.begin(), checked.end(), [this](std::size_t i) {
+      return plan_.actions[i].kind == CardFixAction::AddGameForRom;
+    });
+  };
+  // Games made for ROMs take the pictures of their names from a folder the
+  // user chooses; cancelling it makes them without pictures. The table then
+  // shows the pictures taken, the user's checks kept.
+  QString pictureFolder = QString::fromStdString(lastFolder_);
+  if (checkedAddGames() && ChooseFolder(form_.dialogs(), &form_,
+                                        form_.messages().Text(MsgChooseFolder), pictureFolder)) {
+    Replan(prefer, ToPath(pictureFolder));
+  }
+  const std::vector<std::size_t> checked = report_->CheckedActions();
+  if (checked.empty()) return;
+  if (form_.dialogs().Ask(&form_, BoxKind::Question, texts_.fixAsk, title) != BoxAnswer::Yes) {
     return;
   }
-  // Games made for ROMs take the pictures of their names from a folder the
-  // user chooses; cancelling it makes them without pictures.
-  const bool addsGames = std::any_of(
-      plan.actions.begin(), plan.actions.end(),
-      [](const CardFixAction& action) { return action.kind == CardFixAction::AddGame; });
-  QString pictureFolder = QString::fromStdString(lastFolder_);
-  if (addsGames && ChooseFolder(form_.dialogs(), &form_, form_.messages().Text(MsgChooseFolder),
-                                pictureFolder)) {
-    plan = PlanCardFix(document.Library(), lastCheck_, lastFolder_, ToPath(pictureFolder), prefer,
-                       options_.matching);
-  }
-  // Described before the fix, while the games still carry the names the plan saw.
+  // Only the checked actions run, in the plan's order, as one step.
+  CardFixPlan chosen = plan_;
+  chosen.actions.clear();
+  chosen.left.clear();
+  for (const std::size_t i : checked) chosen.actions.push_back(plan_.actions[i]);
   const LanguageTexts texts = ReportTexts(texts_, form_.passedOverTexts());
-  const FixPlanText described = DescribeFixPlan(plan, document.Library(), texts);
-  const QString question = QString::fromStdString(described.question);
-  if (form_.dialogs().Ask(&form_, BoxKind::Question, question, title) != BoxAnswer::Yes) return;
-
   // The files move under the list's lock, as a save writes under it: no
   // other program's card command or save runs between the plan's renames.
   const std::unique_ptr<FileLock> lock = form_.LockForSave(document.FilePath());
   if (!lock) return;
-  // The fix reports what it did and closes the report itself.
-  if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->StopFollowing();
+  report_->StopFollowing();
   editor::CardFixOutcome fixed;
   {
     ProgressSession session(form_, progress_);
     fixed = document.ApplyCardFix(
-        plan, [&session](const BatchProgress& step) { session.Step(step.percent); });
+        chosen, [&session](const BatchProgress& step) { session.Step(step.percent); });
   }
   // Refused before any file moved (its journal could not be written).
   if (fixed.lines.empty() && fixed.outcome.status == editor::Status::FileRefused) {
+    if (report_ != nullptr) report_->FollowList(form_.gameListModel());
     form_.dialogs().Ask(&form_, BoxKind::Warning, QString::fromLocal8Bit(fixed.outcome.reason),
                         title);
     return;
   }
-  const FixReportText report = FixReport(described, fixed, texts);
-  form_.dialogs().Ask(&form_, report.refusedAny ? BoxKind::Warning : BoxKind::Information,
-                      QString::fromStdString(report.text), title);
-  // The findings shown are those of before the fix.
-  if (auto* shown = form_.findChild<RomCheckDialog*>()) shown->close();
+  if (report_ == nullptr) return;
+  // The window says what became of each line; its findings are those of
+  // before the fix, so Recheck shows the card as it is now.
+  report_->ShowFixed(checked, fixed, texts);
+  report_->MarkOutdated();
 }
 
 }  // namespace tessellon::ui

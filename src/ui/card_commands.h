@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@
 #include "batch/card_fix.h"
 #include "batch/rom_check.h"
 #include "language/language_list.h"
+#include "ui/closest_pictures.h"
 #include "ui/passed_over_report.h"
 
 namespace tessellon {
@@ -26,11 +28,13 @@ namespace tessellon::ui {
 
 class MainForm;
 class ProgressForm;
+class RomCheckDialog;
 
 // Lines of the language file for the texts of these commands.
 using tessellon::kAddedWithoutPictureSlot;
 using tessellon::kAddedWithPictureSlot;
 using tessellon::kAmbiguousPicturesSlot;
+using tessellon::kCheckOutdatedSlot;
 using tessellon::kDuplicateNamesSlot;
 using tessellon::kFileExistsSlot;
 using tessellon::kFileGoneSlot;
@@ -45,8 +49,12 @@ using tessellon::kGamesWithoutRomSlot;
 using tessellon::kNearMatchSlot;
 using tessellon::kNoFindingsSlot;
 using tessellon::kPicturesNotUsedSlot;
+using tessellon::kPlanActionSlot;
+using tessellon::kPlanGameSlot;
+using tessellon::kPlanRomSlot;
 using tessellon::kPreferGameNameSlot;
 using tessellon::kPreferRomNameSlot;
+using tessellon::kRecheckSlot;
 using tessellon::kReportOutdatedSlot;
 using tessellon::kRomNamesChangedSlot;
 using tessellon::kRomsPassedOverSlot;
@@ -85,6 +93,12 @@ struct CardTexts {
   // %1 is the file in the way, or the file gone.
   QString fileExists = RussianDefault(kFileExistsSlot);
   QString fileGone = RussianDefault(kFileGoneSlot);
+  // The check window's plan table and its Recheck.
+  QString planGame = RussianDefault(kPlanGameSlot);
+  QString planRom = RussianDefault(kPlanRomSlot);
+  QString planAction = RussianDefault(kPlanActionSlot);
+  QString recheck = RussianDefault(kRecheckSlot);
+  QString checkOutdated = RussianDefault(kCheckOutdatedSlot);
 
   // The Russian defaults, each replaced by its line when the file has it and
   // the line is not empty.
@@ -106,22 +120,35 @@ class CardCommands : public QObject {
 
  public:
   CardCommands(MainForm& form, ProgressForm& progress, CardTexts texts = {},
-               BatchOptions options = {});
+               BatchOptions options = {}, ClosestPicturesTexts closestTexts = {});
 
  public slots:
   void NImportGamesClick();
   void NCheckRomsClick();
 
  private:
-  // Shows the plan for the last check, asks, then applies it with the
-  // progress window and reports every action.
+  // Shows a check in the check window, with its plan, following the list.
+  void ShowCheck(const RomCheckResult& result, const QStringList& notRoms);
+  // Checks the last folder again for the list as it is now.
+  void Recheck();
+  // Plans the fix of the last check and shows the plan.
+  void Replan(PreferName prefer, const std::optional<std::string>& pictureFolder);
+  // Runs the plan's checked actions with the progress window, after the
+  // picture folder (when games are added) and the question; the check
+  // window then says what became of each.
   void FixCard(PreferName prefer);
+  // The options of an import now: the region order the settings keep, and
+  // close names proposed for the games that find no picture.
+  BatchOptions ImportOptions() const;
   MainForm& form_;
   ProgressForm& progress_;
   CardTexts texts_;
+  ClosestPicturesTexts closestTexts_;
   BatchOptions options_;
   RomCheckResult lastCheck_;
   std::string lastFolder_;
+  CardFixPlan plan_;
+  QPointer<RomCheckDialog> report_;
 };
 
 }  // namespace tessellon::ui

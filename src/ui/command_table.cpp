@@ -11,6 +11,7 @@
 #include "ui/card_commands.h"
 #include "ui/main_form.h"
 #include "ui/name_tools.h"
+#include "ui/region_order.h"
 
 namespace tessellon::ui {
 
@@ -129,6 +130,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
      Run<&MainForm::NTidyNamesClick>},
     {FindDuplicates, Menu::Games, false, "NFindDuplicates", kFindDuplicatesCaptionSlot, Glyph::Copy,
      Run<&MainForm::NFindDuplicatesClick>},
+    {RegionOrder, Menu::Edit, true, "NRegionOrder", kRegionOrderCaptionSlot, Glyph::None,
+     Run<&MainForm::NRegionOrderClick>},
 }};
 
 const std::array<ButtonRow, 13> kButtons{{

@@ -1,32 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/editor_windows.h"
 
-#include <QSettings>
-
-#include "batch/picture_match.h"
 #include "language/language_slots.h"
 
 namespace tessellon::ui {
 
 namespace {
-
-// Of several pictures of a game, the one of the first region here: the
-// user's own order when the settings keep one ("import/regionOrder": World,
-// USA, ...), else the interface language's region first.
-BatchOptions WithRegionOrder(BatchOptions options, const LanguageList& language) {
-  const QStringList kept = QSettings()
-                               .value(QStringLiteral("import/regionOrder"))
-                               .toString()
-                               .split(QLatin1Char(','), Qt::SkipEmptyParts);
-  if (kept.isEmpty()) {
-    options.matching.regionOrder = DefaultRegionOrder(InterfaceLanguage(language).toStdString());
-    return options;
-  }
-  options.matching.regionOrder.clear();
-  for (const QString& region : kept)
-    options.matching.regionOrder.push_back(region.trimmed().toStdString());
-  return options;
-}
 
 // The main window's language step: the message texts, then the captions of
 // its menus and controls, by their language slots.
@@ -43,6 +22,8 @@ void ApplyLanguage(const LanguageList& language, MainForm& window) {
   window.SetListViewTexts(ListViewTexts::FromLanguage(language));
   window.SetStatusTexts(StatusTexts::FromLanguage(language));
   window.SetNameToolTexts(NameToolTexts::FromLanguage(language));
+  window.SetRegionOrderTexts(RegionOrderTexts::FromLanguage(language));
+  window.SetInterfaceLanguage(InterfaceLanguage(language));
 }
 
 }  // namespace
@@ -54,8 +35,8 @@ EditorWindows::EditorWindows(DialogService& dialogs, LanguageList languageList,
       progress(language),
       about(language, &main),
       batch(main, progress, batchOptions),
-      card(main, progress, CardTexts::FromLanguage(language),
-           WithRegionOrder(batchOptions, language)) {
+      card(main, progress, CardTexts::FromLanguage(language), batchOptions,
+           ClosestPicturesTexts::FromLanguage(language)) {
   main.SetParts({&batch, &card, &about});
 }
 

@@ -125,11 +125,14 @@ void MainForm::RunCommand(Handler handler) {
 }
 
 void MainForm::RunCommand(const std::function<void()>& command) {
+  ++commandSerial_;
+  ++runningCommands_;
   try {
     command();
   } catch (const std::exception& error) {
     ReportUnhandledError(QString::fromLocal8Bit(error.what()));
   }
+  --runningCommands_;
   // Choices that no announcement covers (the colour reduction) may change
   // what may run.
   UpdateActions();
@@ -154,6 +157,15 @@ void MainForm::UpdateRomChoice() {
   romWithName_->setVisible(!folder.empty());
   romWithName_->setToolTip(
       QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))));
+}
+
+void MainForm::ShowNotice(NoticeKind kind, const QString& text) {
+  if (runningCommands_ > 0 && noticeSerial_ == commandSerial_) {
+    banner_->Append(kind, text);
+  } else {
+    banner_->Show(kind, text);
+  }
+  noticeSerial_ = commandSerial_;
 }
 
 void MainForm::ReportUnhandledError(const QString& message) {

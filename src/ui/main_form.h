@@ -23,7 +23,9 @@
 #include "ui/help_document.h"
 #include "ui/message_table.h"
 #include "ui/name_tools.h"
+#include "ui/notice_banner.h"
 #include "ui/passed_over_report.h"
+#include "ui/region_order.h"
 #include "ui/status_texts.h"
 
 class QAction;
@@ -96,6 +98,12 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   ZoomedPicture* zoomedImage() const { return zoomed_; }
   QSplitter* splitter() const { return splitter_; }
   QToolBar* toolBar() const { return toolBar_; }
+  // The banner for notices that need no answer.
+  NoticeBanner* noticeBanner() const { return banner_; }
+  // Tells the user something that needs no answer, in the banner: a further
+  // notice of the command running adds to what the banner says for it, any
+  // other takes its place.
+  void ShowNotice(NoticeKind kind, const QString& text);
   // What the list's place says while no list is open.
   QLabel* emptyHint() const { return emptyHint_; }
   // The panel's picture: the document's pending one.
@@ -142,6 +150,10 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   QLabel* statusCount() const { return statusCount_; }
   QLabel* statusFile() const { return statusFile_; }
   void SetNameToolTexts(NameToolTexts texts) { nameToolTexts_ = std::move(texts); }
+  void SetRegionOrderTexts(RegionOrderTexts texts) { regionOrderTexts_ = std::move(texts); }
+  // The interface language's code ("ru", "en"): the default region order follows it.
+  void SetInterfaceLanguage(QString code) { interfaceLanguage_ = std::move(code); }
+  const QString& interfaceLanguage() const { return interfaceLanguage_; }
   QLineEdit* searchEdit() const { return searchEdit_; }
   QLabel* countLabel() const { return countLabel_; }
   // The filter items and the list pictures' toggle of the filter button's menu.
@@ -189,6 +201,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   // Games menu: the tools for the names of the whole list.
   void NTidyNamesClick();
   void NFindDuplicatesClick();
+  // Edit menu: which region's picture an import takes of several.
+  void NRegionOrderClick();
   void NRedoClick();
 
   // The list and the editing panel.
@@ -343,6 +357,11 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   PictureBox* image_ = nullptr;
   ZoomedPicture* zoomed_ = nullptr;
   QSplitter* splitter_ = nullptr;
+  NoticeBanner* banner_ = nullptr;
+  // Counts the commands run, so that the notices of one command share the banner.
+  int commandSerial_ = 0;
+  int runningCommands_ = 0;
+  int noticeSerial_ = -1;
   // Where BuildButtons puts the buttons.
   QGridLayout* moveGrid_ = nullptr;
   QGridLayout* listGrid_ = nullptr;
@@ -361,6 +380,8 @@ class MainForm : public QMainWindow, private editor::DocumentListener {
   LanguageTexts reasonTexts_;
   ListViewTexts listTexts_;
   NameToolTexts nameToolTexts_;
+  RegionOrderTexts regionOrderTexts_;
+  QString interfaceLanguage_ = QString::fromLatin1(kDefaultInterfaceLanguage);
   QLineEdit* searchEdit_ = nullptr;
   QPushButton* filterButton_ = nullptr;
   QLabel* countLabel_ = nullptr;

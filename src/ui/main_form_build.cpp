@@ -59,11 +59,20 @@ void MainForm::BuildControls() {
   // The list panel and the editing panel share the window through a
   // splitter and share what the window gains: more lines for the list, a
   // larger zoom for the picture.
-  splitter_ = new QSplitter(Qt::Horizontal, this);
+  // Above them, while it has something to say, the banner of notices.
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  auto* clientLayout = new QVBoxLayout(client);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->setSpacing(0);
+  banner_ = new NoticeBanner(client);
+  splitter_ = new QSplitter(Qt::Horizontal, client);
   splitter_->setObjectName(QStringLiteral("MainSplitter"));
   splitter_->setChildrenCollapsible(false);
   splitter_->setContentsMargins(8, 8, 6, 8);
-  setCentralWidget(splitter_);
+  clientLayout->addWidget(banner_);
+  clientLayout->addWidget(splitter_, 1);
+  setCentralWidget(client);
 
   const auto group = [this](const char* name, int slot) {
     auto* box = new QGroupBox(DefaultCaption(slot), splitter_);

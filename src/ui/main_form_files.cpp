@@ -260,9 +260,8 @@ bool MainForm::OfferWholeGames(const QString& path, const editor::Outcome& refus
 }
 
 void MainForm::TellOfChangedPicture(const QString& file) {
-  dialogs_.Ask(this, BoxKind::Warning,
-               QString(fileTexts_.pictureChangedOnDisk).replace(QLatin1String("%1"), file),
-               QString::fromLatin1(kApplicationTitle));
+  ShowNotice(NoticeKind::Warning,
+             QString(fileTexts_.pictureChangedOnDisk).replace(QLatin1String("%1"), file));
 }
 
 void MainForm::NSaveClick() { Save(); }

@@ -133,12 +133,12 @@ void MainForm::Report(const editor::Outcome& outcome, const QString& file) {
     dialogs_.Ask(this, BoxKind::Error, FromUtf8(ReasonOf(outcome)),
                  messages_.Text(CapFileSaveError));
   }
+  // What went well but not wholly needs no answer: the banner says it.
   if (outcome.Has(editor::Warning::PictureCut)) {
-    Ask(BoxKind::Warning, MsgPictureTooLarge, CapPictureTooLarge);
+    ShowNotice(NoticeKind::Warning, messages_.Text(MsgPictureTooLarge));
   }
   if (outcome.Has(editor::Warning::HistoryNotKept)) {
-    dialogs_.Ask(this, BoxKind::Warning, NamingFile(fileTexts_.historyNotKept, {}, outcome.reason),
-                 QString::fromLatin1(kApplicationTitle));
+    ShowNotice(NoticeKind::Warning, NamingFile(fileTexts_.historyNotKept, {}, outcome.reason));
   }
 }
 

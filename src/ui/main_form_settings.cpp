@@ -98,4 +98,13 @@ void MainForm::TakePictureChoices(const PictureChoices& choices) {
   }
 }
 
+// Which region's picture an import takes of several: kept at once, read by
+// the next import.
+void MainForm::NRegionOrderClick() {
+  RegionOrderDialog dialog(RegionOrderSetting(interfaceLanguage_), interfaceLanguage_,
+                           regionOrderTexts_, DialogTitle(action(Command::RegionOrder)->text()),
+                           this);
+  if (dialog.exec() == QDialog::Accepted) StoreRegionOrder(dialog.Order(), interfaceLanguage_);
+}
+
 }  // namespace tessellon::ui

@@ -7,20 +7,28 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "batch/card_fix.h"
+#include "batch/duplicates.h"
 #include "batch/import_pictures.h"
 #include "batch/list_export.h"
+#include "batch/list_search.h"
+#include "container/codepage.h"
 #include "container/file_names.h"
 #include "container/mdb_file.h"
 #include "container/mdb_salvage.h"
+#include "container/names.h"
+#include "container/tidy_names.h"
 #include "editor/commands.h"
 #include "editor/editor_document.h"
 #include "language/reports.h"
@@ -267,8 +275,11 @@ PictureChoices ChoicesOf(int placement, int background, int reduction, bool dith
 class PageListener final : public editor::DocumentListener {
  public:
   void ForwardTo(val callback) { callback_ = std::move(callback); }
+  // Told first whenever rows change, before the page hears of it.
+  void OnRows(std::function<void()> onRows) { onRows_ = std::move(onRows); }
 
   void RowsChanged(const std::vector<editor::ListChange>& changes) override {
+    if (onRows_) onRows_();
     Tell("rows", ArrayOf(changes, [](const editor::ListChange& change) {
            return ObjectOf({{"kind", val(static_cast<int>(change.kind))},
                             {"first", val(change.first)},
@@ -288,7 +299,25 @@ class PageListener final : public editor::DocumentListener {
   }
 
   val callback_ = val::undefined();
+  std::function<void()> onRows_;
 };
+
+// The rule switches in the order the page lists them.
+constexpr std::array<bool TidyRules::*, 7> kTidyRules = {
+    &TidyRules::regionTags,    &TidyRules::versionTags,  &TidyRules::languageTags,
+    &TidyRules::dumpTags,      &TidyRules::articleFirst, &TidyRules::ampersandAsAnd,
+    &TidyRules::collapseSpaces};
+
+TidyRules TidyRulesOf(const val& switches) {
+  TidyRules rules;
+  for (std::size_t i = 0; i < kTidyRules.size(); ++i) {
+    const val on = switches[i];
+    if (!on.isUndefined()) rules.*kTidyRules[i] = on.as<bool>();
+  }
+  return rules;
+}
+
+std::string Utf8Name(const std::string& stored) { return Cp1251ToUtf8(stored); }
 
 // The page's view of one document: calls forward to it, results come back
 // as plain objects. What the list, the selection and the panel hold lives in
@@ -300,6 +329,9 @@ class WebDocument {
     document_.SetSaveOptions({.keepOriginal = false});
     document_.UsePictureReader(UsePageDecodedPixels());
     document_.SetListener(&listener_);
+    // Under a search or a filter, the games shown are looked for again once
+    // the list changes (a name typed may no longer match).
+    listener_.OnRows([this] { shownStale_ = true; });
   }
   WebDocument(const WebDocument&) = delete;
   WebDocument& operator=(const WebDocument&) = delete;
@@ -491,6 +523,112 @@ class WebDocument {
     document_.SelectRows(current, emscripten::convertJSArrayToNumberVector<int>(rows));
   }
 
+  // --- The list as it is shown: the search and the filters ---
+  // The games the search and the filters let through, by FilterGames; the
+  // page draws shown line i as the game ShownRow(i). Gives the number shown.
+  int SetFilter(const std::string& search, bool noPicture, bool noRom, bool sameName) {
+    filter_ = ListFilter{search, noPicture, noRom, sameName};
+    shownStale_ = true;
+    return ShownCount();
+  }
+  bool Filtered() const { return filter_.Any(); }
+  int ShownCount() {
+    if (!filter_.Any()) return Count();
+    return static_cast<int>(Shown().size());
+  }
+  // The game on shown line `line`, or -1 past the end.
+  int ShownRow(int line) {
+    if (line < 0) return -1;
+    if (!filter_.Any()) return line < Count() ? line : -1;
+    const std::vector<std::uint32_t>& shown = Shown();
+    return std::size_t(line) < shown.size() ? static_cast<int>(shown[std::size_t(line)]) : -1;
+  }
+  // The shown line of game `row`, or -1 when the filter hides it.
+  int LineOfRow(int row) {
+    if (row < 0 || row >= Count()) return -1;
+    if (!filter_.Any()) return row;
+    const std::vector<std::uint32_t>& shown = Shown();
+    const auto at = std::lower_bound(shown.begin(), shown.end(), std::uint32_t(row));
+    return at != shown.end() && *at == std::uint32_t(row) ? static_cast<int>(at - shown.begin())
+                                                          : -1;
+  }
+  // The games of shown lines first to last (exclusive), for one screenful.
+  val ShownRows(int first, int last) {
+    val rows = val::array();
+    for (int line = std::max(0, first); line < last; ++line) {
+      const int row = ShownRow(line);
+      if (row < 0) break;
+      rows.call<void>("push", row);
+    }
+    return rows;
+  }
+  // The ROM folder the "no ROM" filter compares with: its entries' names.
+  void SetRomEntries(const val& names) {
+    romEntries_ = emscripten::vecFromJSArray<std::string>(names);
+    knowsRomFolder_ = true;
+    shownStale_ = true;
+  }
+  bool KnowsRomFolder() const { return knowsRomFolder_; }
+  // The next shown game after `from` whose name starts with `letter`, or -1.
+  int NextStartingWith(int from, const std::string& letter) {
+    std::vector<std::uint32_t> all;
+    const std::vector<std::uint32_t>* rows = &all;
+    if (filter_.Any()) {
+      rows = &Shown();
+    } else {
+      all.resize(document_.Count());
+      for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    }
+    return NextGameStartingWith(document_.Library(), *rows, from, letter);
+  }
+  // A game's stored picture as RGBA, for the list's picture beside its name;
+  // the page asks only for the lines it shows.
+  val Thumbnail(int row) const {
+    if (row < 0 || row >= Count()) return val::null();
+    Bitmap picture;
+    document_.ReadPicture(row, picture);
+    if (picture.Empty()) return val::null();
+    return RgbaOf(picture);
+  }
+  // The selected games moved, in their order, before game `target` (the
+  // count for the end): a drag of rows, one step for Undo.
+  val MoveSelectedBefore(int target) {
+    return Result(document_.MoveSelectedBefore(static_cast<std::uint32_t>(std::max(0, target))));
+  }
+
+  // --- Tidy names and duplicates ---
+  // The plan the rules (switches in TidyRules' order) give: every change,
+  // names as UTF-8, and the games left because they would share a name.
+  val TidyPlanOf(const val& switches) const {
+    const TidyPlan plan = PlanTidyNames(document_.Library(), TidyRulesOf(switches));
+    val result = val::object();
+    result.set("changes", ArrayOf(plan.changes, [](const TidyChange& change) {
+                 return ObjectOf({{"game", val(change.game)},
+                                  {"before", val(Utf8Name(change.before))},
+                                  {"after", val(Utf8Name(change.after))}});
+               }));
+    result.set(
+        "clashes", ArrayOf(plan.clashes, [](const TidyClash& clash) {
+          return ObjectOf({{"name", val(Utf8Name(clash.name))}, {"games", ArrayOf(clash.games)}});
+        }));
+    return result;
+  }
+  // The plan carried out as one step for Undo. The page's folders are
+  // copies, so no ROM file is renamed here: the names alone change.
+  val ApplyTidy(const val& switches) {
+    const TidyPlan plan = PlanTidyNames(document_.Library(), TidyRulesOf(switches));
+    if (plan.changes.empty()) return Result({});
+    return Result(
+        document_.ApplyCardFix(PlanTidyRenames(document_.Library(), plan, std::string())).outcome);
+  }
+  // The groups of games that are there twice: {why: "name" | "picture", games}.
+  val Duplicates() const {
+    return ArrayOf(FindDuplicates(document_.Library()), [](const DuplicateGroup& group) {
+      return ObjectOf({{"why", val(group.why == DuplicateGroup::SameName ? "name" : "picture")},
+                       {"games", ArrayOf(group.games)}});
+    });
+  }
+
   // --- The list ---
   val Add() { return Result(document_.Add()); }
   val Insert() { return Result(document_.Insert()); }
@@ -653,8 +791,21 @@ class WebDocument {
     return result;
   }
 
+  const std::vector<std::uint32_t>& Shown() {
+    if (shownStale_) {
+      shown_ = FilterGames(document_.Library(), filter_, romEntries_);
+      shownStale_ = false;
+    }
+    return shown_;
+  }
+
   PageListener listener_;
   EditorDocument document_;
+  ListFilter filter_;
+  std::vector<std::uint32_t> shown_;
+  bool shownStale_ = true;
+  std::vector<std::string> romEntries_;
+  bool knowsRomFolder_ = false;
 };
 
 EMSCRIPTEN_BINDINGS(tessellon) {
@@ -696,6 +847,20 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("name", &WebDocument::Name)
       .function("select", &WebDocument::Select)
       .function("selectRows", &WebDocument::SelectRows)
+      .function("setFilter", &WebDocument::SetFilter)
+      .function("filtered", &WebDocument::Filtered)
+      .function("shownCount", &WebDocument::ShownCount)
+      .function("shownRow", &WebDocument::ShownRow)
+      .function("lineOfRow", &WebDocument::LineOfRow)
+      .function("shownRows", &WebDocument::ShownRows)
+      .function("setRomEntries", &WebDocument::SetRomEntries)
+      .function("knowsRomFolder", &WebDocument::KnowsRomFolder)
+      .function("nextStartingWith", &WebDocument::NextStartingWith)
+      .function("thumbnail", &WebDocument::Thumbnail)
+      .function("moveSelectedBefore", &WebDocument::MoveSelectedBefore)
+      .function("tidyPlan", &WebDocument::TidyPlanOf)
+      .function("applyTidy", &WebDocument::ApplyTidy)
+      .function("duplicates", &WebDocument::Duplicates)
       .function("add", &WebDocument::Add)
       .function("insert", &WebDocument::Insert)
       .function("remove", &WebDocument::Delete)

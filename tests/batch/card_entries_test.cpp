@@ -102,7 +102,7 @@ TEST(CardEntries, EveryCardCommandPassesOverEntriesThatAreNoRomFiles) {
          const RomCheckResult check = CheckAgainstRomFolder(library, card.roms);
          Seen seen{{}, check.notRoms};
          for (const CardFixAction& action : PlanCardFix(library, check, card.roms).actions) {
-           EXPECT_EQ(action.kind, CardFixAction::AddGame) << action.rom;
+           EXPECT_EQ(action.kind, CardFixAction::AddGameForRom) << action.rom;
            seen.games.push_back(action.name);
          }
          return seen;

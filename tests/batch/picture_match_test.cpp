@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/folder_listing.h"
+#include "container/name_tags.h"
 
 namespace tessellon {
 namespace {
@@ -183,6 +184,31 @@ TEST(PictureMatch, RegionsFromFullNamesAndShortCodes) {
   EXPECT_EQ(PictureRegions("Sonic (En,Fr,De) (Beta)"), Regions{});
   EXPECT_EQ(DefaultRegionOrder("ru"), (Regions{"Russia", "World", "USA", "Europe", "Japan"}));
   EXPECT_EQ(DefaultRegionOrder("en"), (Regions{"World", "USA", "Europe", "Japan"}));
+}
+
+TEST(PictureMatch, EveryRegionInOrderKeepsTheUsersOrderFirstAndAddsTheRest) {
+  using Regions = std::vector<std::string>;
+  const Regions known = KnownRegions();
+  ASSERT_GE(known.size(), 5u);
+  EXPECT_EQ((Regions(known.begin(), known.begin() + 4)),
+            (Regions{"World", "USA", "Europe", "Japan"}));
+  struct Case {
+    Regions order;
+    Regions first;  // what the result starts with
+  };
+  for (const Case& c :
+       {Case{{}, {"World", "USA", "Europe", "Japan"}},
+        Case{{"Japan", "europe"}, {"Japan", "Europe", "World", "USA"}},
+        // Unknown names and repeats fall away.
+        Case{{"Atlantis", "Brazil", "BRAZIL", "USA"}, {"Brazil", "USA", "World"}}}) {
+    const Regions every = EveryRegionInOrder(c.order);
+    EXPECT_EQ((Regions(every.begin(), every.begin() + static_cast<long>(c.first.size()))), c.first);
+    Regions sortedEvery = every;
+    Regions sortedKnown = known;
+    std::sort(sortedEvery.begin(), sortedEvery.end());
+    std::sort(sortedKnown.begin(), sortedKnown.end());
+    EXPECT_EQ(sortedEvery, sortedKnown) << "every region once";
+  }
 }
 
 TEST(PictureMatch, ProposesTheClosestPicturesWhereNoneMatched) {

@@ -104,6 +104,9 @@ TEST_F(RomGames, AddsEachRomWithThePictureOfItsName) {
   EXPECT_FALSE(result.addedWithout[0].reason.empty());
   EXPECT_EQ(result.addedWithout[1].rom, "plain.gen");
   EXPECT_EQ(result.addedWithout[1].picture, "");
+  // Which games they became, so that a picture chosen later finds its game.
+  EXPECT_EQ(result.addedWithout[0].game, 0u);
+  EXPECT_EQ(result.addedWithout[1].game, 3u);
   EXPECT_EQ(result.picturesNotUsed, (std::vector<std::string>{"caf\xe9.png", "unused.png"}));
   ASSERT_EQ(result.ambiguous.size(), 1u);
   EXPECT_EQ(result.ambiguous[0].chosen, "Caf\xe9.png");

@@ -135,7 +135,7 @@ TEST_F(CardDocument, AFixAddsNoGameBeyondAFullList) {
   for (const auto& [rom, newRom, name] :
        {std::tuple{"Alpha.bin", "", "Alpha"}, std::tuple{"beta.bin", "Beta.bin", "Beta"}}) {
     CardFixAction add;
-    add.kind = CardFixAction::AddGame;
+    add.kind = CardFixAction::AddGameForRom;
     add.rom = rom;
     add.newRom = newRom;
     add.name = name;
@@ -161,7 +161,7 @@ TEST_F(CardDocument, AFixPlansNoMoreGamesThanTheListHasRoomFor) {
   Touch("Caf\xC3\xA9 B.bin");
   const CardFixPlan plan = PlanCardFix(doc.Library(), doc.CheckRoms(Roms()), Roms());
   const auto adds = std::count_if(plan.actions.begin(), plan.actions.end(), [](const auto& action) {
-    return action.kind == CardFixAction::AddGame;
+    return action.kind == CardFixAction::AddGameForRom;
   });
   EXPECT_EQ(adds, 1);
   const auto full = std::find_if(plan.left.begin(), plan.left.end(), [](const CardFixLeft& left) {

@@ -205,7 +205,7 @@ TEST(CardJournalText, ReadsBackWhatItWritesAndRefusesAnythingElse) {
   journal.choices.dither = true;
   journal.ops = {
       {CardJournalOp::MoveFile, "/card/roms\t1", "Caf\xC3\xA9%.bin", "Cafe%.bin", {}, {}},
-      {CardJournalOp::AddGame, "/card/roms\t1", {}, "Cafe%", "Cafe%.bin", "/p\n.png"},
+      {CardJournalOp::AppendGame, "/card/roms\t1", {}, "Cafe%", "Cafe%.bin", "/p\n.png"},
       {CardJournalOp::RenameGame, "/r", {}, "a", "b", {}},
       {CardJournalOp::RemoveGame, {}, "Cafe%", {}, {}, {}}};
   const std::string text = SerializeCardJournal(journal);

@@ -156,6 +156,7 @@ TEST_F(CommandRulesTest, EveryCommandRunsExactlyWhereItsConditionHolds) {
       {Command::TransliterateTyped, all},
       {Command::TidyNames, withGames},
       {Command::FindDuplicates, withGames},
+      {Command::RegionOrder, all},
   };
   ASSERT_EQ(runsIn.size(), static_cast<std::size_t>(editor::kCommandCount));
   for (const State state : kStates) {

@@ -572,6 +572,39 @@ TEST_F(DocumentTest, AnImportStoppedByAnErrorKeepsItsGamesAsOneStep) {
   EXPECT_EQ(doc.Count(), 0u);
 }
 
+TEST_F(DocumentTest, ChosenPicturesAreStoredAsOneStepAndUnreadableOnesRefused) {
+  OpenNames({"Alpha", "Beta", "Gamma"});
+  doc.UsePictureReader(std::make_shared<OnePictureReader>());
+  const Game beta = doc.Library().Games[1];
+  const editor::ChosenPicturesOutcome done =
+      doc.SetChosenPictures({{0, "box.png"}, {1, "gone.png"}, {2, "box.png"}, {7, "box.png"}});
+  ASSERT_TRUE(done.outcome.Ok());
+  ASSERT_EQ(done.refused.size(), 1u);
+  EXPECT_EQ(done.refused[0].path, "gone.png");
+  EXPECT_EQ(done.refused[0].reason, "no such picture");
+  EXPECT_EQ(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
+  EXPECT_EQ(doc.TakePicture(2).Pixel(60, 56), MakeColor(200, 10, 10));
+  EXPECT_EQ(doc.Library().Games[1], beta);
+  EXPECT_EQ(NamesNow(), (Names{"Alpha", "Beta", "Gamma"}));
+  EXPECT_TRUE(doc.Modified());
+
+  // One Undo takes every chosen picture back; Redo brings them again.
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_NE(doc.TakePicture(0).Pixel(60, 56), MakeColor(200, 10, 10));
+  EXPECT_NE(doc.TakePicture(2).Pixel(60, 56), MakeColor(200, 10, 10));
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
+  ASSERT_TRUE(doc.Redo().Ok());
+  EXPECT_EQ(doc.TakePicture(2).Pixel(60, 56), MakeColor(200, 10, 10));
+
+  // Nothing readable: nothing changes, and the reason is given.
+  const editor::ChosenPicturesOutcome none = doc.SetChosenPictures({{0, "gone.png"}});
+  EXPECT_EQ(none.outcome.status, Status::PictureUnreadable);
+  EXPECT_EQ(none.outcome.reason, "no such picture");
+  ASSERT_TRUE(doc.Undo().Ok());
+  EXPECT_FALSE(doc.CanUndo());
+}
+
 TEST_F(DocumentTest, APictureThatCannotBeStoredIsRefusedAndChangesNothing) {
   OpenNames({"Alpha"});
   doc.Select(0);

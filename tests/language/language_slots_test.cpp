@@ -152,7 +152,7 @@ TEST(LanguageSlots, TableCoversEveryCaptionSlotOnce) {
         (slot >= kExportCaptionFirst && slot <= kExportCaptionLast) ||
         slot == kHistoryCaptionSlot ||
         (slot >= kNameToolCaptionFirst && slot <= kNameToolCaptionLast) ||
-        slot == kRomChoiceCaptionSlot;
+        slot == kRomChoiceCaptionSlot || slot == kRegionOrderCaptionSlot;
     ASSERT_EQ(caption != nullptr, expected) << slot;
     if (caption) {
       EXPECT_EQ(caption->slot, slot);

@@ -186,7 +186,7 @@ TEST(FixReports, DescribeThePlanAskAndReportWhatWasAndWasNotDone) {
   plan.actions = {
       {CardFixAction::RenameRom, 0, "game 0.bin", "Game 0.bin", "", "", false},
       {CardFixAction::RenameGame, 1, "Gane 1.bin", "", "Gane 1", "", false},
-      {CardFixAction::AddGame, 0, "new.bin", "", "new", "new.png", false},
+      {CardFixAction::AddGameForRom, 0, "new.bin", "", "new", "new.png", false},
   };
   CardFixLeft left;
   left.finding.name = "Game 2";

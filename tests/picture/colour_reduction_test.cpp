@@ -107,10 +107,11 @@ Bitmap RampsAndDisc() {
 }
 
 // How far apart Best holds two colours: the squared sRGB difference, green
-// counted 4 times, red 3 and blue 2.
-std::uint32_t BestDistance(TColor a, TColor b) {
+// counted 4 times, red 3 and blue 2; with a dither, the three alike.
+std::uint32_t BestDistance(TColor a, TColor b, bool dither = false) {
   const int red = RedOf(a) - RedOf(b), green = GreenOf(a) - GreenOf(b),
             blue = BlueOf(a) - BlueOf(b);
+  if (dither) return static_cast<std::uint32_t>(red * red + green * green + blue * blue);
   return static_cast<std::uint32_t>(3 * red * red + 4 * green * green + 2 * blue * blue);
 }
 
@@ -189,7 +190,7 @@ TEST(ReduceColoursBest, GivesTheSameBytesOnEveryBuild) {
       }
     }
   }
-  EXPECT_EQ(hash, 12859937611306747491u);
+  EXPECT_EQ(hash, 6234341629838791233u);
 }
 
 TEST(ReduceColoursBest, FewColoursAreKeptBlackAsRedOne) {
@@ -323,7 +324,7 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
   const auto nearest = [&](TColor colour) {
     std::uint32_t least = UINT32_MAX;
     for (int i = 1; i < used; ++i)
-      least = std::min(least, BestDistance(colour, palette[static_cast<std::size_t>(i)]));
+      least = std::min(least, BestDistance(colour, palette[static_cast<std::size_t>(i)], true));
     return least;
   };
   int flat = 0, edgesMixed = 0;
@@ -334,7 +335,7 @@ TEST(ReduceColoursBest, DitherLeavesEveryFlatPixelAtItsNearestColour) {
         const int nx = std::clamp(x + k % 3 - 1, 0, 119), ny = std::clamp(y + k / 3 - 1, 0, 111);
         same = same && picture.Pixel(nx, ny) == picture.Pixel(x, y);
       }
-      const std::uint32_t got = BestDistance(picture.Pixel(x, y), dithered.Pixel(x, y));
+      const std::uint32_t got = BestDistance(picture.Pixel(x, y), dithered.Pixel(x, y), true);
       if (same) {
         ++flat;
         EXPECT_EQ(got, nearest(picture.Pixel(x, y))) << "at " << x << "," << y;

@@ -239,11 +239,10 @@ TEST_F(EditorWindowsTest, PictureImportIntoAnEmptyLibraryShowsTheFirstGameAndMar
   EXPECT_NE(form().imageBitmap().Pixel(0, 0), form().imageBitmap().Pixel(119, 111))
       << "the panel shows the imported picture, not a blank one";
   EXPECT_TRUE(library().Modified) << "else closing would drop the import without a question";
-  ASSERT_EQ(dialogs.boxes.size(), 1u) << "the picture passed over is reported";
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
-  EXPECT_EQ(dialogs.boxes[0].text,
-            QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n"
-                           "two.bmp: изображение меньше 120\u00a0x\u00a0112"));
+  EXPECT_TRUE(dialogs.boxes.empty()) << "what was passed over needs no answer";
+  EXPECT_EQ(form().noticeBanner()->Kind(), ui::NoticeKind::Warning);
+  EXPECT_EQ(NoticeText(form()), QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n"
+                                               "two.bmp: изображение меньше 120\u00a0x\u00a0112"));
 }
 
 TEST_F(EditorWindowsTest, PictureImportSelectsTheFirstGameWhateverWasSelected) {
@@ -373,8 +372,8 @@ TEST_F(EditorWindowsTest, ThePassedOverListStopsAtTwentyAndCountsTheRest) {
 
   Trigger("NImportImages");
 
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  const QStringList lines = dialogs.boxes[0].text.split(u'\n');
+  EXPECT_TRUE(dialogs.boxes.empty());
+  const QStringList lines = NoticeText(form()).split(u'\n');
   ASSERT_EQ(lines.size(), 22);
   EXPECT_EQ(lines.front(), QStringLiteral("Добавлено игр: 1. Пропущено файлов (23):"));
   EXPECT_EQ(lines.back(), QStringLiteral("…и ещё 3"));
@@ -435,10 +434,10 @@ TEST_F(EditorWindowsTest, RomImportReportsNamesTooLongForTheList) {
   Trigger("NImportList");
 
   EXPECT_EQ(ListLines(), Names{"short"});
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n") +
-                                       QString::fromStdString(longName) +
-                                       QStringLiteral(".gen: название длиннее 55\u00a0символов"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(form()), QStringLiteral("Добавлено игр: 1. Пропущено файлов (1):\n") +
+                                    QString::fromStdString(longName) +
+                                    QStringLiteral(".gen: название длиннее 55\u00a0символов"));
 }
 
 TEST_F(EditorWindowsTest, RomImportWithoutRomFilesStillSelectsTheFirstGame) {
@@ -539,10 +538,9 @@ TEST_F(EditorWindowsTest, ExportReportsTheGamesItPassedOver) {
   Trigger("NExportHTML");
 
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / "images" / "Fine.png"));
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
-  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Записано игр: 2. Пропущено игр (1):\n"
-                                                  "Half/Life: название содержит / : или \\"));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(form()), QStringLiteral("Записано игр: 2. Пропущено игр (1):\n"
+                                               "Half/Life: название содержит / : или \\"));
 }
 
 TEST_F(EditorWindowsTest, ExportOfAnEmptyLibraryAsksNothing) {
@@ -683,6 +681,8 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
   const ui::ListViewTexts list = ui::ListViewTexts::FromLanguage(LanguageList{});
   const ui::NameToolTexts tools = ui::NameToolTexts::FromLanguage(LanguageList{});
   const ui::StatusTexts status = ui::StatusTexts::FromLanguage(LanguageList{});
+  const ui::ClosestPicturesTexts closest = ui::ClosestPicturesTexts::FromLanguage(LanguageList{});
+  const ui::RegionOrderTexts regions = ui::RegionOrderTexts::FromLanguage(LanguageList{});
   const std::pair<int, QString> texts[] = {
       {ui::kHelpNotFoundSlot, help.notFound},
       {ui::kHelpNoViewerSlot, help.noViewer},
@@ -726,6 +726,11 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kFixRefusedSlot, card.fixRefused},
       {ui::kFileExistsSlot, card.fileExists},
       {ui::kFileGoneSlot, card.fileGone},
+      {ui::kPlanGameSlot, card.planGame},
+      {ui::kPlanRomSlot, card.planRom},
+      {ui::kPlanActionSlot, card.planAction},
+      {ui::kRecheckSlot, card.recheck},
+      {ui::kCheckOutdatedSlot, card.checkOutdated},
       {ui::kPlaceholderNamesSlot, passed.placeholderNames},
       {ui::kPictureChangedOnDiskSlot, file.pictureChangedOnDisk},
       {ui::kChangedPicturesSlot, file.changedPictures},
@@ -777,6 +782,13 @@ TEST(EditorLanguageTest, EveryLineOfTheBuiltInFileReachesTheWindows) {
       {ui::kListBusySlot, file.listBusy},
       {ui::kStoppedCommandSlot, file.stoppedCommand},
       {ui::kRenamesLeftSlot, file.renamesLeft},
+      {ui::kClosestPicturesFirstSlot + 0, closest.title},
+      {ui::kClosestPicturesFirstSlot + 1, closest.explanation},
+      {ui::kClosestPicturesFirstSlot + 2, closest.none},
+      {ui::kRegionOrderFirstSlot + 0, regions.explanation},
+      {ui::kRegionOrderFirstSlot + 1, regions.up},
+      {ui::kRegionOrderFirstSlot + 2, regions.down},
+      {ui::kRegionOrderFirstSlot + 3, regions.defaultOrder},
   };
   for (const auto& [slot, text] : texts) {
     EXPECT_EQ(text, RussianDefault(slot)) << slot;
@@ -1015,8 +1027,8 @@ TEST_F(EditorWindowsTest, PassedOverTextsComeFromTheLanguageFile) {
 
   Trigger("NImportImages");
 
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Line 100 0\nsmall.png: Line 104"))
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(form()), QStringLiteral("Line 100 0\nsmall.png: Line 104"))
       << "a line without the placeholder still shows the number";
 }
 

@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -20,10 +23,12 @@
 #include <optional>
 
 #include "batch/card_journal.h"
+#include "batch/list_search.h"
 #include "container/file_identity.h"
 #include "language/language_list.h"
 #include "picture_io/picture_file.h"
 #include "ui/editor_windows.h"
+#include "ui/region_order.h"
 #include "ui/rom_check_dialog.h"
 #include "ui/window_settings.h"
 #include "window_fixture.h"
@@ -107,6 +112,28 @@ class CardCommandsTest : public ::testing::Test {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, line.center());
   }
 
+  // The report's findings, line by line under their headings.
+  static QStringList FindingLines(const ui::RomCheckDialog* report) {
+    QStringList lines;
+    const QTreeWidget* findings = report->findings();
+    for (int group = 0; group < findings->topLevelItemCount(); ++group) {
+      for (int i = 0; i < findings->topLevelItem(group)->childCount(); ++i) {
+        const QTreeWidgetItem* line = findings->topLevelItem(group)->child(i);
+        lines << line->text(0);
+        EXPECT_EQ(line->toolTip(0), line->text(0)) << "a long line is read in full";
+      }
+    }
+    return lines;
+  }
+
+  // The planned actions as the plan table words them.
+  static QStringList PlanLines(const ui::RomCheckDialog* report) {
+    QStringList lines;
+    const QTableWidget* plan = report->planTable();
+    for (int row = 0; row < plan->rowCount(); ++row) lines << plan->item(row, 2)->text();
+    return lines;
+  }
+
   ScriptedDialogs dialogs;
   TempDir dir;
   std::unique_ptr<ui::EditorWindows> windows;
@@ -119,9 +146,9 @@ TEST_F(CardCommandsTest, GamesFromRomsTakeTheirPicturesInOneStepAndSaySo) {
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Old", "Alpha", "Beta", "Gamma"}));
   EXPECT_NE(doc().TakePicture(1), doc().TakePicture(3)) << "Alpha has its picture, Gamma none";
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Information);
-  EXPECT_EQ(dialogs.boxes[0].text,
+  EXPECT_TRUE(dialogs.boxes.empty()) << "the summary is a notice";
+  EXPECT_EQ(form().noticeBanner()->Kind(), ui::NoticeKind::Information);
+  EXPECT_EQ(NoticeText(form()),
             QStringLiteral("Добавлено игр с изображением: 2\nДобавлено игр без изображения: 1\n"
                            "Не использовано изображений: 1\nUnused.png"));
   Trigger("NUndo");
@@ -154,13 +181,127 @@ TEST_F(CardCommandsTest, GamesFromRomsTakeThePictureOfTheFirstRegion) {
   QSettings().remove(QStringLiteral("import/regionOrder"));
 }
 
+// The region order is arranged in its window and kept; the next import
+// follows it, and "Default order" gives the language's order back.
+TEST_F(CardCommandsTest, TheRegionOrderWindowArrangesTheOrderTheNextImportFollows) {
+  QSettings().remove(QStringLiteral("import/regionOrder"));
+  WhenShown<ui::RegionOrderDialog>("RegionOrderDialog", [](ui::RegionOrderDialog& dialog) {
+    QListWidget* regions = dialog.regions();
+    ASSERT_GE(regions->count(), 6);
+    EXPECT_EQ(regions->item(0)->text(), QStringLiteral("Russia"))
+        << "the Russian window's own first";
+    EXPECT_EQ(regions->item(3)->text(), QStringLiteral("Europe"));
+    auto* up = dialog.findChild<QPushButton*>(QStringLiteral("RegionUp"));
+    EXPECT_FALSE(up->isEnabled()) << "the first cannot go higher";
+    regions->setCurrentRow(3);
+    for (int i = 0; i < 3; ++i) up->click();
+    EXPECT_FALSE(up->isEnabled());
+    dialog.findChild<QPushButton*>(QStringLiteral("RegionDown"))->click();
+    regions->setCurrentRow(0);
+    EXPECT_EQ(dialog.Order()[0], "Russia");
+    EXPECT_EQ(dialog.Order()[1], "Europe");
+    up->click();
+    regions->setCurrentRow(1);
+    up->click();
+    EXPECT_EQ(dialog.Order()[0], "Europe");
+    dialog.accept();
+  });
+  Trigger("NRegionOrder");
+  EXPECT_TRUE(QSettings()
+                  .value(QStringLiteral("import/regionOrder"))
+                  .toString()
+                  .startsWith(QStringLiteral("Europe,")));
+
+  const fs::path art = dir.Path() / "regions";
+  fs::create_directories(art);
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(250, 0, 0)),
+                              (art / "Tails (Europe).png").string(), PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 0, 250)),
+                              (art / "Tails (USA).png").string(), PictureFormat::Png)
+                  .Ok());
+  Choose(Folder("roms", {"Tails.bin"}));
+  Choose(art);
+  dialogs.answers = {BoxAnswer::Ok};
+  Trigger("NImportGames");
+  ASSERT_EQ(doc().Count(), 1u);
+  EXPECT_GT(RedOf(doc().TakePicture(0).Pixel(60, 56)), 200) << "Europe's, as set a moment ago";
+
+  WhenShown<ui::RegionOrderDialog>("RegionOrderDialog", [](ui::RegionOrderDialog& dialog) {
+    EXPECT_EQ(dialog.Order()[0], "Europe") << "the kept order is shown";
+    dialog.findChild<QPushButton*>(QStringLiteral("RegionDefault"))->click();
+    EXPECT_EQ(dialog.Order()[0], "Russia");
+    dialog.accept();
+  });
+  Trigger("NRegionOrder");
+  EXPECT_FALSE(QSettings().contains(QStringLiteral("import/regionOrder")))
+      << "the default is kept as none, to follow the language";
+}
+
+// A game whose picture is not found by its name is offered the closest
+// pictures, shown as it would get them; the one taken is one step.
+TEST_F(CardCommandsTest, AGameWithoutItsPictureTakesOneOfTheClosestAsChosen) {
+  const fs::path art = dir.Path() / "art";
+  fs::create_directories(art);
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(250, 0, 0)),
+                              (art / "Sonic the Hedgehog (USA).png").string(), PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 250, 0)),
+                              (art / "Sonic the Hedgehog 2 (World).png").string(),
+                              PictureFormat::Png)
+                  .Ok());
+  ASSERT_TRUE(SavePictureFile(Solid(120, 112, MakeColor(0, 0, 250)),
+                              (art / "Zany Golf.png").string(), PictureFormat::Png)
+                  .Ok());
+  const fs::path roms = Folder("roms", {"Sonik the Hedgehog 2.bin", "Zany Golf.bin"});
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take);
+    OpenGames({"Old"});
+    Choose(roms);
+    Choose(art);
+    dialogs.answers = {BoxAnswer::Ok};
+    WhenShown<ui::ClosestPicturesDialog>(
+        "ClosestPicturesDialog", [take](ui::ClosestPicturesDialog& dialog) {
+          QTreeWidget* offers = dialog.offers();
+          ASSERT_EQ(offers->topLevelItemCount(), 1) << "Zany Golf found its own";
+          QTreeWidgetItem* game = offers->topLevelItem(0);
+          EXPECT_EQ(game->text(0), QStringLiteral("Sonik the Hedgehog 2"));
+          ASSERT_GE(game->childCount(), 3);
+          EXPECT_EQ(game->child(0)->text(0), QStringLiteral("Без картинки"));
+          EXPECT_EQ(game->child(0)->checkState(0), Qt::Checked) << "none unless chosen";
+          EXPECT_EQ(game->child(1)->text(0), QStringLiteral("Sonic the Hedgehog 2 (World).png"));
+          EXPECT_FALSE(game->child(1)->icon(0).isNull()) << "each picture is shown";
+          EXPECT_TRUE(dialog.Chosen().empty());
+          if (take) {
+            game->child(1)->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(game->child(0)->checkState(0), Qt::Unchecked) << "one choice per game";
+          }
+          dialog.accept();
+        });
+    Trigger("NImportGames");
+    ASSERT_EQ(LibraryNames(), (Names{"Old", "Sonik the Hedgehog 2", "Zany Golf"}));
+    EXPECT_GT(BlueOf(doc().TakePicture(2).Pixel(60, 56)), 200);
+    const TColor sonic = doc().TakePicture(1).Pixel(60, 56);
+    if (!take) {
+      EXPECT_TRUE(IsBlankPicture(doc().Library().Games[1].Picture()));
+      continue;
+    }
+    EXPECT_GT(GreenOf(sonic), 200) << "the picture chosen";
+    Trigger("NUndo");
+    EXPECT_TRUE(IsBlankPicture(doc().Library().Games[1].Picture())) << "the choice is one step";
+    EXPECT_EQ(doc().Count(), 3u) << "and the import another";
+    Trigger("NUndo");
+    EXPECT_EQ(LibraryNames(), (Names{"Old"}));
+  }
+}
+
 TEST_F(CardCommandsTest, CancellingThePictureFolderMakesGamesWithoutPictures) {
   Choose(Folder("roms", {"Alpha.bin"}));
   dialogs.folders.push_back({});
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha"}));
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(NoticeText(form()).startsWith(
       QStringLiteral("Добавлено игр с изображением: 0\nДобавлено игр без изображения: 1")));
 }
 
@@ -172,8 +313,8 @@ TEST_F(CardCommandsTest, GamesFromRomsListThePassedOverAndTheRenamedRoms) {
   dialogs.folders.push_back({});
   Trigger("NImportGames");
   EXPECT_EQ(LibraryNames(), (Names{"Alpha", "Cafe Racer"}));
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  const QString& text = dialogs.boxes[0].text;
+  EXPECT_TRUE(dialogs.boxes.empty());
+  const QString text = NoticeText(form());
   EXPECT_TRUE(text.contains(QStringLiteral("Пропущено файлов ROM (1):\n") +
                             QString::fromStdString(longName) +
                             QStringLiteral(".bin: название длиннее 55\u00a0символов")))
@@ -182,44 +323,46 @@ TEST_F(CardCommandsTest, GamesFromRomsListThePassedOverAndTheRenamedRoms) {
       text.contains(QStringLiteral("меняют (и имя, которое получит игра)\n"
                                    "Café Racer.bin → Cafe Racer")))
       << text.toStdString();
-  EXPECT_EQ(dialogs.boxes[0].caption, QStringLiteral("Игры из ROM с изображениями"))
-      << "the item's caption without its dots";
 }
 
-TEST_F(CardCommandsTest, CheckReportShowsNearMatchesAndClosesWhenTheListChanges) {
+TEST_F(CardCommandsTest, CheckReportShowsNearMatchesAndOffersRecheckWhenTheListChanges) {
   OpenGames({"Alpha", "Beta", "Super Mario"});
   Choose(Folder("card", {"Alpha.bin", "super_mario.BIN", "Zeta.bin"}));
   Trigger("NCheckRoms");
   auto* report = form().findChild<ui::RomCheckDialog*>();
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->windowTitle(), QStringLiteral("Проверить по папке ROM"));
-  QTreeWidget* findings = report->findings();
-  QStringList lines;
-  for (int group = 0; group < findings->topLevelItemCount(); ++group) {
-    for (int i = 0; i < findings->topLevelItem(group)->childCount(); ++i) {
-      const QTreeWidgetItem* line = findings->topLevelItem(group)->child(i);
-      lines << line->text(0);
-      EXPECT_EQ(line->toolTip(0), line->text(0)) << "a long line is read in full";
-    }
-  }
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("Beta"),
-                                QStringLiteral("Super Mario   почти совпадает с: super_mario.BIN"),
-                                QStringLiteral("super_mario.BIN   почти совпадает с: Super Mario"),
-                                QStringLiteral("Zeta.bin")}));
+  EXPECT_EQ(FindingLines(report),
+            (QStringList{QStringLiteral("Beta"),
+                         QStringLiteral("Super Mario   почти совпадает с: super_mario.BIN"),
+                         QStringLiteral("super_mario.BIN   почти совпадает с: Super Mario"),
+                         QStringLiteral("Zeta.bin")}));
+  EXPECT_FALSE(report->outdatedNote()->isVisibleTo(report));
 
-  // Deleting a game moves the rest: the report no longer says where they are.
+  // Deleting a game moves the rest: the report no longer says where they
+  // are, so it leads nowhere and offers a new check instead.
   form().ShowGame(0);
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NDeleteGame");
-  EXPECT_FALSE(report->isVisible());
   QCoreApplication::processEvents();
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Information);
-  EXPECT_TRUE(dialogs.boxes[1].text.startsWith(QStringLiteral("Список игр изменился")));
-  // Said once, however many changes follow.
-  Trigger("NAddGame");
-  QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  ASSERT_TRUE(report->isVisible());
+  EXPECT_EQ(dialogs.boxes.size(), 1u) << "no box to click away: the window says it";
+  EXPECT_TRUE(report->outdatedNote()->isVisibleTo(report));
+  EXPECT_EQ(report->outdatedNote()->text(), ui::CardTexts().checkOutdated);
+  EXPECT_TRUE(report->recheckButton()->isVisibleTo(report));
+  EXPECT_FALSE(report->fixButton()->isEnabled());
+  report->findings()->setCurrentItem(report->findings()->topLevelItem(0)->child(0));
+  EXPECT_FALSE(report->showButton()->isEnabled());
+
+  // Recheck: the findings and the plan of the list as it is now.
+  report->recheckButton()->click();
+  EXPECT_FALSE(report->outdatedNote()->isVisibleTo(report));
+  EXPECT_FALSE(report->recheckButton()->isVisibleTo(report));
+  EXPECT_TRUE(FindingLines(report).contains(QStringLiteral("Alpha.bin")));
+  EXPECT_TRUE(PlanLines(report).contains(QStringLiteral("+ \"Alpha\" (ROM Alpha.bin)")))
+      << PlanLines(report).join(u'|').toStdString();
+  EXPECT_TRUE(report->fixButton()->isEnabled());
+  report->close();
 }
 
 TEST_F(CardCommandsTest, LongNameListsStopAtTwentyAndCountTheRest) {
@@ -270,32 +413,36 @@ TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAc
   auto* report = form().findChild<ui::RomCheckDialog*>();
   ASSERT_NE(report, nullptr);
   report->preferName()->setCurrentIndex(1);  // the game's name wins
+  // The plan stands in the window, a line per action, each to be run.
+  EXPECT_EQ(PlanLines(report), (QStringList{QStringLiteral("ROM Sonic.bin → sonic.bin"),
+                                            QStringLiteral("+ \"Kontra\" (ROM Kontra.bin)")}));
+  EXPECT_EQ(report->CheckedActions(), (std::vector<std::size_t>{0, 1}));
 
-  // The plan comes first; No leaves everything as it is. The game added for
-  // Kontra.bin asks for a picture folder first: cancelled, it has none.
+  // No leaves everything as it is. The game added for Kontra.bin asks for a
+  // picture folder first: cancelled, it has none.
   dialogs.folders.push_back({});
   dialogs.answers.push_back(BoxAnswer::No);
   report->fixButton()->click();
   ASSERT_EQ(dialogs.boxes.size(), 1u);
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("ROM Sonic.bin → sonic.bin")))
-      << dialogs.boxes[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("+ \"Kontra\" (ROM Kontra.bin)")));
+  EXPECT_EQ(dialogs.boxes[0].text, ui::CardTexts().fixAsk);
   EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
   EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris"}));
 
   dialogs.folders.push_back({});
   dialogs.answers.push_back(BoxAnswer::Yes);
   report->fixButton()->click();
-  ASSERT_EQ(dialogs.boxes.size(), 3u);
-  EXPECT_EQ(dialogs.boxes[2].kind, BoxKind::Information);
-  EXPECT_TRUE(dialogs.boxes[2].text.startsWith(ui::CardTexts().fixDone.arg(2)))
-      << dialogs.boxes[2].text.toStdString();
+  EXPECT_EQ(dialogs.boxes.size(), 2u) << "the window reports the fix, no box";
+  EXPECT_TRUE(report->planNote()->text().startsWith(ui::CardTexts().fixDone.arg(2)))
+      << report->planNote()->text().toStdString();
   EXPECT_TRUE(fs::exists(card / "sonic.bin"));
   EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
   EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris", "Kontra"}));
   EXPECT_EQ(form().gameList()->model()->rowCount(), 3);
   EXPECT_TRUE(doc().Modified());
+  // The findings are those of before the fix: a new check is offered.
+  EXPECT_TRUE(report->recheckButton()->isVisibleTo(report));
+  EXPECT_FALSE(report->fixButton()->isEnabled());
 
   Trigger("NUndo");
   EXPECT_EQ(LibraryNames(), (Names{"sonic", "Tetris"}));
@@ -306,7 +453,64 @@ TEST_F(CardCommandsTest, ReportFixShowsThePlanAppliesItAsOneStepAndReportsEachAc
   Choose(card);
   Trigger("NCheckRoms");
   EXPECT_EQ(dialogs.folderStarts.back(), QString::fromStdString(card.string()));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form().findChildren<ui::RomCheckDialog*>().size(), 1) << "one check window at a time";
   if (auto* again = form().findChild<ui::RomCheckDialog*>()) again->close();
+}
+
+// However long the plan, every action has its line in the window, which
+// stays on the screen; only the checked actions run, as one step.
+TEST_F(CardCommandsTest, FixRunsOnlyTheCheckedActionsOfALongPlan) {
+  Names roms;
+  for (int i = 0; i < 200; ++i)
+    roms.push_back(QStringLiteral("Game %1.bin").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+  OpenGames({});
+  const fs::path card = Folder("card", roms);
+  Choose(card);
+  Trigger("NCheckRoms");
+  auto* report = form().findChild<ui::RomCheckDialog*>();
+  ASSERT_NE(report, nullptr);
+  QTableWidget* plan = report->planTable();
+  ASSERT_EQ(plan->rowCount(), 200);
+  EXPECT_EQ(report->CheckedActions().size(), 200u);
+  // The last line is reached by scrolling, not summed up as "and 180 more".
+  QTableWidgetItem* last = plan->item(199, 2);
+  EXPECT_EQ(last->text(), QStringLiteral("+ \"Game 199\" (ROM Game 199.bin)"));
+  plan->scrollToItem(last);
+  EXPECT_TRUE(plan->viewport()->rect().intersects(plan->visualItemRect(last)));
+  const QRect screen = report->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(report->frameGeometry())) << "the window fits on the screen";
+
+  // The first heading checks none, then all again; nothing checked, nothing runs.
+  QHeaderView* headings = plan->horizontalHeader();
+  QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+                    QPoint(headings->sectionViewportPosition(0) + 5, headings->height() / 2));
+  EXPECT_TRUE(report->CheckedActions().empty());
+  EXPECT_FALSE(report->fixButton()->isEnabled());
+  QTest::mouseClick(headings->viewport(), Qt::LeftButton, {},
+                    QPoint(headings->sectionViewportPosition(0) + 5, headings->height() / 2));
+  EXPECT_EQ(report->CheckedActions().size(), 200u);
+  EXPECT_TRUE(report->fixButton()->isEnabled());
+
+  for (int row = 0; row < 10; ++row) plan->item(row, 0)->setCheckState(Qt::Unchecked);
+  // A plan made again keeps what the user unchecked.
+  report->preferName()->setCurrentIndex(1);
+  ASSERT_EQ(plan->rowCount(), 200);
+  EXPECT_EQ(report->CheckedActions().size(), 190u);
+  EXPECT_EQ(plan->item(5, 0)->checkState(), Qt::Unchecked);
+
+  dialogs.folders.push_back({});
+  dialogs.answers.push_back(BoxAnswer::Yes);
+  report->fixButton()->click();
+  ASSERT_EQ(doc().Count(), 190u);
+  EXPECT_EQ(LibraryNames().front(), "Game 010");
+  EXPECT_TRUE(report->planNote()->text().startsWith(ui::CardTexts().fixDone.arg(190)))
+      << report->planNote()->text().toStdString();
+  EXPECT_TRUE(plan->item(5, 2)->icon().isNull()) << "an unchecked action did not run";
+  EXPECT_FALSE(plan->item(10, 2)->icon().isNull());
+  Trigger("NUndo");
+  EXPECT_EQ(doc().Count(), 0u);
+  report->close();
 }
 
 // The fix shows the stored games again, so an unapplied edit is asked about
@@ -331,6 +535,7 @@ TEST_F(CardCommandsTest, FixAsksAboutAnUnappliedEditFirst) {
   report->fixButton()->click();
   EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::ApplyQuestion);
   EXPECT_EQ(LibraryNames(), (Names{"Tetris", "Kontra"}));
+  report->close();
 }
 
 // The fix renames ROM files under the list's lock, as a save writes under
@@ -362,8 +567,9 @@ TEST_F(CardCommandsTest, FixWaitsForTheListsLockOrMovesNothing) {
   };
   dialogs.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
   report->fixButton()->click();
-  ASSERT_EQ(dialogs.boxes.size(), 5u);
-  EXPECT_EQ(dialogs.boxes[4].kind, BoxKind::Information) << dialogs.boxes[4].text.toStdString();
+  ASSERT_EQ(dialogs.boxes.size(), 4u) << "the window, not a box, says what the fix did";
+  EXPECT_TRUE(report->planNote()->text().startsWith(ui::CardTexts().fixDone.arg(1)))
+      << report->planNote()->text().toStdString();
   EXPECT_TRUE(fs::exists(card / "sonic.bin"));
   EXPECT_FALSE(fs::exists(card / "Sonic.bin"));
 }
@@ -379,11 +585,14 @@ TEST_F(CardCommandsTest, FixAddsGamesWithThePicturesOfTheChosenFolder) {
   Choose(art);
   dialogs.answers.push_back(BoxAnswer::Yes);
   report->fixButton()->click();
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("(ROM Kontra.bin, kontra.png)")))
-      << dialogs.boxes[0].text.toStdString();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  // The plan shows the pictures taken before the question.
+  EXPECT_TRUE(
+      PlanLines(report).contains(QStringLiteral("+ \"Kontra\" (ROM Kontra.bin, kontra.png)")))
+      << PlanLines(report).join(u'|').toStdString();
   EXPECT_EQ(LibraryNames(), (Names{"Tetris", "Kontra", "Zeta"}));
   EXPECT_NE(doc().TakePicture(1), doc().TakePicture(2)) << "Kontra has its picture, Zeta none";
+  report->close();
 }
 
 // The texts of the fix come from the language file, the reasons included.
@@ -399,20 +608,26 @@ TEST_F(CardCommandsTest, FixSpeaksTheLanguageOfTheFile) {
   auto* report = form().findChild<ui::RomCheckDialog*>();
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->fixButton()->text(), QStringLiteral("Fix..."));
+  QTableWidget* plan = report->planTable();
+  EXPECT_EQ(plan->horizontalHeaderItem(0)->text(), QStringLiteral("Game"));
+  EXPECT_EQ(plan->horizontalHeaderItem(1)->text(), QStringLiteral("ROM file"));
+  EXPECT_EQ(plan->horizontalHeaderItem(2)->text(), QStringLiteral("Planned action"));
+  EXPECT_EQ(report->findChild<QLabel*>("PlanHeading")->text(),
+            QStringLiteral("To be done (no file is deleted):"));
   report->preferName()->setCurrentIndex(1);  // the ROM takes the game's name
   // Another program takes the name between the plan and the fix.
   dialogs.answers.push_back(BoxAnswer::Yes);
   dialogs.onAsk = [&card] { std::ofstream(card / "Sonic.bin") << "other"; };
   report->fixButton()->click();
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("To be done (no file is deleted):")))
-      << dialogs.boxes[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[0].text.endsWith(QStringLiteral("Go ahead? Undo takes it all back.")));
-  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
-  EXPECT_EQ(dialogs.boxes[1].text,
-            QStringLiteral("Done: 0\n\nNot done: 1\nROM Sonic (USA).bin → Sonic.bin: Sonic.bin "
-                           "already exists"));
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Go ahead? Undo takes it all back."));
+  EXPECT_EQ(report->planNote()->text(), QStringLiteral("Done: 0    Not done: 1"));
+  EXPECT_EQ(
+      PlanLines(report),
+      QStringList{QStringLiteral("ROM Sonic (USA).bin → Sonic.bin: Sonic.bin already exists")});
   EXPECT_TRUE(fs::exists(card / "Sonic (USA).bin"));
+  EXPECT_EQ(report->recheckButton()->text(), QStringLiteral("Recheck"));
+  report->close();
 }
 
 TEST_F(CardCommandsTest, ListExportsWriteTheListWithTheRomColumnOfTheRememberedFolder) {
@@ -439,8 +654,8 @@ TEST_F(CardCommandsTest, CheckWithoutFindingsSaysSo) {
   Choose(Folder("card", {"Alpha.bin"}));
   Trigger("NCheckRoms");
   EXPECT_EQ(form().findChild<ui::RomCheckDialog*>(), nullptr);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, ui::CardTexts().noFindings);
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(form()), ui::CardTexts().noFindings);
 }
 
 TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
@@ -449,7 +664,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   Choose(card);
   EXPECT_TRUE(form().romWithName()->isHidden()) << "no folder remembered yet";
   Trigger("NCheckRoms");  // remembers the folder for this list
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(NoticeText(form()), ui::CardTexts().noFindings);
 
   // The choice shows, off: Apply renames the game alone until it is ticked.
   ASSERT_FALSE(form().romWithName()->isHidden());
@@ -479,10 +694,10 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   ClickLine(0);
   form().nameEdit()->setText(QStringLiteral("tetris"));
   Trigger("NApply");
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
-  EXPECT_TRUE(dialogs.boxes[1].text.contains(QStringLiteral("already exists")))
-      << dialogs.boxes[1].text.toStdString();
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
+  EXPECT_TRUE(dialogs.boxes[0].text.contains(QStringLiteral("already exists")))
+      << dialogs.boxes[0].text.toStdString();
   EXPECT_EQ(form().statusLine()->text(), QString()) << "a refused rename tells of no success";
   EXPECT_EQ(LibraryNames(), (Names{"Sonic", "Tetris"}));
   EXPECT_TRUE(fs::exists(card / "Sonic.bin"));
@@ -495,7 +710,7 @@ TEST_F(CardCommandsTest, ApplyRenamesTheRomOfTheRememberedFolderInOneStep) {
   form().nameEdit()->setText(QStringLiteral("Knuckles"));
   Trigger("NApply");
   EXPECT_EQ(LibraryNames(), (Names{"Knuckles", "Tetris"}));
-  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes.size(), 1u) << "no box more than the refusal before";
 }
 
 TEST_F(CardCommandsTest, SortOrderChoicesAreKeptAndUsedBySort) {

@@ -92,8 +92,8 @@ TEST_F(DroppedFilesTest, APictureOnThePictureBoxLoadsAsLoadPictureDoes) {
     bool loaded;
   };
   const Case cases[] = {
-      {"200x200 is cut after the warning", WritePicture(large, "big.PNG"), false, BoxKind::Warning,
-       ui::MsgPictureTooLarge, ui::CapPictureTooLarge, true},
+      {"200x200 is cut, which the banner says", WritePicture(large, "big.PNG"), false,
+       BoxKind::Warning, ui::MsgPictureTooLarge, ui::CapPictureTooLarge, true},
       {"119x200 is refused", WritePicture(Solid(119, 200, MakeColor(9, 9, 9)), "narrow.png"), true,
        BoxKind::Error, ui::MsgPictureTooSmall, ui::CapPictureTooSmall, false},
       {"text named x.png does not load", text, false, BoxKind::Error, ui::MsgPictureLoadError,
@@ -107,7 +107,13 @@ TEST_F(DroppedFilesTest, APictureOnThePictureBoxLoadsAsLoadPictureDoes) {
     const Bitmap before = form->imageBitmap();
     QWidget* target = c.onFrame ? PictureFrame() : form->imageLabel();
     EXPECT_TRUE(Drop(target, {Local(c.path)}));
-    ExpectOneBox(c.kind, c.text, c.caption);
+    if (c.kind == BoxKind::Warning) {
+      // A cut needs no answer: the banner says it.
+      EXPECT_TRUE(dialogs.boxes.empty());
+      EXPECT_EQ(NoticeText(*form), form->messages().Text(c.text));
+    } else {
+      ExpectOneBox(c.kind, c.text, c.caption);
+    }
     if (c.loaded) {
       EXPECT_EQ(form->imageBitmap(), Solid(kPictureWidth, kPictureHeight, MakeColor(10, 20, 200)));
     } else {

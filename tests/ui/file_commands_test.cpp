@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // New, Open, Save, Save As, Exit and the question before changes are lost.
 #include <QLineEdit>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -439,11 +440,10 @@ TEST_F(FileCommandsTest, ASaveWhoseHistoryCannotBeKeptSavesAndSaysSo) {
   Trigger("NSave");
   EXPECT_EQ(NamesInFile(path), (Names{"Alpha", "NewGame"}));
   EXPECT_FALSE(library().Modified);
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Список сохранён")))
-      << dialogs.boxes[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(history)));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(NoticeText(*form).startsWith(QStringLiteral("Список сохранён")))
+      << NoticeText(*form).toStdString();
+  EXPECT_TRUE(NoticeText(*form).contains(QString::fromStdString(history)));
 }
 
 TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOpen) {
@@ -455,18 +455,19 @@ TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOp
 
   ClickLine(1);
   QCoreApplication::processEvents();
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning);
-  EXPECT_TRUE(dialogs.boxes[0].text.startsWith(QStringLiteral("Изображение игры не удаётся")))
-      << dialogs.boxes[0].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path)));
+  EXPECT_TRUE(dialogs.boxes.empty()) << "a notice, in the banner";
+  EXPECT_EQ(form->noticeBanner()->Kind(), ui::NoticeKind::Warning);
+  EXPECT_TRUE(NoticeText(*form).startsWith(QStringLiteral("Изображение игры не удаётся")))
+      << NoticeText(*form).toStdString();
+  EXPECT_TRUE(NoticeText(*form).contains(QString::fromStdString(path)));
   EXPECT_EQ(PanelColor(), MakeColor(0, 0, 0));
 
-  // Going through the list again, the changed game included, asks nothing.
+  // Going through the list again, the changed game included, says nothing more.
+  form->noticeBanner()->closeButton()->click();
   ClickLine(2);
   ClickLine(1);
   QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(NoticeText(*form), QString());
 
   // Opened anew, the file is read as it is now; a later change is said again,
   // in the language file's words.
@@ -480,10 +481,10 @@ TEST_F(FileCommandsTest, APictureChangedInTheFileByAnotherProgramIsSaidOncePerOp
   ClickLine(0);
   ClickLine(1);
   QCoreApplication::processEvents();
-  ASSERT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_TRUE(dialogs.boxes[1].text.startsWith(QStringLiteral("The game's picture cannot be read")))
-      << dialogs.boxes[1].text.toStdString();
-  EXPECT_TRUE(dialogs.boxes[1].text.contains(QString::fromStdString(path)));
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(NoticeText(*form).startsWith(QStringLiteral("The game's picture cannot be read")))
+      << NoticeText(*form).toStdString();
+  EXPECT_TRUE(NoticeText(*form).contains(QString::fromStdString(path)));
 }
 
 TEST_F(FileCommandsTest, AWriteThatFailsPartWayReportsItAndKeepsTheFileAndTheChanges) {

@@ -133,21 +133,6 @@ TEST_F(ListViewTest, LinesDroppedElsewhereMoveTheirGamesAsOneStep) {
   EXPECT_EQ(LibraryNames(), (Names{"B", "C", "D", "A", "E"}));
 }
 
-// Runs `answer` on the dialog of `name` once the command has shown it.
-template <typename Dialog>
-void WhenShown(const char* name, std::function<void(Dialog&)> answer) {
-  QTimer::singleShot(0, [name, answer] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (auto* dialog = qobject_cast<Dialog*>(window);
-          dialog != nullptr && dialog->objectName() == QLatin1String(name)) {
-        answer(*dialog);
-        return;
-      }
-    }
-    ADD_FAILURE() << name << " was not shown";
-  });
-}
-
 TEST_F(ListViewTest, TidyNamesShowsEachChangeAndTheRulesOffKeepTheirPart) {
   OpenGames({"Lion King, The (Europe)", "Aladdin (USA)", "Aladdin (Europe)", "Ecco [!]"});
   WhenShown<ui::TidyNamesDialog>("TidyNamesDialog", [](ui::TidyNamesDialog& dialog) {

@@ -225,8 +225,9 @@ TEST_F(PictureChoicesTest, ANewPlacementTakesTheLoadedFileInAgain) {
 
   dialogs.openPaths.push_back(QString::fromStdString(WriteQuadrants("four.png")));
   Trigger("NLoadImage");
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Warning) << "Crop says it cuts";
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(NoticeText(*form), form->messages().Text(ui::MsgPictureTooLarge))
+      << "Crop says it cuts";
   ExpectCorner();
 
   Action(Command::PlaceFit)->trigger();
@@ -235,7 +236,7 @@ TEST_F(PictureChoicesTest, ANewPlacementTakesTheLoadedFileInAgain) {
   ExpectWhole();
   Action(Command::PlaceCrop)->trigger();
   ExpectCorner();
-  EXPECT_EQ(dialogs.boxes.size(), 1u) << "a new choice only redraws";
+  EXPECT_TRUE(dialogs.boxes.empty()) << "a new choice only redraws";
 
   // After Apply the panel shows what is stored, and a choice leaves it alone.
   Action(Command::PlaceFit)->trigger();

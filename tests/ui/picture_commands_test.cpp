@@ -59,37 +59,37 @@ class PictureCommandsTest : public WindowTest {
 };
 
 TEST_F(PictureCommandsTest, LoadAppliesTheSizeRules) {
+  // Too small is refused in a box; too large is cut, which the banner says.
   struct Case {
     int width;
     int height;
-    std::vector<BoxKind> boxes;
-    bool loaded;
+    bool refused;
+    bool cut;
   };
   const Case cases[] = {
-      {120, 112, {}, true},
-      {121, 112, {BoxKind::Warning}, true},
-      {120, 113, {BoxKind::Warning}, true},
-      {300, 200, {BoxKind::Warning}, true},
-      {119, 200, {BoxKind::Error}, false},
-      {120, 111, {BoxKind::Error}, false},
+      {120, 112, false, false}, {121, 112, false, true}, {120, 113, false, true},
+      {300, 200, false, true},  {119, 200, true, false}, {120, 111, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     ClickLine(0);
     dialogs.boxes.clear();
+    form->noticeBanner()->hide();
     const Bitmap before = form->imageBitmap();
     Load(WritePicture(Marked(c.width, c.height), "p.png", "PNG"));
 
-    std::vector<BoxKind> kinds;
-    for (const auto& box : dialogs.boxes) kinds.push_back(box.kind);
-    EXPECT_EQ(kinds, c.boxes);
-    if (!c.boxes.empty()) {
-      const auto text = c.loaded ? ui::MsgPictureTooLarge : ui::MsgPictureTooSmall;
-      const auto caption = c.loaded ? ui::CapPictureTooLarge : ui::CapPictureTooSmall;
-      EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(text));
-      EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(caption));
+    ASSERT_EQ(dialogs.boxes.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Error);
+      EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgPictureTooSmall));
+      EXPECT_EQ(dialogs.boxes[0].caption, form->messages().Text(ui::CapPictureTooSmall));
     }
-    if (c.loaded) {
+    EXPECT_EQ(NoticeText(*form), c.cut ? form->messages().Text(ui::MsgPictureTooLarge) : QString());
+    if (c.cut) {
+      EXPECT_EQ(form->noticeBanner()->Kind(), ui::NoticeKind::Warning);
+    }
+    const bool loaded = !c.refused;
+    if (loaded) {
       // Only the top-left 120 x 112 stays: no red column, no green row.
       EXPECT_EQ(form->imageBitmap(), Solid(kPictureWidth, kPictureHeight, MakeColor(10, 20, 200)));
     } else {
@@ -229,11 +229,10 @@ TEST_F(PictureCommandsTest, PasteAsksThenTakesTheTopLeftReducedWithLoadsWarning)
   dialogs.answers = {BoxAnswer::Yes};
   Trigger("NPastePic");
 
-  ASSERT_EQ(dialogs.boxes.size(), 2u) << "the question, then the warning Load gives";
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << "the question; the warning Load gives is a notice";
   EXPECT_EQ(dialogs.boxes[0].kind, BoxKind::Question);
   EXPECT_EQ(dialogs.boxes[0].text, form->messages().Text(ui::MsgConfirmReplacePicture));
-  EXPECT_EQ(dialogs.boxes[1].kind, BoxKind::Warning);
-  EXPECT_EQ(dialogs.boxes[1].text, form->messages().Text(ui::MsgPictureTooLarge));
+  EXPECT_EQ(NoticeText(*form), form->messages().Text(ui::MsgPictureTooLarge));
   Bitmap expected = large;
   expected.Resize(kPictureWidth, kPictureHeight);
   ReducePalette(expected);

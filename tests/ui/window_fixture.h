@@ -12,8 +12,10 @@
 #include <QListView>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +87,12 @@ inline void TriggerCommand(const ui::MainForm& form, std::string_view name) {
                    [name](const ui::CommandRow& command) { return command.objectName == name; });
   ASSERT_NE(row, ui::kCommands.end()) << name;
   form.action(row->command)->trigger();
+}
+
+// What the window's banner says while it is shown; empty while it is hidden.
+inline QString NoticeText(const ui::MainForm& form) {
+  const ui::NoticeBanner* banner = form.noticeBanner();
+  return banner->isHidden() ? QString() : banner->Text();
 }
 
 class WindowTest : public ::testing::Test {
@@ -176,5 +184,26 @@ class WindowTest : public ::testing::Test {
   editor::EditorDocument document;
   std::unique_ptr<ui::MainForm> form;
 };
+
+// Runs `answer` on the dialog of `name` once a command has shown it: looked
+// for while the event loop runs (a progress window runs it too), until it is
+// there or a few seconds have gone by.
+template <typename Dialog>
+void WhenShown(const char* name, std::function<void(Dialog&)> answer, int triesLeft = 500) {
+  QTimer::singleShot(triesLeft == 500 ? 0 : 10, [name, answer, triesLeft] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<Dialog*>(window);
+          dialog != nullptr && dialog->objectName() == QLatin1String(name) && dialog->isVisible()) {
+        answer(*dialog);
+        return;
+      }
+    }
+    if (triesLeft > 0) {
+      WhenShown<Dialog>(name, answer, triesLeft - 1);
+    } else {
+      ADD_FAILURE() << name << " was not shown";
+    }
+  });
+}
 
 }  // namespace tessellon::testing

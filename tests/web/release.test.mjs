@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -138,5 +138,26 @@ test("a page whose module cannot start says why in its language, and its control
     assert.equal(await page.$eval("#toolbar", (toolbar) => toolbar.inert), true);
     assert.equal(await page.getAttribute("body", "data-ready"), null);
     await page.context().close();
+  }
+});
+
+// One module script holds every module of the single file: a name defined at
+// the top of two modules, or an import that names nothing, would stop the
+// whole page when it opens, so the bundle refuses to be written.
+test("the single file is not written from modules that would clash in one script", () => {
+  const cases = [
+    { module: "export const state = {};\nexport function extra() {}\n", said: /state is defined at the top of both/ },
+    { module: "export function other() {}\n", said: /imports extra that app\/extra\.js does not export/ },
+  ];
+  for (const { module, said } of cases) {
+    const copy = join(work, "clashing-site");
+    rmSync(copy, { recursive: true, force: true });
+    cpSync(site, copy, { recursive: true });
+    writeFileSync(join(copy, "app", "extra.js"), module);
+    const main = join(copy, "app", "main.js");
+    writeFileSync(main, `import { extra } from "./extra.js";\n${readFileSync(main, "utf8")}`);
+    const out = join(work, "clashing.html");
+    assert.throws(() => execFileSync("python3", [join(root, "src", "web", "bundle_page.py"), copy, out],
+      { stdio: "pipe" }), (error) => said.test(String(error.stderr)));
   }
 });

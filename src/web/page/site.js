@@ -72,6 +72,13 @@ const TessellonSite = (() => {
     document.body.dataset.failed = kind;
   }
 
+  // A script the browser would not read: from a folder on disk it reads no
+  // module, so the page's start never runs. Such an error does not bubble;
+  // the window hears it on its way down.
+  window.addEventListener("error", (event) => {
+    if (event.target instanceof HTMLScriptElement) showFailure("load");
+  }, true);
+
   return {
     bundled: bundle !== null,
 
