@@ -177,7 +177,10 @@ async function openTime(page, list) {
   const chooser = page.waitForEvent("filechooser");
   await page.click("button[data-command=open]");
   await (await chooser).setFiles(list);
-  return page.evaluate(() => window.benchDone);
+  const time = await page.evaluate(() => window.benchDone);
+  // A large list is the user's once its blocks are checked, after its rows show.
+  await page.waitForSelector("body:not([data-busy])", { timeout: 0 });
+  return time;
 }
 
 const rows = [];
@@ -225,7 +228,6 @@ const [page64k, checked64k, longest64k, emptyMb, openedMb, save64k, savedMb] = a
   const empty = rendererMb(pid);
   const begin = Date.now();
   const time = await openTime(page, list64k);
-  await page.waitForSelector("body:not([data-busy])", { timeout: 0 });
   const checked = Date.now() - begin;
   const longest = await longestTask(page);
   await page.waitForTimeout(1000);
