@@ -7,6 +7,7 @@
 // catalogue as the page's .zip (against `tessellon-cli export-html`'s files).
 // The lists are made on disk in a temporary folder and removed afterwards.
 // Needs build/ and build-web/site. Run: node bench/web/page_bench.mjs [runs]
+// (BENCH_SITE=folder for another build of the page).
 import { createServer } from "node:http";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
@@ -18,7 +19,9 @@ import { createRequire } from "node:module";
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { chromium } = createRequire(join(root, "tests", "web", "package.json"))("playwright-core");
 const cli = join(root, "build", "src", "cli", "tessellon-cli");
-const site = join(root, "build-web", "site");
+// BENCH_SITE measures another build of the page (an earlier one, for a
+// before-and-after) against the same tessellon-cli.
+const site = process.env.BENCH_SITE || join(root, "build-web", "site");
 const runs = Number(process.argv[2] || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
