@@ -1,10 +1,13 @@
 // The page against the native build in the same run, printed as one table:
 // open and show a list of 10,000 and of 65,535 games (against
 // `tessellon-cli list` of the same file), the renderer's memory after opening
-// the 65,535 (against the CLI's peak), and the bytes of a 10,000-game
+// the 65,535 (against the CLI's peak), the longest task of the page's main
+// thread while it opens, saving the 65,535 as a download (against
+// `tessellon-cli move FILE 0 0 -o OUT`), and the bytes of a 10,000-game
 // catalogue as the page's .zip (against `tessellon-cli export-html`'s files).
 // The lists are made on disk in a temporary folder and removed afterwards.
 // Needs build/ and build-web/site. Run: node bench/web/page_bench.mjs [runs]
+// (BENCH_SITE=folder for another build of the page).
 import { createServer } from "node:http";
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
@@ -16,7 +19,9 @@ import { createRequire } from "node:module";
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const { chromium } = createRequire(join(root, "tests", "web", "package.json"))("playwright-core");
 const cli = join(root, "build", "src", "cli", "tessellon-cli");
-const site = join(root, "build-web", "site");
+// BENCH_SITE measures another build of the page (an earlier one, for a
+// before-and-after) against the same tessellon-cli.
+const site = process.env.BENCH_SITE || join(root, "build-web", "site");
 const runs = Number(process.argv[2] || 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -139,9 +144,24 @@ async function withPage(body) {
   }
 }
 
+// The longest task the page's main thread ran since the last call, in ms.
+async function longestTask(page) {
+  return page.evaluate(() => {
+    const longest = window.benchLongest || 0;
+    window.benchLongest = 0;
+    return longest;
+  });
+}
+
 // Chooses the file and waits until the list's first row is drawn.
 async function openTime(page, list) {
   await page.evaluate(() => {
+    if (!window.benchTasks) {
+      window.benchTasks = new PerformanceObserver((found) => {
+        for (const entry of found.getEntries()) window.benchLongest = Math.max(window.benchLongest || 0, entry.duration);
+      });
+      window.benchTasks.observe({ type: "longtask" });
+    }
     window.benchDone = new Promise((resolve) => {
       const input = document.getElementById("open-file");
       input.addEventListener("change", () => {
@@ -160,7 +180,10 @@ async function openTime(page, list) {
   const chooser = page.waitForEvent("filechooser");
   await page.click("button[data-command=open]");
   await (await chooser).setFiles(list);
-  return page.evaluate(() => window.benchDone);
+  const time = await page.evaluate(() => window.benchDone);
+  // A large list is the user's once its blocks are checked, after its rows show.
+  await page.waitForSelector("body:not([data-busy])", { timeout: 0 });
+  return time;
 }
 
 const rows = [];
@@ -201,16 +224,39 @@ rmSync(list10k);
 const list64k = makeList("MDB-65535.DAT", 65535);
 const native64k = median(nativeTimes(["list", list64k], Math.min(runs, 3)));
 const nativeMb = nativePeakMb(["list", list64k]);
-const [page64k, emptyMb, openedMb] = await withPage(async (page, pid) => {
+const savedOut = join(work, "saved-cli.dat");
+const nativeSave = median(nativeTimes(["move", list64k, "0", "0", "-o", savedOut], Math.min(runs, 3)));
+rmSync(savedOut, { force: true });
+const [page64k, checked64k, longest64k, emptyMb, openedMb, save64k, savedMb] = await withPage(async (page, pid) => {
   const empty = rendererMb(pid);
+  const begin = Date.now();
   const time = await openTime(page, list64k);
+  const checked = Date.now() - begin;
+  const longest = await longestTask(page);
   await page.waitForTimeout(1000);
-  return [time, empty, rendererMb(pid)];
+  const opened = rendererMb(pid);
+  // Saved as a download: from the command to the file on disk.
+  const saveBegin = Date.now();
+  const download = page.waitForEvent("download", { timeout: 0 });
+  await page.click("button[data-command=save]");
+  const saved = join(work, "saved-page.dat");
+  await (await download).saveAs(saved);
+  const save = Date.now() - saveBegin;
+  rmSync(saved);
+  await page.waitForTimeout(1000);
+  return [time, checked, longest, empty, opened, save, rendererMb(pid)];
 });
 row("open 65,535 games -> rows shown (one run)", ms(page64k), `list ${ms(native64k)}`, page64k / native64k);
+row("open 65,535 games -> every picture block checked", ms(checked64k), `list ${ms(native64k)}`,
+  checked64k / native64k);
+row("open 65,535 games: longest main-thread task", ms(longest64k), "goal 100 ms", longest64k / 100);
 row("memory after opening 65,535 games (renderer above an empty page)",
   `${(openedMb - emptyMb).toFixed(0)} MB`, `list peak ${nativeMb.toFixed(0)} MB`,
   (openedMb - emptyMb) / nativeMb);
+row("save 65,535 games (page: as a download, to the file on disk)", ms(save64k),
+  `move 0 0 -o ${ms(nativeSave)}`, save64k / nativeSave);
+row("memory after that save (renderer above an empty page)", `${(savedMb - emptyMb).toFixed(0)} MB`,
+  `list peak ${nativeMb.toFixed(0)} MB`, (savedMb - emptyMb) / nativeMb);
 
 server.close();
 rmSync(work, { recursive: true, force: true });

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "container/byte_order.h"
 #include "container/file_names.h"
@@ -78,6 +79,23 @@ class FileSource {
   const InputFile& file_;
 };
 
+// The first bytes of a file the host holds, standing for the whole of it:
+// the size is the file's, the bytes past the prefix are not there.
+class PrefixSource {
+ public:
+  PrefixSource(std::span<const std::uint8_t> prefix, std::uint64_t size)
+      : prefix_(prefix), size_(size) {}
+  std::uint64_t Size() const { return size_; }
+  long long Fetch(std::uint64_t offset, std::size_t size, std::vector<std::uint8_t>& scratch,
+                  const std::uint8_t*& data) const {
+    return MemorySource(prefix_).Fetch(offset, size, scratch, data);
+  }
+
+ private:
+  std::span<const std::uint8_t> prefix_;
+  std::uint64_t size_;
+};
+
 MdbReadOutcome Invalid(std::string reason, CodedReason coded) {
   return {MdbReadInvalid, std::move(reason), {}, coded};
 }
@@ -93,16 +111,8 @@ bool HasPictureSignature(const std::uint8_t* stored) {
   return true;
 }
 
-// What is known of a stored block from the pass at open: the checksum word it
-// carries and the checksum of its plain bytes. A block changed in place by
-// another program shows up as a difference in either.
-struct BlockFacts {
-  std::uint32_t stored = 0;
-  std::uint32_t plain = 0;
-
-  bool operator==(const BlockFacts&) const = default;
-  bool ChecksumRight() const { return stored == plain; }
-};
+// What is known of a stored block from the pass at open.
+using BlockFacts = StoredBlockFacts;
 
 BlockFacts FactsOf(const std::uint8_t* stored) {
   return {ReadLe32(stored),
@@ -250,10 +260,11 @@ struct Parsed {
   std::vector<BlockFacts> facts;
 };
 
-// With `held`, the stored picture blocks are read into it and kept.
+// The header and the entries: everything an open refuses before it reaches
+// the picture blocks. Sets `count` and `pictures` (where the blocks start).
 template <typename Source>
-MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed& parsed,
-                         HeldBlocks* held) {
+MdbReadOutcome ParseStart(const Source& source, std::vector<Game>& games, std::uint64_t& count,
+                          std::uint64_t& pictures) {
   std::vector<std::uint8_t> scratch;
   const std::uint8_t* data = nullptr;
 
@@ -276,8 +287,8 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
     return Invalid("The header lacks the signature and sizes every game list starts with",
                    CodedReason::Of(ReasonCode::ListWithoutSignature));
   }
-  const std::uint64_t count = ReadLe16(header.data() + kHeaderCountOffset);
-  const std::uint64_t pictures = ReadLe32(header.data() + kHeaderPictureOffsetOffset);
+  count = ReadLe16(header.data() + kHeaderCountOffset);
+  pictures = ReadLe32(header.data() + kHeaderPictureOffsetOffset);
   // Every size is checked against the file before a record is allocated.
   const std::uint64_t size = source.Size();
   if (size < pictures + kPictureBlockSize * count || size < kHeaderSize + kEntrySize * count) {
@@ -310,6 +321,20 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
                    games[i].Entry());
   }
 
+  return {MdbReadOk, {}, {}, {}};
+}
+
+// With `held`, the stored picture blocks are read into it and kept.
+template <typename Source>
+MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed& parsed,
+                         HeldBlocks* held) {
+  std::uint64_t count = 0;
+  std::uint64_t pictures = 0;
+  MdbReadOutcome start = ParseStart(source, games, count, pictures);
+  if (!start.Ok()) return start;
+  std::vector<std::uint8_t> scratch;
+  const std::uint8_t* data = nullptr;
+
   // The picture blocks pass through one small buffer: each is checked and
   // left in the file until its game's picture is needed.
   parsed.firstPicture = pictures;
@@ -337,12 +362,7 @@ MdbReadOutcome ParseInto(const Source& source, std::vector<Game>& games, Parsed&
       parsed.facts[first + k] = FactsOf(stored);
     }
   }
-  if (bad != 0) {
-    return Invalid(std::to_string(bad) + " of " + std::to_string(count) +
-                       " picture blocks lack the picture signature",
-                   CodedReason::Of(ReasonCode::ListBadPictureBlocks, bad, count));
-  }
-  return {MdbReadOk, {}, {}, {}};
+  return PictureBlocksOutcome(bad, count);
 }
 
 // Gives every game its block of `store`.
@@ -578,9 +598,13 @@ class StoreSessions {
 // Writes the stored form of the library. Runs of blocks that lie unchanged
 // and in order in an opened file go through `copy` when there is one;
 // everything else through `sink`. `failure` says why a block stopped it.
-// With `written`, the facts of every block written, in order.
+// With `written`, the facts of every block written, in order. Runs of blocks
+// checked and unchanged in `rangesOf` go to `range` instead, when both are
+// given.
 bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy* copy,
-               bool acceptChanged, BlockRead& failure, std::vector<BlockFacts>* written = nullptr) {
+               bool acceptChanged, BlockRead& failure, std::vector<BlockFacts>* written = nullptr,
+               const ReaderStore* rangesOf = nullptr,
+               const std::function<bool(std::uint64_t, std::uint64_t)>* range = nullptr) {
   const std::uint32_t count = library.Count();
   auto header = BuildMdbHeader(count);
   ScrambleBlock(header, 4, 4, kHeaderSize, kHeaderSize);
@@ -627,7 +651,27 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
     staged = 0;
     return ok;
   };
+  const auto asRange = [&](const Game& game) {
+    return range != nullptr && game.Store() == rangesOf && rangesOf->Checked() &&
+           !rangesOf->Held() && rangesOf->StoredChecksumRight(game.StoreIndex());
+  };
   for (std::size_t i = 0; i < count;) {
+    if (asRange(library.Games[i])) {
+      const std::uint32_t start = library.Games[i].StoreIndex();
+      std::size_t run = 1;
+      while (i + run < count && asRange(library.Games[i + run]) &&
+             library.Games[i + run].StoreIndex() == start + run) {
+        ++run;
+      }
+      if (written != nullptr) {
+        for (std::size_t k = 0; k < run; ++k) {
+          written->push_back(rangesOf->Facts(start + static_cast<std::uint32_t>(k)));
+        }
+      }
+      if (!flush() || !(*range)(rangesOf->Offset(start), kPictureBlockSize * run)) return false;
+      i += run;
+      continue;
+    }
     const FileStore* store = copy != nullptr ? copyable(library.Games[i]) : nullptr;
     if (store != nullptr) {
       const std::uint32_t start = library.Games[i].StoreIndex();
@@ -659,6 +703,119 @@ bool Serialize(const GameLibrary& library, const ByteSink& sink, const RangeCopy
 }
 
 }  // namespace
+
+ReaderStore::ReaderStore(ListFileReader reader, std::uint64_t firstPicture, std::uint32_t count)
+    : reader_(std::move(reader)), firstPicture_(firstPicture), count_(count) {}
+
+BlockRead ReaderStore::ReadStored(std::uint32_t index, PictureBytes stored,
+                                  bool acceptChanged) const {
+  if (Held()) {
+    std::copy_n(held_.get() + kPictureBlockSize * std::size_t{index}, kPictureBlockSize,
+                stored.begin());
+    return {};
+  }
+  std::string reason;
+  const long long got = reader_(stored.data(), kPictureBlockSize, Offset(index), reason);
+  if (got < 0) return {BlockRead::Unreadable, reason, {}};
+  const bool whole = static_cast<std::size_t>(got) == kPictureBlockSize;
+  // Before the host's check there is nothing to compare with: the check
+  // itself refuses the list when a block is no picture.
+  if (whole && (!Checked() || FactsOf(stored.data()) == facts_[index])) return {};
+  if (whole && acceptChanged && HasPictureSignature(stored.data())) return {};
+  return {BlockRead::Changed,
+          "Another program changed the list after it was opened: a picture block is no "
+          "longer the one read then",
+          {}};
+}
+
+bool ReaderStore::StoredChecksumRight(std::uint32_t index) const {
+  return index < facts_.size() && facts_[index].ChecksumRight();
+}
+
+void ReaderStore::SetFacts(std::vector<StoredBlockFacts> facts) {
+  if (facts.size() == count_) facts_ = std::move(facts);
+}
+
+void ReaderStore::Keep(std::uint32_t first, std::span<const std::uint8_t> stored) {
+  const std::size_t blocks = stored.size() / kPictureBlockSize;
+  if (first >= count_ || blocks > count_ - first) return;
+  // Left unset: every byte is written before it is read.
+  if (!held_) held_.reset(new std::uint8_t[kPictureBlockSize * std::size_t{count_}]);
+  std::copy_n(stored.data(), blocks * kPictureBlockSize,
+              held_.get() + kPictureBlockSize * std::size_t{first});
+  kept_ += static_cast<std::uint32_t>(blocks);
+}
+
+MdbListStart ReadMdbStart(std::span<const std::uint8_t> start, std::uint64_t fileSize,
+                          std::vector<Game>& games) {
+  MdbListStart result;
+  std::uint64_t count = 0;
+  GameLibrary library;
+  result.outcome = Guarded(library, [&] {
+    return ParseStart(PrefixSource(start, fileSize), library.Games, count, result.firstPicture);
+  });
+  games = std::move(library.Games);
+  if (result.outcome.Ok()) result.count = static_cast<std::uint32_t>(count);
+  return result;
+}
+
+std::size_t CheckPictureBlocks(std::span<const std::uint8_t> stored,
+                               std::span<StoredBlockFacts> facts) {
+  const std::size_t blocks = std::min(stored.size() / kPictureBlockSize, facts.size());
+  std::size_t bad = 0;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    const std::uint8_t* block = stored.data() + k * kPictureBlockSize;
+    if (!HasPictureSignature(block)) ++bad;
+    facts[k] = FactsOf(block);
+  }
+  return bad;
+}
+
+MdbReadOutcome PictureBlocksOutcome(std::size_t bad, std::size_t count) {
+  if (bad != 0) {
+    return Invalid(std::to_string(bad) + " of " + std::to_string(count) +
+                       " picture blocks lack the picture signature",
+                   CodedReason::Of(ReasonCode::ListBadPictureBlocks, bad, count));
+  }
+  return {MdbReadOk, {}, {}, {}};
+}
+
+std::shared_ptr<ReaderStore> MoveIntoWrittenFile(std::vector<Game>& games, const ReaderStore& old,
+                                                 ListFileReader reader,
+                                                 std::vector<std::int64_t>& newIndexOf) {
+  const auto count = static_cast<std::uint32_t>(games.size());
+  auto store = std::make_shared<ReaderStore>(std::move(reader),
+                                             kHeaderSize + kEntrySize * (count + 1ull), count);
+  newIndexOf.assign(old.Count(), -1);
+  std::vector<StoredBlockFacts> facts(count);
+  PictureBlock stored;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Game& game = games[i];
+    if (game.Store() == &old && old.Checked()) {
+      // Written as it was, or scrambled anew around the same plain bytes:
+      // either way the new block's checksum is right and its plain one the old.
+      const std::uint32_t plain = old.Facts(game.StoreIndex()).plain;
+      facts[i] = {plain, plain};
+      newIndexOf[game.StoreIndex()] = i;
+    } else {
+      const ConstPictureBytes picture = std::as_const(game).Picture();
+      std::copy(picture.begin(), picture.end(), stored.begin());
+      ScrambleBlock(stored, 4, 4, kPictureBlockSize, kPictureBlockSize);
+      facts[i] = FactsOf(stored.data());
+    }
+  }
+  store->SetFacts(std::move(facts));
+  for (std::uint32_t i = 0; i < count; ++i) games[i].SetStoredPicture(store, i);
+  return store;
+}
+
+bool SerializeMdbWithRanges(const GameLibrary& library,
+                            const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                            const ReaderStore& store,
+                            const std::function<bool(std::uint64_t, std::uint64_t)>& range,
+                            BlockRead& failure) {
+  return Serialize(library, sink, nullptr, false, failure, nullptr, &store, &range);
+}
 
 std::vector<ChangedPicture> FindChangedPictures(const GameLibrary& library) {
   std::vector<ChangedPicture> changed;

@@ -79,6 +79,108 @@ struct MdbReadOptions {
 MdbReadOutcome ReadMdbFile(const std::string& path, GameLibrary& library,
                            const MdbReadOptions& options = {});
 
+// --- A list whose file the host reads in pieces (the page: a browser's File) ---
+
+// The most bytes the header and the entries of a list can take: a host reads
+// this much of the file's start (or the whole of a shorter file) first.
+inline constexpr std::uint64_t kMaxListStart = kHeaderSize + kEntrySize * (kMaxGamesInFile + 1ull);
+
+// What the check of one stored picture block found: the checksum word it
+// carries and the checksum of its plain bytes. A block changed in place since
+// shows up as a difference in either.
+struct StoredBlockFacts {
+  std::uint32_t stored = 0;
+  std::uint32_t plain = 0;
+
+  bool operator==(const StoredBlockFacts&) const = default;
+  bool ChecksumRight() const { return stored == plain; }
+};
+
+// Reads up to `size` bytes at `offset` of the list's file into `into`.
+// Returns how many came (fewer only at the end of the file), or -1 with the
+// host's reason in `reason`.
+using ListFileReader = std::function<long long(std::uint8_t* into, std::size_t size,
+                                               std::uint64_t offset, std::string& reason)>;
+
+// The picture blocks of a list whose file the host reads, left there and
+// read through the host's reader when a game's picture is needed. Until the
+// host has checked every block (SetFacts) a block is taken as it comes;
+// afterwards a block that is no longer the one checked is a changed one.
+class ReaderStore final : public PictureStore {
+ public:
+  ReaderStore(ListFileReader reader, std::uint64_t firstPicture, std::uint32_t count);
+
+  BlockRead ReadStored(std::uint32_t index, PictureBytes stored,
+                       bool acceptChanged = false) const override;
+  bool StoredChecksumRight(std::uint32_t index) const override;
+
+  void SetFacts(std::vector<StoredBlockFacts> facts);
+  // Keeps stored blocks first .. first + n - 1 in memory (n whole blocks in
+  // `stored`), as the host's check reads them; once every block is kept the
+  // file is read no more, whatever becomes of it.
+  void Keep(std::uint32_t first, std::span<const std::uint8_t> stored);
+  bool Held() const { return kept_ == count_ && count_ != 0; }
+  bool Checked() const { return !facts_.empty() || count_ == 0; }
+  // Only once Checked.
+  const StoredBlockFacts& Facts(std::uint32_t index) const { return facts_[index]; }
+  std::uint32_t Count() const { return count_; }
+  std::uint64_t Offset(std::uint32_t index) const {
+    return firstPicture_ + kPictureBlockSize * std::uint64_t{index};
+  }
+
+ private:
+  ListFileReader reader_;
+  std::uint64_t firstPicture_;
+  std::uint32_t count_;
+  std::vector<StoredBlockFacts> facts_;
+  std::unique_ptr<std::uint8_t[]> held_;
+  std::uint32_t kept_ = 0;
+};
+
+// How the start of a list came out: on success `games` holds the entries and
+// the picture blocks to check are `count` blocks from `firstPicture`.
+struct MdbListStart {
+  MdbReadOutcome outcome;
+  std::uint64_t firstPicture = 0;
+  std::uint32_t count = 0;
+};
+// The first step of reading a list handed over in pieces: `start` is the
+// file's first bytes (kMaxListStart of them, or the whole of a shorter file)
+// and `fileSize` its whole size. Refuses what ReadMdbFile refuses before it
+// reaches the picture blocks; on any refusal `games` is left empty.
+MdbListStart ReadMdbStart(std::span<const std::uint8_t> start, std::uint64_t fileSize,
+                          std::vector<Game>& games);
+
+// The check that an open makes of every picture block: `stored` holds whole
+// stored blocks, one StoredBlockFacts each goes into `facts`. Returns how
+// many blocks lack the picture signature.
+std::size_t CheckPictureBlocks(std::span<const std::uint8_t> stored,
+                               std::span<StoredBlockFacts> facts);
+
+// The outcome of an open whose check found `bad` of `count` blocks without
+// the picture signature: the refusal ReadMdbFile gives, or success.
+MdbReadOutcome PictureBlocksOutcome(std::size_t bad, std::size_t count);
+
+// The stored form as SerializeMdb hands it to `sink`, except that runs of
+// blocks lying checked and unchanged in `store`'s file, with right checksums,
+// go to `range` as (offset, length) in that file, for a host that copies them
+// unread; a store that holds its blocks in memory gives them as bytes. Stops and returns false as
+// soon as either does, or as a block that must be read cannot be (`failure` then says why).
+bool SerializeMdbWithRanges(const GameLibrary& library,
+                            const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                            const ReaderStore& store,
+                            const std::function<bool(std::uint64_t, std::uint64_t)>& range,
+                            BlockRead& failure);
+
+// After the stored form of `games` (SerializeMdbWithRanges with `old`) was
+// written whole to a new file, which `reader` reads: a store of that file,
+// checked already (every block's facts follow from what was written), and
+// every game's picture left there. `newIndexOf` gets, for each block of
+// `old`, its place in the new file, or -1 when the list no longer has it.
+std::shared_ptr<ReaderStore> MoveIntoWrittenFile(std::vector<Game>& games, const ReaderStore& old,
+                                                 ListFileReader reader,
+                                                 std::vector<std::int64_t>& newIndexOf);
+
 // A game whose picture is still in the opened file but no longer the one
 // read at open (another program changed the file in place), with what a
 // save that takes changed pictures stores for it.

@@ -194,6 +194,26 @@ class EditorDocument {
   // hands over the file's contents, not a path): the list is named `path`
   // and has no identity on disk to check before a save.
   Outcome Open(const std::string& path, std::span<const std::uint8_t> bytes);
+  // The same for a file the host reads in pieces (a browser's File, too
+  // large to copy in): `start` is its first bytes (kMaxListStart, or all of a
+  // shorter file), `fileSize` its size, and the pictures stay in the file,
+  // read through `reader` when needed. The list shows its entries at once,
+  // while the host checks the picture blocks (CheckPictureBlocks) and hands
+  // the result to FinishHostOpen.
+  Outcome OpenFromHost(const std::string& path, std::span<const std::uint8_t> start,
+                       std::uint64_t fileSize, ListFileReader reader);
+  // The host's check of the list OpenFromHost opened: every block's facts
+  // and how many lack the picture signature. A list with such a block is
+  // closed with the reason an open of it gives (InvalidFile); so is one
+  // whose check could not read the file (ReadError, with `reason`).
+  Outcome FinishHostOpen(std::vector<StoredBlockFacts> facts, std::size_t bad);
+  Outcome FailHostOpen(const std::string& reason);
+  // Stored blocks the host's check read, for a list small enough to hold
+  // its pictures in memory (ReadOptions) as Open does; once all are there
+  // the host's file is read no more.
+  void KeepHostBlocks(std::uint32_t first, std::span<const std::uint8_t> stored);
+  // Whether the list OpenFromHost opened still waits for FinishHostOpen.
+  bool HostCheckPending() const { return hostStore_ && !hostStore_->Checked(); }
   // How Open reads a file: up to which size a list keeps its pictures in
   // memory rather than in the file.
   const MdbReadOptions& ReadOptions() const { return readOptions_; }
@@ -225,6 +245,21 @@ class EditorDocument {
   // `sink`, TooManyGames before a byte when the file could not count the
   // games, WriteFailure when the sink stopped. The list is not changed.
   Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink) const;
+  // StoredForm, with the runs of pictures that lie unchanged in the file
+  // OpenFromHost opened handed to `range` as (offset, length) in that file,
+  // for the host to copy unread.
+  Outcome StoredForm(const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                     const std::function<bool(std::uint64_t, std::uint64_t)>& range) const;
+  // Before the host writes the stored form over the very file OpenFromHost
+  // opened (which it cannot read once replaced): pictures the history keeps
+  // from that file and the list no longer has are taken into memory.
+  // ReadError when one cannot be read.
+  Outcome KeepPicturesOutsideList();
+  // After the host wrote that stored form completely to a file it now reads
+  // through `reader` and calls `path`: saved there as SavedByHost says, and
+  // the list's pictures, edited ones too, are read from the new file from
+  // now on, as are those of the history that it holds.
+  void SavedByHostInto(const std::string& path, ListFileReader reader);
   // The host wrote the stored form completely to the file it calls `path`:
   // the list is saved there, as after SaveAs.
   void SavedByHost(const std::string& path);
@@ -470,6 +505,8 @@ class EditorDocument {
   MdbReadOptions readOptions_;
   MdbSaveOptions saveOptions_;
   UndoStack undo_;
+  // The pictures of a list OpenFromHost opened, in the host's file.
+  std::shared_ptr<ReaderStore> hostStore_;
   bool transliterateTyped_ = false;
   DocumentListener* listener_ = nullptr;
   int commandDepth_ = 0;

@@ -21,6 +21,7 @@ using internal::Failed;
 // --- Files ------------------------------------------------------------------
 
 Outcome EditorDocument::New() {
+  hostStore_.reset();
   const Announcement announcement(*this);
   ClearLibrary(library_);
   library_.FilePath.clear();
@@ -34,18 +35,65 @@ Outcome EditorDocument::New() {
 }
 
 Outcome EditorDocument::Open(const std::string& path) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = path;
   return Opened(ReadMdbFile(path, library_, readOptions_));
 }
 
 Outcome EditorDocument::Open(const std::string& path, std::span<const std::uint8_t> bytes) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = path;
   return Opened(ParseMdb(bytes, library_));
 }
 
+Outcome EditorDocument::OpenFromHost(const std::string& path, std::span<const std::uint8_t> start,
+                                     std::uint64_t fileSize, ListFileReader reader) {
+  const Announcement announcement(*this);
+  library_.FilePath = path;
+  hostStore_.reset();
+  MdbListStart begun = ReadMdbStart(start, fileSize, library_.Games);
+  if (begun.outcome.Ok()) {
+    hostStore_ = std::make_shared<ReaderStore>(std::move(reader), begun.firstPicture, begun.count);
+    for (std::uint32_t i = 0; i < begun.count; ++i) {
+      library_.Games[i].SetStoredPicture(hostStore_, i);
+    }
+  }
+  return Opened(std::move(begun.outcome));
+}
+
+Outcome EditorDocument::FinishHostOpen(std::vector<StoredBlockFacts> facts, std::size_t bad) {
+  if (!HostCheckPending()) return {};
+  MdbReadOutcome checked = PictureBlocksOutcome(bad, hostStore_->Count());
+  if (checked.Ok() && facts.size() == hostStore_->Count()) {
+    hostStore_->SetFacts(std::move(facts));
+    return Done();
+  }
+  const Announcement announcement(*this);
+  hostStore_.reset();
+  library_.Games.clear();
+  library_.Games.shrink_to_fit();
+  if (checked.Ok())
+    checked = {MdbReadError, "The check of the picture blocks is incomplete", {}, {}};
+  return Opened(std::move(checked));
+}
+
+void EditorDocument::KeepHostBlocks(std::uint32_t first, std::span<const std::uint8_t> stored) {
+  if (HostCheckPending()) hostStore_->Keep(first, stored);
+}
+
+Outcome EditorDocument::FailHostOpen(const std::string& reason) {
+  if (!HostCheckPending()) return {};
+  const Announcement announcement(*this);
+  hostStore_.reset();
+  library_.Games.clear();
+  library_.Games.shrink_to_fit();
+  return Opened({MdbReadError, reason, {}, {}});
+}
+
 Outcome EditorDocument::OpenEarlierSave(const std::string& copy, const std::string& listPath) {
+  hostStore_.reset();
   const Announcement announcement(*this);
   library_.FilePath = copy;
   MdbReadOptions wholly;
@@ -157,6 +205,56 @@ Outcome EditorDocument::StoredForm(
                   CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
   }
   return SerializeMdb(library_, sink) ? Done() : Failed(Status::WriteFailure);
+}
+
+Outcome EditorDocument::StoredForm(
+    const std::function<bool(std::span<const std::uint8_t>)>& sink,
+    const std::function<bool(std::uint64_t, std::uint64_t)>& range) const {
+  if (!hostStore_) return StoredForm(sink);
+  if (std::optional<std::string> refusal = StoreRefusal(Count())) {
+    return Failed(Status::TooManyGames, std::move(*refusal),
+                  CodedReason::Of(ReasonCode::TooManyGames, static_cast<std::uint64_t>(Count())));
+  }
+  BlockRead failure;
+  if (SerializeMdbWithRanges(library_, sink, *hostStore_, range, failure)) return Done();
+  return Failed(Status::WriteFailure, failure.reason, failure.coded);
+}
+
+Outcome EditorDocument::KeepPicturesOutsideList() {
+  if (!hostStore_ || hostStore_->Held()) return Done();
+  std::vector<bool> inList(hostStore_->Count(), false);
+  for (const Game& game : library_.Games) {
+    if (game.Store() == hostStore_.get()) inList[game.StoreIndex()] = true;
+  }
+  Outcome outcome = Done();
+  undo_.ForEachHeldGame([&](Game& game) {
+    if (!outcome.Ok() || game.Store() != hostStore_.get() || inList[game.StoreIndex()]) return;
+    PictureBlock block;
+    const BlockRead read = game.ReadPicture(block);
+    if (!read.Ok()) {
+      outcome = Failed(Status::ReadError, read.reason, read.coded);
+      return;
+    }
+    const PictureBytes own = game.NewPicture();
+    std::copy(block.begin(), block.end(), own.begin());
+  });
+  return outcome;
+}
+
+void EditorDocument::SavedByHostInto(const std::string& path, ListFileReader reader) {
+  // Pictures held in memory need no file, the new one or the old.
+  if (hostStore_ && !hostStore_->Held()) {
+    std::vector<std::int64_t> newIndexOf;
+    std::shared_ptr<ReaderStore> written =
+        MoveIntoWrittenFile(library_.Games, *hostStore_, std::move(reader), newIndexOf);
+    undo_.ForEachHeldGame([&](Game& game) {
+      if (game.Store() != hostStore_.get()) return;
+      const std::int64_t at = newIndexOf[game.StoreIndex()];
+      if (at >= 0) game.SetStoredPicture(written, static_cast<std::uint32_t>(at));
+    });
+    hostStore_ = std::move(written);
+  }
+  SavedByHost(path);
 }
 
 void EditorDocument::SavedByHost(const std::string& path) {

@@ -193,6 +193,14 @@ std::vector<ListChange> UndoStack::Redo(GameLibrary& library) {
   return changes;
 }
 
+void UndoStack::ForEachHeldGame(const std::function<void(Game&)>& visit) {
+  for (Kept& kept : steps_) {
+    for (Game& game : kept.step.held) visit(game);
+    Recount(kept);
+  }
+  Fit();
+}
+
 void UndoStack::Recount(Kept& kept) {
   heldBytes_ -= kept.heldBytes;
   kept.heldBytes = kept.step.HeldBytes();

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,6 +116,8 @@ class UndoStack {
   // The state now is the saved one.
   void MarkClean() { cleanAt_ = position_; }
   bool AtClean() const { return cleanAt_ && *cleanAt_ == position_; }
+  // Lets `visit` change every game the steps hold, then counts them again.
+  void ForEachHeldGame(const std::function<void(Game&)>& visit);
   // What the steps keep in memory.
   std::size_t HeldBytes() const { return heldBytes_; }
   std::size_t Size() const { return steps_.size(); }

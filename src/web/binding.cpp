@@ -3,6 +3,7 @@
 // document's commands and outcomes into calls and plain objects for the
 // page's script. Files pass through the module's memory file system.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
@@ -39,9 +40,68 @@
 #include "web/web_pictures.h"
 #include "web/web_values.h"
 
+// Reads a piece of a list's File that the page registered in the module's
+// listFiles under `id`: in a worker through FileReaderSync, on the page's
+// own thread through a synchronous request for a slice of it (the only
+// synchronous read a page has; a picture block takes a few milliseconds).
+// Returns the bytes read, or -1 when the browser refuses (the file changed
+// or went since it was chosen).
+// clang-format off
+EM_JS(double, tessellon_read_list_file, (int id, std::uint8_t* into, double size, double offset), {
+  const file = Module["listFiles"] && Module["listFiles"][id];
+  if (!file) return -1;
+  const end = Math.min(file.size, offset + size);
+  if (offset >= end) return 0;
+  try {
+    let bytes;
+    if (typeof FileReaderSync !== "undefined") {
+      // A worker reads the pictures one after the other: a megabyte ahead.
+      const ahead = Module["listFileAhead"] || (Module["listFileAhead"] = {});
+      let kept = ahead[id];
+      if (!kept || kept.file !== file || offset < kept.at || end > kept.at + kept.bytes.length) {
+        const until = Math.min(file.size, Math.max(end, offset + 1048576));
+        kept = ahead[id] = { file, at: offset,
+          bytes: new Uint8Array(new FileReaderSync().readAsArrayBuffer(file.slice(offset, until))) };
+      }
+      bytes = kept.bytes.subarray(offset - kept.at, end - kept.at);
+    } else {
+      const url = URL.createObjectURL(file.slice(offset, end));
+      try {
+        const request = new XMLHttpRequest();
+        request.open("GET", url, false);
+        request.overrideMimeType("text/plain; charset=x-user-defined");
+        request.send();
+        const text = request.responseText;
+        bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
+    HEAPU8.set(bytes, into);
+    return bytes.length;
+  } catch (error) {
+    return -1;
+  }
+});
+// clang-format on
+
 using emscripten::val;
 
 namespace tessellon::web {
+
+ListFileReader PageFileReader(int id) {
+  return [id](std::uint8_t* into, std::size_t size, std::uint64_t offset, std::string& reason) {
+    const double got =
+        tessellon_read_list_file(id, into, static_cast<double>(size), static_cast<double>(offset));
+    if (got < 0) {
+      reason =
+          "The list's file can no longer be read: it was changed or removed after it was opened";
+      return -1LL;
+    }
+    return static_cast<long long>(got);
+  };
+}
 
 // A Uint8Array copied into the module's memory in one go.
 std::vector<std::uint8_t> BytesOf(const val& array) {
@@ -337,6 +397,61 @@ class WebDocument {
     return Result(document_.Open(name, data));
   }
 
+  // A list too large to copy in: `start` is its first bytes (kMaxListStart,
+  // or all of a shorter file), `size` its size, and its pictures stay in the
+  // File the page registered in listFiles under `fileId`. On success the
+  // result's `check` says which blocks the page's workers must check
+  // ({first, count}): the list shows its entries meanwhile.
+  val OpenFromFile(const std::string& name, const val& start, double size, int fileId) {
+    const std::vector<std::uint8_t> data = BytesOf(start);
+    val result = Result(document_.OpenFromHost(name, data, static_cast<std::uint64_t>(size),
+                                               PageFileReader(fileId)));
+    if (document_.HostCheckPending()) {
+      const std::optional<MdbHeaderInfo> header = InspectMdbHeader(data);
+      result.set("check", ObjectOf({{"first", val(static_cast<double>(header->firstPictureOffset))},
+                                    {"count", val(document_.Count())}}));
+    }
+    return result;
+  }
+  // What the workers found: two numbers a block (stored and plain checksum)
+  // and how many blocks lack the picture signature. A list that fails is
+  // closed, and the result says why as an open would.
+  val FinishOpen(const val& facts, double bad) {
+    const std::vector<std::uint32_t> numbers =
+        emscripten::convertJSArrayToNumberVector<std::uint32_t>(facts);
+    std::vector<StoredBlockFacts> found(numbers.size() / 2);
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = {numbers[2 * i], numbers[2 * i + 1]};
+    return Result(document_.FinishHostOpen(std::move(found), static_cast<std::size_t>(bad)));
+  }
+  val FailOpen(const std::string& reason) { return Result(document_.FailHostOpen(reason)); }
+  // Whether the list the page is opening keeps its pictures in the module,
+  // as the desktop's open does up to the same size: the workers then hand
+  // over what they read (KeepBlocks).
+  bool HoldsPictures(double fileSize) const {
+    return static_cast<std::uint64_t>(fileSize) <=
+           MdbFileSize(document_.ReadOptions().heldPictureBytes / kPictureBlockSize);
+  }
+  void KeepBlocks(int first, const val& stored) {
+    document_.KeepHostBlocks(static_cast<std::uint32_t>(first), BytesOf(stored));
+  }
+  bool OpenPending() const { return document_.HostCheckPending(); }
+  // How much of a list's start OpenFromFile wants.
+  static double ListStartBytes() { return static_cast<double>(kMaxListStart); }
+  // The check of whole stored picture blocks, for a worker: {facts, bad}.
+  static val CheckBlocks(const val& stored) {
+    const std::vector<std::uint8_t> bytes = BytesOf(stored);
+    std::vector<StoredBlockFacts> facts(bytes.size() / kPictureBlockSize);
+    const std::size_t bad = CheckPictureBlocks(bytes, facts);
+    std::vector<std::uint32_t> numbers(facts.size() * 2);
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      numbers[2 * i] = facts[i].stored;
+      numbers[2 * i + 1] = facts[i].plain;
+    }
+    val array = val::global("Uint32Array").new_(numbers.size());
+    array.call<void>("set", val(emscripten::typed_memory_view(numbers.size(), numbers.data())));
+    return ObjectOf({{"facts", array}, {"bad", val(static_cast<double>(bad))}});
+  }
+
   // What a file the reader refused still holds: the whole games at its
   // start ({whole, listed}), or null when there are none.
   static val WholeGames(const val& bytes) {
@@ -375,8 +490,37 @@ class WebDocument {
     return result;
   }
 
+  // The stored form as parts for a Blob ({status, ok, reason, parts}):
+  // Uint8Arrays of what the module made, and [offset, length] pairs of the
+  // list's File, copied by the browser unread. A list that keeps its
+  // pictures in the module gives bytes only.
+  val StoredParts() const {
+    val parts = val::array();
+    const Outcome stored = document_.StoredForm(
+        [&](std::span<const std::uint8_t> piece) {
+          parts.call<void>("push", Uint8Copy(piece.data(), piece.size()));
+          return true;
+        },
+        [&](std::uint64_t offset, std::uint64_t length) {
+          parts.call<void>("push", ArrayOf(std::vector<double>{static_cast<double>(offset),
+                                                               static_cast<double>(length)}));
+          return true;
+        });
+    val result = Result(stored);
+    result.set("parts", stored.Ok() ? parts : val::null());
+    return result;
+  }
+  // Before a save over the list's own File: what the history keeps of it
+  // and the list no longer has comes into the module.
+  val KeepPicturesOutsideList() { return Result(document_.KeepPicturesOutsideList()); }
+
   // The page wrote the stored form to the file it calls `name`.
   void SavedAs(const std::string& name) { document_.SavedByHost(name); }
+  // The same, into a file the page registered as `fileId`: the list's
+  // pictures are read from there from now on.
+  void SavedInto(const std::string& name, int fileId) {
+    document_.SavedByHostInto(name, PageFileReader(fileId));
+  }
 
   // --- State ---
   int Count() const { return static_cast<int>(document_.Count()); }
@@ -614,8 +758,6 @@ class WebDocument {
   std::string ListAsText() const { return tessellon::ListAsText(document_.Library()); }
 
   // --- Folders ---
-  // The games as plain records, one after the other, for the worker.
-  val GameRecords() const { return web::GameRecords(document_.Library().Games); }
   // Games the worker made, appended as one step.
   val AppendGames(const val& records) { return Result(document_.AppendGames(GamesOf(records))); }
   // Room for games the list still has.
@@ -713,9 +855,20 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .class_function("isTextEditingKey", &WebDocument::IsTextEditingKey)
       .function("open", &WebDocument::Open)
       .function("openWholeGames", &WebDocument::OpenWholeGames)
+      .function("openFromFile", &WebDocument::OpenFromFile)
+      .function("finishOpen", &WebDocument::FinishOpen)
+      .function("failOpen", &WebDocument::FailOpen)
+      .function("holdsPictures", &WebDocument::HoldsPictures)
+      .function("keepBlocks", &WebDocument::KeepBlocks)
+      .function("openPending", &WebDocument::OpenPending)
+      .class_function("checkBlocks", &WebDocument::CheckBlocks)
+      .class_function("listStartBytes", &WebDocument::ListStartBytes)
       .function("newList", &WebDocument::New)
       .function("storedForm", &WebDocument::StoredForm)
       .function("savedAs", &WebDocument::SavedAs)
+      .function("storedParts", &WebDocument::StoredParts)
+      .function("keepPicturesOutsideList", &WebDocument::KeepPicturesOutsideList)
+      .function("savedInto", &WebDocument::SavedInto)
       .function("count", &WebDocument::Count)
       .function("fileName", &WebDocument::FileName)
       .function("modified", &WebDocument::Modified)
@@ -761,7 +914,6 @@ EMSCRIPTEN_BINDINGS(tessellon) {
       .function("discardPending", &WebDocument::DiscardPending)
       .function("setChoices", &WebDocument::SetChoices)
       .function("takeInPixels", &WebDocument::TakeInPixels)
-      .function("gameRecords", &WebDocument::GameRecords)
       .function("appendGames", &WebDocument::AppendGames)
       .function("room", &WebDocument::Room)
       .function("importRoms", &WebDocument::ImportRoms)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "batch/rom_games.h"
 #include "container/codepage.h"
 #include "container/game.h"
+#include "container/mdb_file.h"
 #include "editor/outcome.h"
 #include "language/reports.h"
 #include "web/web_values.h"
@@ -146,12 +148,24 @@ val ImportGames(const std::string& romFolder, const std::string& pictureFolder, 
   return result;
 }
 
-// The catalogue of the games (their records, as the page's document gives
-// them) written to pagePath and its "images" folder.
-val ExportCatalogue(const val& records, const std::string& pagePath, const val& onProgress,
-                    const val& language) {
+// The catalogue of the list whose stored form the page registered as the
+// File `fileId` ({start, size}: its first bytes and its size, as an open
+// reads them), written to pagePath and its "images" folder. The pictures are
+// read from the File one after the other, never all in the module at once.
+val ExportCatalogue(const val& start, double size, int fileId, const std::string& pagePath,
+                    const val& onProgress, const val& language) {
   GameLibrary library;
-  library.Games = GamesOf(records);
+  const MdbListStart read =
+      ReadMdbStart(BytesOf(start), static_cast<std::uint64_t>(size), library.Games);
+  if (!read.outcome.Ok()) {
+    val failed = val::object();
+    failed.set("pageWritten", false);
+    failed.set("error", read.outcome.reason);
+    return failed;
+  }
+  const auto store =
+      std::make_shared<ReaderStore>(PageFileReader(fileId), read.firstPicture, read.count);
+  for (std::uint32_t i = 0; i < read.count; ++i) library.Games[i].SetStoredPicture(store, i);
   const HtmlExportResult exported =
       ExportHtmlCatalogue(library, pagePath, Reporter(onProgress), BatchOptions(kOneThread));
   val result = val::object();

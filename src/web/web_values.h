@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "container/game.h"
+#include "container/mdb_file.h"
 #include "language/language_texts.h"
 #include "picture/picture_intake.h"
 #include "picture/picture_reader.h"
@@ -49,6 +50,8 @@ emscripten::val ArrayOf(const std::vector<Item>& items, ToValue toValue) {
 // Games as the page and its worker pass them: each game's entry, then its
 // picture block, one game after the other (kGameSize bytes each).
 emscripten::val GameRecords(const std::vector<Game>& games);
+// Reads the list File the page registered in the module's listFiles as `id`.
+ListFileReader PageFileReader(int id);
 std::vector<Game> GamesOf(const emscripten::val& records);
 
 // Makes picture files read the pixels the page handed in for their bytes

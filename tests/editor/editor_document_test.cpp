@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The document's commands: what they do to the list, the current row and
 // Modified, and the change records the window's list applies.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -198,6 +200,131 @@ TEST_F(DocumentTest, OpenFromBytesReadsAsTheFileAndRefusesTheSame) {
   EXPECT_TRUE(doc.FilePath().empty());
   EXPECT_EQ(doc.Current(), -1);
   EXPECT_FALSE(doc.Modified());
+}
+
+TEST_F(DocumentTest, AListTheHostReadsInPiecesShowsAtOnceAndClosesWhenItsCheckFails) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(WriteFile({"X", "Y", "Z"}));
+  const ListFileReader reader = [&bytes](std::uint8_t* into, std::size_t size, std::uint64_t offset,
+                                         std::string&) -> long long {
+    const std::size_t got = std::min<std::uint64_t>(size, bytes.size() - offset);
+    std::copy_n(bytes.begin() + static_cast<long>(offset), got, into);
+    return static_cast<long long>(got);
+  };
+  const std::size_t firstBlock = 256 + 64 * 4;
+  std::vector<StoredBlockFacts> facts(3);
+  ASSERT_EQ(CheckPictureBlocks(std::span(bytes).subspan(firstBlock), facts), 0u);
+
+  // Opened, then refused by the check or by a read that failed: the list goes
+  // as an open that refused it would leave it.
+  const std::pair<std::function<Outcome()>, Status> endings[] = {
+      {[&] { return doc.FinishHostOpen(facts, 0); }, Status::Done},
+      {[&] { return doc.FinishHostOpen(facts, 1); }, Status::InvalidFile},
+      {[&] { return doc.FailHostOpen("the browser refused"); }, Status::ReadError},
+  };
+  for (const auto& [finish, status] : endings) {
+    doc.Add();
+    ASSERT_TRUE(doc.OpenFromHost("MDB.DAT", bytes, bytes.size(), reader).Ok());
+    EXPECT_EQ(NamesNow(), (Names{"X", "Y", "Z"}));
+    EXPECT_TRUE(doc.HostCheckPending());
+    const Outcome finished = finish();
+    EXPECT_EQ(finished.status, status) << finished.reason;
+    EXPECT_FALSE(doc.HostCheckPending());
+    EXPECT_FALSE(doc.Modified());
+    if (status == Status::Done) {
+      EXPECT_EQ(doc.FilePath(), "MDB.DAT");
+      continue;
+    }
+    EXPECT_EQ(doc.Count(), 0u);
+    EXPECT_TRUE(doc.FilePath().empty());
+    EXPECT_EQ(doc.Current(), -1);
+    EXPECT_FALSE(finished.reason.empty());
+  }
+  EXPECT_NE(doc.FinishHostOpen(facts, 1).status, Status::InvalidFile)
+      << "a check that comes after its list has gone changes nothing";
+
+  // Saved by the host: the unchanged pictures as ranges of its file.
+  ASSERT_TRUE(doc.OpenFromHost("MDB.DAT", bytes, bytes.size(), reader).Ok());
+  ASSERT_TRUE(doc.FinishHostOpen(facts, 0).Ok());
+  doc.MoveDown();
+  std::vector<std::uint8_t> saved;
+  std::uint64_t copied = 0;
+  ASSERT_TRUE(doc.StoredForm(
+                     [&](std::span<const std::uint8_t> piece) {
+                       saved.insert(saved.end(), piece.begin(), piece.end());
+                       return true;
+                     },
+                     [&](std::uint64_t offset, std::uint64_t length) {
+                       saved.insert(saved.end(), bytes.begin() + static_cast<long>(offset),
+                                    bytes.begin() + static_cast<long>(offset + length));
+                       copied += length;
+                       return true;
+                     })
+                  .Ok());
+  EXPECT_EQ(saved, SerializeMdb(doc.Library()));
+  EXPECT_EQ(copied, 3 * kPictureBlockSize);
+
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 200);
+  EXPECT_EQ(doc.OpenFromHost("MDB.DAT", cut, bytes.size(), reader).status, Status::InvalidFile);
+  EXPECT_FALSE(doc.HostCheckPending());
+}
+
+TEST_F(DocumentTest, AHostsSaveOverItsOwnFileLeavesEveryPictureReadableAfterwards) {
+  // The host's file, replaced whole by a save: what was there before is gone.
+  std::vector<std::uint8_t> file = ReadBytes(WriteFile({"A", "B", "C", "D"}));
+  const std::vector<std::uint8_t> opened = file;
+  const ListFileReader reader = [&file](std::uint8_t* into, std::size_t size, std::uint64_t offset,
+                                        std::string&) -> long long {
+    const std::size_t got = std::min<std::uint64_t>(size, file.size() - offset);
+    std::copy_n(file.begin() + static_cast<long>(offset), got, into);
+    return static_cast<long long>(got);
+  };
+  const auto pictureOf = [this](int row) {
+    Bitmap picture;
+    EXPECT_TRUE(doc.ReadPicture(row, picture).Ok());
+    return picture;
+  };
+  const auto saveInPlace = [&]() {
+    ASSERT_TRUE(doc.KeepPicturesOutsideList().Ok());
+    std::vector<std::uint8_t> written;
+    ASSERT_TRUE(doc.StoredForm(
+                       [&](std::span<const std::uint8_t> piece) {
+                         written.insert(written.end(), piece.begin(), piece.end());
+                         return true;
+                       },
+                       [&](std::uint64_t offset, std::uint64_t length) {
+                         written.insert(written.end(), file.begin() + static_cast<long>(offset),
+                                        file.begin() + static_cast<long>(offset + length));
+                         return true;
+                       })
+                    .Ok());
+    file = std::move(written);
+    doc.SavedByHostInto("MDB.DAT", reader);
+  };
+
+  ASSERT_TRUE(doc.OpenFromHost("MDB.DAT", file, file.size(), reader).Ok());
+  std::vector<StoredBlockFacts> facts(4);
+  ASSERT_EQ(CheckPictureBlocks(std::span(file).subspan(256 + 64 * 5), facts), 0u);
+  ASSERT_TRUE(doc.FinishHostOpen(facts, 0).Ok());
+  const Bitmap b = pictureOf(1);
+  const Bitmap d = pictureOf(3);
+  doc.Select(1);
+  doc.Delete();  // the history alone keeps B
+  doc.Select(0);
+  doc.MoveBottom();
+  ASSERT_NO_FATAL_FAILURE(saveInPlace());
+  EXPECT_NE(file, opened);
+  EXPECT_EQ(file, SerializeMdb(doc.Library()));
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(NamesNow(), (Names{"C", "D", "A"}));
+  EXPECT_TRUE(pictureOf(1) == d) << "read from the new file";
+
+  doc.Undo();
+  doc.Undo();
+  EXPECT_EQ(NamesNow(), (Names{"A", "B", "C", "D"}));
+  EXPECT_TRUE(pictureOf(1) == b) << "the deleted game's picture outlived its file";
+  EXPECT_TRUE(pictureOf(3) == d);
+  ASSERT_NO_FATAL_FAILURE(saveInPlace());
+  EXPECT_EQ(file, opened) << "back to the list as it was opened, byte for byte";
 }
 
 // A full list takes no game more: its file could not count it, and the list

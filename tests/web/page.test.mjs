@@ -4,7 +4,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, copyFileSync, rmSync, createReadStream } from "node:fs";
+import { createHash } from "node:crypto";
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, copyFileSync, rmSync, createReadStream, openSync, readSync, writeSync, closeSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, extname, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -1174,6 +1175,68 @@ test("the catalogue asks before it replaces files in the chosen folder", async (
 // A list of as many games as its file can count: 1.08 GB, made on disk for
 // the run (tessellon-cli adds a game per empty ROM file) and fetched by the
 // page into its private file system.
+// A list of `count` games made by tessellon-cli, in one call.
+function cliList(name, count) {
+  const list = join(work, name);
+  execFileSync(cli, ["new", list, "--no-backup"]);
+  execFileSync(cli, ["add", list, ...Array.from({ length: count }, (_, i) => `Game ${i}`), "--no-backup"],
+    { maxBuffer: 1 << 26 });
+  return list;
+}
+
+const sha256 = (path) => new Promise((resolve, reject) => {
+  const hash = createHash("sha256");
+  createReadStream(path).on("data", (piece) => hash.update(piece)).on("end", () => resolve(hash.digest("hex")))
+    .on("error", reject);
+});
+
+async function openByInput(page, list) {
+  const chooser = page.waitForEvent("filechooser");
+  await page.click("button[data-command=open]");
+  await (await chooser).setFiles(list);
+  await page.waitForSelector("body:not([data-busy]), dialog#message[open]", { timeout: 0 });
+}
+
+test("a list of 65,535 games is read from its file as needed and saves back byte for byte", async () => {
+  const list = cliList("MDB-65535.DAT", 65535);
+  const page = await openPage({ pickers: false });
+  await openByInput(page, list);
+  assert.equal(await page.textContent("#count"), `${english[54].trim()} 65535`);
+  await row(page, 2);
+  assert.equal(await page.inputValue("#name"), "Game 2");
+  // Its gigabyte of pictures stays in the file: the module holds entries, not pictures.
+  assert.ok(await page.evaluate(() => state.module.HEAPU8.length) < 256 << 20, "the module's memory");
+
+  const download = page.waitForEvent("download", { timeout: 0 });
+  await command(page, "save");
+  const saved = join(work, "saved-65535.dat");
+  await (await download).saveAs(saved);
+  await answer(page, "The file is there");
+  assert.equal(await sha256(saved), await sha256(list), "saved unchanged byte for byte");
+  rmSync(saved);
+  rmSync(list);
+  await page.context().close();
+});
+
+test("a large list with one picture block that is no picture is refused once its blocks are checked", async () => {
+  // Over the size that is read whole: its blocks are checked by the workers.
+  const list = cliList("MDB-2100.DAT", 2100);
+  const block = 320 + 64 * 2100 + 16384 * 1500;
+  const file = openSync(list, "r+");
+  const bytes = Buffer.alloc(8);
+  readSync(file, bytes, 0, 8, block);
+  // The signature's first byte, as unscrambled by the block's key.
+  bytes[4] ^= 0x01;
+  writeSync(file, bytes, 4, 1, block + 4);
+  closeSync(file);
+  const page = await openPage({ pickers: false });
+  await openByInput(page, list);
+  await page.waitForSelector("dialog#message[open]");
+  assert.match(await page.textContent("#message-text"), /1 of 2100 picture blocks lack the picture signature/);
+  rmSync(list);
+  await page.context().close();
+});
+
 test("a full list of 65,535 games refuses Add and Insert and writes nothing; its catalogue is written whole", async () => {
   const roms = join(work, "full-roms");
   mkdirSync(roms);

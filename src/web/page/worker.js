@@ -63,7 +63,33 @@ function listFiles(FS, path, prefix = "") {
 
 const onProgress = (percent) => progress("working", percent);
 
+// Picture blocks read per piece while a list is checked: 4 MB.
+const blocksPerRead = 256;
+const blockSize = 16384;
+
 const commands = {
+  // The check an open makes of `count` picture blocks from byte `first` of a
+  // list's File, read piece by piece; the page splits a list among workers.
+  // With `hold` every piece read goes to the page too, for a list that keeps
+  // its pictures in memory.
+  async checkBlocks(module, { file, first, count, hold }) {
+    const reader = new FileReaderSync();
+    const facts = new Uint32Array(count * 2);
+    let bad = 0;
+    for (let done = 0; done < count; done += blocksPerRead) {
+      const blocks = Math.min(blocksPerRead, count - done);
+      const at = first + done * blockSize;
+      const stored = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + blocks * blockSize)));
+      if (stored.length !== blocks * blockSize) throw new Error("The list's file is shorter than when it was opened");
+      const checked = module.Document.checkBlocks(stored);
+      facts.set(checked.facts, done * 2);
+      bad += checked.bad;
+      if (hold) postMessage({ checked: blocks, at: done, piece: stored.buffer }, [stored.buffer]);
+      else postMessage({ checked: blocks });
+    }
+    return { facts, bad };
+  },
+
   async importPictures(module, { folder, choices, room, language }) {
     await copyFolder(module, "/folders/pictures", folder, true);
     return module.importPictures("/folders/pictures", choices, room, onProgress, language);
@@ -75,9 +101,13 @@ const commands = {
     return module.importGames("/folders/roms", pictures ? "/folders/pictures" : "", choices, room,
       onProgress, language);
   },
-  async catalogue(module, { records, pageName, language }) {
+  // The list comes as its stored form in a Blob (its pictures mostly slices
+  // of the opened file), read picture by picture.
+  async catalogue(module, { list, pageName, language }) {
     module.FS.mkdirTree("/out");
-    const result = module.exportCatalogue(records, `/out/${pageName}`, onProgress, language);
+    module.listFiles = { 1: list };
+    const start = new Uint8Array(await list.slice(0, module.Document.listStartBytes()).arrayBuffer());
+    const result = module.exportCatalogue(start, list.size, 1, `/out/${pageName}`, onProgress, language);
     result.files = result.pageWritten ? listFiles(module.FS, "/out") : [];
     return result;
   },
@@ -89,6 +119,7 @@ onmessage = async (event) => {
     const result = await commands[event.data.command](module, event.data);
     const transfer = (result.files || []).map((file) => file.bytes.buffer);
     if (result.games) transfer.push(result.games.buffer);
+    if (result.facts) transfer.push(result.facts.buffer);
     postMessage({ done: result }, transfer);
   } catch (error) {
     postMessage({ failed: String((error && error.message) || error) });

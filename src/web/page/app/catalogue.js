@@ -1,10 +1,10 @@
 // Export to HTML: the catalogue written into a chosen folder (asking before
 // it replaces a file there) or downloaded as one .zip.
 import { ask, showError, yesNo } from "./dialogs.js";
-import { browserReason, download, writeTo } from "./files.js";
+import { browserReason, download, storedBlob, writeTo } from "./files.js";
 import { runInWorker } from "./folders.js";
 import { state } from "./state.js";
-import { reportLanguage, text } from "./texts.js";
+import { reasonOf, reportLanguage, text } from "./texts.js";
 
 async function writeFolder(directory, files) {
   const folders = new Map([["", directory]]);
@@ -60,7 +60,12 @@ export async function catalogue() {
       return;
     }
   }
-  const result = await runInWorker({ command: "catalogue", records: state.doc.gameRecords(),
+  const stored = storedBlob();
+  if (!stored.ok) {
+    await showError(19, reasonOf(stored));
+    return;
+  }
+  const result = await runInWorker({ command: "catalogue", list: stored.blob,
     pageName: state.Document.exportFileName(state.doc.fileName(), "html"),
     language: reportLanguage() });
   if (!result) return;

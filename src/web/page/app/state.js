@@ -11,6 +11,7 @@ export const state = {
   Document: null,
   handle: null,          // the file's handle where the browser can write in place
   stamp: null,           // the handle's file as last opened or saved here: { size, lastModified }
+  listFile: null,        // the File the list's pictures are read from
   anchor: -1,            // where a Shift selection starts
   texts: { en: null, ru: null },  // the core's texts of each language (LanguageTexts)
   files: { en: "", ru: "" },  // the language files as fetched, for the reports the core words
