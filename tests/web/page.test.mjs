@@ -1205,7 +1205,9 @@ test("a list of 65,535 games is read from its file as needed and saves back byte
   await row(page, 2);
   assert.equal(await page.inputValue("#name"), "Game 2");
   // Its gigabyte of pictures stays in the file: the module holds entries, not pictures.
-  assert.ok(await page.evaluate(() => state.module.HEAPU8.length) < 256 << 20, "the module's memory");
+  // The page's own module, as the page loaded it (one instance a URL).
+  const heap = await page.evaluate(async () => (await import("./app/state.js")).state.module.HEAPU8.length);
+  assert.ok(heap < 256 << 20, "the module's memory");
 
   const download = page.waitForEvent("download", { timeout: 0 });
   await command(page, "save");
